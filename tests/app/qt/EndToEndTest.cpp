@@ -18,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <filesystem>
@@ -87,6 +90,76 @@ private slots:
         shoot(list.win_inputPassword(), "password-sheet");
         list.cancelInputPassword();
         QTRY_VERIFY(!list.isChecking());
+    }
+
+    // However a run ends (a file canceled, the window closed during a run),
+    // nothing stays in the temporary folder, and no reserved name stays
+    // empty in the output folder.
+    void nothingStaysBehind() {
+        const std::string out = env->dir + "/out";
+        const std::string tmp = env->dir + "/tmp";
+        std::filesystem::create_directories(out);
+        std::filesystem::create_directories(tmp);
+        struct RestoreTmpdir {
+            QByteArray old = qgetenv("TMPDIR");
+            ~RestoreTmpdir() { old.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", old); }
+        } restore;
+        qputenv("TMPDIR", QByteArray::fromStdString(tmp));
+        QVSandBoxUtilities::SaveUserSelectedOutputURLBookmark(out);
+        auto window = std::make_unique<QVAppDelegate>();
+        window->show();
+        QVSourceFileViewController& list = *window->sourceFileViewController();
+        window->application_openFiles({env->pdf("a.pdf", 3), env->pdf("b.pdf", 1500), env->pdf("c.pdf", 1500)});
+        QTRY_COMPARE(list.ma_sourceItems().size(), size_t(3));
+        QVSourceFileListModel* m = list.model();
+        auto status = [m](int row) { return m->data(m->index(row), QVSourceFileListModel::StatusRole).toString(); };
+
+        // The first run: b is canceled as it starts converting.
+        bool canceled = false;
+        auto once = connect(m, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& i) {
+            if (!canceled && i.row() == 1 && m->data(i, QVSourceFileListModel::ProgressRole).toDouble() > 1) {
+                canceled = true;
+                window->startOrStopConversion();
+            }
+        });
+        window->startOrStopConversion();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->converterManager().isConverting(), 60000);
+        disconnect(once);
+        QVERIFY(status(0).endsWith("Success!"));
+        QVERIFY2(status(1).endsWith("Canceled"), qPrintable(status(1)));
+        QVERIFY(status(2).endsWith("Ready!"));
+
+        // The second run: the window is closed while b converts.
+        bool closed = false;
+        connect(m, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& i) {
+            if (!closed && i.row() == 1 && m->data(i, QVSourceFileListModel::ProgressRole).toDouble() > 1) {
+                closed = true;
+                QMetaObject::invokeMethod(window.get(), &QWidget::close, Qt::QueuedConnection);
+            }
+        });
+        QSignalSpy quits(window.get(), &QVAppDelegate::quitRequested);
+        window->startOrStopConversion();
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = window->findChild<QMessageBox*>("quitConfirmation")) && box->isVisible(), 60000);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text().startsWith("Cancel Conversion"))
+                b->click();
+        QTRY_COMPARE(quits.count(), 1);
+        window.reset();
+
+        QStringList left;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(tmp))
+            left << QString::fromStdString(e.path().string());
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+        QStringList outputs;
+        for (const auto& e : std::filesystem::directory_iterator(out)) {
+            const QString name = QString::fromStdString(e.path().filename().string());
+            QVERIFY2(!name.startsWith('.'), qPrintable(name));
+            QVERIFY2(e.is_regular_file() && e.file_size() > 0, qPrintable(name));
+            outputs << name;
+        }
+        outputs.sort();
+        QCOMPARE(outputs, (QStringList{"a 2.xlsx", "a.xlsx"}));
     }
 };
 
