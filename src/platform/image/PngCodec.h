@@ -3,6 +3,8 @@
 
 #include "platform/image/RasterImage.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,17 @@ std::optional<std::string> encodePng(const RasterImage& image, double dpiX = 72,
 /// when some pixel is not opaque; fast zlib level, one cheap filter per row.
 /// Decodes to exactly the pixels given.
 std::optional<std::string> encodePngCompact(const RasterImage& image, double dpiX = 72,
+                                            double dpiY = 72);
+
+/// A two-colour image as a 1-bit PNG: `rows` holds width x height samples
+/// packed most significant bit first, each row starting on a byte; a 0 sample
+/// shows `colour0`, a 1 sample `colour1` (RGBA, straight alpha). Black and
+/// white opaque colours make a 1-bit grey PNG, any other pair a two-entry
+/// palette (with transparency when either is not opaque). None when `rows`
+/// is too short for the size or encoding fails.
+std::optional<std::string> encodePngBilevel(std::string_view rows, int width, int height,
+                                            const std::array<uint8_t, 4>& colour0,
+                                            const std::array<uint8_t, 4>& colour1, double dpiX = 72,
                                             double dpiY = 72);
 
 /// A PNG decoded to 8 bits per channel: palettes expanded, transparency
