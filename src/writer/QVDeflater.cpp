@@ -25,7 +25,7 @@ bool QVDeflater::begin(Sink sink) {
     if (!stream_)
         stream_ = std::make_unique<Stream>();
     if (!stream_->initialised) {
-        // The parameters minizip gives zlib for a deflated entry.
+        // zlib's default level, raw deflate as a zip entry holds it.
         if (deflateInit2(&stream_->z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
                          Z_DEFAULT_STRATEGY) != Z_OK)
             return false;

@@ -6,11 +6,13 @@
 #include "writer/QVDeflater.h"
 #include "writer/XMLFileWriter.h"
 
-#include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -23,39 +25,46 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Read buffer for whole files added to the archive.
+// The output buffer: the package goes to the file in writes of this size
+// (and once more when it is closed).
+constexpr size_t kBufferSize = 4 * 1024 * 1024;
+// Read size for whole files added to the archive.
 constexpr size_t kChunkSize = 64 * 1024;
-// The output buffer goes to the file at an entry boundary once it holds this
-// much, and within an entry once it holds the larger amount (the entry's
-// header is then filled in on the file itself).
-constexpr size_t kFlushAtBoundary = 256 * 1024;
-constexpr size_t kFlushWithinEntry = 4 * 1024 * 1024;
 // The bytes of a picture deflated on trial: enough past a JPEG's tables to
 // tell a photograph (deflate gains 3-5 %) from a flat synthetic picture (a
 // third), at a quarter of the cost of a whole read chunk.
 constexpr size_t kTrialSample = 16 * 1024;
-// Without the 64-bit extensions an entry holds less than 4 GiB.
-constexpr unsigned long long kMaxEntrySize = 0xFFFFFFFFull;
+// Without the 64-bit extensions an entry holds less than 4 GiB; the archive's
+// offsets and its number of entries may go past the 32- and 16-bit fields.
+constexpr uint64_t kMax32 = 0xFFFFFFFFull;
+constexpr uint64_t kMax16 = 0xFFFFull;
+constexpr unsigned long long kMaxEntrySize = kMax32;
 // The general-purpose flag telling readers the entry name is UTF-8.
-constexpr unsigned long kLanguageEncodingFlag = 1ul << 11;
+constexpr uint16_t kLanguageEncodingFlag = 1u << 11;
+// "Version needed to extract": 2.0 for deflate, 4.5 for the 64-bit extensions.
+constexpr uint16_t kVersion20 = 20;
+constexpr uint16_t kVersion45 = 45;
+constexpr uint16_t kStored = 0;
+constexpr uint16_t kDeflated = 8;
+// Where a local header keeps the CRC-32 and the two sizes, filled in after the data.
+constexpr size_t kLocalHeaderSizes = 14;
+constexpr size_t kLocalHeaderSize = 30;
+
+struct DosDate {
+    uint16_t time = 0;
+    uint16_t date = 0;
+};
 
 // DOS dates run from 1980 to 2107; dates outside are pinned to the ends.
-void fillDate(zip_fileinfo& info, const std::tm& t) {
-    int year = t.tm_year + 1900;
-    if (year < 1980) {
-        info.tmz_date = tm_zip{0, 0, 0, 1, 0, 1980};
-        return;
-    }
-    if (year > 2107) {
-        info.tmz_date = tm_zip{58, 59, 23, 31, 11, 2107};
-        return;
-    }
-    info.tmz_date.tm_sec = static_cast<uInt>(t.tm_sec);
-    info.tmz_date.tm_min = static_cast<uInt>(t.tm_min);
-    info.tmz_date.tm_hour = static_cast<uInt>(t.tm_hour);
-    info.tmz_date.tm_mday = static_cast<uInt>(t.tm_mday);
-    info.tmz_date.tm_mon = static_cast<uInt>(t.tm_mon);
-    info.tmz_date.tm_year = static_cast<uInt>(year);
+DosDate dosDate(const std::tm& t) {
+    const int year = t.tm_year + 1900;
+    if (year < 1980)
+        return {0, static_cast<uint16_t>(1 | (1 << 5))}; // 1 January 1980, midnight
+    if (year > 2107)
+        return {static_cast<uint16_t>(29 | (59 << 5) | (23 << 11)),
+                static_cast<uint16_t>(31 | (12 << 5) | (127 << 9))};
+    return {static_cast<uint16_t>(t.tm_sec / 2 | t.tm_min << 5 | t.tm_hour << 11),
+            static_cast<uint16_t>(t.tm_mday | (t.tm_mon + 1) << 5 | (year - 1980) << 9)};
 }
 
 std::string lowercaseExtension(const std::string& name) {
@@ -74,19 +83,49 @@ bool isASCII(const std::string& s) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Little-endian fields of the zip records.
+struct Record {
+    std::string bytes;
+    Record& u16(uint64_t v) {
+        bytes.push_back(static_cast<char>(v & 0xFF));
+        bytes.push_back(static_cast<char>((v >> 8) & 0xFF));
+        return *this;
+    }
+    Record& u32(uint64_t v) { return u16(v & 0xFFFF).u16((v >> 16) & 0xFFFF); }
+    Record& u64(uint64_t v) { return u32(v & kMax32).u32(v >> 32); }
+    Record& text(const std::string& s) {
+        bytes += s;
+        return *this;
+    }
+};
 
-// The file minizip writes through: a buffer over the file's tail. minizip
-// writes an entry's header, its data, then seeks back to fill in the header's
-// sizes and CRC-32; while the header is still in the buffer that is a write
-// into memory. Bytes before the buffer (a flushed part of a very large entry)
-// are written in place.
+// The package file behind a buffer: records and entry data are appended to
+// the buffer, which goes to the file when full and at the end, so a package
+// costs a few large writes. A local header's sizes and CRC-32, known only
+// after its data, are filled in within the buffer while it still holds the
+// header, else on the file.
 struct Output {
     int fd = -1;
-    std::vector<char> buffer;
+    std::unique_ptr<char[]> buffer;
+    size_t used = 0;
     uint64_t base = 0; // file offset of buffer[0]
-    uint64_t pos = 0;  // minizip's position
     bool error = false;
     int savedErrno = 0; // of the first failure
+
+    bool open(const std::string& path) {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        if (!buffer)
+            buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+        used = 0;
+        base = 0;
+        error = false;
+        savedErrno = 0;
+        return true;
+    }
+
+    uint64_t position() const { return base + used; }
 
     void failed() {
         if (!error)
@@ -97,100 +136,81 @@ struct Output {
     bool flush() {
         if (error)
             return false;
-        if (!buffer.empty() &&
-            !platform::writeAll(fd, buffer.data(), buffer.size(), static_cast<int64_t>(base))) {
+        if (used > 0 && !platform::writeAll(fd, buffer.get(), used, static_cast<int64_t>(base))) {
             failed();
             return false;
         }
-        base += buffer.size();
-        buffer.clear(); // keeps its capacity for the next entries
+        base += used;
+        used = 0;
         return true;
     }
 
-    size_t write(const char* data, size_t size) {
+    bool append(const char* data, size_t size) {
         if (error)
-            return 0;
-        size_t done = 0;
-        if (pos < base) { // into bytes already flushed
-            const size_t n = static_cast<size_t>(std::min<uint64_t>(size, base - pos));
-            if (!platform::writeAll(fd, data, n, static_cast<int64_t>(pos))) {
+            return false;
+        if (used == 0 && size >= kBufferSize) { // nothing gained by copying
+            if (!platform::writeAll(fd, data, size, static_cast<int64_t>(base))) {
                 failed();
-                return 0;
+                return false;
             }
-            done = n;
-            pos += n;
+            base += size;
+            return true;
         }
-        if (done < size) {
-            const size_t at = static_cast<size_t>(pos - base);
-            if (at > buffer.size())
-                buffer.resize(at); // a seek past the end leaves a gap, as a file would
-            const size_t overlap = std::min(size - done, buffer.size() - at);
-            if (overlap > 0) // an empty buffer's data() may be null
-                std::memcpy(buffer.data() + at, data + done, overlap);
-            buffer.insert(buffer.end(), data + done + overlap, data + size);
-            pos += size - done;
+        while (size > 0) {
+            if (used == kBufferSize && !flush())
+                return false;
+            const size_t n = std::min(size, kBufferSize - used);
+            std::memcpy(buffer.get() + used, data, n);
+            used += n;
+            data += n;
+            size -= n;
         }
-        return size;
+        return true;
+    }
+
+    /// Room at the buffer's end for at least `at least` bytes (flushing first
+    /// when it is short), for reading a file's bytes straight into place;
+    /// commit() takes what was put there.
+    char* room(size_t atLeast, size_t& size) {
+        if (error)
+            return nullptr;
+        if (kBufferSize - used < atLeast && !flush())
+            return nullptr;
+        size = kBufferSize - used;
+        return buffer.get() + used;
+    }
+    void commit(size_t n) { used += n; }
+
+    /// Overwrites bytes written before: those still in the buffer there,
+    /// those gone to the file on the file.
+    bool patch(uint64_t at, const std::string& bytes) {
+        if (error)
+            return false;
+        size_t onFile = 0;
+        if (at < base) {
+            onFile = static_cast<size_t>(std::min<uint64_t>(bytes.size(), base - at));
+            if (!platform::writeAll(fd, bytes.data(), onFile, static_cast<int64_t>(at))) {
+                failed();
+                return false;
+            }
+        }
+        if (onFile < bytes.size())
+            std::memcpy(buffer.get() + (at + onFile - base), bytes.data() + onFile,
+                        bytes.size() - onFile);
+        return true;
+    }
+
+    bool close() {
+        bool ok = flush();
+        if (::close(fd) != 0) {
+            if (ok)
+                failed();
+            ok = false;
+        }
+        fd = -1;
+        return ok;
     }
 };
-
-voidpf ZCALLBACK openOutput(voidpf opaque, const void* filename, int) {
-    auto* out = static_cast<Output*>(opaque);
-    out->fd = ::open(static_cast<const char*>(filename), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                     0666);
-    if (out->fd < 0)
-        return nullptr;
-    out->buffer.clear();
-    out->base = out->pos = 0;
-    out->error = false;
-    out->savedErrno = 0;
-    return out;
-}
-
-uLong ZCALLBACK readOutput(voidpf, voidpf, void*, uLong) {
-    return 0; // the archive only writes
-}
-
-uLong ZCALLBACK writeOutput(voidpf, voidpf stream, const void* buf, uLong size) {
-    return static_cast<Output*>(stream)->write(static_cast<const char*>(buf), size);
-}
-
-ZPOS64_T ZCALLBACK tellOutput(voidpf, voidpf stream) {
-    return static_cast<Output*>(stream)->pos;
-}
-
-long ZCALLBACK seekOutput(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-    auto* out = static_cast<Output*>(stream);
-    const uint64_t end = std::max<uint64_t>(out->base + out->buffer.size(), out->pos);
-    switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET:
-        out->pos = offset;
-        return 0;
-    case ZLIB_FILEFUNC_SEEK_CUR:
-        out->pos += offset;
-        return 0;
-    case ZLIB_FILEFUNC_SEEK_END:
-        out->pos = end + offset;
-        return 0;
-    default:
-        return -1;
-    }
-}
-
-int ZCALLBACK closeOutput(voidpf, voidpf stream) {
-    auto* out = static_cast<Output*>(stream);
-    bool ok = out->flush();
-    if (::close(out->fd) != 0)
-        ok = false;
-    out->fd = -1;
-    if (!ok)
-        out->failed();
-    return ok ? 0 : -1;
-}
-
-int ZCALLBACK errorOutput(voidpf, voidpf stream) {
-    return static_cast<Output*>(stream)->error ? 1 : 0;
-}
 
 class EntryOutput : public XMLOutput {
 public:
@@ -230,14 +250,34 @@ struct TrialStream {
 } // namespace
 
 struct QVZipArchive::Impl {
-    zipFile zip = nullptr;
+    struct Entry {
+        std::string name;
+        uint64_t offset = 0; // of the local header
+        uint32_t crc = 0;
+        uint32_t compressedSize = 0;
+        uint32_t size = 0;
+        uint16_t method = kDeflated;
+        uint16_t flags = 0;
+        DosDate date;
+    };
+
+    bool open = false;
+    std::vector<Entry> entries;
     TrialStream trial;
     std::vector<char> trialOutput;
     Output output;
     QVDeflater deflater;
-    std::unique_ptr<char[]> chunk; // read buffer for files, made at the first file
-    bool entryOpen = false;        // a streamed entry (openEntry) is open
+    uint64_t compressed = 0; // bytes of the open entry's data so far
+    bool entryOpen = false;  // a streamed entry (openEntry) is open
     bool entryFailed = false;
+
+    /// Appends compressed or stored data of the entry being written.
+    bool entryData(const char* data, size_t size) {
+        if (compressed + size >= kMaxEntrySize)
+            return false;
+        compressed += size;
+        return output.append(data, size);
+    }
 };
 
 QVZipArchive::QVZipArchive() : impl_(std::make_unique<Impl>()) {}
@@ -247,33 +287,72 @@ QVZipArchive::~QVZipArchive() {
 }
 
 bool QVZipArchive::CreateZipFile2(const std::string& zipFilePath) {
-    if (impl_->zip)
+    if (impl_->open)
         CloseZipFile2();
-    if (zipFilePath.empty())
+    if (zipFilePath.empty() || !impl_->output.open(zipFilePath))
         return false;
-    zlib_filefunc64_def io{};
-    io.zopen64_file = openOutput;
-    io.zread_file = readOutput;
-    io.zwrite_file = writeOutput;
-    io.ztell64_file = tellOutput;
-    io.zseek64_file = seekOutput;
-    io.zclose_file = closeOutput;
-    io.zerror_file = errorOutput;
-    io.opaque = &impl_->output;
-    impl_->zip = zipOpen2_64(zipFilePath.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
-    if (!impl_->zip && impl_->output.fd >= 0) {
-        ::close(impl_->output.fd);
-        impl_->output.fd = -1;
+    impl_->open = true;
+    impl_->entries.clear();
+    return true;
+}
+
+double QVZipArchive::deflatedShare(std::string_view sample) {
+    // Deflate codes what does not repeat an earlier string as literals, at
+    // best near their order-0 entropy; a repeat costs a little, counted as
+    // nothing here, so the share is rather low than high. On the pictures of
+    // real documents deflate's fastest level came out at most 0.017 below it.
+    const size_t n = sample.size();
+    if (n == 0)
+        return 1;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(sample.data());
+    std::array<uint32_t, 256> counts{};
+    for (size_t i = 0; i < n; ++i)
+        ++counts[bytes[i]];
+    double bits = 0;
+    for (const uint32_t count : counts)
+        if (count > 0) {
+            const double p = static_cast<double>(count) / static_cast<double>(n);
+            bits -= p * std::log2(p);
+        }
+    // Strings of 4 bytes or more seen before, found through the latest
+    // position of each 4-byte hash (a collision only hides a repeat, which
+    // errs towards the trial).
+    constexpr int kHashBits = 14;
+    std::vector<int32_t> latest(size_t{1} << kHashBits, -1);
+    auto hashAt = [&](size_t i) {
+        uint32_t v;
+        std::memcpy(&v, bytes + i, 4);
+        return (v * 2654435761u) >> (32 - kHashBits);
+    };
+    size_t repeated = 0;
+    for (size_t i = 0; i + 4 <= n;) {
+        const uint32_t h = hashAt(i);
+        const int32_t j = latest[h];
+        latest[h] = static_cast<int32_t>(i);
+        if (j < 0 || std::memcmp(bytes + j, bytes + i, 4) != 0) {
+            ++i;
+            continue;
+        }
+        size_t length = 4;
+        while (i + length < n && bytes[j + length] == bytes[i + length])
+            ++length;
+        for (size_t t = i + 1; t < i + length && t + 4 <= n; ++t)
+            latest[hashAt(t)] = static_cast<int32_t>(t);
+        repeated += length;
+        i += length;
     }
-    return impl_->zip != nullptr;
+    return (1 - static_cast<double>(repeated) / static_cast<double>(n)) * bits / 8;
 }
 
 bool QVZipArchive::worthDeflating(std::string_view sample) {
     // A trial of the fastest level on the entry's first 16 KiB: an image that
     // is compressed poorly (a synthetic picture in baseline JPEG can shrink by
-    // a third) is still deflated, one that deflate cannot shrink by a tenth is not.
+    // a third) is still deflated, one that deflate cannot shrink by a tenth is
+    // not. A sample plainly beyond deflate (a scan or photograph) is not tried:
+    // the trial costs a hundred instructions a byte, the estimate a few.
     constexpr double kWorthwhile = 0.9;
-    if (sample.size() < 64)
+    constexpr double kPlainlyNot = 0.93;
+    if (sample.size() < 64 || deflatedShare(sample) >= kPlainlyNot)
         return false;
     Impl& d = *impl_;
     if (!d.trial.initialised) {
@@ -306,41 +385,66 @@ bool QVZipArchive::isStoredEntryName(const std::string& newname) {
 }
 
 bool QVZipArchive::openRawEntry(const std::string& newname, std::time_t modified, bool stored) {
-    if (!impl_->zip || newname.empty() || impl_->entryOpen)
+    Impl& d = *impl_;
+    if (!d.open || newname.empty() || d.entryOpen || d.output.error)
         return false;
-    zip_fileinfo info{};
+    // Entry names and the header fields are 16-bit counted.
+    if (newname.size() > kMax16)
+        return false;
+    Impl::Entry entry;
+    entry.name = newname;
+    entry.offset = d.output.position();
+    entry.method = stored ? kStored : kDeflated;
+    entry.flags = isASCII(newname) ? 0 : kLanguageEncodingFlag;
     std::tm t{};
     if (fixedEntryDate_) {
         if (gmtime_r(&*fixedEntryDate_, &t))
-            fillDate(info, t);
+            entry.date = dosDate(t);
     } else if (localtime_r(&modified, &t)) {
-        fillDate(info, t);
+        entry.date = dosDate(t);
     }
-    const unsigned long flags = isASCII(newname) ? 0 : kLanguageEncodingFlag;
-    // A stored entry is not raw: minizip counts its size and CRC-32 as it copies.
-    return zipOpenNewFileInZip4(impl_->zip, newname.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION,
-                                stored ? 0 : 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                nullptr, 0, 0, flags) == ZIP_OK;
+    // The CRC-32 and sizes are filled in when the entry ends.
+    Record header;
+    header.u32(0x04034b50)
+        .u16(kVersion20)
+        .u16(entry.flags)
+        .u16(entry.method)
+        .u16(entry.date.time)
+        .u16(entry.date.date)
+        .u32(0)
+        .u32(0)
+        .u32(0)
+        .u16(newname.size())
+        .u16(0)
+        .text(newname);
+    if (!d.output.append(header.bytes.data(), header.bytes.size()))
+        return false;
+    d.entries.push_back(std::move(entry));
+    d.compressed = 0;
+    return true;
 }
 
 bool QVZipArchive::finishRawEntry(uint64_t uncompressedSize, uint32_t crc) {
-    bool ok = zipCloseFileInZipRaw64(impl_->zip, uncompressedSize, crc) == ZIP_OK;
-    if (impl_->output.buffer.size() >= kFlushAtBoundary && !impl_->output.flush())
-        ok = false;
-    return ok && !impl_->output.error;
+    Impl& d = *impl_;
+    Impl::Entry& entry = d.entries.back();
+    const bool fits = uncompressedSize < kMaxEntrySize && d.compressed < kMaxEntrySize;
+    // An entry too large is closed as empty so the archive stays readable;
+    // the call fails, and so the package.
+    entry.crc = fits ? crc : 0;
+    entry.size = fits ? static_cast<uint32_t>(uncompressedSize) : 0;
+    entry.compressedSize = static_cast<uint32_t>(std::min<uint64_t>(d.compressed, kMax32 - 1));
+    Record sizes;
+    sizes.u32(entry.crc).u32(entry.compressedSize).u32(entry.size);
+    const bool ok = d.output.patch(entry.offset + kLocalHeaderSizes, sizes.bytes);
+    return ok && fits && !d.output.error;
 }
 
 bool QVZipArchive::openEntry(const std::string& newname) {
     if (!openRawEntry(newname, std::time(nullptr)))
         return false;
     Impl& d = *impl_;
-    if (!d.deflater.begin([&d](const char* data, size_t size) {
-            if (zipWriteInFileInZip(d.zip, data, static_cast<unsigned>(size)) != ZIP_OK)
-                return false;
-            return d.output.buffer.size() < kFlushWithinEntry || d.output.flush();
-        })) {
-        zipCloseFileInZipRaw64(d.zip, 0, 0);
+    if (!d.deflater.begin([&d](const char* data, size_t size) { return d.entryData(data, size); })) {
+        finishRawEntry(0, 0);
         return false;
     }
     d.entryOpen = true;
@@ -388,18 +492,15 @@ bool QVZipArchive::writeStoredEntry(const std::string& newname, std::time_t modi
     if (!openRawEntry(newname, modified, true))
         return false;
     Impl& d = *impl_;
-    uint64_t size = 0;
+    uLong crc = crc32_z(0, nullptr, 0);
     const bool copied = produce([&](const char* data, size_t n) {
-        if (size + n >= kMaxEntrySize)
-            return false;
-        size += n;
-        if (n > 0 && zipWriteInFileInZip(d.zip, data, static_cast<unsigned>(n)) != ZIP_OK)
-            return false;
-        return d.output.buffer.size() < kFlushWithinEntry || d.output.flush();
+        if (n == 0)
+            return true;
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data), n);
+        return d.entryData(data, n);
     });
-    // The entry is closed in any case so the archive stays consistent (the
-    // size and CRC-32 given are minizip's own for an entry that is not raw).
-    return finishRawEntry(size, 0) && copied;
+    // The entry is closed in any case so the archive stays consistent.
+    return finishRawEntry(d.compressed, static_cast<uint32_t>(crc)) && copied;
 }
 
 bool QVZipArchive::addDataToZip(std::string_view bytes, const std::string& newname) {
@@ -419,11 +520,8 @@ bool QVZipArchive::addDeflatedPartToZip(QVDeflatedPart& part, const std::string&
     if (!openRawEntry(newname, std::time(nullptr)))
         return false;
     Impl& d = *impl_;
-    const bool copied = part.readCompressed([&d](const char* data, size_t size) {
-        if (zipWriteInFileInZip(d.zip, data, static_cast<unsigned>(size)) != ZIP_OK)
-            return false;
-        return d.output.buffer.size() < kFlushWithinEntry || d.output.flush();
-    });
+    const bool copied = part.readCompressed(
+        [&d](const char* data, size_t size) { return d.entryData(data, size); });
     return finishRawEntry(part.size(), part.crc()) && copied;
 }
 
@@ -435,16 +533,14 @@ bool QVZipArchive::addStoredPartToZip(const QVDeflatedPartStore& store, const st
     if (!openRawEntry(newname, std::time(nullptr)))
         return false;
     Impl& d = *impl_;
-    const bool copied = store.readCompressed(*p, [&d](const char* data, size_t size) {
-        if (zipWriteInFileInZip(d.zip, data, static_cast<unsigned>(size)) != ZIP_OK)
-            return false;
-        return d.output.buffer.size() < kFlushWithinEntry || d.output.flush();
-    });
+    const bool copied = store.readCompressed(
+        *p, [&d](const char* data, size_t size) { return d.entryData(data, size); });
     return finishRawEntry(p->size, p->crc) && copied;
 }
 
 bool QVZipArchive::addFileToZip(const std::string& file, const std::string& newname) {
-    if (!impl_->zip || newname.empty() || impl_->entryOpen)
+    Impl& d = *impl_;
+    if (!d.open || newname.empty() || d.entryOpen)
         return false;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -458,46 +554,72 @@ bool QVZipArchive::addFileToZip(const std::string& file, const std::string& newn
         return false;
     if (static_cast<unsigned long long>(st.st_size) >= kMaxEntrySize)
         return false;
-    Impl& d = *impl_;
-    if (!d.chunk)
-        d.chunk = std::make_unique_for_overwrite<char[]>(kChunkSize);
-    // The next chunk of the file into d.chunk: its size, 0 at the end, -1 on a failure.
-    auto readChunk = [&]() -> ssize_t {
+    // Reads the next bytes of the file into `to`: their count, 0 at the end, -1 on a failure.
+    auto readInto = [&](char* to, size_t size) -> ssize_t {
         for (;;) {
-            const ssize_t n = ::read(fd, d.chunk.get(), kChunkSize);
+            const ssize_t n = ::read(fd, to, size);
             if (n >= 0 || errno != EINTR)
                 return n;
         }
     };
-    // The first chunk decides whether the entry is stored.
-    ssize_t n = readChunk();
+    // The first bytes decide whether the entry is stored. They are read into
+    // the output buffer past the entry's header, where a stored entry's bytes
+    // stay; a deflated entry's header goes there first, and they are moved.
+    const size_t headerRoom = kLocalHeaderSize + newname.size();
+    size_t room = 0;
+    char* first = d.output.room(headerRoom + kChunkSize, room);
+    if (!first)
+        return false;
+    const ssize_t n = readInto(first + headerRoom, kChunkSize);
     if (n < 0)
         return false;
-    if (isStoredEntryName(newname) &&
-        !worthDeflating(
-            std::string_view(d.chunk.get(), std::min(static_cast<size_t>(n), kTrialSample))))
-        return writeStoredEntry(newname, st.st_mtime, [&](const WriteStored& write) {
-            for (; n > 0; n = readChunk())
-                if (!write(d.chunk.get(), static_cast<size_t>(n)))
-                    return false;
-            return n == 0;
-        });
+    const std::string_view head(first + headerRoom, static_cast<size_t>(n));
+    const bool stored = isStoredEntryName(newname) && !worthDeflating(head.substr(0, kTrialSample));
+    if (stored) {
+        if (!openRawEntry(newname, st.st_mtime, true))
+            return false;
+        // The header took the room before the bytes read: they are in place.
+        uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>(head.data()), head.size());
+        d.output.commit(head.size());
+        d.compressed = head.size();
+        bool ok = true;
+        for (ssize_t got = n; ok && got > 0;) {
+            char* to = d.output.room(kChunkSize, room);
+            if (!to) {
+                ok = false;
+                break;
+            }
+            got = readInto(to, static_cast<size_t>(std::min<uint64_t>(room, kMaxEntrySize - 1 - d.compressed)));
+            if (got < 0) {
+                ok = false;
+                break;
+            }
+            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(to), static_cast<size_t>(got));
+            d.output.commit(static_cast<size_t>(got));
+            d.compressed += static_cast<size_t>(got);
+            if (d.compressed >= kMaxEntrySize - 1)
+                ok = false; // grew past 4 GiB since it was measured
+        }
+        return finishRawEntry(d.compressed, static_cast<uint32_t>(crc)) && ok;
+    }
+    // Kept aside: the header and the compressed bytes overwrite the buffer.
+    const std::string headBytes(head);
     if (!openRawEntry(newname, st.st_mtime))
         return false;
-    bool ok = d.deflater.begin([&d](const char* data, size_t size) {
-        if (zipWriteInFileInZip(d.zip, data, static_cast<unsigned>(size)) != ZIP_OK)
-            return false;
-        return d.output.buffer.size() < kFlushWithinEntry || d.output.flush();
-    });
-    for (; ok && n > 0; n = readChunk()) {
-        if (d.deflater.size() + static_cast<uint64_t>(n) >= kMaxEntrySize)
+    bool ok = d.deflater.begin(
+        [&d](const char* data, size_t size) { return d.entryData(data, size); });
+    ok = ok && d.deflater.append(headBytes);
+    std::unique_ptr<char[]> chunk;
+    if (ok && n > 0)
+        chunk = std::make_unique_for_overwrite<char[]>(kChunkSize);
+    for (ssize_t got = n; ok && got > 0;) {
+        got = readInto(chunk.get(), kChunkSize);
+        if (got < 0 || d.deflater.size() + static_cast<uint64_t>(got) >= kMaxEntrySize)
             ok = false;
-        else
-            ok = d.deflater.append(std::string_view(d.chunk.get(), static_cast<size_t>(n)));
+        else if (got > 0)
+            ok = d.deflater.append(std::string_view(chunk.get(), static_cast<size_t>(got)));
     }
-    if (n < 0)
-        ok = false;
-    if (!d.deflater.finish())
+    if (d.deflater.active() && !d.deflater.finish())
         ok = false;
     // The entry is closed in any case so the archive stays consistent.
     if (!finishRawEntry(d.deflater.size(), d.deflater.crc()))
@@ -506,7 +628,7 @@ bool QVZipArchive::addFileToZip(const std::string& file, const std::string& newn
 }
 
 bool QVZipArchive::addFolderToZip(const std::string& folder, const std::string& newname) {
-    if (!impl_->zip)
+    if (!impl_->open)
         return false;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
@@ -537,14 +659,76 @@ bool QVZipArchive::addFolderToZip(const std::string& folder, const std::string& 
 }
 
 bool QVZipArchive::CloseZipFile2() {
-    if (!impl_->zip)
+    Impl& d = *impl_;
+    if (!d.open)
         return false;
     bool ok = true;
-    if (impl_->entryOpen && !closeEntry())
+    if (d.entryOpen && !closeEntry())
         ok = false;
-    // zipClose writes the central directory and closes the file through closeOutput.
-    if (zipClose(impl_->zip, nullptr) != ZIP_OK || impl_->output.error)
+    // The central directory: an entry whose header lies past 4 GiB has its
+    // offset in a 64-bit extra field, and an archive whose directory lies
+    // past it or that has 65,535 entries or more ends with the 64-bit end
+    // records before the classic one.
+    const uint64_t directoryOffset = d.output.position();
+    Record record;
+    for (const Impl::Entry& entry : d.entries) {
+        const bool far = entry.offset >= kMax32;
+        record.bytes.clear();
+        record.u32(0x02014b50)
+            .u16(far ? kVersion45 : kVersion20) // made by: MS-DOS attributes (none)
+            .u16(far ? kVersion45 : kVersion20)
+            .u16(entry.flags)
+            .u16(entry.method)
+            .u16(entry.date.time)
+            .u16(entry.date.date)
+            .u32(entry.crc)
+            .u32(entry.compressedSize)
+            .u32(entry.size)
+            .u16(entry.name.size())
+            .u16(far ? 12 : 0)
+            .u16(0)  // comment
+            .u16(0)  // disk
+            .u16(0)  // internal attributes
+            .u32(0)  // external attributes
+            .u32(far ? kMax32 : entry.offset)
+            .text(entry.name);
+        if (far)
+            record.u16(0x0001).u16(8).u64(entry.offset);
+        if (!d.output.append(record.bytes.data(), record.bytes.size()))
+            ok = false;
+    }
+    const uint64_t directoryEnd = d.output.position();
+    const uint64_t directorySize = directoryEnd - directoryOffset;
+    const uint64_t count = d.entries.size();
+    record.bytes.clear();
+    const bool zip64 = count >= kMax16 || directoryOffset >= kMax32 || directorySize >= kMax32;
+    if (zip64) {
+        record.u32(0x06064b50)
+            .u64(44) // the record's size past this field
+            .u16(kVersion45)
+            .u16(kVersion45)
+            .u32(0)
+            .u32(0)
+            .u64(count)
+            .u64(count)
+            .u64(directorySize)
+            .u64(directoryOffset);
+        record.u32(0x07064b50).u32(0).u64(directoryEnd).u32(1);
+    }
+    record.u32(0x06054b50)
+        .u16(0)
+        .u16(0)
+        .u16(std::min(count, kMax16))
+        .u16(std::min(count, kMax16))
+        .u32(std::min(directorySize, kMax32))
+        .u32(std::min(directoryOffset, kMax32))
+        .u16(0);
+    if (!d.output.append(record.bytes.data(), record.bytes.size()))
         ok = false;
-    impl_->zip = nullptr;
+    if (!d.output.close())
+        ok = false;
+    d.open = false;
+    d.entries.clear();
+    d.entries.shrink_to_fit();
     return ok;
 }

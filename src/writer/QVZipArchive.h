@@ -1,16 +1,16 @@
 #pragma once
-// Writes one zip file (the final Office Open XML package) with minizip over
-// zlib: plain deflated entries, no entries for folders, entry names joined
-// with "/". Every call answers whether it succeeded; a file that cannot be
-// read or a folder that cannot be listed fails the call (it never becomes an
-// empty or missing entry behind a success). The caller removes a zip whose
-// building failed.
+// Writes one zip file (the final Office Open XML package) over zlib: plain
+// deflated or stored entries, no entries for folders, entry names joined with
+// "/"; entries under 4 GiB each, the archive itself past 4 GiB or 65,535
+// entries with the 64-bit end records. Every call answers whether it
+// succeeded; a file that cannot be read or a folder that cannot be listed
+// fails the call (it never becomes an empty or missing entry behind a
+// success). The caller removes a zip whose building failed.
 //
-// The file is written front to back: minizip's output goes through a buffer
-// of this archive, where it fills in each entry's sizes and CRC-32 after the
-// entry's data; the buffer goes to the file at entry boundaries (and during an
-// entry only past a few MiB), so a package costs a few large writes and no
-// seeks. All entries are compressed by one reused compressor.
+// The file is written front to back through a buffer of a few MiB, where
+// each entry's sizes and CRC-32 are filled in after its data, so a package
+// costs a few large writes. All entries are compressed by one reused
+// compressor; stored bytes are copied once and their CRC-32 counted once.
 //
 // Besides whole files, an entry can be streamed in (openEntry, writeEntry,
 // closeEntry: one entry open at a time) or come compressed ahead of time
@@ -72,6 +72,12 @@ public:
     /// image whose format compresses it already. It is stored unless its
     /// first 16 KiB shrink by a tenth or more under deflate's fastest level.
     static bool isStoredEntryName(const std::string& newname);
+    /// About the share of its size deflate leaves of the sample: its order-0
+    /// entropy over the part that does not repeat an earlier string of 4
+    /// bytes or more, which deflate's result seldom undercuts (by 0.02 at most
+    /// on real pictures). Cheap enough to spare a plainly incompressible
+    /// picture the deflate trial.
+    static double deflatedShare(std::string_view sample);
     /// Adds bytes held in memory as one entry.
     bool addDataToZip(std::string_view bytes, const std::string& newname);
     /// Adds a part compressed ahead of time (finished) as one entry, copying

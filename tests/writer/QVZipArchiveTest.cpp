@@ -271,3 +271,47 @@ print(z.read('parts/a.xml').decode().strip(), z.read('parts/b.xml').decode().str
 }
 
 } // namespace
+
+namespace {
+
+// More entries than the classic end record counts: the 64-bit end records
+// carry the count, and readers see every entry.
+TEST_F(QVZipArchiveTest, SixtyFiveThousandEntriesAndMoreReadBack) {
+    const std::string zip = folder_ + "/many.zip";
+    QVZipArchive archive;
+    ASSERT_TRUE(archive.CreateZipFile2(zip));
+    constexpr int kEntries = 70000;
+    for (int i = 0; i < kEntries; ++i)
+        ASSERT_TRUE(archive.addDataToZip(std::to_string(i), "p/" + std::to_string(i) + ".txt"));
+    ASSERT_TRUE(archive.CloseZipFile2());
+    auto r = fixtures::runPython(R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+names = z.namelist()
+print(len(names), z.read('p/0.txt'), z.read('p/69999.txt'), z.testzip())
+)",
+                                 {zip});
+    ASSERT_TRUE(r.ok()) << r.output;
+    EXPECT_EQ(r.output, "70000 b'0' b'69999' None\n");
+}
+
+// The estimate that spares plainly incompressible pictures the deflate trial:
+// noise is beyond deflate, text and repeated strings are not.
+TEST(QVZipArchiveEstimate, NoiseIsPlainlyIncompressibleTextIsNot) {
+    std::mt19937 rnd(7);
+    std::string noise(16384, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(rnd());
+    std::string letters(16384, ' ');
+    for (char& c : letters)
+        c = static_cast<char>('a' + rnd() % 16); // 4 bits a byte
+    std::string repeated;
+    while (repeated.size() < 16384)
+        repeated += noise.substr(0, 1000);
+    EXPECT_GT(QVZipArchive::deflatedShare(noise), 0.93);
+    EXPECT_LT(QVZipArchive::deflatedShare(letters), 0.55);
+    EXPECT_LT(QVZipArchive::deflatedShare(repeated), 0.1);
+    EXPECT_EQ(QVZipArchive::deflatedShare(""), 1);
+}
+
+} // namespace
