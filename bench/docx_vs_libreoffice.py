@@ -412,6 +412,10 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(jobs_at_once) as pool:
         running = {}
         queue = list(stale)
+        # A LibreOffice that dies at start-up (a crash before it read the
+        # document, seen under load) gets one more try, so one bad start is not
+        # counted as a document that cannot be printed.
+        retried = set()
         while queue or running:
             while queue and free:
                 out, checksum = queue.pop(0)
@@ -423,6 +427,12 @@ def main():
                 out, checksum, profile = running.pop(future)
                 free.append(profile)
                 printed, seconds, ended = future.result()
+                if printed is None and ended != "timeout" and out not in retried:
+                    retried.add(out)
+                    queue.append((out, checksum))
+                    print("  %s: LibreOffice ended with %s, printing it again" %
+                          (os.path.basename(out), ended), file=sys.stderr, flush=True)
+                    continue
                 prints[os.path.basename(out)] = {"checksum": checksum, "seconds": round(seconds, 1),
                                                  "ended": ended, "printed": printed is not None}
                 print("  printed %s in %.1f s (%s)" % (os.path.basename(out), seconds, ended),
