@@ -18,9 +18,11 @@ heading a few points taller does not misplace everything after it:
   whole     source lines of two or more words printed on one line (the
             line's words in order inside one printed line, anywhere). Words
             that leave no mark on the source page (as for `fair order`) are
-            left out, and pdftotext's lines of the print on one baseline side
+            left out, pdftotext's lines of the print on one baseline side
             by side are one line (it parts a line at the wide gap a tab stop
-            leaves). The first measure (every word, pdftotext's lines) is
+            leaves), and the line's letters without blanks may stand in a
+            printed line from a word's start to a word's end (pdftotext parts
+            words at a font change differently: "(X," and "( X,"). The first measure (every word, pdftotext's lines) is
             printed beside it in brackets;
   order     the words in the document's own order against pdftotext's reading
             of the source: longest common subsequence over the whole document
@@ -378,11 +380,15 @@ def visible_lines(pages, hidden):
     return result
 
 
-def lines_whole(source_pages, printed_pages, lost=None):
+def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     """(source lines of 2+ words, those whose words stand in order inside one
-    printed line anywhere in the print). A list given as `lost` gets, for each
-    line not printed whole, (source page, its words, the printed line holding
-    its longest leading part, the printed line after that one)."""
+    printed line anywhere in the print). `joined`: the line's letters, blanks
+    left out, may also stand in one printed line from a word's start to a
+    word's end (pdftotext parts words at a change of font or a kerned gap
+    differently in the source and the print: "(X," and "( X,"; whether a
+    blank is there is counted by the words). A list given as `lost` gets, for
+    each line not printed whole, (source page, its words, the printed line
+    holding its longest leading part, the printed line after that one)."""
     index = collections.defaultdict(list)
     printed_lines = []
     for page in printed_pages:
@@ -392,6 +398,29 @@ def lines_whole(source_pages, printed_pages, lost=None):
             printed_lines.append(texts)
             for i, t in enumerate(texts):
                 index[t].append((k, i))
+    # The print's lines end to end, letters only, with the places where its
+    # words start and end.
+    starts, ends, pieces, at = set(), set(), [], 0
+    if joined:
+        for texts in printed_lines:
+            for t in texts:
+                starts.add(at)
+                at += len(t)
+                ends.add(at)
+                pieces.append(t)
+            pieces.append("\n")
+            at += 1
+    letters = "".join(pieces)
+
+    def found_joined(texts):
+        needle = "".join(texts)
+        at = letters.find(needle)
+        while at >= 0:
+            if at in starts and at + len(needle) in ends:
+                return True
+            at = letters.find(needle, at + 1)
+        return False
+
     total = whole = 0
     for source_number, page in enumerate(source_pages, 1):
         for line in page:
@@ -400,10 +429,9 @@ def lines_whole(source_pages, printed_pages, lost=None):
                 continue
             total += 1
             n = len(texts)
-            for k, i in index.get(texts[0], ()):
-                if printed_lines[k][i:i + n] == texts:
-                    whole += 1
-                    break
+            if any(printed_lines[k][i:i + n] == texts for k, i in index.get(texts[0], ())) or \
+                    (joined and found_joined(texts)):
+                whole += 1
             else:
                 if lost is not None:
                     lost.append((source_number,) + nearest_part(texts, index, printed_lines))
@@ -713,7 +741,7 @@ def main():
         lines_old, whole_old = lines_whole(src_boxed, lo_boxed)
         lost = [] if lost_dir else None
         lines, whole = lines_whole(visible_lines(src_boxed, hidden),
-                                   [visual_lines(p) for p in lo_boxed], lost)
+                                   [visual_lines(p) for p in lo_boxed], lost, joined=True)
         if lost:
             with open(os.path.join(lost_dir, os.path.splitext(key)[0] + ".txt"), "w",
                       encoding="utf-8") as f:
