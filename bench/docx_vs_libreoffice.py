@@ -4,7 +4,7 @@ by LibreOffice headless, against the source.
 
     bench/docx_vs_libreoffice.py build/bin/corvala ../shared/corpus [work-folder]
         [--format docx|pptx] [--only NAME] [--reuse] [--jobs N] [--timeout S]
-        [--json FILE]
+        [--json FILE] [--lost]
 
 The first figures, kept as they were: page count (source pages == printed
 pages), the words of the document (every w:t or a:t of a paragraph, text boxes
@@ -16,7 +16,12 @@ Beside them, a measure a reader would agree with, where one spilled page or a
 heading a few points taller does not misplace everything after it:
   pages     files whose printed page count differs, and by how many pages;
   whole     source lines of two or more words printed on one line (the
-            line's words in order inside one printed line, anywhere);
+            line's words in order inside one printed line, anywhere). Words
+            that leave no mark on the source page (as for `fair order`) are
+            left out, and pdftotext's lines of the print on one baseline side
+            by side are one line (it parts a line at the wide gap a tab stop
+            leaves). The first measure (every word, pdftotext's lines) is
+            printed beside it in brackets;
   order     the words in the document's own order against pdftotext's reading
             of the source: longest common subsequence over the whole document
             (`order on print`: the same with pdftotext's reading of the print);
@@ -39,6 +44,10 @@ heading a few points taller does not misplace everything after it:
   LO s      seconds LibreOffice takes to open and print the document.
 Totals are word-weighted (lines for `whole`), with the median of the files'
 shares beside them.
+
+--lost writes, per file, the source lines not printed whole into
+work-folder/lost/NAME.txt: the line, the printed line holding its longest
+leading part, and the printed line after that one.
 
 Each document is printed by its own LibreOffice run (at most --jobs at once,
 default 2, each with a private profile in the work folder). A print is kept in
@@ -301,7 +310,7 @@ def lcs_length(a, b):
     return len(a) - removed
 
 
-def fair_order(pdf, boxed, sizes, ours, page_ends):
+def fair_order(pdf, boxed, sizes, ours, page_ends, hidden=None):
     """(words, words kept in order, pages read row-wise, invisible words left
     out): per source page, the reference is pdftotext's flow reading or its
     -layout (row-wise) reading, less the page's invisible words, whichever
@@ -309,7 +318,7 @@ def fair_order(pdf, boxed, sizes, ours, page_ends):
     document stands in for its page when the page counts differ); the
     chosen pages, end to end, against the whole document."""
     flow, layout = page_sequences(pdf, False), page_sequences(pdf, True)
-    hidden = invisible_words(pdf, boxed, sizes)
+    hidden = list(invisible_words(pdf, boxed, sizes) if hidden is None else hidden)
     n = max(len(flow), len(layout))
     flow += [[]] * (n - len(flow))
     layout += [[]] * (n - len(layout))
@@ -330,9 +339,56 @@ def fair_order(pdf, boxed, sizes, ours, page_ends):
     return len(reference), lcs_length(reference, ours), row_wise, left_out
 
 
-def lines_whole(source_pages, printed_pages):
+def visual_lines(page):
+    """A page's lines as a reader sees them: pdftotext's lines standing on one
+    baseline side by side are one line, left to right (pdftotext parts a line
+    at a gap wider than it expects between words, as a tab stop leaves)."""
+    rows = []
+    for line in sorted(page, key=lambda l: min(w[1] for w in l)):
+        bottom = statistics.median(w[4] for w in line)
+        height = max(statistics.median(w[4] - w[2] for w in line), 1.0)
+        left, right = min(w[1] for w in line), max(w[3] for w in line)
+        for row in rows:
+            if abs(row["bottom"] - bottom) <= max(0.2 * min(height, row["height"]), 1.0) and \
+                    left >= row["right"] - 1.0:
+                row["words"].extend(line)
+                row["right"] = right
+                break
+        else:
+            rows.append({"bottom": bottom, "height": height, "right": right, "words": list(line)})
+    return [row["words"] for row in rows]
+
+
+def visible_lines(pages, hidden):
+    """The pages' lines less their invisible words (invisible_words' texts;
+    the last occurrences of a page, as `without` takes them), lines left
+    empty dropped."""
+    result = []
+    for k, page in enumerate(pages):
+        gone = hidden[k] if k < len(hidden) else None
+        if not gone:
+            result.append(page)
+            continue
+        left = collections.Counter(gone)
+        kept = []
+        for line in reversed(page):
+            words = []
+            for w in reversed(line):
+                if left[w[0]] > 0:
+                    left[w[0]] -= 1
+                else:
+                    words.append(w)
+            if words:
+                kept.append(list(reversed(words)))
+        result.append(list(reversed(kept)))
+    return result
+
+
+def lines_whole(source_pages, printed_pages, lost=None):
     """(source lines of 2+ words, those whose words stand in order inside one
-    printed line anywhere in the print)."""
+    printed line anywhere in the print). A list given as `lost` gets, for each
+    line not printed whole, (source page, its words, the printed line holding
+    its longest leading part, the printed line after that one)."""
     index = collections.defaultdict(list)
     printed_lines = []
     for page in printed_pages:
@@ -343,7 +399,7 @@ def lines_whole(source_pages, printed_pages):
             for i, t in enumerate(texts):
                 index[t].append((k, i))
     total = whole = 0
-    for page in source_pages:
+    for source_number, page in enumerate(source_pages, 1):
         for line in page:
             texts = [w[0] for w in line]
             if len(texts) < 2:
@@ -354,7 +410,27 @@ def lines_whole(source_pages, printed_pages):
                 if printed_lines[k][i:i + n] == texts:
                     whole += 1
                     break
+            else:
+                if lost is not None:
+                    lost.append((source_number,) + nearest_part(texts, index, printed_lines))
     return total, whole
+
+
+def nearest_part(texts, index, printed_lines):
+    """The printed line holding the longest leading part of a source line's
+    words, and the printed line after it (both as text, empty when none)."""
+    best, best_k = 0, None
+    for k, i in index.get(texts[0], ()):
+        n = 0
+        while n < len(texts) and i + n < len(printed_lines[k]) and \
+                printed_lines[k][i + n] == texts[n]:
+            n += 1
+        if n > best:
+            best, best_k = n, k
+    if best_k is None:
+        return " ".join(texts), "", ""
+    following = printed_lines[best_k + 1] if best_k + 1 < len(printed_lines) else []
+    return " ".join(texts), " ".join(printed_lines[best_k]), " ".join(following)
 
 
 def best_pages(source_pages, printed_pages):
@@ -513,6 +589,9 @@ def main():
     work = os.path.abspath(args[2] if len(args) > 2 else tempfile.mkdtemp(prefix=kind + "-lo-"))
     printed_dir = os.path.join(work, "printed")
     os.makedirs(printed_dir, exist_ok=True)
+    lost_dir = os.path.join(work, "lost") if "--lost" in sys.argv else None
+    if lost_dir:
+        os.makedirs(lost_dir, exist_ok=True)
     sequence_of = docx_sequence if kind == "docx" else pptx_sequence
 
     jobs = []
@@ -570,6 +649,10 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(jobs_at_once) as pool:
         running = {}
         queue = list(stale)
+        # A LibreOffice that dies at start-up (a crash before it read the
+        # document, seen under load) gets one more try, so one bad start is not
+        # counted as a document that cannot be printed.
+        retried = set()
         while queue or running:
             while queue and free:
                 out, checksum = queue.pop(0)
@@ -581,6 +664,12 @@ def main():
                 out, checksum, profile = running.pop(future)
                 free.append(profile)
                 printed, seconds, ended = future.result()
+                if printed is None and ended != "timeout" and out not in retried:
+                    retried.add(out)
+                    queue.append((out, checksum))
+                    print("  %s: LibreOffice ended with %s, printing it again" %
+                          (os.path.basename(out), ended), file=sys.stderr, flush=True)
+                    continue
                 prints[os.path.basename(out)] = {"checksum": checksum, "seconds": round(seconds, 1),
                                                  "ended": ended, "printed": printed is not None}
                 print("  printed %s in %.1f s (%s)" % (os.path.basename(out), seconds, ended),
@@ -599,8 +688,9 @@ def main():
         ours = sequence_of(out, page_ends)
         src_sizes = []
         src_boxed = boxed_pages(pdf, src_sizes)
+        hidden = invisible_words(pdf, src_boxed, src_sizes)
         fair_words, fair_kept, row_wise, invisible = fair_order(pdf, src_boxed, src_sizes, ours,
-                                                                page_ends)
+                                                                page_ends, hidden)
         ref, mine = collections.Counter(source_text), collections.Counter(ours)
         missing, extra = sum((ref - mine).values()), sum((mine - ref).values())
         if missing or extra:
@@ -624,22 +714,35 @@ def main():
         src_placed, lo_placed = as_placed(src_boxed), as_placed(lo_boxed)
         t, w = docx_print.position_counts(src_placed, lo_placed)
         _, v = docx_print.position_counts(src_placed, lo_placed, across=False)
-        lines, whole = lines_whole(src_boxed, lo_boxed)
+        # As first measured: pdftotext's lines of the print, invisible text
+        # of the source counted.
+        lines_old, whole_old = lines_whole(src_boxed, lo_boxed)
+        lost = [] if lost_dir else None
+        lines, whole = lines_whole(visible_lines(src_boxed, hidden),
+                                   [visual_lines(p) for p in lo_boxed], lost)
+        if lost:
+            with open(os.path.join(lost_dir, os.path.splitext(key)[0] + ".txt"), "w",
+                      encoding="utf-8") as f:
+                for number, line, part, following in lost:
+                    f.write("p%d\t%s\n\tprinted: %s\n\tnext:    %s\n" %
+                            (number, line, part, following))
         placed_total, placed, offsets = fair_placement(src_boxed, lo_boxed)
         r["print_order_kept"] = lcs_length(source_text, text_sequence(lo))
         shifts = [abs(o[1]) for o in offsets if o]
         r.update({"source_pages": len(src_pages), "printed_pages": len(lo_pages),
                   "words": t, "in_place": w, "on_line": v, "lines": lines, "lines_whole": whole,
+                  "lines_pdftotext": lines_old, "lines_whole_pdftotext": whole_old,
                   "placed_words": placed_total, "placed": placed, "offsets": offsets})
         results.append(r)
         pages_note = "%3d/%-3d" % (len(src_pages), len(lo_pages))
         if len(src_pages) != len(lo_pages):
             pages_note += " (%+d)" % (len(lo_pages) - len(src_pages))
         print("%-58s pages %-12s missing %5d extra %5d | in place %5.1f %% on line %5.1f %%"
-              " | whole %5.1f %% order %5.1f %% fair %5.1f %% (%d row-wise pages, %d invisible)"
+              " | whole %5.1f %% (%5.1f %%) order %5.1f %% fair %5.1f %% (%d row-wise pages, %d invisible)"
               " placed %5.1f %% (|dy| median %.1f max %.1f) | LO %6.1f s" %
               (name, pages_note, missing, extra, percent(w, t), percent(v, t),
-               percent(whole, lines), percent(r["order_kept"], r["order_words"]),
+               percent(whole, lines), percent(whole_old, lines_old),
+               percent(r["order_kept"], r["order_words"]),
                percent(fair_kept, fair_words), row_wise, invisible,
                percent(placed, placed_total),
                statistics.median(shifts) if shifts else 0.0, max(shifts) if shifts else 0.0,
@@ -666,6 +769,8 @@ def main():
         print("  not converted: %s" % name)
     print("fair measure (total, median of files):")
     print("  lines whole   %5.1f %%  %5.1f %%" % total_and_median("lines_whole", "lines", printed))
+    print("    as first measured %5.1f %%  %5.1f %%" %
+          total_and_median("lines_whole_pdftotext", "lines_pdftotext", printed))
     print("  reading order %5.1f %%  %5.1f %%  (%d of %d words)" %
           (total_and_median("order_kept", "order_words", results) +
            (sum(r["order_kept"] for r in results), sum(r["order_words"] for r in results))))
