@@ -88,11 +88,14 @@ def docx_sequence(path, page_ends=None):
     """Words of the document in its own order: a paragraph's words when the
     paragraph ends, so a text box anchored in a paragraph reads before it.
     `page_ends` (a list) gets the word count at the end of each page: a
-    section that is not continuous ends a page."""
+    section that is not continuous starts a new page, so the section before
+    it ends one."""
     root = ET.fromstring(zipfile.ZipFile(path).read("word/document.xml"))
     sequence = []
 
-    def ends_page(section):
+    sections = []  # (words at the section's end, whether it starts a page)
+
+    def starts_page(section):
         kind = section.find(W + "type")
         return kind is None or kind.get(W + "val") not in ("continuous", "nextColumn")
 
@@ -104,11 +107,11 @@ def docx_sequence(path, page_ends=None):
             sequence.extend("".join(own).split())
             properties = element.find(W + "pPr")
             section = properties.find(W + "sectPr") if properties is not None else None
-            if page_ends is not None and section is not None and ends_page(section):
-                page_ends.append(len(sequence))
+            if section is not None:
+                sections.append((len(sequence), starts_page(section)))
             return
-        if element.tag == W + "sectPr" and buffer is None and page_ends is not None:
-            page_ends.append(len(sequence))  # the body's last section
+        if element.tag == W + "sectPr" and buffer is None:
+            sections.append((len(sequence), starts_page(element)))  # the body's last section
         if element.tag == W + "t" and buffer is not None:
             buffer.append(element.text or "")
         elif element.tag in (W + "tab", W + "br", W + "cr") and buffer is not None:
@@ -117,6 +120,9 @@ def docx_sequence(path, page_ends=None):
             walk(child, buffer)
 
     walk(root, None)
+    if page_ends is not None:
+        page_ends.extend(sections[k - 1][0] for k in range(1, len(sections)) if sections[k][1])
+        page_ends.append(len(sequence))
     return sequence
 
 
