@@ -22,8 +22,10 @@ heading a few points taller does not misplace everything after it:
             by side are one line (it parts a line at the wide gap a tab stop
             leaves), and the line's letters without blanks may stand in a
             printed line from a word's start to a word's end (pdftotext parts
-            words at a font change differently: "(X," and "( X,"). The first measure (every word, pdftotext's lines) is
-            printed beside it in brackets;
+            words at a font change differently: "(X," and "( X,"), words
+            compared in Unicode's compatible form (a ligature "ﬃ" is "ffi").
+            The first measure (every word, pdftotext's lines) is printed
+            beside it in brackets;
   order     the words in the document's own order against pdftotext's reading
             of the source: longest common subsequence over the whole document
             (`order on print`: the same with pdftotext's reading of the print);
@@ -70,6 +72,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 import zipfile
 import xml.etree.ElementTree as ET
 
@@ -392,14 +395,20 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     left out, may also stand in one printed line from a word's start to a
     word's end (pdftotext parts words at a change of font or a kerned gap
     differently in the source and the print: "(X," and "( X,"; whether a
-    blank is there is counted by the words). A list given as `lost` gets, for
+    blank is there is counted by the words), and words compare in Unicode's
+    compatible form (NFKC: a ligature "ﬃ" is "ffi"). A list given as `lost` gets, for
     each line not printed whole, (source page, its words, the printed line
     holding its longest leading part, the printed line after that one)."""
+    def words_of(line):
+        if joined:
+            return [unicodedata.normalize("NFKC", w[0]) for w in line]
+        return [w[0] for w in line]
+
     index = collections.defaultdict(list)
     printed_lines = []
     for page in printed_pages:
         for line in page:
-            texts = [w[0] for w in line]
+            texts = words_of(line)
             k = len(printed_lines)
             printed_lines.append(texts)
             for i, t in enumerate(texts):
@@ -430,7 +439,7 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     total = whole = 0
     for source_number, page in enumerate(source_pages, 1):
         for line in page:
-            texts = [w[0] for w in line]
+            texts = words_of(line)
             if len(texts) < 2:
                 continue
             total += 1
