@@ -4,7 +4,7 @@ by LibreOffice headless, against the source.
 
     bench/docx_vs_libreoffice.py build/bin/corvala ../shared/corpus [work-folder]
         [--format docx|pptx] [--only NAME] [--reuse] [--jobs N] [--timeout S]
-        [--json FILE]
+        [--json FILE] [--lost]
 
 The first figures, kept as they were: page count (source pages == printed
 pages), the words of the document (every w:t or a:t of a paragraph, text boxes
@@ -16,10 +16,31 @@ Beside them, a measure a reader would agree with, where one spilled page or a
 heading a few points taller does not misplace everything after it:
   pages     files whose printed page count differs, and by how many pages;
   whole     source lines of two or more words printed on one line (the
-            line's words in order inside one printed line, anywhere);
+            line's words in order inside one printed line, anywhere). Words
+            that leave no mark on the source page (as for `fair order`) are
+            left out, pdftotext's lines of the print on one baseline side
+            by side are one line (it parts a line at the wide gap a tab stop
+            leaves), and the line's letters without blanks may stand in a
+            printed line from a word's start to a word's end (pdftotext parts
+            words at a font change differently: "(X," and "( X,"), words
+            compared in Unicode's compatible form (a ligature "ﬃ" is "ffi").
+            The first measure (every word, pdftotext's lines) is printed
+            beside it in brackets;
   order     the words in the document's own order against pdftotext's reading
             of the source: longest common subsequence over the whole document
             (`order on print`: the same with pdftotext's reading of the print);
+  fair order  the same, but fair to a document that reads a page row-wise
+            and honest about what the page shows: per source page, the
+            reference is pdftotext's flow reading or its -layout reading
+            (row by row, as a faithful table or a line of parts is written),
+            whichever the document's own page (sections that are not
+            continuous end a docx page; a slide is a page) keeps the larger
+            share of in order; words that leave no mark on the page are left
+            out of both (Ghostscript prints the page with and without its
+            text, -dFILTERTEXT; a word whose box is the same in both is
+            invisible: the OCR layer of a scan, text under a picture, white
+            on white). The chosen pages, end to end, against the whole
+            document; `order` stays beside it as it was;
   placed    per source page, the printed page holding most of its words; the
             median offset of its words there is removed (and reported), then a
             word is in place within half its height down and max(its height,
@@ -27,6 +48,10 @@ heading a few points taller does not misplace everything after it:
   LO s      seconds LibreOffice takes to open and print the document.
 Totals are word-weighted (lines for `whole`), with the median of the files'
 shares beside them.
+
+--lost writes, per file, the source lines not printed whole into
+work-folder/lost/NAME.txt: the line, the printed line holding its longest
+leading part, and the printed line after that one.
 
 Each document is printed by its own LibreOffice run (at most --jobs at once,
 default 2, each with a private profile in the work folder). A print is kept in
@@ -47,6 +72,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 import zipfile
 import xml.etree.ElementTree as ET
 
@@ -61,11 +87,20 @@ CACHE_VERSION = 1
 
 # --- the document's own words --------------------------------------------
 
-def docx_sequence(path):
+def docx_sequence(path, page_ends=None):
     """Words of the document in its own order: a paragraph's words when the
-    paragraph ends, so a text box anchored in a paragraph reads before it."""
+    paragraph ends, so a text box anchored in a paragraph reads before it.
+    `page_ends` (a list) gets the word count at the end of each page: a
+    section that is not continuous starts a new page, so the section before
+    it ends one."""
     root = ET.fromstring(zipfile.ZipFile(path).read("word/document.xml"))
     sequence = []
+
+    sections = []  # (words at the section's end, whether it starts a page)
+
+    def starts_page(section):
+        kind = section.find(W + "type")
+        return kind is None or kind.get(W + "val") not in ("continuous", "nextColumn")
 
     def walk(element, buffer):
         if element.tag == W + "p":
@@ -73,7 +108,13 @@ def docx_sequence(path):
             for child in element:
                 walk(child, own)
             sequence.extend("".join(own).split())
+            properties = element.find(W + "pPr")
+            section = properties.find(W + "sectPr") if properties is not None else None
+            if section is not None:
+                sections.append((len(sequence), starts_page(section)))
             return
+        if element.tag == W + "sectPr" and buffer is None:
+            sections.append((len(sequence), starts_page(element)))  # the body's last section
         if element.tag == W + "t" and buffer is not None:
             buffer.append(element.text or "")
         elif element.tag in (W + "tab", W + "br", W + "cr") and buffer is not None:
@@ -82,11 +123,15 @@ def docx_sequence(path):
             walk(child, buffer)
 
     walk(root, None)
+    if page_ends is not None:
+        page_ends.extend(sections[k - 1][0] for k in range(1, len(sections)) if sections[k][1])
+        page_ends.append(len(sequence))
     return sequence
 
 
-def pptx_sequence(path):
-    """Words of the slides in slide order, shapes in their order."""
+def pptx_sequence(path, page_ends=None):
+    """Words of the slides in slide order, shapes in their order; `page_ends`
+    as for docx_sequence."""
     archive = zipfile.ZipFile(path)
     slides = sorted((int(m.group(1)), n) for n in archive.namelist()
                     for m in [re.fullmatch(r"ppt/slides/slide(\d+)\.xml", n)] if m)
@@ -101,6 +146,8 @@ def pptx_sequence(path):
                 elif element.tag in (A + "br", A + "tab"):
                     own.append(" ")
             sequence.extend("".join(own).split())
+        if page_ends is not None:
+            page_ends.append(len(sequence))
     return sequence
 
 
@@ -126,9 +173,102 @@ def text_sequence(pdf):
     return out.split()
 
 
-def boxed_pages(pdf):
+def page_sequences(pdf, layout):
+    """Per page, pdftotext's words: its flow reading, or with `layout` its
+    row-wise reading (-layout)."""
+    command = ["pdftotext", "-enc", "UTF-8"] + (["-layout"] if layout else []) + [pdf, "-"]
+    out = subprocess.run(command, check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         timeout=300).stdout.decode("utf-8", "replace")
+    pages = out.split("\f")
+    if pages and not pages[-1].strip():
+        pages.pop()
+    return [p.split() for p in pages]
+
+
+def read_pgm(path):
+    """(width, height, pixel bytes) of a binary PGM (comments allowed)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, pos = [], 2
+    while len(fields) < 3:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(int(data[pos:end]))
+        pos = end
+    return fields[0], fields[1], data[pos + 1:]
+
+
+def invisible_words(pdf, boxed, sizes, dpi=100):
+    """Per page, the texts of pdftotext's words that leave no mark on the
+    page: Ghostscript prints the page with and without its text
+    (-dFILTERTEXT), and a word whose box is the same in both prints is
+    invisible (render mode 3, the OCR layer of a scan, text under a later
+    picture, white on white, clipped away). None for a page that cannot be
+    told (a print that failed or does not match pdftotext's page size)."""
+    result = [None] * len(boxed)
+    with tempfile.TemporaryDirectory(prefix="ink-") as folder:
+        for name, extra in (("with", []), ("without", ["-dFILTERTEXT"])):
+            command = ["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw",
+                       "-r%d" % dpi, "-dTextAlphaBits=1", "-dGraphicsAlphaBits=1",
+                       "-dUseCropBox"] + extra + ["-o", os.path.join(folder, name + "%d.pgm"), pdf]
+            try:
+                subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               timeout=600)
+            except subprocess.TimeoutExpired:
+                return result
+        scale = dpi / 72.0
+        for k, (lines, size) in enumerate(zip(boxed, sizes)):
+            a = os.path.join(folder, "with%d.pgm" % (k + 1))
+            b = os.path.join(folder, "without%d.pgm" % (k + 1))
+            if not (os.path.exists(a) and os.path.exists(b)):
+                continue
+            wa, ha, pa = read_pgm(a)
+            wb, hb, pb = read_pgm(b)
+            if (wa, ha) != (wb, hb) or abs(wa - size[0] * scale) > 2 or \
+                    abs(ha - size[1] * scale) > 2:
+                continue
+            if pa == pb:
+                result[k] = [w[0] for line in lines for w in line]
+                continue
+            hidden = []
+            for line in lines:
+                for w in line:
+                    x0, x1 = max(0, int(w[1] * scale) - 1), min(wa, int(w[3] * scale) + 2)
+                    y0, y1 = max(0, int(w[2] * scale) - 1), min(ha, int(w[4] * scale) + 2)
+                    if all(pa[y * wa + x0:y * wa + x1] == pb[y * wa + x0:y * wa + x1]
+                           for y in range(y0, y1)):
+                        hidden.append(w[0])
+            result[k] = hidden
+    return result
+
+
+def without(words, hidden):
+    """`words` less one occurrence of each of `hidden`. Which occurrence
+    cannot be told from the text alone; the last is taken (an invisible word
+    that repeats a visible one of its page is rare: the OCR layer of a scan
+    is the page's only text)."""
+    if not hidden:
+        return list(words)
+    left = collections.Counter(hidden)
+    kept = []
+    for w in reversed(words):
+        if left[w] > 0:
+            left[w] -= 1
+        else:
+            kept.append(w)
+    kept.reverse()
+    return kept
+
+
+def boxed_pages(pdf, sizes=None):
     """Per page, its lines; a line is a list of words (text, x0, y0, x1, y1,
-    line_length)."""
+    line_length). `sizes` (a list) gets each page's (width, height)."""
     out = subprocess.run(["pdftotext", "-enc", "UTF-8", "-bbox-layout", pdf, "-"], check=True,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                          timeout=300).stdout.decode("utf-8", "replace")
@@ -136,6 +276,9 @@ def boxed_pages(pdf):
     box = r"xMin=%s yMin=%s xMax=%s yMax=%s" % (number, number, number, number)
     result = []
     for page in out.split("<page ")[1:]:
+        if sizes is not None:
+            size = re.match(r'width="([-0-9.]+)" height="([-0-9.]+)"', page)
+            sizes.append((float(size.group(1)), float(size.group(2))) if size else (0.0, 0.0))
         lines = []
         for line in re.finditer(r"<line %s>(.*?)</line>" % box, page, re.S):
             length = float(line.group(3)) - float(line.group(1))
@@ -172,31 +315,159 @@ def lcs_length(a, b):
     return len(a) - removed
 
 
-def lines_whole(source_pages, printed_pages):
+def fair_order(pdf, boxed, sizes, ours, page_ends, hidden=None):
+    """(words, words kept in order, pages read row-wise, invisible words left
+    out): per source page, the reference is pdftotext's flow reading or its
+    -layout (row-wise) reading, less the page's invisible words, whichever
+    the document's own page keeps the larger share of in order (the whole
+    document stands in for its page when the page counts differ); the
+    chosen pages, end to end, against the whole document."""
+    flow, layout = page_sequences(pdf, False), page_sequences(pdf, True)
+    hidden = list(invisible_words(pdf, boxed, sizes) if hidden is None else hidden)
+    n = max(len(flow), len(layout))
+    flow += [[]] * (n - len(flow))
+    layout += [[]] * (n - len(layout))
+    hidden += [None] * (n - len(hidden))
+    segments = None
+    if len(page_ends) == n:
+        segments = [ours[a:b] for a, b in zip([0] + page_ends[:-1], page_ends)]
+    reference, row_wise, left_out = [], 0, 0
+    for k in range(n):
+        f, r = without(flow[k], hidden[k]), without(layout[k], hidden[k])
+        left_out += len(flow[k]) - len(f)
+        if f != r and r:
+            segment = segments[k] if segments else ours
+            if not f or lcs_length(r, segment) * len(f) > lcs_length(f, segment) * len(r):
+                f = r
+                row_wise += 1
+        reference.extend(f)
+    return len(reference), lcs_length(reference, ours), row_wise, left_out
+
+
+def visual_lines(page):
+    """A page's lines as a reader sees them: pdftotext's lines standing on one
+    baseline side by side are one line, left to right (pdftotext parts a line
+    at a gap wider than it expects between words, as a tab stop leaves)."""
+    rows = []
+    for line in sorted(page, key=lambda l: min(w[1] for w in l)):
+        bottom = statistics.median(w[4] for w in line)
+        height = max(statistics.median(w[4] - w[2] for w in line), 1.0)
+        left, right = min(w[1] for w in line), max(w[3] for w in line)
+        for row in rows:
+            if abs(row["bottom"] - bottom) <= max(0.2 * min(height, row["height"]), 1.0) and \
+                    left >= row["right"] - 1.0:
+                row["words"].extend(line)
+                row["right"] = right
+                break
+        else:
+            rows.append({"bottom": bottom, "height": height, "right": right, "words": list(line)})
+    return [row["words"] for row in rows]
+
+
+def visible_lines(pages, hidden):
+    """The pages' lines less their invisible words (invisible_words' texts;
+    the last occurrences of a page, as `without` takes them), lines left
+    empty dropped."""
+    result = []
+    for k, page in enumerate(pages):
+        gone = hidden[k] if k < len(hidden) else None
+        if not gone:
+            result.append(page)
+            continue
+        left = collections.Counter(gone)
+        kept = []
+        for line in reversed(page):
+            words = []
+            for w in reversed(line):
+                if left[w[0]] > 0:
+                    left[w[0]] -= 1
+                else:
+                    words.append(w)
+            if words:
+                kept.append(list(reversed(words)))
+        result.append(list(reversed(kept)))
+    return result
+
+
+def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     """(source lines of 2+ words, those whose words stand in order inside one
-    printed line anywhere in the print)."""
+    printed line anywhere in the print). `joined`: the line's letters, blanks
+    left out, may also stand in one printed line from a word's start to a
+    word's end (pdftotext parts words at a change of font or a kerned gap
+    differently in the source and the print: "(X," and "( X,"; whether a
+    blank is there is counted by the words), and words compare in Unicode's
+    compatible form (NFKC: a ligature "ﬃ" is "ffi"). A list given as `lost` gets, for
+    each line not printed whole, (source page, its words, the printed line
+    holding its longest leading part, the printed line after that one)."""
+    def words_of(line):
+        if joined:
+            return [unicodedata.normalize("NFKC", w[0]) for w in line]
+        return [w[0] for w in line]
+
     index = collections.defaultdict(list)
     printed_lines = []
     for page in printed_pages:
         for line in page:
-            texts = [w[0] for w in line]
+            texts = words_of(line)
             k = len(printed_lines)
             printed_lines.append(texts)
             for i, t in enumerate(texts):
                 index[t].append((k, i))
+    # The print's lines end to end, letters only, with the places where its
+    # words start and end.
+    starts, ends, pieces, at = set(), set(), [], 0
+    if joined:
+        for texts in printed_lines:
+            for t in texts:
+                starts.add(at)
+                at += len(t)
+                ends.add(at)
+                pieces.append(t)
+            pieces.append("\n")
+            at += 1
+    letters = "".join(pieces)
+
+    def found_joined(texts):
+        needle = "".join(texts)
+        at = letters.find(needle)
+        while at >= 0:
+            if at in starts and at + len(needle) in ends:
+                return True
+            at = letters.find(needle, at + 1)
+        return False
+
     total = whole = 0
-    for page in source_pages:
+    for source_number, page in enumerate(source_pages, 1):
         for line in page:
-            texts = [w[0] for w in line]
+            texts = words_of(line)
             if len(texts) < 2:
                 continue
             total += 1
             n = len(texts)
-            for k, i in index.get(texts[0], ()):
-                if printed_lines[k][i:i + n] == texts:
-                    whole += 1
-                    break
+            if any(printed_lines[k][i:i + n] == texts for k, i in index.get(texts[0], ())) or \
+                    (joined and found_joined(texts)):
+                whole += 1
+            else:
+                if lost is not None:
+                    lost.append((source_number,) + nearest_part(texts, index, printed_lines))
     return total, whole
+
+
+def nearest_part(texts, index, printed_lines):
+    """The printed line holding the longest leading part of a source line's
+    words, and the printed line after it (both as text, empty when none)."""
+    best, best_k = 0, None
+    for k, i in index.get(texts[0], ()):
+        n = 0
+        while n < len(texts) and i + n < len(printed_lines[k]) and \
+                printed_lines[k][i + n] == texts[n]:
+            n += 1
+        if n > best:
+            best, best_k = n, k
+    if best_k is None:
+        return " ".join(texts), "", ""
+    following = printed_lines[best_k + 1] if best_k + 1 < len(printed_lines) else []
+    return " ".join(texts), " ".join(printed_lines[best_k]), " ".join(following)
 
 
 def best_pages(source_pages, printed_pages):
@@ -355,6 +626,9 @@ def main():
     work = os.path.abspath(args[2] if len(args) > 2 else tempfile.mkdtemp(prefix=kind + "-lo-"))
     printed_dir = os.path.join(work, "printed")
     os.makedirs(printed_dir, exist_ok=True)
+    lost_dir = os.path.join(work, "lost") if "--lost" in sys.argv else None
+    if lost_dir:
+        os.makedirs(lost_dir, exist_ok=True)
     sequence_of = docx_sequence if kind == "docx" else pptx_sequence
 
     jobs = []
@@ -412,6 +686,10 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(jobs_at_once) as pool:
         running = {}
         queue = list(stale)
+        # A LibreOffice that dies at start-up (a crash before it read the
+        # document, seen under load) gets one more try, so one bad start is not
+        # counted as a document that cannot be printed.
+        retried = set()
         while queue or running:
             while queue and free:
                 out, checksum = queue.pop(0)
@@ -423,6 +701,12 @@ def main():
                 out, checksum, profile = running.pop(future)
                 free.append(profile)
                 printed, seconds, ended = future.result()
+                if printed is None and ended != "timeout" and out not in retried:
+                    retried.add(out)
+                    queue.append((out, checksum))
+                    print("  %s: LibreOffice ended with %s, printing it again" %
+                          (os.path.basename(out), ended), file=sys.stderr, flush=True)
+                    continue
                 prints[os.path.basename(out)] = {"checksum": checksum, "seconds": round(seconds, 1),
                                                  "ended": ended, "printed": printed is not None}
                 print("  printed %s in %.1f s (%s)" % (os.path.basename(out), seconds, ended),
@@ -437,42 +721,66 @@ def main():
         name = os.path.relpath(pdf, corpus)
         key = os.path.basename(out)
         entry = prints.get(key, {})
-        ours = sequence_of(out)
+        page_ends = []
+        ours = sequence_of(out, page_ends)
+        src_sizes = []
+        src_boxed = boxed_pages(pdf, src_sizes)
+        hidden = invisible_words(pdf, src_boxed, src_sizes)
+        fair_words, fair_kept, row_wise, invisible = fair_order(pdf, src_boxed, src_sizes, ours,
+                                                                page_ends, hidden)
         ref, mine = collections.Counter(source_text), collections.Counter(ours)
         missing, extra = sum((ref - mine).values()), sum((mine - ref).values())
         if missing or extra:
             differing.append((name, missing, extra, ref - mine, mine - ref))
         r = {"file": name, "missing": missing, "extra": extra,
              "order_words": len(source_text), "order_kept": lcs_length(source_text, ours),
+             "fair_order_words": fair_words, "fair_order_kept": fair_kept,
+             "row_wise_pages": row_wise, "invisible_words": invisible,
              "lo_seconds": entry.get("seconds"), "lo_ended": entry.get("ended")}
         lo = os.path.join(printed_dir, os.path.splitext(key)[0] + ".pdf")
         if not entry.get("printed") or not os.path.exists(lo):
             r["printed"] = False
             results.append(r)
-            print("%-58s not printed (%s)" % (name, entry.get("ended")), flush=True)
+            print("%-58s not printed (%s) | order %5.1f %% fair %5.1f %%" %
+                  (name, entry.get("ended"), percent(r["order_kept"], r["order_words"]),
+                   percent(fair_kept, fair_words)), flush=True)
             continue
         r["printed"] = True
         src_pages, lo_pages = docx_print.pages(pdf), docx_print.pages(lo)
-        src_boxed, lo_boxed = boxed_pages(pdf), boxed_pages(lo)
+        lo_boxed = boxed_pages(lo)
         src_placed, lo_placed = as_placed(src_boxed), as_placed(lo_boxed)
         t, w = docx_print.position_counts(src_placed, lo_placed)
         _, v = docx_print.position_counts(src_placed, lo_placed, across=False)
-        lines, whole = lines_whole(src_boxed, lo_boxed)
+        # As first measured: pdftotext's lines of the print, invisible text
+        # of the source counted.
+        lines_old, whole_old = lines_whole(src_boxed, lo_boxed)
+        lost = [] if lost_dir else None
+        lines, whole = lines_whole(visible_lines(src_boxed, hidden),
+                                   [visual_lines(p) for p in lo_boxed], lost, joined=True)
+        if lost:
+            with open(os.path.join(lost_dir, os.path.splitext(key)[0] + ".txt"), "w",
+                      encoding="utf-8") as f:
+                for number, line, part, following in lost:
+                    f.write("p%d\t%s\n\tprinted: %s\n\tnext:    %s\n" %
+                            (number, line, part, following))
         placed_total, placed, offsets = fair_placement(src_boxed, lo_boxed)
         r["print_order_kept"] = lcs_length(source_text, text_sequence(lo))
         shifts = [abs(o[1]) for o in offsets if o]
         r.update({"source_pages": len(src_pages), "printed_pages": len(lo_pages),
                   "words": t, "in_place": w, "on_line": v, "lines": lines, "lines_whole": whole,
+                  "lines_pdftotext": lines_old, "lines_whole_pdftotext": whole_old,
                   "placed_words": placed_total, "placed": placed, "offsets": offsets})
         results.append(r)
         pages_note = "%3d/%-3d" % (len(src_pages), len(lo_pages))
         if len(src_pages) != len(lo_pages):
             pages_note += " (%+d)" % (len(lo_pages) - len(src_pages))
         print("%-58s pages %-12s missing %5d extra %5d | in place %5.1f %% on line %5.1f %%"
-              " | whole %5.1f %% order %5.1f %% placed %5.1f %% (|dy| median %.1f max %.1f)"
-              " | LO %6.1f s" %
+              " | whole %5.1f %% (%5.1f %%) order %5.1f %% fair %5.1f %% (%d row-wise pages, %d invisible)"
+              " placed %5.1f %% (|dy| median %.1f max %.1f) | LO %6.1f s" %
               (name, pages_note, missing, extra, percent(w, t), percent(v, t),
-               percent(whole, lines), percent(r["order_kept"], r["order_words"]),
+               percent(whole, lines), percent(whole_old, lines_old),
+               percent(r["order_kept"], r["order_words"]),
+               percent(fair_kept, fair_words), row_wise, invisible,
                percent(placed, placed_total),
                statistics.median(shifts) if shifts else 0.0, max(shifts) if shifts else 0.0,
                entry.get("seconds") or 0.0), flush=True)
@@ -498,10 +806,19 @@ def main():
         print("  not converted: %s" % name)
     print("fair measure (total, median of files):")
     print("  lines whole   %5.1f %%  %5.1f %%" % total_and_median("lines_whole", "lines", printed))
-    print("  reading order %5.1f %%  %5.1f %%" % total_and_median("order_kept", "order_words",
-                                                               results))
+    print("    as first measured %5.1f %%  %5.1f %%" %
+          total_and_median("lines_whole_pdftotext", "lines_pdftotext", printed))
+    print("  reading order %5.1f %%  %5.1f %%  (%d of %d words)" %
+          (total_and_median("order_kept", "order_words", results) +
+           (sum(r["order_kept"] for r in results), sum(r["order_words"] for r in results))))
     print("  order on print %4.1f %%  %5.1f %%" % total_and_median("print_order_kept", "order_words",
                                                                printed))
+    print("  fair order    %5.1f %%  %5.1f %%  (%d of %d words; %d pages read row-wise, %d"
+          " invisible words left out)" %
+          (total_and_median("fair_order_kept", "fair_order_words", results) +
+           (sum(r["fair_order_kept"] for r in results), sum(r["fair_order_words"] for r in results),
+            sum(r["row_wise_pages"] for r in results),
+            sum(r["invisible_words"] for r in results))))
     print("  placed        %5.1f %%  %5.1f %%" % total_and_median("placed", "placed_words", printed))
     off = [r for r in printed if r["source_pages"] != r["printed_pages"]]
     print("  page count differs in %d files:" % len(off))

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -207,21 +208,36 @@ double neededWidth(const LineSect& column, double columnX) {
     return need;
 }
 
-/// Whether every column of a band holds its widest line between its left
-/// edge and the next column's (the page's right edge for the last): a line
-/// that does not fit wraps, and the band grows down the page.
-bool columnsFit(const Div& columns, double pageWidth) {
+// A column may start this much right of its text's left edge, to give the
+// column before it room for its widest line: its text then stands that much
+// right of its place, where a band that cannot hold its lines is laid out
+// line by line at tab stops, which readers print much farther from the page
+// when the columns' lines do not share baselines.
+constexpr double kMaximumColumnShift = 9.0;
+
+/// Where each column of a band starts so that every column holds its widest
+/// line between its start and the next column's (the page's right edge for
+/// the last): a line that does not fit wraps, and the band grows down the
+/// page. A column starts at its text's left edge (the first at the page's
+/// left edge), or a little right of it where the column before needs the
+/// room; none when the columns cannot hold their lines.
+std::optional<std::vector<double>> columnStarts(const Div& columns, double pageWidth) {
+    std::vector<double> starts{0.0};
     if (columns.size() < 2)
-        return true;
-    for (size_t k = 0; k < columns.size(); ++k) {
-        const double x = k == 0 ? 0.0 : QVDocxPage::_minLeftXOfColumnArray(columns[k]);
-        const double next = k + 1 < columns.size()
-                                ? QVDocxPage::_minLeftXOfColumnArray(columns[k + 1])
-                                : pageWidth;
-        if (neededWidth(columns[k], x) > next - x)
-            return false;
+        return starts;
+    double end = neededWidth(columns[0], 0.0);
+    for (size_t k = 1; k < columns.size(); ++k) {
+        const double left = QVDocxPage::_minLeftXOfColumnArray(columns[k]);
+        const double start = std::max(left, end);
+        if (start - left > kMaximumColumnShift)
+            return std::nullopt;
+        starts.push_back(start);
+        // The column's lines stand where they stood from its text's edge.
+        end = start + neededWidth(columns[k], left);
     }
-    return true;
+    if (end > pageWidth)
+        return std::nullopt;
+    return starts;
 }
 
 size_t lineCount(const LineSect& column) {
@@ -285,12 +301,16 @@ bool sameSectionColumns(const QVDocx_Cols& a, const QVDocx_Cols& b) {
 /// become one band whose columns run on through both (each would otherwise
 /// be a section of its own, and readers lay out thousands of sections
 /// slowly); a band whose columns cannot hold their lines, do not read down
-/// the page, or include a column of one line, becomes one column of its lines, top to bottom, whose parts stand at tab stops (`tabbed`).
-/// `lines` holds each band's lines, `bands` its columns.
+/// the page, or include a column of one line, becomes one column of its
+/// lines, top to bottom, whose parts stand at tab stops (`tabbed`).
+/// `lines` holds each band's lines, `bands` its columns; `starts` gets where
+/// each laid-out band's columns start.
 std::vector<Div> joinedBands(const std::vector<Div>& lines, const std::vector<Div>& bands,
-                             double pageWidth, std::vector<bool>& tabbed) {
+                             double pageWidth, std::vector<bool>& tabbed,
+                             std::vector<std::vector<double>>& starts) {
     std::vector<Div> out;
     tabbed.clear();
+    starts.clear();
     for (size_t b = 0; b < bands.size();) {
         // The run of bands with the same columns as this one, joined.
         Div joined = bands[b];
@@ -303,12 +323,17 @@ std::vector<Div> joinedBands(const std::vector<Div>& lines, const std::vector<Di
         // Columns of one line each are parts of rows, not columns (a table's
         // row, a formula beside its number): at tab stops they read the same
         // and need no section of their own.
-        const bool asColumns =
-            !hasColumnOfOneLine(joined) && columnsFit(joined, pageWidth) &&
-            std::all_of(joined.begin(), joined.end(), [](const LineSect& c) { return readsDownward(c); });
-        if (joined.size() == 1 || asColumns) {
+        std::optional<std::vector<double>> fit;
+        if (joined.size() == 1)
+            fit = std::vector<double>{0.0};
+        else if (!hasColumnOfOneLine(joined) &&
+                 std::all_of(joined.begin(), joined.end(),
+                             [](const LineSect& c) { return readsDownward(c); }))
+            fit = columnStarts(joined, pageWidth);
+        if (fit) {
             out.push_back(std::move(joined));
             tabbed.push_back(false);
+            starts.push_back(std::move(*fit));
         } else {
             // Line by line: a column's reading order would chain the rows of
             // a table whose lines stand closer than their height into one.
@@ -318,25 +343,25 @@ std::vector<Div> joinedBands(const std::vector<Div>& lines, const std::vector<Di
                     all.insert(all.end(), line.begin(), line.end());
             out.push_back(Div{std::move(all)});
             tabbed.push_back(true);
+            starts.push_back({0.0});
         }
         b = e;
     }
     return out;
 }
 
-QVDocx_Cols columnsOfSection(const Div& columns, float pageWidth) {
+/// The section columns starting at `starts` (the first at the page's edge).
+QVDocx_Cols columnsOfSection(const std::vector<double>& starts, float pageWidth) {
     QVDocx_Cols cols;
-    cols.num = static_cast<int32_t>(columns.size());
-    if (columns.size() == 1) {
+    cols.num = static_cast<int32_t>(starts.size());
+    if (starts.size() == 1) {
         cols.equalWidth = kSingleColumnEqualWidth;
         return cols;
     }
     cols.equalWidth = 0;
-    std::vector<double> x{0.0};
-    for (size_t k = 1; k < columns.size(); ++k)
-        x.push_back(QVDocxPage::_minLeftXOfColumnArray(columns[k]));
+    std::vector<double> x = starts;
     x.push_back(pageWidth);
-    for (size_t k = 0; k < columns.size(); ++k)
+    for (size_t k = 0; k < starts.size(); ++k)
         cols.col.push_back({0.0f, f32(x[k + 1] - x[k])});
     return cols;
 }
@@ -506,7 +531,9 @@ void QVDocxPage::_creatParagraphs() {
         bandLines.push_back(std::move(band));
     }
     std::vector<bool> tabbed;
-    const std::vector<Div> divs = joinedBands(bandLines, bands, sectProperty_.pgSz.w, tabbed);
+    std::vector<std::vector<double>> starts;
+    const std::vector<Div> divs =
+        joinedBands(bandLines, bands, sectProperty_.pgSz.w, tabbed, starts);
 
     // Stage B: paragraphs per band and column.
     ParagraphArray P;
@@ -546,7 +573,7 @@ void QVDocxPage::_creatParagraphs() {
         S.pgMar = sectProperty_.pgMar;
         if (space > 0)
             divTop -= space;
-        S.cols = columnsOfSection(div, S.pgSz.w);
+        S.cols = columnsOfSection(starts[i], S.pgSz.w);
         // A section ends only where the columns change: one-column bands, and
         // bands with the same columns, run on in one section.
         if (!P.empty() && !sameSectionColumns(P.back()->sectProperty().cols, S.cols))

@@ -99,11 +99,103 @@ std::string QVDocxUtilities::hexColor(const QVDocx_Color& color) {
     return out;
 }
 
+namespace {
+
+// The run properties last written, and their markup: a page's runs mostly
+// share one font, size and colour, and their <w:rPr> is then the same bytes
+// run after run. Per thread, as each converter writes on its own.
+struct RPrRecord {
+    uint64_t writer = 0;
+    int32_t level = -1;
+    std::string font;
+    int8_t b = 0, i = 0, vanish = 0;
+    int32_t red = 0, green = 0, blue = 0, u = 0, script = 0;
+    float spacing = 0, w = 0, sz = 0;
+    std::string markup;
+
+    bool matches(const QVDocx_RPr& r, const XMLFileWriter& x) const {
+        return writer == x.id() && level == x.level() && font == r.rFonts.ascii && b == r.b &&
+               i == r.i && vanish == r.vanish && red == r.color.red && green == r.color.green &&
+               blue == r.color.blue && u == r.u && script == r.scrpit && spacing == r.spacing &&
+               w == r.w && sz == r.sz;
+    }
+    void keep(const QVDocx_RPr& r, const XMLFileWriter& x, std::string_view bytes) {
+        writer = x.id();
+        level = x.level();
+        font = r.rFonts.ascii;
+        b = r.b;
+        i = r.i;
+        vanish = r.vanish;
+        red = r.color.red;
+        green = r.color.green;
+        blue = r.color.blue;
+        u = r.u;
+        script = r.scrpit;
+        spacing = r.spacing;
+        this->w = r.w;
+        sz = r.sz;
+        markup.assign(bytes);
+    }
+};
+
+thread_local RPrRecord lastRPr;
+
+// The same for a paragraph's spacing, indent and alignment.
+struct PPrRecord {
+    uint64_t writer = 0;
+    int32_t level = -1;
+    float before = 0, after = 0, line = 0, firstLine = 0, left = 0;
+    std::string lineRule, jc;
+    std::string markup;
+
+    bool matches(const QVDocx_PPr& p, const XMLFileWriter& x) const {
+        return writer == x.id() && level == x.level() && before == p.spacing.before &&
+               after == p.spacing.after && line == p.spacing.line &&
+               firstLine == p.ind.firstLine && left == p.ind.left &&
+               lineRule == p.spacing.lineRule && jc == p.jc;
+    }
+    void keep(const QVDocx_PPr& p, const XMLFileWriter& x, std::string_view bytes) {
+        writer = x.id();
+        level = x.level();
+        before = p.spacing.before;
+        after = p.spacing.after;
+        line = p.spacing.line;
+        firstLine = p.ind.firstLine;
+        left = p.ind.left;
+        lineRule = p.spacing.lineRule;
+        jc = p.jc;
+        markup.assign(bytes);
+    }
+};
+
+thread_local PPrRecord lastPPr;
+
+void writeRPropertyElements(const QVDocx_RPr& rPr, XMLFileWriter& w);
+
+} // namespace
+
 void QVDocxUtilities::WriteRProperty(const QVDocx_RPr& rPr, XMLFileWriter& w) {
+    RPrRecord& record = lastRPr;
+    if (record.matches(rPr, w)) {
+        w.writeMarkup(record.markup);
+        return;
+    }
+    const XMLFileWriter::MarkupMark mark = w.markMarkup();
+    writeRPropertyElements(rPr, w);
+    if (const auto written = w.markupSince(mark))
+        record.keep(rPr, w, *written);
+    else
+        record.writer = 0;
+}
+
+namespace {
+
+void writeRPropertyElements(const QVDocx_RPr& rPr, XMLFileWriter& w) {
+    using U = QVDocxUtilities;
     const auto ns = QVOpenXMLNameSpace::nameSpace_w();
     w.writeStartElementWithNamespace(ns, "rPr");
     const std::string font =
-        LocalFontName(rPr.rFonts.ascii.empty() ? std::string_view(kDefaultFont) : rPr.rFonts.ascii);
+        U::LocalFontName(rPr.rFonts.ascii.empty() ? std::string_view(kDefaultFont) : rPr.rFonts.ascii);
     elementWithAttributes(w, "rFonts",
                           {{"ascii", font}, {"hAnsi", font}, {"cs", font}, {"eastAsia", font}});
     if (rPr.b) {
@@ -119,23 +211,25 @@ void QVDocxUtilities::WriteRProperty(const QVDocx_RPr& rPr, XMLFileWriter& w) {
     // text: searchable and copyable, never printed over the scan.
     if (rPr.vanish)
         emptyElement(w, "vanish");
-    const std::string color = hexColor(rPr.color);
+    const std::string color = U::hexColor(rPr.color);
     elementWithAttributes(w, "color", {{"val", color}});
     if (rPr.spacing > 0)
-        elementWithAttributes(w, "spacing", {{"val", twips(rPr.spacing)}});
+        elementWithAttributes(w, "spacing", {{"val", U::twips(rPr.spacing)}});
     if (rPr.w != 100)
         elementWithAttributes(w, "w", {{"val", wholeNumber(rPr.w)}});
-    const std::string size = halfPoints(rPr.sz);
+    const std::string size = U::halfPoints(rPr.sz);
     elementWithAttributes(w, "sz", {{"val", size}});
     elementWithAttributes(w, "szCs", {{"val", size}});
     // Only the kinds with a schema keyword: "normal" is no underline or
     // alignment value, and Word rejects a document holding one.
     if (rPr.u == 1 || rPr.u == 2)
-        elementWithAttributes(w, "u", {{"val", _underlineValue(rPr.u)}, {"color", color}});
+        elementWithAttributes(w, "u", {{"val", U::_underlineValue(rPr.u)}, {"color", color}});
     if (rPr.scrpit == 1 || rPr.scrpit == 2)
-        elementWithAttributes(w, "vertAlign", {{"val", _scriptValue(rPr.scrpit)}});
+        elementWithAttributes(w, "vertAlign", {{"val", U::_scriptValue(rPr.scrpit)}});
     w.writeEndElement();
 }
+
+} // namespace
 
 void QVDocxUtilities::WritePProperty(const QVDocx_PPr& pPr, const QVDocx_RPr& rPr,
                                      const QVDocx_SectPr& sectPr, const QVDocx_Tabs& tabs,
@@ -148,19 +242,34 @@ void QVDocxUtilities::WritePProperty(const QVDocx_PPr& pPr, const QVDocx_RPr& rP
             elementWithAttributes(w, "tab", {{"val", tab.val}, {"pos", twips(tab.pos)}});
         w.writeEndElement();
     }
-    elementWithAttributes(w, "spacing",
-                          {{"before", twips(pPr.spacing.before)},
-                           {"after", twips(pPr.spacing.after)},
-                           {"line", twips(pPr.spacing.line)},
-                           {"lineRule", pPr.spacing.lineRule}});
-    elementWithAttributes(w, "ind",
-                          {{"firstLine", twips(pPr.ind.firstLine)}, {"left", twips(pPr.ind.left)}});
-    elementWithAttributes(w, "jc", {{"val", pPr.jc}});
+    // Lines of a table or a column mostly share spacing, indent and alignment.
+    PPrRecord& record = lastPPr;
+    if (record.matches(pPr, w)) {
+        w.writeMarkup(record.markup);
+    } else {
+        const XMLFileWriter::MarkupMark mark = w.markMarkup();
+        elementWithAttributes(w, "spacing",
+                              {{"before", twips(pPr.spacing.before)},
+                               {"after", twips(pPr.spacing.after)},
+                               {"line", twips(pPr.spacing.line)},
+                               {"lineRule", pPr.spacing.lineRule}});
+        elementWithAttributes(
+            w, "ind", {{"firstLine", twips(pPr.ind.firstLine)}, {"left", twips(pPr.ind.left)}});
+        elementWithAttributes(w, "jc", {{"val", pPr.jc}});
+        if (const auto written = w.markupSince(mark))
+            record.keep(pPr, w, *written);
+        else
+            record.writer = 0;
+    }
     // A hidden paragraph mark would join the paragraph to the next one and
     // move everything below: only the runs of invisible text are hidden.
-    QVDocx_RPr mark = rPr;
-    mark.vanish = 0;
-    WriteRProperty(mark, w);
+    if (rPr.vanish) {
+        QVDocx_RPr mark = rPr;
+        mark.vanish = 0;
+        WriteRProperty(mark, w);
+    } else {
+        WriteRProperty(rPr, w);
+    }
     WriteSectProperty(sectPr, w);
     w.writeEndElement();
 }

@@ -4,9 +4,14 @@
 #include "pptx/QVPPTXUtilities.h"
 #include "writer/QVOpenXMLNameSpace.h"
 #include "writer/XMLFileWriter.h"
+#include "writer/XMLMarkupRecord.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+void writeParagraphProperties(XMLFileWriter& w, const QVPPTX_PPr& p);
+} // namespace
 
 QVPPTXParagraph::QVPPTXParagraph() : pProperty_(QVPPTXUtilities::defaultPProperty()) {}
 
@@ -27,6 +32,17 @@ void QVPPTXParagraph::writeParagraphWithXMLWriter(XMLFileWriter& w) const {
     const auto a = QVOpenXMLNameSpace::nameSpace_a();
     const QVPPTX_PPr& p = pProperty_;
     w.writeStartElementWithNamespace(a, "p");
+    thread_local XMLMarkupRecord<QVPPTX_PPr> record;
+    record.write(w, p, [&] { writeParagraphProperties(w, p); });
+    for (const auto& run : textRuns_)
+        run->writeRunWithXMLWriter(w);
+    w.writeEndElement(); // p
+}
+
+namespace {
+
+void writeParagraphProperties(XMLFileWriter& w, const QVPPTX_PPr& p) {
+    const auto a = QVOpenXMLNameSpace::nameSpace_a();
     w.writeStartElementWithNamespace(a, "pPr");
     // The schema's text margins run from 0 to 51206400 EMU.
     const float marL = std::clamp(static_cast<float>(12700.0f * p.marL), 0.0f, 51206400.0f);
@@ -51,7 +67,6 @@ void QVPPTXParagraph::writeParagraphWithXMLWriter(XMLFileWriter& w) const {
         w.writeEndElement();
     }
     w.writeEndElement(); // pPr
-    for (const auto& run : textRuns_)
-        run->writeRunWithXMLWriter(w);
-    w.writeEndElement(); // p
 }
+
+} // namespace

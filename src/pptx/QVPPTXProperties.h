@@ -14,16 +14,22 @@ struct QVPPTX_TxBodyPr {
     int32_t rIns = 0; ///< EMU
     int8_t rtlCol = 0;
     std::string anchor; ///< vertical anchoring keyword
+
+    bool operator==(const QVPPTX_TxBodyPr&) const = default;
 };
 
 struct QVPPTX_PPr_TabList {
     int32_t pos = 0; ///< whole points; written only when above 0
     std::string algn;
+
+    bool operator==(const QVPPTX_PPr_TabList&) const = default;
 };
 
 struct QVPPTX_PPr_EndParaRPr {
     std::string lang;
     std::string altLang;
+
+    bool operator==(const QVPPTX_PPr_EndParaRPr&) const = default;
 };
 
 struct QVPPTX_PPr {
@@ -34,12 +40,16 @@ struct QVPPTX_PPr {
     QVPPTX_PPr_TabList tabList;
     std::string algn; ///< written by freeforms only
     QVPPTX_PPr_EndParaRPr endParaRPr;
+
+    bool operator==(const QVPPTX_PPr&) const = default;
 };
 
 struct QVPPTX_RunPr_Font {
     std::optional<std::string> typeface;
     std::optional<std::string> pitchFamily;
     std::optional<std::string> charset;
+
+    bool operator==(const QVPPTX_RunPr_Font&) const = default;
 };
 
 struct QVPPTX_RunPr {
@@ -55,6 +65,8 @@ struct QVPPTX_RunPr {
     int8_t invisible = 0;
     QVPPTX_RunPr_Font latin;
     QVPPTX_RunPr_Font cs;
+
+    bool operator==(const QVPPTX_RunPr&) const = default;
 };
 
 /// Same typeface, pitch family and character set; a missing text equals nothing.

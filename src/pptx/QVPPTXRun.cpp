@@ -2,6 +2,7 @@
 
 #include "pptx/QVPPTXUtilities.h"
 #include "writer/QVOpenXMLNameSpace.h"
+#include "writer/XMLMarkupRecord.h"
 #include "writer/XMLFileWriter.h"
 
 #include <algorithm>
@@ -19,12 +20,26 @@ void writeFont(XMLFileWriter& w, std::string_view name, const QVPPTX_RunPr_Font&
         w.writeAttribute("charset", *f.charset);
     w.writeEndElement();
 }
+
+void writeRunProperties(XMLFileWriter& w, const QVPPTX_RunPr& p);
 } // namespace
 
 void QVPPTXRun::writeRunWithXMLWriter(XMLFileWriter& w) const {
     const auto a = QVOpenXMLNameSpace::nameSpace_a();
     const QVPPTX_RunPr& p = rProperty_;
     w.writeStartElementWithNamespace(a, "r");
+    thread_local XMLMarkupRecord<QVPPTX_RunPr> record;
+    record.write(w, p, [&] { writeRunProperties(w, p); });
+    w.writeStartElementWithNamespace(a, "t");
+    w.writeCharacters(std::u16string_view(text_));
+    w.writeEndElementWithNamespace(a, "t");
+    w.writeEndElement(); // r
+}
+
+namespace {
+
+void writeRunProperties(XMLFileWriter& w, const QVPPTX_RunPr& p) {
+    const auto a = QVOpenXMLNameSpace::nameSpace_a();
     w.writeStartElementWithNamespace(a, "rPr");
     if (p.lang)
         w.writeAttribute("lang", *p.lang);
@@ -58,8 +73,6 @@ void QVPPTXRun::writeRunWithXMLWriter(XMLFileWriter& w) const {
     writeFont(w, "latin", p.latin);
     writeFont(w, "cs", p.cs);
     w.writeEndElement(); // rPr
-    w.writeStartElementWithNamespace(a, "t");
-    w.writeCharacters(std::u16string_view(text_));
-    w.writeEndElementWithNamespace(a, "t");
-    w.writeEndElement(); // r
 }
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "pptx/QVPPTXUtilities.h"
 #include "writer/QVOpenXMLNameSpace.h"
 #include "writer/XMLFileWriter.h"
+#include "writer/XMLMarkupRecord.h"
 
 #include <algorithm>
 
@@ -37,9 +38,12 @@ void QVPPTXShape::writeRectFrame(XMLFileWriter& w, double rotation, bool flipH, 
     w.writeAttribute("cy", QVPPTXUtilities::emu(std::max(0.0, height)));
     w.writeEndElement();
     w.writeEndElement(); // xfrm
-    w.writeStartElementWithNamespace(a, "prstGeom");
-    w.writeAttribute("prst", "rect");
-    w.writeStartElementWithNamespace(a, "avLst");
-    w.writeEndElement();
-    w.writeEndElement();
+    thread_local XMLMarkupRecord<bool> rect;
+    rect.write(w, true, [&] {
+        w.writeStartElementWithNamespace(a, "prstGeom");
+        w.writeAttribute("prst", "rect");
+        w.writeStartElementWithNamespace(a, "avLst");
+        w.writeEndElement();
+        w.writeEndElement();
+    });
 }

@@ -4,6 +4,11 @@
 #include "pptx/QVPPTXUtilities.h"
 #include "writer/QVOpenXMLNameSpace.h"
 #include "writer/XMLFileWriter.h"
+#include "writer/XMLMarkupRecord.h"
+
+namespace {
+void writeBodyProperties(XMLFileWriter& w, const QVPPTX_TxBodyPr& b);
+} // namespace
 
 void QVPPTXTextbox::write_nvSpPr(XMLFileWriter& w, uint32_t shapeId) {
     const auto p = QVOpenXMLNameSpace::nameSpace_p();
@@ -37,6 +42,26 @@ void QVPPTXTextbox::write_txBody(XMLFileWriter& w) {
     const auto a = QVOpenXMLNameSpace::nameSpace_a();
     const QVPPTX_TxBodyPr& b = bodyPr();
     w.writeStartElementWithNamespace(p, "txBody");
+    thread_local XMLMarkupRecord<QVPPTX_TxBodyPr> record;
+    record.write(w, b, [&] { writeBodyProperties(w, b); });
+    bool any = false;
+    for (const auto& paragraph : paragraphs()) {
+        any = any || !paragraph->textRuns().empty();
+        paragraph->writeParagraphWithXMLWriter(w);
+    }
+    // A text body holds at least one paragraph.
+    if (!any) {
+        w.writeStartElementWithNamespace(a, "p");
+        w.writeEndElement();
+    }
+    w.writeEndElement(); // txBody
+}
+
+namespace {
+
+/// The text body's properties and its empty list style.
+void writeBodyProperties(XMLFileWriter& w, const QVPPTX_TxBodyPr& b) {
+    const auto a = QVOpenXMLNameSpace::nameSpace_a();
     w.writeStartElementWithNamespace(a, "bodyPr");
     w.writeAttribute("wrap", b.warp);
     w.writeAttribute("lIns", platform::formatInteger(b.lIns));
@@ -50,15 +75,6 @@ void QVPPTXTextbox::write_txBody(XMLFileWriter& w) {
     w.writeEndElement(); // bodyPr
     w.writeStartElementWithNamespace(a, "lstStyle");
     w.writeEndElement();
-    bool any = false;
-    for (const auto& paragraph : paragraphs()) {
-        any = any || !paragraph->textRuns().empty();
-        paragraph->writeParagraphWithXMLWriter(w);
-    }
-    // A text body holds at least one paragraph.
-    if (!any) {
-        w.writeStartElementWithNamespace(a, "p");
-        w.writeEndElement();
-    }
-    w.writeEndElement(); // txBody
 }
+
+} // namespace

@@ -65,7 +65,9 @@ private:
     /// Cuts the stored bytes back to `end`.
     void truncate(uint64_t end);
 
-    QVDeflater deflater_;
+    // These parts are long runs of markup, most of a package's bytes: the
+    // fast effort halves the cost of writing them.
+    QVDeflater deflater_{QVDeflater::Effort::Fast};
     std::string spillPath_;
     size_t memoryLimit_;
     std::string memory_; ///< the first bytes of the store

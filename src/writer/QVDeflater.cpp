@@ -18,16 +18,16 @@ struct QVDeflater::Stream {
     }
 };
 
-QVDeflater::QVDeflater() = default;
+QVDeflater::QVDeflater(Effort effort) : effort_(effort) {}
 QVDeflater::~QVDeflater() = default;
 
 bool QVDeflater::begin(Sink sink) {
     if (!stream_)
         stream_ = std::make_unique<Stream>();
     if (!stream_->initialised) {
-        // zlib's default level, raw deflate as a zip entry holds it.
-        if (deflateInit2(&stream_->z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
-                         Z_DEFAULT_STRATEGY) != Z_OK)
+        // Raw deflate, as a zip entry holds it.
+        const int level = effort_ == Effort::Fast ? 3 : Z_DEFAULT_COMPRESSION;
+        if (deflateInit2(&stream_->z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             return false;
         stream_->initialised = true;
         in_ = std::make_unique_for_overwrite<char[]>(kBlock);
@@ -35,6 +35,11 @@ bool QVDeflater::begin(Sink sink) {
     } else if (deflateReset(&stream_->z) != Z_OK) {
         return false;
     }
+    // Level 3 stays greedy, but a longer search finds most of the repeats lazy
+    // matching would: markup repeats whole elements line after line. (A reset
+    // takes the level's own search lengths back, so this follows each one.)
+    if (effort_ == Effort::Fast && deflateTune(&stream_->z, 8, 32, 258, 128) != Z_OK)
+        return false;
     sink_ = std::move(sink);
     inSize_ = 0;
     crc_ = 0;

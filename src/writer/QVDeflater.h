@@ -18,12 +18,22 @@ public:
     /// Receives compressed bytes; answers false when they could not be kept.
     using Sink = std::function<bool(const char* data, size_t size)>;
 
-    QVDeflater();
+    /// How hard the compressor looks for repeats.
+    enum class Effort {
+        /// zlib's default level, as the packages always had.
+        Default,
+        /// Greedy matching (zlib's level 3, with longer matches sought): about
+        /// 2.3 times fewer instructions on the long, repetitive markup of a
+        /// document or slide, for a part some 13 % larger.
+        Fast,
+    };
+
+    explicit QVDeflater(Effort effort = Effort::Default);
     ~QVDeflater();
     QVDeflater(const QVDeflater&) = delete;
     QVDeflater& operator=(const QVDeflater&) = delete;
 
-    /// Starts a stream (at zlib's default level, as the packages always had).
+    /// Starts a stream at the effort given to the constructor.
     /// False when the compressor cannot be set up (no memory).
     bool begin(Sink sink);
     /// False when compressing or the sink failed; the stream is then spoiled.
@@ -39,6 +49,7 @@ private:
     bool deflatePending(int flush);
 
     struct Stream;
+    Effort effort_;
     std::unique_ptr<Stream> stream_;
     std::unique_ptr<char[]> in_;
     size_t inSize_ = 0;

@@ -3,6 +3,7 @@
 #include "platform/text/Utf.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -163,6 +164,8 @@ std::unique_ptr<XMLFileWriter> XMLFileWriter::openPackagePart(const std::string&
 
 XMLFileWriter::XMLFileWriter(std::string path, std::FILE* file, std::unique_ptr<XMLOutput> output)
     : xmlPath_(std::move(path)), fileHandle_(file), output_(std::move(output)) {
+    static std::atomic<uint64_t> writers{0};
+    id_ = ++writers;
     buffer_.reserve(output_ ? kOutputFlushThreshold + 1024 : kFlushThreshold + 1024);
     // "xml" and "xmlns" are bound from the start and never declared.
     setPrefix(std::string("xml"), std::string("http://www.w3.org/XML/1998/namespace"));
@@ -186,6 +189,7 @@ void XMLFileWriter::failWrite() const {
 }
 
 void XMLFileWriter::flushBuffer() {
+    ++flushes_;
     if (output_ && !buffer_.empty()) {
         if (!output_->write(buffer_))
             failWrite();
@@ -244,6 +248,7 @@ void XMLFileWriter::discardHeldOutput() {
     HeldState h = std::move(*held_);
     held_.reset();
     buffer_.resize(std::min(buffer_.size(), h.bufferSize));
+    ++flushes_; // what a mark pointed at is gone
     bytesWritten_ = h.bytesWritten;
     level_ = h.level;
     newElement_ = h.newElement;
@@ -476,6 +481,25 @@ void XMLFileWriter::writeLineBreakAndIndentation(int32_t levels) {
             lineStarts_ += indentation_;
     }
     write(std::string_view(lineStarts_).substr(0, length));
+}
+
+XMLFileWriter::MarkupMark XMLFileWriter::markMarkup() {
+    closeStartTagIfOpen();
+    return {buffer_.size(), flushes_, level_};
+}
+
+std::optional<std::string_view> XMLFileWriter::markupSince(const MarkupMark& mark) const {
+    if (mark.flushes != flushes_ || mark.level != level_ || mark.offset > buffer_.size())
+        return std::nullopt;
+    return std::string_view(buffer_).substr(mark.offset);
+}
+
+void XMLFileWriter::writeMarkup(std::string_view markup) {
+    closeStartTagIfOpen();
+    write(markup);
+    // As after an end tag: the parent's end tag goes on a line of its own.
+    newElement_ = false;
+    emptyElement_ = true;
 }
 
 void XMLFileWriter::writeStartElement(std::string_view localName) {

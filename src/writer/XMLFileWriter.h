@@ -120,6 +120,27 @@ public:
     void writeComment(std::string_view comment);
     void writeCData(std::string_view cdata);
 
+    /// Markup written once and written again: a writer repeating the same
+    /// elements (a run's properties, run after run) records them the first
+    /// time and copies the bytes after, instead of building every tag anew.
+    /// markMarkup() ends an open start tag and marks where the next element
+    /// starts; markupSince() gives what was written from the mark, none when
+    /// part of it has left the buffer meanwhile; writeMarkup() writes such
+    /// markup again as the next children of the innermost open element, which
+    /// must stand at the mark's level (the markup holds its indentation) and
+    /// have the same namespace prefixes in scope.
+    struct MarkupMark {
+        size_t offset = 0;
+        uint64_t flushes = 0;
+        int32_t level = 0;
+    };
+    MarkupMark markMarkup();
+    std::optional<std::string_view> markupSince(const MarkupMark& mark) const;
+    void writeMarkup(std::string_view markup);
+    /// Tells this writer from every other one made in the process (a record
+    /// kept for one writer is never written into another).
+    uint64_t id() const { return id_; }
+
     // Layout settings; every part of the system keeps the defaults.
     const std::string& indentation() const { return indentation_; }
     void setIndentation(std::string v) {
@@ -184,6 +205,9 @@ private:
     std::unique_ptr<XMLOutput> output_;
     std::string buffer_;
     uint64_t bytesWritten_ = 0;
+    // Counts the times bytes left the buffer or were dropped from it.
+    uint64_t flushes_ = 0;
+    uint64_t id_;
     std::optional<std::string> encoding_;
     int32_t level_ = 0;
     bool newElement_ = false;

@@ -386,13 +386,29 @@ TEST(QVDocxPageLayout, RowsOfOneLineStandAtTabStopsInOneSection) {
 // prints it; when one cannot (a long last cell reaching past the page's
 // edge), the band is one column whose rows put each cell at a tab stop at
 // its place, instead of columns too narrow for their text that wrap it a few
-// letters a line down many pages.
+// letters a line down many pages. A column a few points short takes them
+// from the next column's start, whose text then stands that much right:
+// a band of body columns at tab stops printed its lines interleaved and
+// spilled a page.
 TEST(QVDocxPageLayout, ColumnsThatCannotHoldTheirLinesBecomeRowsAtTabStops) {
     const struct {
-        double lastWidth;
+        std::u16string third;
+        double thirdWidth, lastWidth;
         bool tabbed;
-    } cases[] = {{60, false}, {200, true}};
+        double lastStart;
+    } cases[] = {
+        {u"cell", 40, 60, false, 450},
+        // Ends 20 pt before the last column's text, but a reader prints 13 W
+        // of Helvetica 122.72 pt wide and needs 122.72 * 1.02 + 2 from 330:
+        // 7.17 pt past it.
+        {u"WWWWWWWWWWWWW", 100, 60, false, 457.1744},
+        // 14 W of Helvetica print 132 pt wide: 16.8 pt past it, more than the
+        // shift allowed.
+        {u"WWWWWWWWWWWWWW", 100, 60, true, 0},
+        {u"cell", 40, 200, true, 0},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.thirdWidth);
         SCOPED_TRACE(c.lastWidth);
         PageBuilder b;
         const double x[] = {72, 200, 330, 450};
@@ -400,8 +416,9 @@ TEST(QVDocxPageLayout, ColumnsThatCannotHoldTheirLinesBecomeRowsAtTabStops) {
         // two lines each, drawn column by column.
         for (int col = 0; col < 4; ++col)
             for (int row = 0; row < 2; ++row)
-                b.text(col == 3 ? u"amount" : u"cell", x[col], 100 + 12 * row, 10, 14,
-                       col == 3 ? c.lastWidth : 40);
+                b.text(col == 3 ? u"amount" : col == 2 ? c.third : u"cell", x[col],
+                       100 + 12 * row, 10, 14,
+                       col == 3 ? c.lastWidth : col == 2 ? c.thirdWidth : 40);
         b.page()._creatParagraphs();
         std::vector<std::u16string> words;
         for (const auto& t : b.texts())
@@ -409,8 +426,8 @@ TEST(QVDocxPageLayout, ColumnsThatCannotHoldTheirLinesBecomeRowsAtTabStops) {
                 words.push_back(t);
         const auto& ps = b.page().paragraphArray();
         if (c.tabbed) {
-            EXPECT_EQ(words, (std::vector<std::u16string>{u"cell\tcell\tcell\tamount",
-                                                          u"cell\tcell\tcell\tamount"}));
+            const std::u16string row = u"cell\tcell\t" + c.third + u"\tamount";
+            EXPECT_EQ(words, (std::vector<std::u16string>{row, row}));
             for (const auto& p : ps) {
                 EXPECT_EQ(p->sectProperty().cols.num, 1);
                 EXPECT_FALSE(p->breakColumn());
@@ -422,12 +439,15 @@ TEST(QVDocxPageLayout, ColumnsThatCannotHoldTheirLinesBecomeRowsAtTabStops) {
             }
         } else {
             EXPECT_EQ(words, (std::vector<std::u16string>{u"cell", u"cell", u"cell", u"cell",
-                                                          u"cell", u"cell", u"amount",
+                                                          c.third, c.third, u"amount",
                                                           u"amount"}));
             const QVDocx_Cols& cols = ps.back()->sectProperty().cols;
             ASSERT_EQ(cols.num, 4);
             ASSERT_EQ(cols.col.size(), 4u);
-            EXPECT_FLOAT_EQ(cols.col[3].w, 612 - 450);
+            EXPECT_FLOAT_EQ(cols.col[0].w, 200);
+            EXPECT_FLOAT_EQ(cols.col[1].w, 130);
+            EXPECT_NEAR(cols.col[2].w, c.lastStart - 330, 0.01);
+            EXPECT_NEAR(cols.col[3].w, 612 - c.lastStart, 0.01);
         }
     }
 }

@@ -105,6 +105,70 @@ TEST_F(XMLFileWriterTest, HeldOutputIsCommittedWholeOrDiscarded) {
     }
 }
 
+TEST_F(XMLFileWriterTest, RecordedMarkupWritesAsTheElementsDid) {
+    // The same children written directly and written again from a record,
+    // into a parent whose start tag is still open and into one with text.
+    const auto props = [](XMLFileWriter& w) {
+        w.setPrefix(std::string("w"), std::string("urn:w"));
+        w.writeStartElementWithNamespace("urn:w", "rPr");
+        w.writeStartElementWithNamespace("urn:w", "sz");
+        w.writeAttributeWithNamespace("urn:w", "val", "18");
+        w.writeEndElement();
+        w.writeEndElement();
+    };
+    for (bool toOutput : {false, true}) {
+        SCOPED_TRACE(toOutput ? "output" : "file");
+        const std::string direct = written(
+            [&](XMLFileWriter& w) {
+                w.writeStartElement("body");
+                for (int i = 0; i < 3; ++i) {
+                    w.writeStartElement("r");
+                    props(w);
+                    w.writeEndElement();
+                }
+                w.writeStartElement("t");
+                w.writeCharacters("x");
+                props(w);
+                w.writeEndElement();
+            },
+            toOutput);
+        const std::string replayed = written(
+            [&](XMLFileWriter& w) {
+                w.writeStartElement("body");
+                w.writeStartElement("r");
+                const XMLFileWriter::MarkupMark mark = w.markMarkup();
+                props(w);
+                const std::string markup(w.markupSince(mark).value_or("<none>"));
+                w.writeEndElement();
+                for (int i = 0; i < 2; ++i) {
+                    w.writeStartElement("r");
+                    w.writeMarkup(markup);
+                    w.writeEndElement();
+                }
+                w.writeStartElement("t");
+                w.writeCharacters("x");
+                w.writeMarkup(markup);
+                w.writeEndElement();
+                // Markup no longer whole in the buffer, or at another level, is not given.
+                const XMLFileWriter::MarkupMark flushed = w.markMarkup();
+                w.holdOutput();
+                w.writeStartElement("dropped");
+                w.discardHeldOutput();
+                EXPECT_FALSE(w.markupSince(flushed));
+                const XMLFileWriter::MarkupMark deeper = w.markMarkup();
+                w.writeStartElement("open");
+                EXPECT_FALSE(w.markupSince(deeper));
+                w.writeEndElement();
+            },
+            toOutput);
+        EXPECT_EQ(replayed.substr(0, replayed.rfind("\n\t<open/>")) + "\n</body>", direct);
+    }
+    std::string other;
+    auto a = XMLFileWriter::initWithOutput("a", std::make_unique<StringOutput>(other));
+    auto b = XMLFileWriter::initWithOutput("b", std::make_unique<StringOutput>(other));
+    EXPECT_NE(a->id(), b->id());
+}
+
 TEST_F(XMLFileWriterTest, ClosingFormsAndTextLayout) {
     std::string out = written([](XMLFileWriter& w) {
         w.writeStartElement("root");
