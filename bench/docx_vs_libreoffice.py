@@ -204,14 +204,18 @@ def read_pgm(path):
     return fields[0], fields[1], data[pos + 1:]
 
 
-def invisible_words(pdf, boxed, sizes, dpi=100):
+def invisible_words(pdf, boxed, sizes, dpi=100, places=None):
     """Per page, the texts of pdftotext's words that leave no mark on the
     page: Ghostscript prints the page with and without its text
     (-dFILTERTEXT), and a word whose box is the same in both prints is
     invisible (render mode 3, the OCR layer of a scan, text under a later
     picture, white on white, clipped away). None for a page that cannot be
-    told (a print that failed or does not match pdftotext's page size)."""
+    told (a print that failed or does not match pdftotext's page size).
+    `places` (a list) gets per page the set of (line, word) indices of the
+    invisible words, or None."""
     result = [None] * len(boxed)
+    if places is not None:
+        places[:] = [None] * len(boxed)
     with tempfile.TemporaryDirectory(prefix="ink-") as folder:
         for name, extra in (("with", []), ("without", ["-dFILTERTEXT"])):
             command = ["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw",
@@ -235,16 +239,22 @@ def invisible_words(pdf, boxed, sizes, dpi=100):
                 continue
             if pa == pb:
                 result[k] = [w[0] for line in lines for w in line]
+                if places is not None:
+                    places[k] = {(i, j) for i, line in enumerate(lines) for j in range(len(line))}
                 continue
             hidden = []
-            for line in lines:
-                for w in line:
+            where = set()
+            for i, line in enumerate(lines):
+                for j, w in enumerate(line):
                     x0, x1 = max(0, int(w[1] * scale) - 1), min(wa, int(w[3] * scale) + 2)
                     y0, y1 = max(0, int(w[2] * scale) - 1), min(ha, int(w[4] * scale) + 2)
                     if all(pa[y * wa + x0:y * wa + x1] == pb[y * wa + x0:y * wa + x1]
                            for y in range(y0, y1)):
                         hidden.append(w[0])
+                        where.add((i, j))
             result[k] = hidden
+            if places is not None:
+                places[k] = where
     return result
 
 
@@ -364,28 +374,18 @@ def visual_lines(page):
     return [row["words"] for row in rows]
 
 
-def visible_lines(pages, hidden):
-    """The pages' lines less their invisible words (invisible_words' texts;
-    the last occurrences of a page, as `without` takes them), lines left
-    empty dropped."""
+def visible_lines(pages, places):
+    """The pages' lines less their invisible words (invisible_words'
+    places), lines left empty dropped."""
     result = []
     for k, page in enumerate(pages):
-        gone = hidden[k] if k < len(hidden) else None
+        gone = places[k] if k < len(places) else None
         if not gone:
             result.append(page)
             continue
-        left = collections.Counter(gone)
-        kept = []
-        for line in reversed(page):
-            words = []
-            for w in reversed(line):
-                if left[w[0]] > 0:
-                    left[w[0]] -= 1
-                else:
-                    words.append(w)
-            if words:
-                kept.append(list(reversed(words)))
-        result.append(list(reversed(kept)))
+        result.append([kept for i, line in enumerate(page)
+                       for kept in [[w for j, w in enumerate(line) if (i, j) not in gone]]
+                       if kept])
     return result
 
 
@@ -725,7 +725,8 @@ def main():
         ours = sequence_of(out, page_ends)
         src_sizes = []
         src_boxed = boxed_pages(pdf, src_sizes)
-        hidden = invisible_words(pdf, src_boxed, src_sizes)
+        hidden_places = []
+        hidden = invisible_words(pdf, src_boxed, src_sizes, places=hidden_places)
         fair_words, fair_kept, row_wise, invisible = fair_order(pdf, src_boxed, src_sizes, ours,
                                                                 page_ends, hidden)
         ref, mine = collections.Counter(source_text), collections.Counter(ours)
@@ -755,7 +756,7 @@ def main():
         # of the source counted.
         lines_old, whole_old = lines_whole(src_boxed, lo_boxed)
         lost = [] if lost_dir else None
-        lines, whole = lines_whole(visible_lines(src_boxed, hidden),
+        lines, whole = lines_whole(visible_lines(src_boxed, hidden_places),
                                    [visual_lines(p) for p in lo_boxed], lost, joined=True)
         if lost:
             with open(os.path.join(lost_dir, os.path.splitext(key)[0] + ".txt"), "w",
