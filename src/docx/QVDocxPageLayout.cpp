@@ -221,6 +221,12 @@ constexpr double kMaximumColumnShift = 9.0;
 /// page. A column starts at its text's left edge (the first at the page's
 /// left edge), or a little right of it where the column before needs the
 /// room; none when the columns cannot hold their lines.
+size_t lineCount(const LineSect& column);
+
+// Only body text moves: columns of a few lines each (a table's cells, a
+// caption beside a figure) stand better at tab stops in their places.
+constexpr size_t kMinimumLinesToShift = 5;
+
 std::optional<std::vector<double>> columnStarts(const Div& columns, double pageWidth) {
     std::vector<double> starts{0.0};
     if (columns.size() < 2)
@@ -230,6 +236,9 @@ std::optional<std::vector<double>> columnStarts(const Div& columns, double pageW
         const double left = QVDocxPage::_minLeftXOfColumnArray(columns[k]);
         const double start = std::max(left, end);
         if (start - left > kMaximumColumnShift)
+            return std::nullopt;
+        if (start > left &&
+            (lineCount(columns[k - 1]) < kMinimumLinesToShift || lineCount(columns[k]) < kMinimumLinesToShift))
             return std::nullopt;
         starts.push_back(start);
         // The column's lines stand where they stood from its text's edge.

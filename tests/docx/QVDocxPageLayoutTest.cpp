@@ -389,33 +389,38 @@ TEST(QVDocxPageLayout, RowsOfOneLineStandAtTabStopsInOneSection) {
 // letters a line down many pages. A column a few points short takes them
 // from the next column's start, whose text then stands that much right:
 // a band of body columns at tab stops printed its lines interleaved and
-// spilled a page.
+// spilled a page. Columns of a few lines each (a table's cells) are not
+// moved: they stay at tab stops in their places.
 TEST(QVDocxPageLayout, ColumnsThatCannotHoldTheirLinesBecomeRowsAtTabStops) {
     const struct {
         std::u16string third;
         double thirdWidth, lastWidth;
+        int rows;
         bool tabbed;
         double lastStart;
     } cases[] = {
-        {u"cell", 40, 60, false, 450},
+        {u"cell", 40, 60, 2, false, 450},
         // Ends 20 pt before the last column's text, but a reader prints 13 W
         // of Helvetica 122.72 pt wide and needs 122.72 * 1.02 + 2 from 330:
         // 7.17 pt past it.
-        {u"WWWWWWWWWWWWW", 100, 60, false, 457.1744},
+        {u"WWWWWWWWWWWWW", 100, 60, 5, false, 457.1744},
+        // The same, two lines a column: rows of a table, not moved.
+        {u"WWWWWWWWWWWWW", 100, 60, 2, true, 0},
         // 14 W of Helvetica print 132 pt wide: 16.8 pt past it, more than the
         // shift allowed.
-        {u"WWWWWWWWWWWWWW", 100, 60, true, 0},
-        {u"cell", 40, 200, true, 0},
+        {u"WWWWWWWWWWWWWW", 100, 60, 5, true, 0},
+        {u"cell", 40, 200, 2, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.thirdWidth);
         SCOPED_TRACE(c.lastWidth);
+        SCOPED_TRACE(c.rows);
         PageBuilder b;
         const double x[] = {72, 200, 330, 450};
-        // Two rows whose glyph boxes overlap: one band of four columns of
-        // two lines each, drawn column by column.
+        // Rows whose glyph boxes overlap: one band of four columns, drawn
+        // column by column.
         for (int col = 0; col < 4; ++col)
-            for (int row = 0; row < 2; ++row)
+            for (int row = 0; row < c.rows; ++row)
                 b.text(col == 3 ? u"amount" : col == 2 ? c.third : u"cell", x[col],
                        100 + 12 * row, 10, 14,
                        col == 3 ? c.lastWidth : col == 2 ? c.thirdWidth : 40);
@@ -427,7 +432,7 @@ TEST(QVDocxPageLayout, ColumnsThatCannotHoldTheirLinesBecomeRowsAtTabStops) {
         const auto& ps = b.page().paragraphArray();
         if (c.tabbed) {
             const std::u16string row = u"cell\tcell\t" + c.third + u"\tamount";
-            EXPECT_EQ(words, (std::vector<std::u16string>{row, row}));
+            EXPECT_EQ(words, std::vector<std::u16string>(size_t(c.rows), row));
             for (const auto& p : ps) {
                 EXPECT_EQ(p->sectProperty().cols.num, 1);
                 EXPECT_FALSE(p->breakColumn());
@@ -438,9 +443,11 @@ TEST(QVDocxPageLayout, ColumnsThatCannotHoldTheirLinesBecomeRowsAtTabStops) {
                     EXPECT_FLOAT_EQ(p->tabs().tab[k].pos, x[k + 1]);
             }
         } else {
-            EXPECT_EQ(words, (std::vector<std::u16string>{u"cell", u"cell", u"cell", u"cell",
-                                                          c.third, c.third, u"amount",
-                                                          u"amount"}));
+            std::vector<std::u16string> expected;
+            for (const std::u16string& w : {std::u16string(u"cell"), std::u16string(u"cell"), c.third,
+                                            std::u16string(u"amount")})
+                expected.insert(expected.end(), size_t(c.rows), w);
+            EXPECT_EQ(words, expected);
             const QVDocx_Cols& cols = ps.back()->sectProperty().cols;
             ASSERT_EQ(cols.num, 4);
             ASSERT_EQ(cols.col.size(), 4u);
