@@ -249,6 +249,11 @@ std::optional<Samples> readSamples(const PdfObject& stream,
     }
     }
 
+    // A fax or JBIG2 image that names no colour space is one-bit gray, as
+    // readers show it; only a mask's samples are read without one.
+    if (!s.space && !s.stencil && purpose == Purpose::Image)
+        s.space = ImageColorSpace::deviceGray();
+
     if (s.stencil || !s.space) {
         s.decode = {0, 1};
         PdfObject d = entry(dict, "Decode", "D");
@@ -424,6 +429,8 @@ std::optional<Decoded> decodeStream(const PdfObject& stream,
         return out;
     }
 
+    if (!s->space)
+        return std::nullopt;
     const PdfObject dict = stream.streamDictionary();
     std::optional<AlphaPlane> mask;
     PdfObject maskEntry = dict.get("Mask");
