@@ -84,6 +84,7 @@ QVPPTXPDFExporter::~QVPPTXPDFExporter() = default;
 void QVPPTXPDFExporter::begainConvertPDF(const std::string& outputPath) {
     pdfConverter_.reset();
     derivedImages_ = QVPDFDerivedImageFiles();
+    pathPictures_.clear();
     lastRunFont_ = RunFont();
     pdfConverter_ = std::make_unique<QVPPTXWriter>(
         outputPath, static_cast<uint64_t>(std::max<int64_t>(0, numberOfPagesToConvert())));
@@ -99,6 +100,7 @@ bool QVPPTXPDFExporter::endConvertPDF(platform::PdfDocument&) {
 }
 
 void QVPPTXPDFExporter::cleanConvertPDF() {
+    pathPictures_.clear();
     pdfConverter_.reset();
 }
 

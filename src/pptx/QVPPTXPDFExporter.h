@@ -18,6 +18,9 @@
 #include "pptx/QVPPTXWriter.h"
 
 #include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 #include <string>
 
 struct QVPPTXTextBoxInfo;
@@ -95,6 +98,14 @@ private:
     double pagePixelBudget_ = QVPPTXUtilities::kMaxRasterPixelsPerPage;
     /// The number after which the next drawing's picture file is looked for.
     long long lastPathPicture_ = 0;
+    /// Pictures of drawings already made, by a digest of everything that
+    /// decides their pixels: a frame or a logo drawn on every page is
+    /// rasterised and stored once.
+    struct PathPictures {
+        std::vector<std::pair<platform::Rect, std::string>> pieces; // box, file
+        double pixels = 0;                                          // of the page's budget
+    };
+    std::unordered_map<std::string, PathPictures> pathPictures_;
     /// Where the next glyph would start if the text went straight on.
     QVPDF_CTMInfo nextCharCTMInfo_{};
     platform::Point nextCharOrigin_{};

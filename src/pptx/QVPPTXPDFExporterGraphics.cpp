@@ -50,6 +50,68 @@ std::vector<std::pair<platform::Path, bool>> displayClips(const QVPDFRenderState
     return clips;
 }
 
+// A digest of every input that decides a drawing's pictures: the path, its
+// transform, flags, paints, line style, clips and the page's pixels left.
+// Two hashes of the bytes and their length: pictures of two different
+// drawings never share a digest in practice, and a document's many complex
+// paths are not all kept in memory whole.
+std::string pathPictureDigest(const platform::Path& userPath, const QVPDFRenderState& s,
+                              const platform::AffineTransform& T, bool stroke, bool fill,
+                              const std::vector<std::pair<platform::Path, bool>>& clips,
+                              double pixelBudget) {
+    std::string bytes;
+    auto put = [&bytes](const auto& v) {
+        bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+    };
+    auto putPath = [&](const platform::Path& path) {
+        put(path.elements().size());
+        for (const platform::PathElement& e : path.elements()) {
+            put(static_cast<int>(e.type));
+            for (int i = 0; i < platform::pointCountOf(e.type); ++i) {
+                put(e.points[i].x);
+                put(e.points[i].y);
+            }
+        }
+    };
+    putPath(userPath);
+    for (double m : {T.a, T.b, T.c, T.d, T.tx, T.ty})
+        put(m);
+    put(stroke);
+    put(fill);
+    put(s.usesEvenOddFillRule());
+    for (const QVPDFRGB& c : {s.currentFillRGBColor(), s.currentStrokeRGBColor()}) {
+        put(c.r);
+        put(c.g);
+        put(c.b);
+    }
+    put(s.currentFillAlpha());
+    put(s.currentStrokeAlpha());
+    put(s.lineWidth());
+    put(s.lineCapStyle());
+    put(s.lineJoinStyle());
+    put(s.lineMiterLimit());
+    put(s.lineDashPhase());
+    put(s.lineDashPattern().has_value());
+    for (double d : s.lineDashPattern().value_or(std::vector<double>()))
+        put(d);
+    put(clips.size());
+    for (const auto& clip : clips) {
+        putPath(clip.first);
+        put(clip.second);
+    }
+    put(pixelBudget);
+    uint64_t fnv = 1469598103934665603ull;
+    for (unsigned char c : bytes)
+        fnv = (fnv ^ c) * 1099511628211ull;
+    const uint64_t other = std::hash<std::string_view>()(bytes);
+    const uint64_t size = bytes.size();
+    std::string digest;
+    digest.append(reinterpret_cast<const char*>(&fnv), sizeof fnv);
+    digest.append(reinterpret_cast<const char*>(&other), sizeof other);
+    digest.append(reinterpret_cast<const char*>(&size), sizeof size);
+    return digest;
+}
+
 } // namespace
 
 void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& path, bool stroke,
@@ -134,39 +196,51 @@ void QVPPTXPDFExporter::useCGPathToImage(
     if (!page || !s)
         return;
     const platform::AffineTransform T = s->ctm().concat(slideTransform());
-    auto pieces = QVPPTXUtilities::makeCGPathToPictures(userPath, *s, T, stroke, fill,
-                                                        s->usesEvenOddFillRule(), displayClips,
-                                                        pagePixelBudget_);
-    if (pieces.empty())
-        return;
-    const std::string folder = pdfConverter_->imageFolder();
-    if (!platform::createDirectories(folder))
-        return;
-    for (const QVPPTXUtilities::PathPicture& piece : pieces) {
-        auto png = platform::encodePngCompact(piece.image, 72, 72);
-        if (!png)
-            continue;
-        // Made by this conversion alone: written straight, under the first
-        // free name after the last one taken.
-        std::string file;
-        while (file.empty() && lastPathPicture_ < 99999999) {
-            const std::string candidate =
-                folder + "/image" + platform::formatInteger(++lastPathPicture_) + ".png";
-            if (platform::writeNewFile(candidate, *png))
-                file = candidate;
-            else if (errno != EEXIST)
-                break;
+    const std::string digest =
+        pathPictureDigest(userPath, *s, T, stroke, fill, displayClips, pagePixelBudget_);
+    auto known = pathPictures_.find(digest);
+    if (known == pathPictures_.end()) {
+        PathPictures made;
+        const double budget = pagePixelBudget_;
+        auto pieces = QVPPTXUtilities::makeCGPathToPictures(userPath, *s, T, stroke, fill,
+                                                            s->usesEvenOddFillRule(), displayClips,
+                                                            pagePixelBudget_);
+        made.pixels = budget - pagePixelBudget_;
+        const std::string folder = pdfConverter_->imageFolder();
+        if (!pieces.empty() && !platform::createDirectories(folder))
+            return;
+        for (const QVPPTXUtilities::PathPicture& piece : pieces) {
+            auto png = platform::encodePngCompact(piece.image, 72, 72);
+            if (!png)
+                continue;
+            // Made by this conversion alone: written straight, under the first
+            // free name after the last one taken.
+            std::string file;
+            while (file.empty() && lastPathPicture_ < 99999999) {
+                const std::string candidate =
+                    folder + "/image" + platform::formatInteger(++lastPathPicture_) + ".png";
+                if (platform::writeNewFile(candidate, *png))
+                    file = candidate;
+                else if (errno != EEXIST)
+                    break;
+            }
+            if (file.empty()) {
+                std::cerr << "Couldn't write image to file!\n";
+                continue;
+            }
+            made.pieces.emplace_back(piece.box, std::move(file));
         }
-        if (file.empty()) {
-            std::cerr << "Couldn't write image to file!\n";
-            continue;
-        }
+        known = pathPictures_.emplace(digest, std::move(made)).first;
+    } else {
+        pagePixelBudget_ -= known->second.pixels;
+    }
+    for (const auto& [box, file] : known->second.pieces) {
         endTextBoxWritingIfNeed();
         auto id = pdfConverter_->collectImageWithPath(file);
         if (!id)
             continue;
         auto info = std::make_shared<QVPPTXImageInfo>();
-        info->imageInfoWithOrigin(piece.box.origin, piece.box.size);
+        info->imageInfoWithOrigin(box.origin, box.size);
         auto picture = std::make_shared<QVPPTXPicture>();
         picture->setPictInfo(info);
         picture->setRunImageID(*id);

@@ -63,6 +63,7 @@ bool QVPPTXWriter::fail(const std::string& reason) {
 
 void QVPPTXWriter::begainWriteDocument() {
     media_.clear();
+    mediaBySource_.clear();
     currentSlideMedia_.clear();
     currentPage_.reset();
     currentPageIndex_ = 0;
@@ -98,10 +99,9 @@ void QVPPTXWriter::endWritePage() {
 std::optional<std::string> QVPPTXWriter::collectImageWithPath(const std::string& path) {
     if (!currentPage_ || path.empty())
         return std::nullopt;
-    auto known = std::find_if(media_.begin(), media_.end(),
-                              [&](const Media& m) { return m.sourcePath == path; });
-    size_t index = known - media_.begin();
-    if (known == media_.end()) {
+    auto known = mediaBySource_.find(path);
+    size_t index = known == mediaBySource_.end() ? media_.size() : known->second;
+    if (known == mediaBySource_.end()) {
         Media m;
         m.sourcePath = path;
         std::string extension = lowercase(platform::splitExtension(path).second);
@@ -126,6 +126,7 @@ std::optional<std::string> QVPPTXWriter::collectImageWithPath(const std::string&
                       "." + extension;
         media_.push_back(std::move(m));
         index = media_.size() - 1;
+        mediaBySource_.emplace(path, index);
     }
     if (std::find(currentSlideMedia_.begin(), currentSlideMedia_.end(), index) ==
         currentSlideMedia_.end())

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QVDeflatedPartStore;
@@ -112,6 +113,8 @@ private:
     uint64_t completedSlides_ = 0;
     platform::Size slideSize_{0, 0};
     std::vector<Media> media_;
+    /// media_'s index by source path: a deck may hold thousands of pictures.
+    std::unordered_map<std::string, size_t> mediaBySource_;
     /// The completed slides and their relationships, until the package is
     /// zipped; declared before the page, which writes into it.
     std::unique_ptr<QVDeflatedPartStore> parts_;

@@ -301,6 +301,49 @@ TEST_F(QVPPTXPDFExporterTest, PathsOfManyElementsArePicturesOfThePaintedPath) {
     EXPECT_GT(y + number(xfrm.child("a:ext"), "cy"), 392 + 1.5);
 }
 
+TEST_F(QVPPTXPDFExporterTest, ADrawingRepeatedOnPagesIsPicturedOnce) {
+    // The same 40-element frame on three pages (the third in another colour,
+    // the second also moved by a cm), as a book draws its page frame.
+    std::string frame = "3 w 40 40 m";
+    for (int k = 1; k < 40; ++k)
+        frame += " " + std::to_string(40 + 13 * k) + " " + std::to_string(k % 2 ? 48 : 40) + " l";
+    frame += " S";
+    const std::string out = convert(pdf({{"0 0 1 RG " + frame},
+                                         {"0 0 1 RG " + frame},
+                                         {"1 0 0 RG " + frame},
+                                         {"q 1 0 0 1 0 300 cm 0 0 1 RG " + frame + " Q"}}));
+    auto boxes = [&](int slide) {
+        std::vector<std::pair<std::string, std::string>> out_;
+        pugi::xml_node t = tree(out, slide);
+        for (auto pic : t.select_nodes("p:pic")) {
+            auto xfrm = pic.node().select_node("p:spPr/a:xfrm").node();
+            out_.emplace_back(xfrm.child("a:off").attribute("y").value(),
+                              xfrm.child("a:ext").attribute("cx").value());
+        }
+        return out_;
+    };
+    auto media = [&](int slide) {
+        return unzip(out, "ppt/slides/_rels/slide" + std::to_string(slide) + ".xml.rels");
+    };
+    ASSERT_FALSE(boxes(1).empty());
+    EXPECT_EQ(boxes(2), boxes(1));
+    EXPECT_EQ(media(2), media(1));           // the same pictures, stored once
+    EXPECT_NE(media(3), media(1));           // another colour: pictures of its own
+    EXPECT_NE(boxes(4), boxes(1));           // moved: placed where it now stands
+    size_t red = 0;
+    const std::string third = media(3);
+    const size_t at = third.find("../media/");
+    ASSERT_NE(at, std::string::npos);
+    const platform::RasterImage other =
+        picture(out, third.substr(at + 9, third.find('"', at) - at - 9));
+    for (int y = 0; y < other.height; ++y)
+        for (int x = 0; x < other.width; ++x) {
+            const uint8_t* p = other.row(y) + 4 * x;
+            red += p[3] > 200 && p[0] == 255 && p[2] == 0;
+        }
+    EXPECT_GT(red, 100u); // and in its own colour
+}
+
 TEST_F(QVPPTXPDFExporterTest, PathsShowOnlyWhatTheirClipLetsThrough) {
     const std::string out = convert(pdf({{
         "q 100 100 200 200 re W n 1 0 0 rg 50 50 300 300 re f Q "      // cut to the clip
