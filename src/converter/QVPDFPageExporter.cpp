@@ -224,10 +224,12 @@ bool QVPDFPageExporter::isTextOffPage(platform::Size textOffset) const {
     const double size = s->fontSize();
     const double ascent = s->font() ? s->font()->ascent() : 0;
     const double descent = s->font() ? s->font()->descent() : 0;
-    const QVPDF_CTMInfo from = QVPDF_CTMInfoMake(size, ascent, descent, currentDisplayTextTransform());
-    const QVPDF_CTMInfo to =
-        QVPDF_CTMInfoMake(size, ascent, descent, nextDisplayTextTransform(textOffset));
-    const platform::Point corners[] = {from.topLeft, from.bottomLeft, to.topLeft, to.bottomLeft};
+    // Only the corners: this runs for every string shown.
+    platform::Point corners[4];
+    QVPDF_CTMLeftCorners(size, ascent, descent, currentDisplayTextTransform(), corners[0],
+                         corners[1]);
+    QVPDF_CTMLeftCorners(size, ascent, descent, nextDisplayTextTransform(textOffset), corners[2],
+                         corners[3]);
     double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
     for (const platform::Point& c : corners) {
         // Geometry that is no number says nothing about where the text is.

@@ -319,9 +319,8 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
     record.name = p.rFont();
     record.b = p.b();
     record.i = p.i();
-    auto styleFont = std::make_shared<QVExcelStyleFont>(record, p.rgbColor().value_or(0));
     if (auto style = QVExcelManager::sharedInstance()->excelStyle())
-        style->collectFonts(styleFont);
+        style->collectFonts(record, p.rgbColor().value_or(0));
 }
 
 bool QVExcelPDFExporter::isPlausibleRun(const QVExcelRunText& run) const {

@@ -48,6 +48,15 @@ UprightBox boxOf(double s, double A, double D, const AffineTransform& t) {
     return {cx - w / 2, cx + w / 2, cy - h / 2, cy + h / 2, w, h};
 }
 
+// boxOf from its three corners already mapped (p1 = t(0, D·s), p2 = t(s, D·s),
+// p3 = t(s, A·s)) and the width |p2 - p1|: the same arithmetic, the points
+// shared by the boxes of one glyph mapped once.
+UprightBox boxOfPoints(Point p1, Point p2, Point p3, double w) {
+    double h = std::hypot(p3.x - p2.x, p3.y - p2.y);
+    double cx = p1.x + (p3.x - p1.x) / 2, cy = p1.y + (p3.y - p1.y) / 2;
+    return {cx - w / 2, cx + w / 2, cy - h / 2, cy + h / 2, w, h};
+}
+
 // Degrees of an angle given in single precision, normalised and rounded the
 // way the record stores rotations (360 stays 360 after rounding).
 double wholeDegrees(float y, float x) {
@@ -105,6 +114,12 @@ Point QVPDF_CTMBottomLeft(double s, double ascent, double descent, const AffineT
     UprightBox b = boxOf(s, ascent, descent, t);
     return {b.left, b.bottom};
 }
+void QVPDF_CTMLeftCorners(double s, double ascent, double descent, const AffineTransform& t,
+                          Point& topLeft, Point& bottomLeft) {
+    const UprightBox b = boxOf(s, ascent, descent, t);
+    topLeft = {b.left, b.top};
+    bottomLeft = {b.left, b.bottom};
+}
 Size QVPDF_CTMFontSize(double s, double ascent, double descent, const AffineTransform& t) {
     UprightBox b = boxOf(s, ascent, descent, t);
     return {static_cast<double>(std::round(static_cast<float>(b.w))),
@@ -115,12 +130,23 @@ QVPDF_CTMInfo QVPDF_CTMInfoMake(double s, double ascent, double descent,
                                 const AffineTransform& t) {
     // The same values as the single-value functions above, each box made once:
     // this runs twice for every glyph shown.
-    const UprightBox em = boxOf(s, 1, 0, t);
-    const UprightBox above = boxOf(s, ascent, 0, t);
-    const UprightBox below = boxOf(s, 0, descent, t);
-    const UprightBox whole = boxOf(s, ascent, descent, t);
+    const Point base0 = t.apply({0, 0 * s}), base1 = t.apply({s, 0 * s});
+    const Point foot0 = t.apply({0, descent * s}), foot1 = t.apply({s, descent * s});
+    const Point top = t.apply({s, 1 * s}), head = t.apply({s, ascent * s});
+    const double baseWidth = std::hypot(base1.x - base0.x, base1.y - base0.y);
+    const double footWidth = std::hypot(foot1.x - foot0.x, foot1.y - foot0.y);
+    const UprightBox em = boxOfPoints(base0, base1, top, baseWidth);
+    const UprightBox above = boxOfPoints(base0, base1, head, baseWidth);
+    const UprightBox below = boxOfPoints(foot0, foot1, base1, footWidth);
+    const UprightBox whole = boxOfPoints(foot0, foot1, head, footWidth);
     QVPDF_CTMInfo info;
-    info.flip = QVPDF_CTMFlip(s, ascent, descent, t);
+    {
+        // QVPDF_CTMFlip's turn of t(0, 0), t(s, 0), t(s, s) (a zero's sign
+        // aside, the points just mapped).
+        const Point A = base0, B = base1, C = top;
+        const double cross = (B.x - A.x) * (C.y - B.y) - (B.y - A.y) * (C.x - B.x);
+        info.flip = static_cast<float>(cross) > 0 ? 1 : 0;
+    }
     info.rotation = static_cast<float>(QVPDF_CTMRotation(s, ascent, descent, t));
     info.yTop = em.top;
     info.yAscent = above.top;

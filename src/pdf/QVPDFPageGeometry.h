@@ -54,3 +54,7 @@ platform::Point QVPDF_CTMBottomLeft(double s, double ascent, double descent,
                                     const platform::AffineTransform& t);
 platform::Size QVPDF_CTMFontSize(double s, double ascent, double descent,
                                  const platform::AffineTransform& t);
+/// QVPDF_CTMTopLeft and QVPDF_CTMBottomLeft together, the box made once.
+void QVPDF_CTMLeftCorners(double s, double ascent, double descent,
+                          const platform::AffineTransform& t, platform::Point& topLeft,
+                          platform::Point& bottomLeft);

@@ -45,7 +45,8 @@ public:
 private:
     bool keep(const char* data, size_t size);
 
-    QVDeflater deflater_;
+    // Markup (the shared strings): see QVZipArchive's markup entries.
+    QVDeflater deflater_{QVDeflater::Effort::Fast};
     std::string spillPath_;
     size_t memoryLimit_;
     std::string memory_;

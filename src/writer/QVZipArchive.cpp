@@ -267,6 +267,10 @@ struct QVZipArchive::Impl {
     std::vector<char> trialOutput;
     Output output;
     QVDeflater deflater;
+    // Markup written entry by entry (a worksheet, the shared strings) repeats
+    // whole elements: level 3 with a long search keeps nearly all of level
+    // 6's gain at half its cost. Files added whole keep the default.
+    QVDeflater markupDeflater{QVDeflater::Effort::Fast};
     uint64_t compressed = 0; // bytes of the open entry's data so far
     bool entryOpen = false;  // a streamed entry (openEntry) is open
     bool entryFailed = false;
@@ -443,7 +447,7 @@ bool QVZipArchive::openEntry(const std::string& newname) {
     if (!openRawEntry(newname, std::time(nullptr)))
         return false;
     Impl& d = *impl_;
-    if (!d.deflater.begin([&d](const char* data, size_t size) { return d.entryData(data, size); })) {
+    if (!d.markupDeflater.begin([&d](const char* data, size_t size) { return d.entryData(data, size); })) {
         finishRawEntry(0, 0);
         return false;
     }
@@ -470,7 +474,7 @@ bool QVZipArchive::writeEntry(std::string_view bytes) {
     Impl& d = *impl_;
     if (!d.entryOpen || d.entryFailed)
         return false;
-    if (d.deflater.size() + bytes.size() >= kMaxEntrySize || !d.deflater.append(bytes))
+    if (d.markupDeflater.size() + bytes.size() >= kMaxEntrySize || !d.markupDeflater.append(bytes))
         d.entryFailed = true;
     return !d.entryFailed;
 }
@@ -480,9 +484,9 @@ bool QVZipArchive::closeEntry() {
     if (!d.entryOpen)
         return false;
     d.entryOpen = false;
-    bool ok = d.deflater.finish() && !d.entryFailed;
+    bool ok = d.markupDeflater.finish() && !d.entryFailed;
     // The entry is closed in any case so the archive stays consistent.
-    if (!finishRawEntry(d.deflater.size(), d.deflater.crc()))
+    if (!finishRawEntry(d.markupDeflater.size(), d.markupDeflater.crc()))
         ok = false;
     return ok;
 }

@@ -43,8 +43,7 @@ int32_t registerFont(QVExcelManager& manager, const CellFont& cellFont,
     record.name = cellFont.name;
     record.b = manager.isSpecialVersion() ? false : rPr.b();
     record.i = manager.isSpecialVersion() ? false : rPr.i();
-    auto font = std::make_shared<QVExcelStyleFont>(record, cellFont.color);
-    return manager.excelStyle()->collectFonts(font);
+    return manager.excelStyle()->collectFonts(record, cellFont.color);
 }
 
 } // namespace

@@ -77,6 +77,13 @@ bool QVExcelStyle::existNumberFormat(int32_t numFmtID) const {
                        [&](const auto& f) { return f->numFmtID() == numFmtID; });
 }
 
+int32_t QVExcelStyle::collectFonts(const QVExcel_Font& record, uint32_t rgbColor) {
+    if (lastFont_ < fontsArr_.size() && fontsIndexed_ == fontsArr_.size() &&
+        fontsArr_[lastFont_]->isEqualToFont(record, rgbColor))
+        return static_cast<int32_t>(lastFont_);
+    return collectFonts(std::make_shared<QVExcelStyleFont>(record, rgbColor));
+}
+
 int32_t QVExcelStyle::collectFonts(const std::shared_ptr<QVExcelStyleFont>& font) {
     if (!font)
         return 0;

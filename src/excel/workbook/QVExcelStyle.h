@@ -48,6 +48,9 @@ public:
     bool existNumberFormat(int32_t numFmtID) const;
     /// The index of the first equal registered font, or of the font appended.
     int32_t collectFonts(const std::shared_ptr<QVExcelStyleFont>& font);
+    /// The same for the font a record and colour make, made only when it is
+    /// not the one found last (a page shows string after string in one font).
+    int32_t collectFonts(const QVExcel_Font& record, uint32_t rgbColor);
     /// Appends the fill unless an equal one is registered.
     void collectFills(const std::shared_ptr<QVExcelStyleFill>& fill);
     /// The first registered fill whose rectangle overlaps the cell's (edges

@@ -53,6 +53,10 @@ std::string QVExcelStyleFont::comparisonKey() const {
 }
 
 bool QVExcelStyleFont::isEqualToFont(const QVExcelStyleFont& other) const {
-    return QVExcel_FontIsEqual(font_, other.font_) && rgbColor_ == other.rgbColor_ &&
-           font_.b == other.font_.b && font_.i == other.font_.i;
+    return isEqualToFont(other.font_, other.rgbColor_);
+}
+
+bool QVExcelStyleFont::isEqualToFont(const QVExcel_Font& font, uint32_t rgbColor) const {
+    return QVExcel_FontIsEqual(font_, font) && rgbColor_ == (rgbColor & 0xFFFFFF) &&
+           font_.b == font.b && font_.i == font.i;
 }

@@ -25,6 +25,8 @@ public:
 
     /// The receiver is the registered entry, `other` the candidate.
     bool isEqualToFont(const QVExcelStyleFont& other) const;
+    /// isEqualToFont against the font a record and colour would make.
+    bool isEqualToFont(const QVExcel_Font& font, uint32_t rgbColor) const;
 
     /// The size as written: whole points from 1 to 409 ("%0.0f" of the size
     /// kept within Excel's limits; a size that is not a number counts as 12).
