@@ -186,14 +186,51 @@ double readerWidth(const QVDocxRunText& run) {
     return std::max(own, units * r.sz / 1000.0);
 }
 
-/// How wide a column must be for its widest line, as a reader prints it,
-/// measured from the column's left edge `columnX`.
-double neededWidth(const LineSect& column, double columnX) {
-    double need = 0;
+// The least a tab leaves between a part and the next stop, and the
+// narrowest a part is condensed to reach it.
+constexpr double kTabStopRoom = 1.5;
+constexpr double kLeastCharacterScale = 60.0;
+
+/// Condenses the runs before a tab stop (`room` points from their start to
+/// the stop) when a reader's face sets them past it: a reader then moves the
+/// tab to the stop after, and every later cell of the row one column right
+/// (a narrow face's table cell set in Arial).
+void fitBeforeTabStop(const std::vector<QVDocxRunText*>& runs, double room) {
+    double width = 0;
+    for (const QVDocxRunText* run : runs)
+        width += readerWidth(*run);
+    width *= kReaderWidthSlack;
+    room -= kTabStopRoom;
+    if (!(width > room) || !(room > 0))
+        return;
+    const double scale = std::max(kLeastCharacterScale, std::floor(100.0 * room / width));
+    for (QVDocxRunText* run : runs) {
+        QVDocx_RPr r = run->rProperty();
+        const double w = r.w > 0 ? r.w : 100.0;
+        r.w = static_cast<float>(std::max(1.0, std::floor(w * scale / 100.0)));
+        run->setRProperty(std::move(r));
+    }
+}
+
+/// A column's lines, top to bottom as a reader takes them: each line's
+/// parts on one baseline.
+using ColumnLines = std::vector<LineSect>;
+ColumnLines linesOfColumn(const LineSect& column) {
+    ColumnLines lines;
     LineSect rest = column;
     while (!rest.empty()) {
-        const LineSect line = QVDocxPage::_collectSampleBaseLineInColumnArray(rest);
+        LineSect line = QVDocxPage::_collectSampleBaseLineInColumnArray(rest);
         removeTaken(rest, line);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+/// How wide a column must be for its widest line, as a reader prints it,
+/// measured from the column's left edge `columnX`.
+double neededWidth(const ColumnLines& lines, double columnX) {
+    double need = 0;
+    for (const LineSect& line : lines) {
         double width = 0;
         double right = QVDocxPage::_leftXOfLinePartArray(line.front());
         for (const LinePart& part : line) {
@@ -214,49 +251,40 @@ double neededWidth(const LineSect& column, double columnX) {
 // line by line at tab stops, which readers print much farther from the page
 // when the columns' lines do not share baselines.
 constexpr double kMaximumColumnShift = 9.0;
+// Only body text moves: columns of a few lines each (a table's cells, a
+// caption beside a figure) stand better at tab stops in their places.
+constexpr size_t kMinimumLinesToShift = 5;
 
 /// Where each column of a band starts so that every column holds its widest
 /// line between its start and the next column's (the page's right edge for
 /// the last): a line that does not fit wraps, and the band grows down the
 /// page. A column starts at its text's left edge (the first at the page's
 /// left edge), or a little right of it where the column before needs the
-/// room; none when the columns cannot hold their lines.
-size_t lineCount(const LineSect& column);
+/// room; none when the columns cannot hold their lines. `lines`: each
+/// column's lines.
 
-// Only body text moves: columns of a few lines each (a table's cells, a
-// caption beside a figure) stand better at tab stops in their places.
-constexpr size_t kMinimumLinesToShift = 5;
-
-std::optional<std::vector<double>> columnStarts(const Div& columns, double pageWidth) {
+std::optional<std::vector<double>> columnStarts(const Div& columns,
+                                                const std::vector<ColumnLines>& lines,
+                                                double pageWidth) {
     std::vector<double> starts{0.0};
     if (columns.size() < 2)
         return starts;
-    double end = neededWidth(columns[0], 0.0);
+    double end = neededWidth(lines[0], 0.0);
     for (size_t k = 1; k < columns.size(); ++k) {
         const double left = QVDocxPage::_minLeftXOfColumnArray(columns[k]);
         const double start = std::max(left, end);
         if (start - left > kMaximumColumnShift)
             return std::nullopt;
-        if (start > left &&
-            (lineCount(columns[k - 1]) < kMinimumLinesToShift || lineCount(columns[k]) < kMinimumLinesToShift))
+        if (start > left && (lines[k - 1].size() < kMinimumLinesToShift ||
+                             lines[k].size() < kMinimumLinesToShift))
             return std::nullopt;
         starts.push_back(start);
         // The column's lines stand where they stood from its text's edge.
-        end = start + neededWidth(columns[k], left);
+        end = start + neededWidth(lines[k], left);
     }
     if (end > pageWidth)
         return std::nullopt;
     return starts;
-}
-
-size_t lineCount(const LineSect& column) {
-    size_t n = 0;
-    LineSect rest = column;
-    while (!rest.empty()) {
-        removeTaken(rest, QVDocxPage::_collectSampleBaseLineInColumnArray(rest));
-        ++n;
-    }
-    return n;
 }
 
 // A column whose next line stands this much above a line before it does not
@@ -266,23 +294,15 @@ constexpr double kUpwardLine = 5.0;
 /// Whether a column's lines, in its reading order, go down the page. Rows of
 /// a table standing closer than their height chain into one line, which is
 /// then read left to right: every row's first cell, then every row's second.
-bool readsDownward(const LineSect& column) {
+bool readsDownward(const ColumnLines& lines) {
     double lowest = -std::numeric_limits<double>::infinity();
-    LineSect rest = column;
-    while (!rest.empty()) {
-        const LineSect line = QVDocxPage::_collectSampleBaseLineInColumnArray(rest);
-        removeTaken(rest, line);
+    for (const LineSect& line : lines) {
         const double base = QVDocxPage::_maxBaseLineOfLinePartArray(line.front());
         if (base < lowest - kUpwardLine)
             return false;
         lowest = std::max(lowest, base);
     }
     return true;
-}
-
-bool hasColumnOfOneLine(const Div& columns) {
-    return std::any_of(columns.begin(), columns.end(),
-                       [](const LineSect& c) { return lineCount(c) < 2; });
 }
 
 /// Whether two bands have the same columns: as many, starting at nearly the
@@ -332,13 +352,20 @@ std::vector<Div> joinedBands(const std::vector<Div>& lines, const std::vector<Di
         // Columns of one line each are parts of rows, not columns (a table's
         // row, a formula beside its number): at tab stops they read the same
         // and need no section of their own.
+        // Each column's lines, found once for every test below.
         std::optional<std::vector<double>> fit;
-        if (joined.size() == 1)
+        if (joined.size() == 1) {
             fit = std::vector<double>{0.0};
-        else if (!hasColumnOfOneLine(joined) &&
-                 std::all_of(joined.begin(), joined.end(),
-                             [](const LineSect& c) { return readsDownward(c); }))
-            fit = columnStarts(joined, pageWidth);
+        } else {
+            std::vector<ColumnLines> columnLines;
+            for (const LineSect& column : joined)
+                columnLines.push_back(linesOfColumn(column));
+            if (std::none_of(columnLines.begin(), columnLines.end(),
+                             [](const ColumnLines& c) { return c.size() < 2; }) &&
+                std::all_of(columnLines.begin(), columnLines.end(),
+                            [](const ColumnLines& c) { return readsDownward(c); }))
+                fit = columnStarts(joined, columnLines, pageWidth);
+        }
         if (fit) {
             out.push_back(std::move(joined));
             tabbed.push_back(false);
@@ -734,6 +761,13 @@ void QVDocxPage::_creatParagraphs() {
                 // end of the one before (a label drawn over a padded field) is a
                 // word of its own too: without a space the two would read as one.
                 double right = _rightXOfLinePartArray(F);
+                // The runs since the line's start or its last tab stop, and
+                // where they start: a reader's face may set them wider than
+                // the room to the next stop.
+                double segmentX = _leftXOfLinePartArray(F);
+                std::vector<QVDocxRunText*> segment;
+                for (const RunPtr& run : F)
+                    segment.push_back(run.get());
                 // Gaps are filled while the parts stand one after the other;
                 // after a part that reaches over the next (text of later cells
                 // merged into an earlier one) the line is out of place already,
@@ -755,9 +789,13 @@ void QVDocxPage::_creatParagraphs() {
                             // right part, a table's next cell) goes to a tab
                             // stop at its place: spaces set in a reader's font
                             // put it wherever that font's space took it.
+                            const double stop = _leftXOfLinePartArray(Q);
+                            fitBeforeTabStop(segment, stop - segmentX);
+                            segment.clear();
+                            segmentX = stop;
                             R->runText() += u'\t';
                             R->setTextWidth(R->textWidth() + g);
-                            target->addTabStop(_leftXOfLinePartArray(Q) - columnX);
+                            target->addTabStop(stop - columnX);
                         } else if (g > R->ctmInfo().fontSize.width / 10.0 ||
                                    (g < -kOverlapApart && apart)) {
                             // One space between words, however wide it is set.
@@ -766,6 +804,8 @@ void QVDocxPage::_creatParagraphs() {
                         }
                     }
                     right = _rightXOfLinePartArray(Q);
+                    for (const RunPtr& run : Q)
+                        segment.push_back(run.get());
                     auto& runs = target->runArray();
                     runs.insert(runs.end(), Q.begin(), Q.end());
                 }

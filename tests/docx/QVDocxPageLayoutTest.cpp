@@ -163,6 +163,44 @@ TEST(QVDocxPageLayout, PiecesOfOneLineJoinWithSpacesForTheirGap) {
     EXPECT_FLOAT_EQ(tabs.tab[0].pos, 300);
 }
 
+// A cell set in a narrow face reaches past the next cell's tab stop when a
+// reader sets it in the standard face: the reader then moves the tab to the
+// stop after, and the rest of the row one cell right. Such a cell is
+// condensed to end before the stop; one that fits is left as it is.
+TEST(QVDocxPageLayout, ACellWiderInTheReadersFaceIsCondensedToItsTabStop) {
+    struct Case {
+        const char16_t* cell;
+        double pdfWidth, nextX;
+        bool condensed;
+    } cases[] = {
+        {u"Standard Variable Rate", 80, 160, true}, // 93.3 pt in Times 10
+        {u"Standard Variable Rate", 80, 190, false},
+        {u"Total", 22, 300, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cell, c.cell + std::char_traits<char16_t>::length(c.cell)) +
+                     " to " + std::to_string(c.nextX));
+        PageBuilder b;
+        b.text(c.cell, 72, 50, 10, 10, c.pdfWidth).text(u"5.37%", c.nextX, 50, 10, 10, 25);
+        b.page()._creatParagraphs();
+        const auto& ps = b.page().paragraphArray();
+        ASSERT_EQ(ps.size(), 1u);
+        ASSERT_EQ(ps[0]->tabs().tab.size(), 1u);
+        const auto& runs = ps[0]->runArray();
+        ASSERT_EQ(runs.size(), 2u);
+        const float first = runs[0]->rProperty().w, second = runs[1]->rProperty().w;
+        EXPECT_EQ(second, 100);
+        if (c.condensed) {
+            EXPECT_LT(first, 100);
+            EXPECT_GE(first, 60);
+            // Condensed, the cell ends before the stop in Times' widths.
+            EXPECT_LT(93.3 * first / 100 + 72, c.nextX);
+        } else {
+            EXPECT_EQ(first, 100);
+        }
+    }
+}
+
 TEST(QVDocxPageLayout, SmallLineCloseBelowBecomesSubscript) {
     PageBuilder b;
     // A size-8 line whose bottom is 2.4 below the bottom of a size-20 line.
