@@ -29,6 +29,7 @@ QVDocxPDFExporter::~QVDocxPDFExporter() = default;
 void QVDocxPDFExporter::begainConvertPDF(const std::string& outputPath) {
     pdfConverter_.reset();
     derivedImages_ = {};
+    lastFace_ = {};
     pdfConverter_ = std::make_unique<QVDocxWriter>(outputPath, numberOfPagesToConvert());
     pdfConverter_->begainWriteDocument();
 }
@@ -42,7 +43,10 @@ bool QVDocxPDFExporter::endConvertPDF(platform::PdfDocument&) {
     return true;
 }
 
-void QVDocxPDFExporter::cleanConvertPDF() { pdfConverter_.reset(); }
+void QVDocxPDFExporter::cleanConvertPDF() {
+    pdfConverter_.reset();
+    lastFace_ = {};
+}
 
 void QVDocxPDFExporter::resetPageState() {
     nextCharFontSize_ = mainTextFontSize_ = 1.0;
@@ -88,14 +92,16 @@ QVDocx_RPr QVDocxPDFExporter::currentRProperty() const {
     if (lastFace_.font != s->font()) {
         lastFace_.face = readerFontFor(font);
         lastFace_.font = s->font();
+        // Into the font table once per change of font (the table is made
+        // anew with each document, and so is this record).
+        if (pdfConverter_)
+            pdfConverter_->collectFont(lastFace_.face.family, lastFace_.face.kind);
     }
     const ReaderFontFace& face = lastFace_.face;
     const bool bold = face.bold, italic = face.italic;
     r.rFonts = {face.family, face.family, face.family, face.family};
     r.fontKind = face.kind;
     r.vanish = s->isTextInvisible() ? 1 : 0;
-    if (pdfConverter_)
-        pdfConverter_->collectFont(face.family, face.kind);
     r.b = bold ? 1 : 0;
     r.i = italic ? 1 : 0;
     r.u = 0;

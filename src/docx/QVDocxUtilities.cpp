@@ -4,6 +4,7 @@
 #include "platform/Resources.h"
 #include "writer/QVOpenXMLNameSpace.h"
 #include "writer/XMLFileWriter.h"
+#include "writer/XMLMarkupRecord.h"
 
 #include <algorithm>
 #include <array>
@@ -168,7 +169,11 @@ struct PPrRecord {
     }
 };
 
-thread_local PPrRecord lastPPr;
+// Text lines and the blank lines between them alternate: a few records
+// catch both kinds.
+constexpr size_t kPPrRecords = 4;
+thread_local std::array<PPrRecord, kPPrRecords> lastPPrs;
+thread_local size_t nextPPr = 0;
 
 void writeRPropertyElements(const QVDocx_RPr& rPr, XMLFileWriter& w);
 
@@ -237,16 +242,23 @@ void QVDocxUtilities::WritePProperty(const QVDocx_PPr& pPr, const QVDocx_RPr& rP
     const auto ns = QVOpenXMLNameSpace::nameSpace_w();
     w.writeStartElementWithNamespace(ns, "pPr");
     if (!tabs.tab.empty()) {
-        w.writeStartElementWithNamespace(ns, "tabs");
-        for (const QVDocx_Tab& tab : tabs.tab)
-            elementWithAttributes(w, "tab", {{"val", tab.val}, {"pos", twips(tab.pos)}});
-        w.writeEndElement();
+        // The rows of a table mostly share their tab stops.
+        thread_local XMLMarkupRecord<std::vector<QVDocx_Tab>> record;
+        record.write(w, tabs.tab, [&] {
+            w.writeStartElementWithNamespace(ns, "tabs");
+            for (const QVDocx_Tab& tab : tabs.tab)
+                elementWithAttributes(w, "tab", {{"val", tab.val}, {"pos", twips(tab.pos)}});
+            w.writeEndElement();
+        });
     }
     // Lines of a table or a column mostly share spacing, indent and alignment.
-    PPrRecord& record = lastPPr;
-    if (record.matches(pPr, w)) {
-        w.writeMarkup(record.markup);
+    auto known = std::find_if(lastPPrs.begin(), lastPPrs.end(),
+                              [&](const PPrRecord& r) { return r.matches(pPr, w); });
+    if (known != lastPPrs.end()) {
+        w.writeMarkup(known->markup);
     } else {
+        PPrRecord& record = lastPPrs[nextPPr];
+        nextPPr = (nextPPr + 1) % kPPrRecords;
         const XMLFileWriter::MarkupMark mark = w.markMarkup();
         elementWithAttributes(w, "spacing",
                               {{"before", twips(pPr.spacing.before)},
