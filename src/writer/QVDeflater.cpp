@@ -26,7 +26,9 @@ bool QVDeflater::begin(Sink sink) {
         stream_ = std::make_unique<Stream>();
     if (!stream_->initialised) {
         // Raw deflate, as a zip entry holds it.
-        const int level = effort_ == Effort::Fast ? 3 : Z_DEFAULT_COMPRESSION;
+        const int level = effort_ == Effort::Fast      ? 3
+                          : effort_ == Effort::Fastest ? 1
+                                                       : Z_DEFAULT_COMPRESSION;
         if (deflateInit2(&stream_->z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             return false;
         stream_->initialised = true;

@@ -26,6 +26,9 @@ public:
         /// 2.3 times fewer instructions on the long, repetitive markup of a
         /// document or slide, for a part some 13 % larger.
         Fast,
+        /// zlib's level 1: for pictures that are already compressed but
+        /// still worth deflating, whose repeats are short and few.
+        Fastest,
     };
 
     explicit QVDeflater(Effort effort = Effort::Default);

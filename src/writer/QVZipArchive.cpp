@@ -271,6 +271,9 @@ struct QVZipArchive::Impl {
     // whole elements: level 3 with a long search keeps nearly all of level
     // 6's gain at half its cost. Files added whole keep the default.
     QVDeflater markupDeflater{QVDeflater::Effort::Fast};
+    // Pictures (a JPEG that deflate still shrinks) at the level their trial
+    // measured: a higher one costs several times more for a few per cent.
+    QVDeflater mediaDeflater{QVDeflater::Effort::Fastest};
     uint64_t compressed = 0; // bytes of the open entry's data so far
     bool entryOpen = false;  // a streamed entry (openEntry) is open
     bool entryFailed = false;
@@ -610,23 +613,24 @@ bool QVZipArchive::addFileToZip(const std::string& file, const std::string& newn
     const std::string headBytes(head);
     if (!openRawEntry(newname, st.st_mtime))
         return false;
-    bool ok = d.deflater.begin(
+    QVDeflater& deflater = isStoredEntryName(newname) ? d.mediaDeflater : d.deflater;
+    bool ok = deflater.begin(
         [&d](const char* data, size_t size) { return d.entryData(data, size); });
-    ok = ok && d.deflater.append(headBytes);
+    ok = ok && deflater.append(headBytes);
     std::unique_ptr<char[]> chunk;
     if (ok && n > 0)
         chunk = std::make_unique_for_overwrite<char[]>(kChunkSize);
     for (ssize_t got = n; ok && got > 0;) {
         got = readInto(chunk.get(), kChunkSize);
-        if (got < 0 || d.deflater.size() + static_cast<uint64_t>(got) >= kMaxEntrySize)
+        if (got < 0 || deflater.size() + static_cast<uint64_t>(got) >= kMaxEntrySize)
             ok = false;
         else if (got > 0)
-            ok = d.deflater.append(std::string_view(chunk.get(), static_cast<size_t>(got)));
+            ok = deflater.append(std::string_view(chunk.get(), static_cast<size_t>(got)));
     }
-    if (d.deflater.active() && !d.deflater.finish())
+    if (deflater.active() && !deflater.finish())
         ok = false;
     // The entry is closed in any case so the archive stays consistent.
-    if (!finishRawEntry(d.deflater.size(), d.deflater.crc()))
+    if (!finishRawEntry(deflater.size(), deflater.crc()))
         ok = false;
     return ok;
 }
