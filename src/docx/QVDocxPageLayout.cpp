@@ -869,6 +869,10 @@ void QVDocxPage::_creatParagraphs() {
     double divFlowTop = firstGap > 0 ? static_cast<double>(sectProperty_.pgMar.top)
                                      : previousBottomC - first->pProperty().spacing.line;
     out.push_back(std::move(P.front()));
+    // The foot of the current div's tallest column so far, and whether it has
+    // more than one: a reader starts the next section below its tallest column.
+    double divBottom = previousBottomC;
+    bool divHasColumns = false;
     for (size_t k = 1; k < P.size(); ++k) {
         QVDocxParagraph& p = *P[k];
         const auto [pTop, pBottom] = extentOf(textRunsOf(p));
@@ -878,8 +882,24 @@ void QVDocxPage::_creatParagraphs() {
             setLine(p, f32(std::max(pBottom - divFlowTop, pBottom - pTop)));
             previous = &p;
             previousBottomC = pBottom;
+            divBottom = std::max(divBottom, pBottom);
+            divHasColumns = true;
             out.push_back(std::move(P[k]));
             continue;
+        }
+        const bool startsDiv = std::find(divStarts.begin(), divStarts.end(), k) != divStarts.end();
+        // Where the reader's flow stands before this line: below the last
+        // line, or, as a div of columns ends, below its tallest column (a
+        // cell of two lines beside rows of one: measured from the last
+        // column's foot, its overhang was counted twice and every such row
+        // of a table stood lower).
+        const double flowBottom =
+            startsDiv && divHasColumns ? std::max(previousBottomC, divBottom) : previousBottomC;
+        if (startsDiv) {
+            divBottom = pBottom;
+            divHasColumns = false;
+        } else {
+            divBottom = std::max(divBottom, pBottom);
         }
         // A gap up to the line before goes on top of the line after it: an
         // exact line holds its text at its foot and its spare height above,
@@ -910,11 +930,15 @@ void QVDocxPage::_creatParagraphs() {
         // spilled onto the next. Not less than a share of its own height, so
         // that a line set over another stays readable.
         const double height = pBottom - pTop;
-        if (d < 0)
+        if (flowBottom > previousBottomC && d <= previous->pProperty().spacing.line) {
+            // Measured from the tallest column's foot instead.
+            setLine(p, f32(std::max(pBottom - flowBottom, kOverlapLineShare * height)));
+        } else if (d < 0) {
             setLine(p, f32(std::max(pBottom - previousBottomC, kOverlapLineShare * height)));
-        else
+        } else {
             setLine(p, f32(height) + f32(above));
-        if (std::find(divStarts.begin(), divStarts.end(), k) != divStarts.end())
+        }
+        if (startsDiv)
             divFlowTop = pBottom - p.pProperty().spacing.line;
         previous = &p;
         previousBottomC = pBottom;

@@ -540,6 +540,34 @@ TEST(QVDocxPageLayout, ASectionEndsOnlyWhereTheColumnsChange) {
     EXPECT_EQ(sectionEnds[2], (std::pair<std::u16string, int32_t>{u"east", 2}));
 }
 
+// A reader starts the section after a band of columns below the band's
+// tallest column. The line after the band is measured from there: measured
+// from the last column's foot, a first column reaching lower (a cell of two
+// lines beside rows of one) was counted twice and the line stood lower.
+TEST(QVDocxPageLayout, TheLineAfterColumnsIsMeasuredFromTheTallestColumn) {
+    PageBuilder b;
+    b.text(u"heading", 72, 50);
+    for (int k = 0; k < 4; ++k) // the tallest column: its foot at 152
+        b.text(u"left", 72, 100 + 14 * k);
+    for (int k = 0; k < 3; ++k) // its foot at 150
+        b.text(u"right", 330, 100 + 20 * k);
+    b.text(u"after", 72, 160);
+    b.page()._creatParagraphs();
+    const auto& ps = b.page().paragraphArray();
+    const QVDocxParagraph* after = nullptr;
+    int32_t columns = 0;
+    for (const auto& p : ps) {
+        if (p->sectProperty().write)
+            columns = std::max(columns, p->sectProperty().cols.num);
+        if (const QVDocxRunText* t = p->lastRunText(); t && t->runText() == u"after")
+            after = p.get();
+    }
+    ASSERT_EQ(columns, 2); // the band is a section of two columns
+    ASSERT_NE(after, nullptr);
+    // Its foot at 170, 18 below the tallest column's (20 from the last one's).
+    EXPECT_FLOAT_EQ(after->pProperty().spacing.line, 18);
+}
+
 TEST(QVDocxPageLayout, ClosingSpacesDoNotBridgeAGutter) {
     // Lines end 7 pt left of the next column with their closing space (2.5
     // wide at size 10) and 9.5 pt without it: two columns, not one read across.
