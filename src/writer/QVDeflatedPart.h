@@ -18,7 +18,9 @@ class XMLOutput;
 
 class QVDeflatedPart {
 public:
-    static constexpr size_t kDefaultMemoryLimit = 8 * 1024 * 1024;
+    // Past this much, compressed bytes go to the spill file: peak memory
+    // stays flat in the page count (a file read back once costs little).
+    static constexpr size_t kDefaultMemoryLimit = 1024 * 1024;
 
     /// `spillPath`: the file for compressed bytes beyond `memoryLimit`; made
     /// only when needed and removed with the part.

@@ -22,7 +22,9 @@ class XMLOutput;
 
 class QVDeflatedPartStore {
 public:
-    static constexpr size_t kDefaultMemoryLimit = 8 * 1024 * 1024;
+    // Past this much, compressed bytes go to the spill file: peak memory
+    // stays flat in the page count (a file read back once costs little).
+    static constexpr size_t kDefaultMemoryLimit = 1024 * 1024;
 
     struct Part {
         std::string name;

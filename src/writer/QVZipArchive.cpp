@@ -27,7 +27,7 @@ namespace {
 
 // The output buffer: the package goes to the file in writes of this size
 // (and once more when it is closed).
-constexpr size_t kBufferSize = 4 * 1024 * 1024;
+constexpr size_t kBufferSize = 1024 * 1024;
 // Read size for whole files added to the archive.
 constexpr size_t kChunkSize = 64 * 1024;
 // The bytes of a picture deflated on trial: enough past a JPEG's tables to
