@@ -10,6 +10,7 @@
 #include "pdf/font/BuiltinFontManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -169,11 +170,18 @@ double readerWidth(const QVDocxRunText& run) {
     ReaderFontKind kind = r.fontKind;
     if (kind == ReaderFontKind::Unknown)
         kind = readerFontKind(r.rFonts.ascii);
-    const char* face = kind == ReaderFontKind::Mono    ? (r.b ? "Courier-Bold" : "Courier")
-                       : kind == ReaderFontKind::Serif ? (r.b ? "Times-Bold" : "Times-Roman")
-                                                       : (r.b ? "Helvetica-Bold" : "Helvetica");
+    // The six standard faces, looked up once (the manager's fonts never change).
+    static const std::array<std::shared_ptr<const BuiltinFont>, 6> faces = [] {
+        const char* names[] = {"Courier",     "Courier-Bold",  "Times-Roman",
+                               "Times-Bold",  "Helvetica",     "Helvetica-Bold"};
+        std::array<std::shared_ptr<const BuiltinFont>, 6> found;
+        for (size_t k = 0; k < found.size(); ++k)
+            found[k] = BuiltinFontManager::sharedManager().findBuildinFont(names[k]);
+        return found;
+    }();
+    const size_t family = kind == ReaderFontKind::Mono ? 0 : kind == ReaderFontKind::Serif ? 2 : 4;
     const double own = std::fabs(run.textWidth());
-    const auto font = BuiltinFontManager::sharedManager().findBuildinFont(face);
+    const auto& font = faces[family + (r.b ? 1 : 0)];
     if (!font)
         return own;
     double units = 0;
