@@ -887,10 +887,11 @@ void QVDocxPage::_creatParagraphs() {
         if (laterColumnStart[k]) {
             // The column starts where the div's first column does: its first
             // line reaches up to there.
-            setLine(p, f32(std::max(pBottom - divFlowTop, pBottom - pTop)));
+            const double line = std::max(pBottom - divFlowTop, pBottom - pTop);
+            setLine(p, f32(line));
             previous = &p;
-            previousBottomC = pBottom;
-            divBottom = std::max(divBottom, pBottom);
+            previousBottomC = divFlowTop + line;
+            divBottom = std::max(divBottom, previousBottomC);
             divHasColumns = true;
             out.push_back(std::move(P[k]));
             continue;
@@ -903,12 +904,6 @@ void QVDocxPage::_creatParagraphs() {
         // of a table stood lower).
         const double flowBottom =
             startsDiv && divHasColumns ? std::max(previousBottomC, divBottom) : previousBottomC;
-        if (startsDiv) {
-            divBottom = pBottom;
-            divHasColumns = false;
-        } else {
-            divBottom = std::max(divBottom, pBottom);
-        }
         // A gap up to the line before goes on top of the line after it: an
         // exact line holds its text at its foot and its spare height above,
         // so spare height given to the line before would push that line down.
@@ -937,19 +932,35 @@ void QVDocxPage::_creatParagraphs() {
         // line after it, down by the overlap, and a page of such lines
         // spilled onto the next. Not less than a share of its own height, so
         // that a line set over another stays readable.
+        // The line's foot in the reader's flow is its own foot, unless the
+        // share kept it lower: the lines after it are measured from there, so
+        // a gap below takes the excess back instead of every later line
+        // standing that much lower (rows of a table whose cells' lines
+        // interleave, each kept apart by the share).
         const double height = pBottom - pTop;
+        double line = 0, flow = pBottom;
         if (flowBottom > previousBottomC && d <= previous->pProperty().spacing.line) {
             // Measured from the tallest column's foot instead.
-            setLine(p, f32(std::max(pBottom - flowBottom, kOverlapLineShare * height)));
+            line = std::max(pBottom - flowBottom, kOverlapLineShare * height);
+            flow = flowBottom + line;
+            setLine(p, f32(line));
         } else if (d < 0) {
-            setLine(p, f32(std::max(pBottom - previousBottomC, kOverlapLineShare * height)));
+            line = std::max(pBottom - previousBottomC, kOverlapLineShare * height);
+            flow = previousBottomC + line;
+            setLine(p, f32(line));
         } else {
+            line = height + above;
             setLine(p, f32(height) + f32(above));
         }
-        if (startsDiv)
-            divFlowTop = pBottom - p.pProperty().spacing.line;
+        if (startsDiv) {
+            divFlowTop = flow - line;
+            divBottom = flow;
+            divHasColumns = false;
+        } else {
+            divBottom = std::max(divBottom, flow);
+        }
         previous = &p;
-        previousBottomC = pBottom;
+        previousBottomC = flow;
         out.push_back(std::move(P[k]));
     }
     for (auto& p : out)
