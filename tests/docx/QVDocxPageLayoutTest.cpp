@@ -568,6 +568,30 @@ TEST(QVDocxPageLayout, TheLineAfterColumnsIsMeasuredFromTheTallestColumn) {
     EXPECT_FLOAT_EQ(after->pProperty().spacing.line, 18);
 }
 
+// A line set over the one before keeps a share of its height and so ends
+// below its own foot; the gap before the next line takes that back, so the
+// lines after stand where they stood instead of all that much lower.
+TEST(QVDocxPageLayout, AGapTakesBackTheHeightAnOverlappingLineKept) {
+    PageBuilder b;
+    // A tall line (foot at 110) and small print whose box reaches 1.2 below it.
+    b.text(u"Tall heading", 72, 80, 20, 30, 150);
+    b.text(u"small print that runs on well past the heading above it", 72, 105.2, 6, 6, 300);
+    b.text(u"third line after a gap", 72, 140);                   // foot at 150
+    b.page()._creatParagraphs();
+    double flow = b.page().sectProperty().pgMar.top;
+    bool overlapped = false;
+    for (const auto& p : b.page().paragraphArray()) {
+        flow += p->pProperty().spacing.line;
+        const QVDocxRunText* t = p->lastRunText();
+        if (t && t->runText() == u"small print that runs on well past the heading above it")
+            overlapped = p->pProperty().spacing.line > 1.5f; // kept apart by more than the 1.2
+        if (t && t->runText() == u"third line after a gap")
+            break;
+    }
+    EXPECT_TRUE(overlapped);
+    EXPECT_NEAR(flow, 150, 0.01); // the third line ends at its own foot
+}
+
 TEST(QVDocxPageLayout, ClosingSpacesDoNotBridgeAGutter) {
     // Lines end 7 pt left of the next column with their closing space (2.5
     // wide at size 10) and 9.5 pt without it: two columns, not one read across.
