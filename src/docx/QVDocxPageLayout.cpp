@@ -270,7 +270,6 @@ constexpr size_t kMinimumLinesToShift = 5;
 /// left edge), or a little right of it where the column before needs the
 /// room; none when the columns cannot hold their lines. `lines`: each
 /// column's lines.
-
 std::optional<std::vector<double>> columnStarts(const Div& columns,
                                                 const std::vector<ColumnLines>& lines,
                                                 double pageWidth) {
