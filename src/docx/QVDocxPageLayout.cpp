@@ -938,14 +938,13 @@ void QVDocxPage::_creatParagraphs() {
         // interleave, each kept apart by the share).
         const double height = pBottom - pTop;
         double line = 0, flow = pBottom;
-        if (flowBottom > previousBottomC && d <= previous->pProperty().spacing.line) {
-            // Measured from the tallest column's foot instead.
-            line = std::max(pBottom - flowBottom, kOverlapLineShare * height);
-            flow = flowBottom + line;
-            setLine(p, f32(line));
-        } else if (d < 0) {
-            line = std::max(pBottom - previousBottomC, kOverlapLineShare * height);
-            flow = previousBottomC + line;
+        // Measured from the tallest column's foot where a div of columns ended.
+        const bool fromTallest =
+            flowBottom > previousBottomC && d <= previous->pProperty().spacing.line;
+        if (fromTallest || d < 0) {
+            const double from = fromTallest ? flowBottom : previousBottomC;
+            line = std::max(pBottom - from, kOverlapLineShare * height);
+            flow = from + line;
             setLine(p, f32(line));
         } else {
             line = height + above;

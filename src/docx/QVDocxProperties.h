@@ -116,7 +116,6 @@ struct QVDocx_SectPr {
 struct QVDocx_Tab {
     std::string val;
     float pos = 0;
-    bool operator==(const QVDocx_Tab&) const = default;
 };
 
 struct QVDocx_Tabs {

@@ -4,7 +4,6 @@
 #include "platform/Resources.h"
 #include "writer/QVOpenXMLNameSpace.h"
 #include "writer/XMLFileWriter.h"
-#include "writer/XMLMarkupRecord.h"
 
 #include <algorithm>
 #include <array>
@@ -242,14 +241,10 @@ void QVDocxUtilities::WritePProperty(const QVDocx_PPr& pPr, const QVDocx_RPr& rP
     const auto ns = QVOpenXMLNameSpace::nameSpace_w();
     w.writeStartElementWithNamespace(ns, "pPr");
     if (!tabs.tab.empty()) {
-        // The rows of a table mostly share their tab stops.
-        thread_local XMLMarkupRecord<std::vector<QVDocx_Tab>> record;
-        record.write(w, tabs.tab, [&] {
-            w.writeStartElementWithNamespace(ns, "tabs");
-            for (const QVDocx_Tab& tab : tabs.tab)
-                elementWithAttributes(w, "tab", {{"val", tab.val}, {"pos", twips(tab.pos)}});
-            w.writeEndElement();
-        });
+        w.writeStartElementWithNamespace(ns, "tabs");
+        for (const QVDocx_Tab& tab : tabs.tab)
+            elementWithAttributes(w, "tab", {{"val", tab.val}, {"pos", twips(tab.pos)}});
+        w.writeEndElement();
     }
     // Lines of a table or a column mostly share spacing, indent and alignment.
     auto known = std::find_if(lastPPrs.begin(), lastPPrs.end(),

@@ -36,25 +36,22 @@ struct UprightBox {
     double left, right, top, bottom, w, h;
 };
 
+// The box of three corners already mapped (p1 = t(0, D·s), p2 = t(s, D·s),
+// p3 = t(s, A·s)) whose width |p2 - p1| is known: boxes of one glyph share
+// their corners, which are then mapped once.
+UprightBox boxOfPoints(Point p1, Point p2, Point p3, double w) {
+    double h = std::hypot(p3.x - p2.x, p3.y - p2.y);
+    double cx = p1.x + (p3.x - p1.x) / 2, cy = p1.y + (p3.y - p1.y) / 2;
+    return {cx - w / 2, cx + w / 2, cy - h / 2, cy + h / 2, w, h};
+}
+
 // The em box from (0, D·s) to (s, A·s), through t, replaced by an unrotated
 // box of the same width and height about the same centre.
 UprightBox boxOf(double s, double A, double D, const AffineTransform& t) {
     Point p1 = t.apply({0, D * s});
     Point p2 = t.apply({s, D * s});
     Point p3 = t.apply({s, A * s});
-    double w = std::hypot(p2.x - p1.x, p2.y - p1.y);
-    double h = std::hypot(p3.x - p2.x, p3.y - p2.y);
-    double cx = p1.x + (p3.x - p1.x) / 2, cy = p1.y + (p3.y - p1.y) / 2;
-    return {cx - w / 2, cx + w / 2, cy - h / 2, cy + h / 2, w, h};
-}
-
-// boxOf from its three corners already mapped (p1 = t(0, D·s), p2 = t(s, D·s),
-// p3 = t(s, A·s)) and the width |p2 - p1|: the same arithmetic, the points
-// shared by the boxes of one glyph mapped once.
-UprightBox boxOfPoints(Point p1, Point p2, Point p3, double w) {
-    double h = std::hypot(p3.x - p2.x, p3.y - p2.y);
-    double cx = p1.x + (p3.x - p1.x) / 2, cy = p1.y + (p3.y - p1.y) / 2;
-    return {cx - w / 2, cx + w / 2, cy - h / 2, cy + h / 2, w, h};
+    return boxOfPoints(p1, p2, p3, std::hypot(p2.x - p1.x, p2.y - p1.y));
 }
 
 // Degrees of an angle given in single precision, normalised and rounded the
@@ -71,10 +68,16 @@ double wholeDegrees(float y, float x) {
 
 } // namespace
 
-char QVPDF_CTMFlip(double s, double, double, const AffineTransform& t) {
-    Point A = t.apply({0, 0}), B = t.apply({s, 0}), C = t.apply({s, s});
+namespace {
+// Whether the turn from A over B to C is clockwise as the page shows it.
+char flipOf(Point A, Point B, Point C) {
     double cross = (B.x - A.x) * (C.y - B.y) - (B.y - A.y) * (C.x - B.x);
     return static_cast<float>(cross) > 0 ? 1 : 0;
+}
+} // namespace
+
+char QVPDF_CTMFlip(double s, double, double, const AffineTransform& t) {
+    return flipOf(t.apply({0, 0}), t.apply({s, 0}), t.apply({s, s}));
 }
 
 // The baseline runs along the font size's own x axis: a negative size turns
@@ -140,13 +143,9 @@ QVPDF_CTMInfo QVPDF_CTMInfoMake(double s, double ascent, double descent,
     const UprightBox below = boxOfPoints(foot0, foot1, base1, footWidth);
     const UprightBox whole = boxOfPoints(foot0, foot1, head, footWidth);
     QVPDF_CTMInfo info;
-    {
-        // QVPDF_CTMFlip's turn of t(0, 0), t(s, 0), t(s, s) (a zero's sign
-        // aside, the points just mapped).
-        const Point A = base0, B = base1, C = top;
-        const double cross = (B.x - A.x) * (C.y - B.y) - (B.y - A.y) * (C.x - B.x);
-        info.flip = static_cast<float>(cross) > 0 ? 1 : 0;
-    }
+    // QVPDF_CTMFlip's turn of t(0, 0), t(s, 0), t(s, s): the points just
+    // mapped (a zero's sign aside, which no turn's sense depends on).
+    info.flip = flipOf(base0, base1, top);
     info.rotation = static_cast<float>(QVPDF_CTMRotation(s, ascent, descent, t));
     info.yTop = em.top;
     info.yAscent = above.top;

@@ -77,9 +77,15 @@ bool QVExcelStyle::existNumberFormat(int32_t numFmtID) const {
                        [&](const auto& f) { return f->numFmtID() == numFmtID; });
 }
 
+bool QVExcelStyle::isLastFont(const QVExcel_Font& record, uint32_t rgbColor) const {
+    // Registered fonts are unequal to each other, so an equal last one is
+    // the one the index would find.
+    return lastFont_ < fontsArr_.size() && fontsIndexed_ == fontsArr_.size() &&
+           fontsArr_[lastFont_]->isEqualToFont(record, rgbColor);
+}
+
 int32_t QVExcelStyle::collectFonts(const QVExcel_Font& record, uint32_t rgbColor) {
-    if (lastFont_ < fontsArr_.size() && fontsIndexed_ == fontsArr_.size() &&
-        fontsArr_[lastFont_]->isEqualToFont(record, rgbColor))
+    if (isLastFont(record, rgbColor))
         return static_cast<int32_t>(lastFont_);
     return collectFonts(std::make_shared<QVExcelStyleFont>(record, rgbColor));
 }
@@ -87,10 +93,7 @@ int32_t QVExcelStyle::collectFonts(const QVExcel_Font& record, uint32_t rgbColor
 int32_t QVExcelStyle::collectFonts(const std::shared_ptr<QVExcelStyleFont>& font) {
     if (!font)
         return 0;
-    // Registered fonts are unequal to each other, so an equal last one is
-    // the one the index would find.
-    if (lastFont_ < fontsArr_.size() && fontsIndexed_ == fontsArr_.size() &&
-        fontsArr_[lastFont_]->isEqualToFont(*font))
+    if (isLastFont(font->font(), font->rgbColor()))
         return static_cast<int32_t>(lastFont_);
     for (; fontsIndexed_ < fontsArr_.size(); ++fontsIndexed_)
         fontIndex_.emplace(fontsArr_[fontsIndexed_]->comparisonKey(),

@@ -99,6 +99,8 @@ private:
     size_t fontsIndexed_ = 0;
     // The font last found or added: cell after cell asks for the same one.
     size_t lastFont_ = SIZE_MAX;
+    /// Whether the font found last equals the one a record and colour make.
+    bool isLastFont(const QVExcel_Font& record, uint32_t rgbColor) const;
     FillList fillsArr_;
     BorderList bordersArr_;
     XfList cellStyleXfsArr_;
