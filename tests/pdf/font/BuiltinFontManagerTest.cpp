@@ -143,6 +143,12 @@ TEST(BuiltinFontWidths, GlyphNamesResolveByTheGlyphListRules) {
         {"bracerightBig", u"}"},
         {"summationdisplay", u"\u2211"},
         {"integraltext", u"\u222B"},
+        {"vextendsingle", u"\u2223"},
+        // the AMS symbol faces' own names (MSAM, MSBM): ⊊ and a proof's ■
+        {"subsetnoteql", u"\u228A"},
+        {"notsubseteql", u"\u2288"},
+        {"squaresolid", u"\u25A0"},
+        {"notexistential", u"\u2204"},
         {"uni233", u""},  // not a group of four hex digits
         {"uniD800", u""}, // a lone surrogate is no character
         {"u110000", u""}, // beyond Unicode
