@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -324,6 +325,45 @@ bool sameColumns(const Div& a, const Div& b) {
     return true;
 }
 
+double rightOfColumn(const LineSect& column) {
+    double right = -std::numeric_limits<double>::infinity();
+    for (const LinePart& part : column)
+        right = std::max(right, QVDocxPage::_rightXOfLinePartArray(part));
+    return right;
+}
+
+// A band of at most this many lines in each of its columns, between bands
+// of columns, is a splinter of them.
+constexpr size_t kSplinterLines = 2;
+
+/// Where a splinter's columns go among a band's columns (of body text, five
+/// lines or more each: a table's rows are no columns): the column each one
+/// stands in (from a little left of that column's start to the next
+/// column's start), in order, or nothing when one stands in none. Columns
+/// whose lines fall at different pitches (body text beside footnotes) leave
+/// a gap across the page now and then, and a line or two between two gaps,
+/// a band of its own, starts a paragraph indented or misses a column: laid
+/// out as a row, it read the columns across.
+std::optional<std::vector<size_t>> columnsWithin(const Div& columns, const Div& splinter) {
+    std::vector<size_t> at;
+    size_t k = 0;
+    for (const LineSect& c : splinter) {
+        if (linesOfColumn(c).size() > kSplinterLines)
+            return std::nullopt;
+        const double left = QVDocxPage::_minLeftXOfColumnArray(c);
+        const double right = rightOfColumn(c);
+        while (k < columns.size() &&
+               !(left >= QVDocxPage::_minLeftXOfColumnArray(columns[k]) - kSameColumnEdge &&
+                 (k + 1 == columns.size() ||
+                  right <= QVDocxPage::_minLeftXOfColumnArray(columns[k + 1]))))
+            ++k;
+        if (k == columns.size())
+            return std::nullopt;
+        at.push_back(k++);
+    }
+    return at;
+}
+
 bool sameSectionColumns(const QVDocx_Cols& a, const QVDocx_Cols& b) {
     if (a.num != b.num || a.col.size() != b.col.size())
         return false;
@@ -351,9 +391,24 @@ std::vector<Div> joinedBands(const std::vector<Div>& lines, const std::vector<Di
         // The run of bands with the same columns as this one, joined.
         Div joined = bands[b];
         size_t e = b + 1;
-        while (joined.size() > 1 && e < bands.size() && sameColumns(joined, bands[e])) {
-            for (size_t k = 0; k < joined.size(); ++k)
-                joined[k].insert(joined[k].end(), bands[e][k].begin(), bands[e][k].end());
+        while (joined.size() > 1 && e < bands.size()) {
+            std::optional<std::vector<size_t>> at;
+            if (sameColumns(joined, bands[e])) {
+                at.emplace(joined.size());
+                std::iota(at->begin(), at->end(), size_t{0});
+            } else if (e + 1 < bands.size() && sameColumns(joined, bands[e + 1]) &&
+                       std::all_of(joined.begin(), joined.end(),
+                                   [](const LineSect& c) {
+                                       return linesOfColumn(c).size() >= kMinimumLinesToShift;
+                                   }) &&
+                       columnsWithin(joined, bands[e])) {
+                at = columnsWithin(joined, bands[e]);
+            }
+            if (!at)
+                break;
+            for (size_t k = 0; k < at->size(); ++k)
+                joined[(*at)[k]].insert(joined[(*at)[k]].end(), bands[e][k].begin(),
+                                        bands[e][k].end());
             ++e;
         }
         // Columns of one line each are parts of rows, not columns (a table's
@@ -449,6 +504,97 @@ void mergeInto(QVDocxParagraph& L, QVDocxParagraph& N) {
     runs.insert(runs.end(), N.runArray().begin(), N.runArray().end());
 }
 
+/// Where a run's glyphs end: joining a line's parts widens a run over the gap
+/// after it, its glyph box keeps their end.
+double glyphEnd(const QVDocxRunText& r) {
+    const QVPDF_CTMInfo& g = r.ctmInfo();
+    return g.xRight > g.bottomLeft.x ? g.xRight : g.bottomLeft.x + r.textWidth();
+}
+
+bool endsBlank(const std::u16string& t) {
+    return !t.empty() && (t.back() == u' ' || t.back() == u'\t');
+}
+
+/// Puts a row's scripts where they stand among its runs, after the last run
+/// starting left of them, not after the row's end ("HCO3–/PCO2" read
+/// "HCO–/PCO : … 3 2"). The row is `p`'s runs from `rowStart`; `scripts` are
+/// among them. The blank that joining the row put in the gap a script stands
+/// in (a tab, or a space for a word gap) goes after the script when a gap is
+/// left there, and a tab always, so the part after it keeps its stop.
+void placeScripts(QVDocxParagraph& p, size_t rowStart, LinePart scripts) {
+    auto& runs = p.runArray();
+    rowStart = std::min(rowStart, runs.size());
+    auto isScript = [&](const std::shared_ptr<QVDocxRun>& r) {
+        return std::any_of(scripts.begin(), scripts.end(),
+                           [&](const RunPtr& s) { return s.get() == r.get(); });
+    };
+    runs.erase(std::remove_if(runs.begin() + static_cast<long>(rowStart), runs.end(), isScript),
+               runs.end());
+    std::stable_sort(scripts.begin(), scripts.end(), [](const RunPtr& a, const RunPtr& b) {
+        return a->ctmInfo().bottomLeft.x < b->ctmInfo().bottomLeft.x;
+    });
+    for (const RunPtr& s : scripts) {
+        std::u16string& text = s->runText();
+        while (endsBlank(text))
+            text.pop_back();
+        const double x = s->ctmInfo().bottomLeft.x;
+        const double end = glyphEnd(*s);
+        size_t at = rowStart;
+        QVDocxRunText* prev = nullptr;
+        for (; at < runs.size(); ++at) {
+            QVDocxRunText* t = runs[at]->asRunText();
+            if (!t)
+                continue;
+            if (t->ctmInfo().bottomLeft.x > x)
+                break;
+            prev = t;
+        }
+        QVDocxRunText* next = nullptr;
+        for (size_t k = at; k < runs.size() && !next; ++k)
+            next = runs[k]->asRunText();
+        const bool textAfter = next && !next->runText().empty() && next->runText().front() != u' ';
+        if (prev && endsBlank(prev->runText()) && x < prev->ctmInfo().bottomLeft.x + prev->textWidth()) {
+            // The script stands in the gap the blank was put for.
+            const char16_t blank = prev->runText().back();
+            prev->runText().pop_back();
+            if (x - glyphEnd(*prev) >= kWordGap && !endsBlank(prev->runText()))
+                prev->runText() += u' ';
+            const double left = next ? next->ctmInfo().bottomLeft.x - end : 0.0;
+            if (blank == u'\t' || (textAfter && left >= kWordGap))
+                text += blank;
+        } else {
+            if (prev && !endsBlank(prev->runText()) && !text.empty() && text.front() != u' ' &&
+                x - glyphEnd(*prev) >= kWordGap)
+                prev->runText() += u' ';
+            if (textAfter && next->ctmInfo().bottomLeft.x - end >= kWordGap)
+                text += u' ';
+        }
+        runs.insert(runs.begin() + static_cast<long>(at), s);
+    }
+}
+
+/// Marks runs as raised (1) or lowered (2) scripts, set in their base's size
+/// (the reader shrinks a script itself).
+void markScript(const LinePart& runs, int32_t scrpit, double baseSize) {
+    for (const RunPtr& run : runs) {
+        QVDocx_RPr r = run->rProperty();
+        r.sz = static_cast<float>(baseSize);
+        r.szCs = static_cast<float>(baseSize);
+        r.scrpit = scrpit;
+        run->setRProperty(std::move(r));
+    }
+}
+
+/// Where the row `row` begins among a paragraph's runs (its end if none is).
+size_t rowStartOf(const QVDocxParagraph& p, const LinePart& row) {
+    const auto& runs = p.runArray();
+    for (size_t k = 0; k < runs.size(); ++k)
+        for (const RunPtr& r : row)
+            if (runs[k].get() == r.get())
+                return k;
+    return runs.size();
+}
+
 /// Resolves again after a merge, keeping the indent measured from the column.
 void resolveAgain(QVDocxParagraph& p) {
     p.resolveProperty();
@@ -507,7 +653,8 @@ LinePart runsOfLine(const LineSect& line) {
 }
 
 // A script is at most this many ems of its base line's size wide ("2",
-// "n-1", "max"); a longer line is a line of its own.
+// "n-1", "max"), each of a row's scripts that stand an em or more apart;
+// a longer line is a line of its own.
 constexpr double kScriptEms = 4.0;
 // A script's baseline lies within its base line's height, give or take this
 // share of it (a subscript hangs a little below the base's descent).
@@ -519,12 +666,61 @@ enum class Join {
     Own,    ///< a line of its own: a paragraph of its own
 };
 
-/// How a line `c` that stands close above or below the line `base` joins it.
-/// Only a short piece within the base line's reach, with its baseline within
-/// the base line's height, is a script: a whole line set close under a
-/// heading in a smaller size is not ("PROCES-VERBAL" under "COMITE" read as
+/// A line's pieces: its runs, left to right, in groups closer than `apart`
+/// to the next, as (left, right) spans.
+std::vector<std::pair<double, double>> piecesOf(const LinePart& runs, double apart) {
+    std::vector<std::pair<double, double>> spans;
+    for (const RunPtr& r : runs)
+        if (!boxOf({r}).blank)
+            spans.emplace_back(r->ctmInfo().bottomLeft.x, glyphEnd(*r));
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<double, double>> pieces;
+    for (const auto& s : spans) {
+        if (pieces.empty() || s.first - pieces.back().second >= apart)
+            pieces.push_back(s);
+        else
+            pieces.back().second = std::max(pieces.back().second, s.second);
+    }
+    return pieces;
+}
+
+// A piece more than this share of whose width lies under or over a word of
+// the base line is not its script: scripts follow a glyph or stand in a gap,
+// or over or under a single sign (a sum's limits).
+constexpr double kScriptOverWordShare = 0.5;
+constexpr size_t kWordLetters = 3;
+
+/// Whether the runs of a line close to `base` are its scripts by their
+/// places along it: short pieces (scripts spread along a row, "U1 ∪ U2",
+/// are pieces an em or more apart; a line of words is one long piece), none
+/// of them over or under a word of the base (the limit of a sum on the next
+/// line, standing under the middle of a word, is no script of it).
+bool scriptPlaces(const LinePart& runs, const LinePart& base, double em) {
+    for (const auto& [left, right] : piecesOf(runs, em)) {
+        if (right - left > kScriptEms * em)
+            return false;
+        for (const RunPtr& r : base) {
+            const std::u16string& t = r->runText();
+            const auto letters = static_cast<size_t>(
+                std::count_if(t.begin(), t.end(), [](char16_t c) { return c != u' ' && c != u'\t'; }));
+            if (letters < kWordLetters)
+                continue;
+            const double overlap = std::min(right, glyphEnd(*r)) - std::max(left, r->ctmInfo().bottomLeft.x);
+            if (overlap > kScriptOverWordShare * (right - left))
+                return false;
+        }
+    }
+    return true;
+}
+
+/// How a line (`runs`, standing close above or below the line `base`) joins
+/// it. Only short pieces within the base line's reach, with their baseline
+/// within the base line's height, are scripts: a whole line set close under
+/// a heading in a smaller size is not ("PROCES-VERBAL" under "COMITE" read as
 /// tiny raised text after the line before).
-Join joinOf(const LineBox& c, const LineBox& base) {
+Join joinOf(const LinePart& runs, const LinePart& baseRuns) {
+    const LineBox c = boxOf(runs);
+    const LineBox base = boxOf(baseRuns);
     if (c.blank || base.blank)
         return Join::Beside;
     const double height = base.bottom - base.top;
@@ -532,7 +728,7 @@ Join joinOf(const LineBox& c, const LineBox& base) {
     if (c.base < base.top - slack || c.base > base.bottom + slack)
         return Join::Own;
     const double reach = std::max(0.5 * base.size, 2.0);
-    if (c.size < base.size && c.right - c.left <= kScriptEms * base.size &&
+    if (c.size < base.size && scriptPlaces(runs, baseRuns, base.size) &&
         c.left <= base.right + reach && c.right >= base.left - reach)
         return Join::Script;
     if (c.left >= base.right - reach / 2)
@@ -664,18 +860,44 @@ void QVDocxPage::_creatParagraphs() {
                 // The table of gaps below decides how a line close to the one
                 // before joins it; a line that is neither a script of it nor
                 // beside it on its row is a paragraph of its own.
-                auto scriptOfNext = [&]() { return joinOf(boxOf(lineRuns), boxOf(baseRuns)); };
+                auto scriptOfNext = [&]() { return joinOf(lineRuns, baseRuns); };
                 auto previousIsScript = [&]() {
-                    const LineBox previous = boxOf(textRunsOf(*L));
-                    const LineBox next = boxOf(lineRuns);
                     // The previous paragraph's runs go first: it is never
                     // beside the line after it.
-                    const Join j = joinOf(previous, next);
+                    const Join j = joinOf(textRunsOf(*L), lineRuns);
                     return j == Join::Beside ? Join::Own : j;
                 };
                 auto joinPlainly = [&]() {
                     mergeInto(*L, *N);
                     resolveAgain(*L);
+                    target = L;
+                    baseRuns.insert(baseRuns.end(), lineRuns.begin(), lineRuns.end());
+                };
+                // Scripts are placed among their row's runs by x once the row
+                // is whole: `scripts` from `scriptRow` of the target's runs.
+                LinePart scripts;
+                size_t scriptRow = 0;
+                bool lineTaken = false;
+                // The previous paragraph, a script line, joins the line below
+                // it, its base.
+                auto baseJoinsScript = [&](int32_t scrpit) {
+                    scripts = textRunsOf(*L);
+                    // Its stops were the gaps between scripts.
+                    L->clearTabStops();
+                    L->setRPropertyScrpit(scrpit, N->rProperty().sz);
+                    auto& runs = L->runArray();
+                    runs.insert(runs.end(), N->runArray().begin(), N->runArray().end());
+                    target = L;
+                    baseRuns.insert(baseRuns.end(), lineRuns.begin(), lineRuns.end());
+                    referenceBottom = lineBottom;
+                };
+                // The line, every part of it, is a script of the previous
+                // paragraph's last row.
+                auto scriptJoinsBase = [&](int32_t scrpit) {
+                    markScript(lineRuns, scrpit, L->rProperty().sz);
+                    scripts = lineRuns;
+                    scriptRow = rowStartOf(*L, baseRuns);
+                    lineTaken = true;
                     target = L;
                     baseRuns.insert(baseRuns.end(), lineRuns.begin(), lineRuns.end());
                 };
@@ -701,9 +923,9 @@ void QVDocxPage::_creatParagraphs() {
                         if (j == Join::Own) {
                             setLine(*N, gap);
                             keep = true;
+                        } else if (j == Join::Script) {
+                            baseJoinsScript(1);
                         } else {
-                            if (j == Join::Script)
-                                L->setRPropertyScrpit(1, N->rProperty().sz);
                             joinPlainly();
                             referenceBottom = lineBottom;
                         }
@@ -715,9 +937,9 @@ void QVDocxPage::_creatParagraphs() {
                         if (j == Join::Own) {
                             setLine(*N, gap);
                             keep = true;
+                        } else if (j == Join::Script) {
+                            scriptJoinsBase(2);
                         } else {
-                            if (j == Join::Script)
-                                N->setRPropertyScrpit(2, L->rProperty().sz);
                             mergeInto(*L, *N);
                             target = L;
                             baseRuns.insert(baseRuns.end(), lineRuns.begin(), lineRuns.end());
@@ -738,9 +960,9 @@ void QVDocxPage::_creatParagraphs() {
                         const Join j = previousIsScript();
                         if (j == Join::Own) {
                             keep = true;
+                        } else if (j == Join::Script) {
+                            baseJoinsScript(2);
                         } else {
-                            if (j == Join::Script)
-                                L->setRPropertyScrpit(2, N->rProperty().sz);
                             joinPlainly();
                             referenceBottom = lineBottom;
                         }
@@ -748,9 +970,9 @@ void QVDocxPage::_creatParagraphs() {
                         const Join j = scriptOfNext();
                         if (j == Join::Own) {
                             keep = true;
+                        } else if (j == Join::Script) {
+                            scriptJoinsBase(1);
                         } else {
-                            if (j == Join::Script)
-                                N->setRPropertyScrpit(1, L->rProperty().sz);
                             mergeInto(*L, *N);
                             target = L;
                             baseRuns.insert(baseRuns.end(), lineRuns.begin(), lineRuns.end());
@@ -780,7 +1002,7 @@ void QVDocxPage::_creatParagraphs() {
                 // merged into an earlier one) the line is out of place already,
                 // and filling would only make it overflow and wrap.
                 bool inOrder = true;
-                for (size_t q = 1; q < line.size(); ++q) {
+                for (size_t q = 1; !lineTaken && q < line.size(); ++q) {
                     const LinePart& Q = line[q];
                     double g = _leftXOfLinePartArray(Q) - right;
                     if (QVDocxRunText* R = target->lastRunText(); R && g < -kOverlapApart)
@@ -815,6 +1037,13 @@ void QVDocxPage::_creatParagraphs() {
                         segment.push_back(run.get());
                     auto& runs = target->runArray();
                     runs.insert(runs.end(), Q.begin(), Q.end());
+                }
+                if (!scripts.empty()) {
+                    placeScripts(*target, scriptRow, std::move(scripts));
+                    if (lineTaken)
+                        target->resolveColumnProperty();
+                    else
+                        resolveAgain(*target);
                 }
             }
             if (!C.empty()) {

@@ -48,6 +48,7 @@ public:
     const QVDocx_Tabs& tabs() const { return tabs_; }
     /// A left tab stop at `pos`; one already standing there is kept once.
     void addTabStop(double pos);
+    void clearTabStops() { tabs_ = {}; }
 
     /// The last text run, or none.
     QVDocxRunText* lastRunText() const;

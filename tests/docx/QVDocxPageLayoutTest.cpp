@@ -266,6 +266,41 @@ TEST(QVDocxPageLayout, OnlyAShortPieceBesideALineBecomesItsScript) {
          },
          {u"note", u"Body text of the page"},
          {{{0, 8.f}}, {{0, 12.f}}}},
+        // Scripts stand where they stood in their row, not after its end,
+        // and the blank put in the gap a script fills goes after it (a tab
+        // to the next cell's stop) or away.
+        {"HCO3- with its charge raised and a subscript lowered beyond the row's reach",
+         [](PageBuilder& b) {
+             b.text(u"Total HCO", 72, 100, 10, 12.5, 45);
+             b.text(u"3", 117, 107.8, 6, 8.6, 3, 0.643);
+             b.text(u"\u2013", 120.2, 101, 6, 8.6, 3.5, 0.659);
+             b.text(u"/PCO", 123.7, 100, 10, 12.5, 20);
+             b.text(u"2", 143.7, 107.8, 6, 8.6, 3, 0.643);
+             b.text(u"mmol", 200, 100, 10, 12.5, 25);
+         },
+         {u"Total HCO3\u2013/PCO2\tmmol"},
+         {{{0, 10.f}, {2, 10.f}, {0, 6.f}, {0, 10.f}, {2, 10.f}, {0, 10.f}}}},
+        {"subscripts spread along their row: each a short piece",
+         [](PageBuilder& b) {
+             b.text(u"Total HCO", 72, 100, 10, 12.5, 45);
+             b.text(u"3", 117, 107.8, 6, 8.6, 3, 0.643);
+             b.text(u"\u2013", 120.2, 101, 6, 8.6, 3.5, 0.659);
+             b.text(u" and its partial pressure PCO", 123.7, 100, 10, 12.5, 120);
+             b.text(u"2", 243.7, 107.8, 6, 8.6, 3, 0.643);
+             b.text(u"mmol", 300, 100, 10, 12.5, 25);
+         },
+         {u"Total HCO3\u2013 and its partial pressure PCO2\tmmol"},
+         {{{0, 10.f}, {2, 10.f}, {0, 6.f}, {0, 10.f}, {2, 10.f}, {0, 10.f}}}},
+        {"superscripts read before their base line",
+         [](PageBuilder& b) {
+             b.text(u"a", 72, 100, 10, 12.5, 10);
+             b.text(u"2", 82, 98, 7, 11, 4, 0.55);
+             b.text(u"+b", 86, 100, 10, 12.5, 10);
+             b.text(u"2", 96, 98, 7, 11, 4, 0.55);
+             b.text(u"=c", 100, 100, 10, 12.5, 10);
+         },
+         {u"a2+b2=c"},
+         {{{0, 10.f}, {1, 10.f}, {0, 10.f}, {1, 10.f}, {0, 10.f}}}},
         // Lines set closer than their glyph boxes are high, centred, with
         // spaces drawn at the margin between them: read top to bottom, the
         // spaces leave no paragraph.
@@ -391,6 +426,44 @@ TEST(QVDocxPageLayout, CellsDrawnOverTheBlanksOfTheCellBeforeStandAtTheirPlaces)
 // tab stop at its place, in the page's one section. As columns, each row was
 // a section of its own, and a right cell without a column break stood below
 // the left one.
+// Columns of body text whose lines leave a gap across the page now and then
+// (a paragraph's space in one column, footnotes at another pitch in the next)
+// stay columns across a line or two standing between two gaps, even when
+// that line starts a paragraph indented: laid out as a row of its own, it
+// read the columns across.
+TEST(QVDocxPageLayout, ALineBetweenGapsAcrossColumnsStaysInItsColumn) {
+    PageBuilder b;
+    std::vector<std::u16string> left, right;
+    auto line = [&](int k, double top, double rightX) {
+        left.push_back(u"L" + std::u16string(1, char16_t(u'a' + k)));
+        right.push_back(u"R" + std::u16string(1, char16_t(u'a' + k)));
+        b.text(left.back(), 72, top, 10, 14, 150);
+        b.text(right.back(), rightX, top, 10, 14, 150);
+    };
+    int k = 0;
+    for (int n = 0; n < 6; ++n)
+        line(k++, 100 + 12 * n, 330);
+    line(k++, 180, 340); // between two gaps; the right one indented
+    for (int n = 0; n < 6; ++n)
+        line(k++, 200 + 12 * n, 330);
+    b.page()._creatParagraphs();
+    std::vector<std::u16string> words;
+    for (const auto& t : b.texts())
+        if (!t.empty())
+            words.push_back(t);
+    std::vector<std::u16string> expected = left;
+    expected.insert(expected.end(), right.begin(), right.end());
+    EXPECT_EQ(words, expected);
+    int breaks = 0;
+    for (const auto& p : b.page().paragraphArray()) {
+        breaks += p->breakColumn() ? 1 : 0;
+        if (p->lastRunText()) {
+            EXPECT_EQ(p->sectProperty().cols.num, 2);
+        }
+    }
+    EXPECT_EQ(breaks, 1);
+}
+
 TEST(QVDocxPageLayout, RowsOfOneLineStandAtTabStopsInOneSection) {
     PageBuilder b;
     b.text(u"Heading across the page", 72, 50, 14, 14, 400);
