@@ -652,6 +652,8 @@ LinePart runsOfLine(const LineSect& line) {
     return runs;
 }
 
+// How far a line may reach into the row before it and still stand beside it.
+constexpr double kLineJoinSlack = 1.0;
 // A script is at most this many ems of its base line's size wide ("2",
 // "n-1", "max"), each of a row's scripts that stand an em or more apart;
 // a longer line is a line of its own.
@@ -873,6 +875,19 @@ void QVDocxPage::_creatParagraphs() {
                     target = L;
                     baseRuns.insert(baseRuns.end(), lineRuns.begin(), lineRuns.end());
                 };
+                // A line a little lower than the row before it and wholly
+                // left of it, or an em or more right of it (table cells
+                // centred beside a cell of two lines), is no continuation of
+                // that row: joined, a cell read after the row's last one and
+                // pushed the reader's tabs past the page, or stood a space
+                // after the row instead of at its place.
+                auto besideRow = [&]() {
+                    const LineBox row = boxOf(baseRuns);
+                    const LineBox next = boxOf(lineRuns);
+                    return !row.blank && !next.blank &&
+                           (next.right <= row.left + kLineJoinSlack ||
+                            next.left >= row.right + row.size);
+                };
                 // Scripts are placed among their row's runs by x once the row
                 // is whole: `scripts` from `scriptRow` of the target's runs.
                 LinePart scripts;
@@ -912,6 +927,9 @@ void QVDocxPage::_creatParagraphs() {
                 } else if (gap > 0) {
                     if (!L) {
                         keep = true;
+                    } else if (besideRow()) {
+                        setLine(*N, gap);
+                        keep = true;
                     } else if (N->rProperty().sz == L->rProperty().sz) {
                         mergeInto(*L, *N);
                         resolveAgain(*L);
@@ -946,7 +964,7 @@ void QVDocxPage::_creatParagraphs() {
                         }
                     }
                 } else if (gap > -1.0) {
-                    if (L) {
+                    if (L && !besideRow()) {
                         mergeInto(*L, *N);
                         target = L;
                         baseRuns.insert(baseRuns.end(), lineRuns.begin(), lineRuns.end());

@@ -464,6 +464,25 @@ TEST(QVDocxPageLayout, ALineBetweenGapsAcrossColumnsStaysInItsColumn) {
     EXPECT_EQ(breaks, 1);
 }
 
+// A table's row of cells centred beside a cell of two lines: the centred
+// cells stand a little below that cell's first line and above its second.
+// Each line keeps its own place; joined to the line before, the centred cells
+// read after the last cell, and that cell's second line a space after them.
+TEST(QVDocxPageLayout, CellsBesideATallerCellAreNoContinuationOfItsLines) {
+    PageBuilder b;
+    b.text(u"Council and staff", 600, 100, 10, 14, 120);
+    b.text(u"Set an annual budget", 100, 106.7, 10, 14, 150);
+    b.text(u"2022", 400, 106.7, 10, 14, 30);
+    b.text(u"and public works", 600, 113.4, 10, 14, 100);
+    b.page()._creatParagraphs();
+    std::vector<std::u16string> words;
+    for (const auto& t : b.texts())
+        if (!t.empty())
+            words.push_back(t);
+    EXPECT_EQ(words, (std::vector<std::u16string>{u"Council and staff", u"Set an annual budget\t2022",
+                                                  u"and public works"}));
+}
+
 TEST(QVDocxPageLayout, RowsOfOneLineStandAtTabStopsInOneSection) {
     PageBuilder b;
     b.text(u"Heading across the page", 72, 50, 14, 14, 400);
