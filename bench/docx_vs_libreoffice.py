@@ -8,7 +8,8 @@ by LibreOffice headless, against the source.
 
 The first figures, kept as they were: page count (source pages == printed
 pages), the words of the document (every w:t or a:t of a paragraph, text boxes
-included) against pdftotext's, and the share of words standing where they
+included, and the text of a path, v:textpath, a turned or mirrored line is set
+along) against pdftotext's, and the share of words standing where they
 stood on the page of the same index (tests/e2e/docx_print.py: 3 pt + 2 % of
 the line's length across, 3 pt down) or at least on their line.
 
@@ -23,7 +24,9 @@ heading a few points taller does not misplace everything after it:
             leaves), and the line's letters without blanks may stand in a
             printed line from a word's start to a word's end (pdftotext parts
             words at a font change differently: "(X," and "( X,"), words
-            compared in Unicode's compatible form (a ligature "ﬃ" is "ffi").
+            compared in Unicode's compatible form (a ligature "ﬃ" is "ffi")
+            and without private-use characters (a Wingdings bullet as
+            pdftotext reads it).
             The first measure (every word, pdftotext's lines) is printed
             beside it in brackets;
   order     the words in the document's own order against pdftotext's reading
@@ -82,6 +85,7 @@ import docx_print  # noqa: E402
 
 W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
 A = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
+V = "{urn:schemas-microsoft-com:vml}"
 CACHE_VERSION = 1
 
 
@@ -117,6 +121,10 @@ def docx_sequence(path, page_ends=None):
             sections.append((len(sequence), starts_page(element)))  # the body's last section
         if element.tag == W + "t" and buffer is not None:
             buffer.append(element.text or "")
+        elif element.tag == V + "textpath" and buffer is not None and element.get("string"):
+            # Text set along a path (a turned or mirrored line, as the page
+            # shows it) is the document's text too.
+            buffer.append(" %s " % element.get("string"))
         elif element.tag in (W + "tab", W + "br", W + "cr") and buffer is not None:
             buffer.append(" ")
         for child in element:
@@ -396,12 +404,16 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     word's end (pdftotext parts words at a change of font or a kerned gap
     differently in the source and the print: "(X," and "( X,"; whether a
     blank is there is counted by the words), and words compare in Unicode's
-    compatible form (NFKC: a ligature "ﬃ" is "ffi"). A list given as `lost` gets, for
+    compatible form (NFKC: a ligature "ﬃ" is "ffi") with private-use
+    characters left out (a symbol font's code with no Unicode sign, as
+    pdftotext reads a Wingdings bullet). A list given as `lost` gets, for
     each line not printed whole, (source page, its words, the printed line
     holding its longest leading part, the printed line after that one)."""
     def words_of(line):
         if joined:
-            return [unicodedata.normalize("NFKC", w[0]) for w in line]
+            texts = ("".join(c for c in unicodedata.normalize("NFKC", w[0])
+                             if not 0xE000 <= ord(c) <= 0xF8FF) for w in line)
+            return [t for t in texts if t]
         return [w[0] for w in line]
 
     index = collections.defaultdict(list)
