@@ -738,6 +738,74 @@ Join joinOf(const LinePart& runs, const LinePart& baseRuns) {
     return Join::Own;
 }
 
+/// Whether a line's runs all stand in one gap between the parts of a row:
+/// right of some run of the row, left of another, over or under none.
+bool inRowGap(const LinePart& row, const LinePart& line) {
+    const LineBox n = boxOf(line);
+    if (n.blank)
+        return false;
+    bool before = false, after = false;
+    for (const RunPtr& r : row) {
+        if (boxOf({r}).blank)
+            continue;
+        const double left = r->ctmInfo().bottomLeft.x, right = glyphEnd(*r);
+        if (std::min(right, n.right) - std::max(left, n.left) > -kWordGap)
+            return false;
+        before = before || right <= n.left;
+        after = after || left >= n.right;
+    }
+    return before && after;
+}
+
+/// Puts a line's parts into the gap of a row they stand in (a table's cell
+/// set a little lower than the cells beside it), each at a tab stop of its
+/// own where it stands after a gap wider than a couple of spaces: joined at
+/// the row's end, the cell read after the row's last one.
+void placeInRowGap(QVDocxParagraph& p, size_t rowStart, const LineSect& parts, double columnX) {
+    auto& runs = p.runArray();
+    rowStart = std::min(rowStart, runs.size());
+    for (const LinePart& part : parts) {
+        if (part.empty())
+            continue;
+        const double x = QVDocxPage::_leftXOfLinePartArray(part);
+        size_t at = rowStart;
+        QVDocxRunText* prev = nullptr;
+        for (; at < runs.size(); ++at) {
+            QVDocxRunText* t = runs[at]->asRunText();
+            if (!t)
+                continue;
+            if (t->ctmInfo().bottomLeft.x > x)
+                break;
+            prev = t;
+        }
+        QVDocxRunText* next = nullptr;
+        for (size_t k = at; k < runs.size() && !next; ++k)
+            next = runs[k]->asRunText();
+        if (prev) {
+            std::u16string& t = prev->runText();
+            const bool tabbed = !t.empty() && t.back() == u'\t';
+            while (!t.empty() && (t.back() == u' ' || t.back() == u'\t'))
+                t.pop_back();
+            const double g = x - glyphEnd(*prev);
+            if (tabbed || g > kTabGapSpaces * spaceOf(*prev)) {
+                t += u'\t';
+                p.addTabStop(x - columnX);
+            } else if (g >= kWordGap) {
+                t += u' ';
+            }
+        }
+        const RunPtr& last = part.back();
+        if (next) {
+            const double g = next->ctmInfo().bottomLeft.x - glyphEnd(*last);
+            if (g > kTabGapSpaces * spaceOf(*last))
+                last->runText() += u'\t';
+            else if (g >= kWordGap)
+                last->runText() += u' ';
+        }
+        runs.insert(runs.begin() + static_cast<long>(at), part.begin(), part.end());
+    }
+}
+
 } // namespace
 
 void QVDocxPage::_creatParagraphs() {
@@ -930,6 +998,12 @@ void QVDocxPage::_creatParagraphs() {
                     } else if (besideRow()) {
                         setLine(*N, gap);
                         keep = true;
+                    } else if (N->rProperty().sz == L->rProperty().sz &&
+                               inRowGap(baseRuns, lineRuns)) {
+                        placeInRowGap(*L, rowStartOf(*L, baseRuns), line, columnX);
+                        lineTaken = true;
+                        target = L;
+                        baseRuns.insert(baseRuns.end(), lineRuns.begin(), lineRuns.end());
                     } else if (N->rProperty().sz == L->rProperty().sz) {
                         mergeInto(*L, *N);
                         resolveAgain(*L);

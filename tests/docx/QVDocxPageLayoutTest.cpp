@@ -483,6 +483,29 @@ TEST(QVDocxPageLayout, CellsBesideATallerCellAreNoContinuationOfItsLines) {
                                                   u"and public works"}));
 }
 
+// A cell set a little lower than the cells beside it, in the gap between
+// them: it takes its place in the row at a tab stop of its own, not the
+// row's end.
+TEST(QVDocxPageLayout, ACellInTheGapOfARowStandsInItsPlace) {
+    PageBuilder b;
+    b.text(u"Excretion", 72, 100, 10, 14, 50);
+    b.text(u"defect of production", 300, 100, 10, 14, 100);
+    b.text(u"Renal failure", 180, 106, 10, 14, 60);
+    b.page()._creatParagraphs();
+    std::vector<std::u16string> words;
+    const QVDocxParagraph* row = nullptr;
+    for (size_t k = 0; k < b.texts().size(); ++k)
+        if (!b.texts()[k].empty()) {
+            words.push_back(b.texts()[k]);
+            row = b.page().paragraphArray()[k].get();
+        }
+    ASSERT_EQ(words, (std::vector<std::u16string>{u"Excretion\tRenal failure\tdefect of production"}));
+    std::vector<float> stops;
+    for (const QVDocx_Tab& t : row->tabs().tab)
+        stops.push_back(t.pos);
+    EXPECT_EQ(stops, (std::vector<float>{180, 300}));
+}
+
 TEST(QVDocxPageLayout, RowsOfOneLineStandAtTabStopsInOneSection) {
     PageBuilder b;
     b.text(u"Heading across the page", 72, 50, 14, 14, 400);
