@@ -553,7 +553,8 @@ void placeScripts(QVDocxParagraph& p, size_t rowStart, LinePart scripts) {
         for (size_t k = at; k < runs.size() && !next; ++k)
             next = runs[k]->asRunText();
         const bool textAfter = next && !next->runText().empty() && next->runText().front() != u' ';
-        if (prev && endsBlank(prev->runText()) && x < prev->ctmInfo().bottomLeft.x + prev->textWidth()) {
+        if (prev && endsBlank(prev->runText()) &&
+            x < prev->ctmInfo().bottomLeft.x + prev->textWidth()) {
             // The script stands in the gap the blank was put for.
             const char16_t blank = prev->runText().back();
             prev->runText().pop_back();
@@ -703,11 +704,12 @@ bool scriptPlaces(const LinePart& runs, const LinePart& base, double em) {
             return false;
         for (const RunPtr& r : base) {
             const std::u16string& t = r->runText();
-            const auto letters = static_cast<size_t>(
-                std::count_if(t.begin(), t.end(), [](char16_t c) { return c != u' ' && c != u'\t'; }));
+            const auto letters = static_cast<size_t>(std::count_if(
+                t.begin(), t.end(), [](char16_t c) { return c != u' ' && c != u'\t'; }));
             if (letters < kWordLetters)
                 continue;
-            const double overlap = std::min(right, glyphEnd(*r)) - std::max(left, r->ctmInfo().bottomLeft.x);
+            const double overlap =
+                std::min(right, glyphEnd(*r)) - std::max(left, r->ctmInfo().bottomLeft.x);
             if (overlap > kScriptOverWordShare * (right - left))
                 return false;
         }

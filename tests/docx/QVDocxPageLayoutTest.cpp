@@ -479,7 +479,8 @@ TEST(QVDocxPageLayout, CellsBesideATallerCellAreNoContinuationOfItsLines) {
     for (const auto& t : b.texts())
         if (!t.empty())
             words.push_back(t);
-    EXPECT_EQ(words, (std::vector<std::u16string>{u"Council and staff", u"Set an annual budget\t2022",
+    EXPECT_EQ(words, (std::vector<std::u16string>{u"Council and staff",
+                                                  u"Set an annual budget\t2022",
                                                   u"and public works"}));
 }
 
@@ -499,7 +500,8 @@ TEST(QVDocxPageLayout, ACellInTheGapOfARowStandsInItsPlace) {
             words.push_back(b.texts()[k]);
             row = b.page().paragraphArray()[k].get();
         }
-    ASSERT_EQ(words, (std::vector<std::u16string>{u"Excretion\tRenal failure\tdefect of production"}));
+    ASSERT_EQ(words,
+              (std::vector<std::u16string>{u"Excretion\tRenal failure\tdefect of production"}));
     std::vector<float> stops;
     for (const QVDocx_Tab& t : row->tabs().tab)
         stops.push_back(t.pos);
