@@ -391,18 +391,20 @@ std::vector<Div> joinedBands(const std::vector<Div>& lines, const std::vector<Di
         // The run of bands with the same columns as this one, joined.
         Div joined = bands[b];
         size_t e = b + 1;
+        // Whether the joined columns are body text; once they are, joining
+        // more keeps them so.
+        bool body = false;
         while (joined.size() > 1 && e < bands.size()) {
             std::optional<std::vector<size_t>> at;
             if (sameColumns(joined, bands[e])) {
                 at.emplace(joined.size());
                 std::iota(at->begin(), at->end(), size_t{0});
-            } else if (e + 1 < bands.size() && sameColumns(joined, bands[e + 1]) &&
-                       std::all_of(joined.begin(), joined.end(),
-                                   [](const LineSect& c) {
-                                       return linesOfColumn(c).size() >= kMinimumLinesToShift;
-                                   }) &&
-                       columnsWithin(joined, bands[e])) {
-                at = columnsWithin(joined, bands[e]);
+            } else if (e + 1 < bands.size() && sameColumns(joined, bands[e + 1])) {
+                body = body || std::all_of(joined.begin(), joined.end(), [](const LineSect& c) {
+                           return linesOfColumn(c).size() >= kMinimumLinesToShift;
+                       });
+                if (body)
+                    at = columnsWithin(joined, bands[e]);
             }
             if (!at)
                 break;
@@ -515,6 +517,29 @@ bool endsBlank(const std::u16string& t) {
     return !t.empty() && (t.back() == u' ' || t.back() == u'\t');
 }
 
+/// Where a piece starting at `x` goes among a row's runs (`runs` from
+/// `rowStart`, left to right): after the last text run starting left of it.
+/// That run and the text run after the place, where there are such.
+struct RowPlace {
+    size_t at;
+    QVDocxRunText* prev;
+    QVDocxRunText* next;
+};
+RowPlace placeInRow(const QVDocxParagraph::RunArray& runs, size_t rowStart, double x) {
+    RowPlace place{rowStart, nullptr, nullptr};
+    for (; place.at < runs.size(); ++place.at) {
+        QVDocxRunText* t = runs[place.at]->asRunText();
+        if (!t)
+            continue;
+        if (t->ctmInfo().bottomLeft.x > x)
+            break;
+        place.prev = t;
+    }
+    for (size_t k = place.at; k < runs.size() && !place.next; ++k)
+        place.next = runs[k]->asRunText();
+    return place;
+}
+
 /// Puts a row's scripts where they stand among its runs, after the last run
 /// starting left of them, not after the row's end ("HCO3–/PCO2" read
 /// "HCO–/PCO : … 3 2"). The row is `p`'s runs from `rowStart`; `scripts` are
@@ -539,19 +564,7 @@ void placeScripts(QVDocxParagraph& p, size_t rowStart, LinePart scripts) {
             text.pop_back();
         const double x = s->ctmInfo().bottomLeft.x;
         const double end = glyphEnd(*s);
-        size_t at = rowStart;
-        QVDocxRunText* prev = nullptr;
-        for (; at < runs.size(); ++at) {
-            QVDocxRunText* t = runs[at]->asRunText();
-            if (!t)
-                continue;
-            if (t->ctmInfo().bottomLeft.x > x)
-                break;
-            prev = t;
-        }
-        QVDocxRunText* next = nullptr;
-        for (size_t k = at; k < runs.size() && !next; ++k)
-            next = runs[k]->asRunText();
+        const auto [at, prev, next] = placeInRow(runs, rowStart, x);
         const bool textAfter = next && !next->runText().empty() && next->runText().front() != u' ';
         if (prev && endsBlank(prev->runText()) &&
             x < prev->ctmInfo().bottomLeft.x + prev->textWidth()) {
@@ -622,12 +635,18 @@ struct LineBox {
     double left = 0, right = 0, top = 0, bottom = 0, base = 0, size = 0;
 };
 
+/// Whether a run prints nothing: blanks only, neither underlined nor
+/// highlighted.
+bool blankRun(const QVDocxRunText& r) {
+    const std::u16string& t = r.runText();
+    return r.rProperty().u == 0 && r.rProperty().highlight == 0 &&
+           std::all_of(t.begin(), t.end(), [](char16_t c) { return c == u' ' || c == 0xA0; });
+}
+
 LineBox boxOf(const LinePart& runs) {
     LineBox b;
     for (const RunPtr& r : runs) {
-        const std::u16string& t = r->runText();
-        if (r->rProperty().u == 0 && r->rProperty().highlight == 0 &&
-            std::all_of(t.begin(), t.end(), [](char16_t c) { return c == u' ' || c == 0xA0; }))
+        if (blankRun(*r))
             continue;
         const QVPDF_CTMInfo& g = r->ctmInfo();
         const double left = g.bottomLeft.x, right = left + r->textWidth();
@@ -674,7 +693,7 @@ enum class Join {
 std::vector<std::pair<double, double>> piecesOf(const LinePart& runs, double apart) {
     std::vector<std::pair<double, double>> spans;
     for (const RunPtr& r : runs)
-        if (!boxOf({r}).blank)
+        if (!blankRun(*r))
             spans.emplace_back(r->ctmInfo().bottomLeft.x, glyphEnd(*r));
     std::sort(spans.begin(), spans.end());
     std::vector<std::pair<double, double>> pieces;
@@ -748,7 +767,7 @@ bool inRowGap(const LinePart& row, const LinePart& line) {
         return false;
     bool before = false, after = false;
     for (const RunPtr& r : row) {
-        if (boxOf({r}).blank)
+        if (blankRun(*r))
             continue;
         const double left = r->ctmInfo().bottomLeft.x, right = glyphEnd(*r);
         if (std::min(right, n.right) - std::max(left, n.left) > -kWordGap)
@@ -770,23 +789,11 @@ void placeInRowGap(QVDocxParagraph& p, size_t rowStart, const LineSect& parts, d
         if (part.empty())
             continue;
         const double x = QVDocxPage::_leftXOfLinePartArray(part);
-        size_t at = rowStart;
-        QVDocxRunText* prev = nullptr;
-        for (; at < runs.size(); ++at) {
-            QVDocxRunText* t = runs[at]->asRunText();
-            if (!t)
-                continue;
-            if (t->ctmInfo().bottomLeft.x > x)
-                break;
-            prev = t;
-        }
-        QVDocxRunText* next = nullptr;
-        for (size_t k = at; k < runs.size() && !next; ++k)
-            next = runs[k]->asRunText();
+        const auto [at, prev, next] = placeInRow(runs, rowStart, x);
         if (prev) {
             std::u16string& t = prev->runText();
             const bool tabbed = !t.empty() && t.back() == u'\t';
-            while (!t.empty() && (t.back() == u' ' || t.back() == u'\t'))
+            while (endsBlank(t))
                 t.pop_back();
             const double g = x - glyphEnd(*prev);
             if (tabbed || g > kTabGapSpaces * spaceOf(*prev)) {
