@@ -567,6 +567,15 @@ def fair_placement(source_pages, printed_pages):
 
 # --- LibreOffice ------------------------------------------------------------
 
+def soffice_env(profile):
+    """LibreOffice's environment for a run with `profile`: its scratch folders
+    (lu*.tmp, left behind now and then) go inside the profile's folder, not
+    the system's temporary folder."""
+    scratch = os.path.join(os.path.abspath(profile), "tmp")
+    os.makedirs(scratch, exist_ok=True)
+    return dict(os.environ, TMPDIR=scratch)
+
+
 def print_one(document, outdir, profile, timeout):
     """Prints one document with its own LibreOffice run; (printed path or
     None, seconds, how it ended)."""
@@ -578,7 +587,7 @@ def print_one(document, outdir, profile, timeout):
                "--headless", "--norestore", "--convert-to", "pdf", "--outdir", outdir, document]
     start = time.monotonic()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               start_new_session=True)
+                               start_new_session=True, env=soffice_env(profile))
     try:
         process.wait(timeout=timeout)
         ended = "ok" if process.returncode == 0 else "exit %d" % process.returncode
@@ -595,9 +604,10 @@ def warm_profile(profile):
     the timed runs keeps that out of the first file's time."""
     if os.path.isdir(profile):
         return
+    env = soffice_env(profile)
     subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.abspath(profile),
                     "--headless", "--norestore", "--terminate_after_init"],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, env=env)
 
 
 # --- the run ----------------------------------------------------------------
