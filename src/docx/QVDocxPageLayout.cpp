@@ -8,6 +8,7 @@
 #include "docx/QVDocxUtilities.h"
 #include "pdf/font/BuiltinFont.h"
 #include "pdf/font/BuiltinFontManager.h"
+#include "pdf/QVPDFTextMarks.h"
 
 #include <algorithm>
 #include <array>
@@ -818,6 +819,14 @@ void placeInRowGap(QVDocxParagraph& p, size_t rowStart, const LineSect& parts, d
 } // namespace
 
 void QVDocxPage::_creatParagraphs() {
+    // Accents and overlay marks set as glyphs of their own join the letter
+    // or sign under them: a raised accent laid out on its own stood before
+    // its letter as a script, and a slash drawn before its "=" crossed the
+    // blank before it.
+    qvpdf_marks::foldAccentsIntoBases(allRunTextArray_);
+    qvpdf_marks::foldOverlayMarksIntoBases(allRunTextArray_);
+    allRunTextArray_.erase(std::remove(allRunTextArray_.begin(), allRunTextArray_.end(), nullptr),
+                           allRunTextArray_.end());
     // Stage A: merged runs, lines top to bottom, bands, columns.
     LinePart merged;
     {

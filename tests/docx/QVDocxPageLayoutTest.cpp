@@ -213,6 +213,40 @@ TEST(QVDocxPageLayout, SmallLineCloseBelowBecomesSubscript) {
     EXPECT_FLOAT_EQ(sub.sz, 20);
 }
 
+// TeX sets an accent as a glyph of its own over its letter (\tilde{a} on the
+// letter's baseline, \hat{H} raised over a capital) and the slash of "not
+// equal" as a mark of no advance drawn before its "=": each joins the glyph
+// under it as a combining mark after it, where the raised accent stood
+// before its letter as a script and the slash crossed the blank before the
+// "=". An accent over nothing stays a sign of its own.
+TEST(QVDocxPageLayout, AccentsAndOverlayMarksJoinTheGlyphUnderThem) {
+    PageBuilder b;
+    b.text(u"Sei ", 72, 50, 10, 10, 20)
+        .text(u"\u02DC", 93, 50, 10, 10, 5)
+        .text(u"a in ", 92.68, 50, 10, 10, 25)
+        .text(u"\u02C6", 115.9, 47, 10, 10, 5)
+        .text(u"H", 115.36, 50, 10, 10, 5)
+        .text(u"x", 72, 80, 10, 10, 5)
+        .text(u"\u0338", 82, 80, 10, 10, 0.001) // no advance
+        .text(u"=", 82, 80, 10, 10, 6)
+        .text(u"y", 94, 80, 10, 10, 5)
+        .text(u"approx", 72, 110, 10, 10, 30)
+        .text(u"\u02DC", 112, 110, 10, 10, 5)
+        .text(u"5", 122, 110, 10, 10, 5);
+    b.page()._creatParagraphs();
+    std::vector<std::u16string> lines;
+    for (const std::u16string& t : b.texts())
+        if (!t.empty())
+            lines.push_back(t);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find(u"a\u0303 in"), std::u16string::npos);
+    EXPECT_NE(lines[0].find(u"H\u0302"), std::u16string::npos);
+    EXPECT_EQ(lines[0].find(u"\u02C6"), std::u16string::npos);
+    EXPECT_NE(lines[1].find(u"=\u0338"), std::u16string::npos);
+    EXPECT_EQ(lines[1].find(u"\u0338="), std::u16string::npos);
+    EXPECT_NE(lines[2].find(u"\u02DC"), std::u16string::npos);
+}
+
 /// Every run's script position and size, paragraph by paragraph.
 std::vector<std::vector<std::pair<int32_t, float>>> scriptsOf(QVDocxPage& page) {
     std::vector<std::vector<std::pair<int32_t, float>>> out;

@@ -80,6 +80,15 @@ public:
         case 0x05:
             put({0xA0});
             break;
+        case 0x06: // the bar of "maps to", an arrow, a long arrow
+            put({0x21A6});
+            break;
+        case 0x07:
+            put({0x2192});
+            break;
+        case 0x08:
+            put({0x27F6});
+            break;
         default:
             put({s[0]});
         }

@@ -54,6 +54,26 @@ bool holdsText(const uint32_t* u, int count) {
     return false;
 }
 
+// TeX draws "maps to" as a bar of no advance and then an arrow at its place
+// (cmsy's mapstochar, which some fonts name "mapsto", then arrowright): the
+// two read as the one sign they make, not a sign and an arrow ("↦→").
+// `barBefore` says whether the last glyph was such a bar; returns whether
+// this glyph's text is taken into it.
+bool joinsBarOfMapsTo(std::u16string& text, bool& barBefore, const uint32_t* u, int uLen,
+                      float glyphAdvance) {
+    const bool bar = barBefore && !text.empty() && text.back() == 0x21A6;
+    barBefore = uLen == 1 && u[0] == 0x21A6 && glyphAdvance == 0;
+    if (!bar || uLen != 1)
+        return false;
+    if (u[0] == 0x2192)
+        return true;
+    if (u[0] == 0x27F6) { // a long arrow: the long "maps to"
+        text.back() = 0x27FC;
+        return true;
+    }
+    return false;
+}
+
 // The text-state values a string is shown with, taken once per string.
 struct ShowContext {
     const QVPDFFont& font;
@@ -150,7 +170,7 @@ constexpr double kWideGapEms = 0.8;
     // with text ends (that glyph's character spacing excluded).
     double pieceStart = 0, inkEnd = 0;
     size_t inkLength = 0; // text units up to and including that glyph
-    bool hasInk = false, anyInk = false;
+    bool hasInk = false, anyInk = false, barBefore = false;
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t remaining = bytes.size();
     ShownChar ch;
@@ -165,7 +185,8 @@ constexpr double kWideGapEms = 0.8;
             pieceStart = totalWidth;
             hasInk = false;
         }
-        appendUnits(text, ch.u, ch.uLen);
+        if (!joinsBarOfMapsTo(text, barBefore, ch.u, ch.uLen, ch.dx))
+            appendUnits(text, ch.u, ch.uLen);
         if (ink) {
             hasInk = anyInk = true;
             inkLength = text.size();
@@ -214,6 +235,7 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
     bool wide = spacingGap > wideGap;
     const bool spacedDots = spacingGap > kSpacedDotEms * std::fabs(c.fontSize * c.scaling);
     bool afterDot = false; // the last glyph was one leader dot
+    bool barBefore = false; // the last glyph was the bar of "maps to"
 
     std::u16string text;
     // Most characters give one unit: one allocation instead of regrowing.
@@ -265,7 +287,8 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
                 text.push_back(u' ');
             afterDot = dot;
         }
-        appendUnits(text, u, uLen);
+        if (!joinsBarOfMapsTo(text, barBefore, u, uLen, dx))
+            appendUnits(text, u, uLen);
         s += n;
         remaining -= static_cast<size_t>(n);
         totalWidth += w;

@@ -1,0 +1,176 @@
+#pragma once
+// Accents and overlay marks a page sets as glyphs of their own over a letter
+// or a sign (TeX's \tilde{a}, \hat{H}, the slash of "not equal"), joined to
+// the glyph under them as combining marks. Every exporter whose runs carry
+// `runText()`, `textWidth()` and `ctmInfo()` uses the same rules, so a
+// letter with its accent reads alike in every format.
+
+#include "pdf/QVPDFPageGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qvpdf_marks {
+
+/// The combining mark of a spacing accent, or 0 for any other character.
+inline char16_t combiningAccent(char16_t c) {
+    switch (c) {
+    case u'\u02DC': return u'\u0303'; // tilde
+    case u'\u02C6': return u'\u0302'; // circumflex
+    case u'\u00A8': return u'\u0308'; // dieresis
+    case u'\u00B4': return u'\u0301'; // acute
+    case u'`': return u'\u0300';       // grave
+    case u'\u00AF': return u'\u0304'; // macron
+    case u'\u02D9': return u'\u0307'; // dot above
+    case u'\u02C7': return u'\u030C'; // caron
+    case u'\u02D8': return u'\u0306'; // breve
+    case u'\u02DA': return u'\u030A'; // ring
+    case u'\u02DD': return u'\u030B'; // double acute
+    default: return 0;
+    }
+}
+
+inline bool isCombining(char16_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x20D0 && c <= 0x20FF);
+}
+
+/// Whether text of no advance is combining marks only: an overlay drawn over
+/// the glyph at its place (a negation slash, an accent of no width).
+inline bool isOverlayText(const std::u16string& text, double width) {
+    return !text.empty() && std::fabs(width) < 0.01 &&
+           std::all_of(text.begin(), text.end(), isCombining);
+}
+
+/// How many mark-to-run comparisons a page may take to fold its marks: a
+/// page made to be thousands of lone accents over thousands of runs keeps
+/// its accents as signs rather than taking quadratic time.
+constexpr size_t kMaxMarkComparisons = 20'000'000;
+
+namespace detail {
+
+template <class Run> double start(const Run& r) { return r.ctmInfo().bottomLeft.x; }
+template <class Run> double baseline(const Run& r) { return r.ctmInfo().yBase; }
+/// The font size of a run: the height of its em above the baseline.
+template <class Run> double em(const Run& r) { return r.ctmInfo().yBase - r.ctmInfo().yTop; }
+
+/// Inserts `marks` after the glyph at `at` of `text`, after the glyph's low
+/// surrogate and the marks already on it.
+inline void insertAfterGlyph(std::u16string& text, size_t at, const std::u16string& marks) {
+    size_t after = at + 1;
+    while (after < text.size() &&
+           ((text[after] >= 0xDC00 && text[after] <= 0xDFFF) || isCombining(text[after])))
+        ++after;
+    // A unit at a time: GCC 12 warns falsely of an overlap for a string
+    // inserted inside another.
+    for (char16_t mark : marks)
+        text.insert(text.begin() + std::ptrdiff_t(after++), mark);
+}
+
+/// The index of the glyph of `r` standing at `x`, taking the run's glyphs as
+/// even (a letter's marks and low surrogate go with it), or npos when that
+/// is a blank or an accent.
+template <class Run> size_t glyphAt(const Run& r, double x) {
+    const std::u16string& text = r.runText();
+    const double each = r.textWidth() / double(text.size());
+    size_t k = std::min(text.size() - 1, size_t(std::max(0.0, x - start(r)) / each));
+    while (k > 0 && ((text[k] >= 0xDC00 && text[k] <= 0xDFFF) || isCombining(text[k])))
+        --k;
+    if (text[k] == u' ' || combiningAccent(text[k]) || isCombining(text[k]))
+        return std::u16string::npos;
+    return k;
+}
+
+} // namespace detail
+
+/// Accents set over a letter as glyphs of their own join the letter under
+/// them as combining marks: "a" then U+0303 reads as one letter, where the
+/// spacing "˜" beside it read as a sign of its own, or at the line's start
+/// when raised over a capital. Only an accent whose middle lies over a glyph
+/// of a run near its size, on its baseline or up to half an em below, is
+/// taken: an accent standing alone stays. A run folded away is reset.
+template <class Run> void foldAccentsIntoBases(std::vector<std::shared_ptr<Run>>& runs) {
+    using namespace detail;
+    const size_t accents = size_t(std::count_if(runs.begin(), runs.end(), [](const auto& r) {
+        return r && r->runText().size() == 1 && combiningAccent(r->runText().front());
+    }));
+    if (accents == 0 || accents > kMaxMarkComparisons / runs.size())
+        return;
+    for (std::shared_ptr<Run>& accent : runs) {
+        if (!accent || accent->runText().size() != 1 || !(accent->textWidth() > 0))
+            continue;
+        const char16_t mark = combiningAccent(accent->runText().front());
+        if (!mark)
+            continue;
+        const double middle = start(*accent) + accent->textWidth() / 2;
+        const double size = em(*accent);
+        Run* base = nullptr;
+        size_t at = 0;
+        double best = 0;
+        for (const std::shared_ptr<Run>& r : runs) {
+            if (!r || r == accent || r->runText().empty() || !(r->textWidth() > 0))
+                continue;
+            const double lift = baseline(*r) - baseline(*accent);
+            if (!(middle > start(*r) && middle < start(*r) + r->textWidth()) || lift < -0.5 ||
+                lift > 0.5 * size || !(em(*r) > 0.6 * size && em(*r) < 1.6 * size))
+                continue;
+            const size_t k = glyphAt(*r, middle);
+            if (k == std::u16string::npos)
+                continue;
+            const double each = r->textWidth() / double(r->runText().size());
+            const double off = std::fabs(start(*r) + (double(k) + 0.5) * each - middle);
+            if (!base || off < best) {
+                base = r.get();
+                at = k;
+                best = off;
+            }
+        }
+        if (!base)
+            continue;
+        insertAfterGlyph(base->runText(), at, std::u16string(1, mark));
+        accent.reset();
+    }
+}
+
+/// Overlay marks (combining marks of no advance, drawn before the glyph they
+/// cross: TeX's slash of "not equal" before its "=") join the glyph at their
+/// place on their baseline, after it: "=" then U+0338 reads as one sign,
+/// where U+0338 before it crossed the blank or letter before. A mark over
+/// no glyph stays. A run folded away is reset.
+template <class Run> void foldOverlayMarksIntoBases(std::vector<std::shared_ptr<Run>>& runs) {
+    using namespace detail;
+    const size_t marks = size_t(std::count_if(runs.begin(), runs.end(), [](const auto& r) {
+        return r && isOverlayText(r->runText(), r->textWidth());
+    }));
+    if (marks == 0 || marks > kMaxMarkComparisons / runs.size())
+        return;
+    for (std::shared_ptr<Run>& mark : runs) {
+        if (!mark || !isOverlayText(mark->runText(), mark->textWidth()))
+            continue;
+        // The glyph the mark is drawn at: the one its place falls in, a
+        // little inside (the mark stands at the glyph's start).
+        const double x = start(*mark) + 0.1 * std::max(em(*mark), 1.0);
+        Run* base = nullptr;
+        size_t at = 0;
+        for (const std::shared_ptr<Run>& r : runs) {
+            if (!r || r == mark || r->runText().empty() || !(r->textWidth() > 0) ||
+                !(std::fabs(baseline(*r) - baseline(*mark)) < 1.0) ||
+                !(x >= start(*r) && x < start(*r) + r->textWidth()))
+                continue;
+            const size_t k = glyphAt(*r, x);
+            if (k != std::u16string::npos) {
+                base = r.get();
+                at = k;
+                break;
+            }
+        }
+        if (!base)
+            continue;
+        insertAfterGlyph(base->runText(), at, mark->runText());
+        mark.reset();
+    }
+}
+
+} // namespace qvpdf_marks
