@@ -24,13 +24,15 @@ heading a few points taller does not misplace everything after it:
             leaves), and the line's letters without blanks may stand in a
             printed line from a word's start to a word's end (pdftotext parts
             words at a font change differently: "(X," and "( X,"), words
-            compared in Unicode's compatible form (a ligature "ﬃ" is "ffi")
-            and without private-use characters (a Wingdings bullet as
-            pdftotext reads it).
+            compared in Unicode's compatible form (a ligature "ﬃ" is "ffi"),
+            without private-use characters (a Wingdings bullet as pdftotext
+            reads it) and with every hyphen one sign (a soft hyphen drawn on
+            the page is a hyphen; pdftotext keeps its code).
             The first measure (every word, pdftotext's lines) is printed
             beside it in brackets;
   order     the words in the document's own order against pdftotext's reading
-            of the source: longest common subsequence over the whole document
+            of the source: longest common subsequence over the whole document,
+            every hyphen read as one sign, as for `whole`
             (`order on print`: the same with pdftotext's reading of the print);
   fair order  the same, but fair to a document that reads a page row-wise
             and honest about what the page shows: per source page, the
@@ -47,7 +49,8 @@ heading a few points taller does not misplace everything after it:
   placed    per source page, the printed page holding most of its words; the
             median offset of its words there is removed (and reported), then a
             word is in place within half its height down and max(its height,
-            5 % of its line's length) across;
+            5 % of its line's length) across (words paired by text, every
+            hyphen one sign);
   LO s      seconds LibreOffice takes to open and print the document.
 Totals are word-weighted (lines for `whole`), with the median of the files'
 shares beside them.
@@ -318,15 +321,22 @@ def as_placed(pages):
 
 # --- the fair measure -------------------------------------------------------
 
+# Hyphens the measures read alike: a soft hyphen drawn on the page is a
+# hyphen, and pdftotext keeps its code.
+HYPHENS = {"\u00AD": "-", "\u2010": "-", "\u2011": "-"}
+
+
 def lcs_length(a, b):
-    """Longest common subsequence of two word lists, by GNU diff (minimal)."""
+    """Longest common subsequence of two word lists, by GNU diff (minimal);
+    every hyphen is one sign (a drawn soft hyphen is a hyphen)."""
     if not a or not b:
         return 0
+    table = str.maketrans(HYPHENS)
     with tempfile.TemporaryDirectory(prefix="lcs-") as folder:
         fa, fb = os.path.join(folder, "a"), os.path.join(folder, "b")
         for name, words in ((fa, a), (fb, b)):
             with open(name, "w", encoding="utf-8") as f:
-                f.write("\n".join(words) + "\n")
+                f.write("\n".join(w.translate(table) for w in words) + "\n")
         out = subprocess.run(["diff", "--minimal", fa, fb], stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, timeout=1800).stdout
     removed = sum(1 for line in out.split(b"\n") if line.startswith(b"< "))
@@ -406,12 +416,13 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     blank is there is counted by the words), and words compare in Unicode's
     compatible form (NFKC: a ligature "ﬃ" is "ffi") with private-use
     characters left out (a symbol font's code with no Unicode sign, as
-    pdftotext reads a Wingdings bullet). A list given as `lost` gets, for
+    pdftotext reads a Wingdings bullet) and every hyphen one sign (a soft
+    hyphen drawn on the page is a hyphen; pdftotext keeps its code). A list given as `lost` gets, for
     each line not printed whole, (source page, its words, the printed line
     holding its longest leading part, the printed line after that one)."""
     def words_of(line):
         if joined:
-            texts = ("".join(c for c in unicodedata.normalize("NFKC", w[0])
+            texts = ("".join(HYPHENS.get(c, c) for c in unicodedata.normalize("NFKC", w[0])
                              if not 0xE000 <= ord(c) <= 0xF8FF) for w in line)
             return [t for t in texts if t]
         return [w[0] for w in line]
@@ -503,14 +514,15 @@ def best_pages(source_pages, printed_pages):
 
 
 def pair_words(source, printed, dx, dy):
-    """Pairs of (source word, printed word) of the same text, nearest first
-    after shifting the source by (dx, dy)."""
+    """Pairs of (source word, printed word) of the same text (every hyphen
+    one sign), nearest first after shifting the source by (dx, dy)."""
+    table = str.maketrans(HYPHENS)
     by_text = collections.defaultdict(list)
     for w in printed:
-        by_text[w[0]].append(w)
+        by_text[w[0].translate(table)].append(w)
     mine = collections.defaultdict(list)
     for w in source:
-        mine[w[0]].append(w)
+        mine[w[0].translate(table)].append(w)
     pairs = []
     for text, src in mine.items():
         dst = by_text.get(text, [])

@@ -67,7 +67,8 @@ bool QVPDF_IsWhitespaceCharacter(char16_t c) {
 }
 
 void QVPDF_FixUnicodeSequence(uint32_t* u, int* count) {
-    if (*count == 3 && u[0] == 0x2D && u[1] == 0xAD && u[2] == 0x2010) {
+    if ((*count == 3 && u[0] == 0x2D && u[1] == 0xAD && u[2] == 0x2010) ||
+        (*count == 1 && u[0] == 0xAD)) {
         u[0] = 0x2010;
         *count = 1;
     } else if (*count == 4 && u[0] == 0x09 && u[1] == 0x0D && u[2] == 0x20 && u[3] == 0xA0) {

@@ -206,6 +206,16 @@ TEST(QVPDFTextCharacters, Helpers) {
     n = 4;
     QVPDF_FixUnicodeSequence(v, &n);
     EXPECT_EQ(n, 4);
+    // A drawn soft hyphen is the hyphen the page shows; readers hide U+00AD.
+    uint32_t soft[1] = {0xAD};
+    n = 1;
+    QVPDF_FixUnicodeSequence(soft, &n);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(soft[0], 0x2010u);
+    uint32_t inSequence[2] = {0xAD, 0x41};
+    n = 2;
+    QVPDF_FixUnicodeSequence(inSequence, &n);
+    EXPECT_EQ(inSequence[0], 0xADu);
 }
 
 TEST(QVPDFTextCharacters, SymbolFontsPrivateUseCharactersBecomeTheirSigns) {
