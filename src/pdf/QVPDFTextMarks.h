@@ -29,6 +29,8 @@ inline char16_t combiningAccent(char16_t c) {
     case u'\u02D8': return u'\u0306'; // breve
     case u'\u02DA': return u'\u030A'; // ring
     case u'\u02DD': return u'\u030B'; // double acute
+    case u'\u00B8': return u'\u0327'; // cedilla
+    case u'\u02DB': return u'\u0328'; // ogonek
     default: return 0;
     }
 }

@@ -232,19 +232,22 @@ TEST(QVDocxPageLayout, AccentsAndOverlayMarksJoinTheGlyphUnderThem) {
         .text(u"y", 94, 80, 10, 10, 5)
         .text(u"approx", 72, 110, 10, 10, 30)
         .text(u"\u02DC", 112, 110, 10, 10, 5)
-        .text(u"5", 122, 110, 10, 10, 5);
+        .text(u"5", 122, 110, 10, 10, 5)
+        .text(u"Aviac", 72, 140, 10, 10, 25)
+        .text(u"\u00B8", 92.5, 140, 10, 10, 4);
     b.page()._creatParagraphs();
     std::vector<std::u16string> lines;
     for (const std::u16string& t : b.texts())
         if (!t.empty())
             lines.push_back(t);
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_NE(lines[0].find(u"a\u0303 in"), std::u16string::npos);
     EXPECT_NE(lines[0].find(u"H\u0302"), std::u16string::npos);
     EXPECT_EQ(lines[0].find(u"\u02C6"), std::u16string::npos);
     EXPECT_NE(lines[1].find(u"=\u0338"), std::u16string::npos);
     EXPECT_EQ(lines[1].find(u"\u0338="), std::u16string::npos);
     EXPECT_NE(lines[2].find(u"\u02DC"), std::u16string::npos);
+    EXPECT_EQ(lines[3], u"Aviac\u0327"); // a cedilla under its letter
 }
 
 /// Every run's script position and size, paragraph by paragraph.
