@@ -137,10 +137,12 @@ template <class Run> void foldAccentsIntoBases(std::vector<std::shared_ptr<Run>>
 }
 
 /// Overlay marks (combining marks of no advance, drawn before the glyph they
-/// cross: TeX's slash of "not equal" before its "=") join the glyph at their
-/// place on their baseline, after it: "=" then U+0338 reads as one sign,
-/// where U+0338 before it crossed the blank or letter before. A mark over
-/// no glyph stays. A run folded away is reset.
+/// cross: TeX's slash of "not equal" before its "=") join the glyph drawn
+/// later at their place on their baseline, after it: "=" then U+0338 reads
+/// as one sign, where U+0338 before it crossed the blank or letter before.
+/// A mark drawn after its letter, where that letter ends (a font's own
+/// combining accent), already follows it, and a mark over no glyph stays. `runs` are in drawing order;
+/// a run folded away is reset.
 template <class Run> void foldOverlayMarksIntoBases(std::vector<std::shared_ptr<Run>>& runs) {
     using namespace detail;
     const size_t marks = size_t(std::count_if(runs.begin(), runs.end(), [](const auto& r) {
@@ -148,16 +150,26 @@ template <class Run> void foldOverlayMarksIntoBases(std::vector<std::shared_ptr<
     }));
     if (marks == 0 || marks > kMaxMarkComparisons / runs.size())
         return;
-    for (std::shared_ptr<Run>& mark : runs) {
+    for (size_t i = 0; i < runs.size(); ++i) {
+        std::shared_ptr<Run>& mark = runs[i];
         if (!mark || !isOverlayText(mark->runText(), mark->textWidth()))
+            continue;
+        // A mark drawn where the run drawn just before it ends follows that
+        // run's last glyph.
+        const Run* before = nullptr;
+        for (size_t j = i; j > 0 && !before; --j)
+            before = runs[j - 1].get();
+        if (before && std::fabs(baseline(*before) - baseline(*mark)) < 1.0 &&
+            std::fabs(start(*before) + before->textWidth() - start(*mark)) < 0.5)
             continue;
         // The glyph the mark is drawn at: the one its place falls in, a
         // little inside (the mark stands at the glyph's start).
         const double x = start(*mark) + 0.1 * std::max(em(*mark), 1.0);
         Run* base = nullptr;
         size_t at = 0;
-        for (const std::shared_ptr<Run>& r : runs) {
-            if (!r || r == mark || r->runText().empty() || !(r->textWidth() > 0) ||
+        for (size_t j = i + 1; j < runs.size(); ++j) {
+            const std::shared_ptr<Run>& r = runs[j];
+            if (!r || r->runText().empty() || !(r->textWidth() > 0) ||
                 !(std::fabs(baseline(*r) - baseline(*mark)) < 1.0) ||
                 !(x >= start(*r) && x < start(*r) + r->textWidth()))
                 continue;

@@ -218,7 +218,8 @@ TEST(QVDocxPageLayout, SmallLineCloseBelowBecomesSubscript) {
 // equal" as a mark of no advance drawn before its "=": each joins the glyph
 // under it as a combining mark after it, where the raised accent stood
 // before its letter as a script and the slash crossed the blank before the
-// "=". An accent over nothing stays a sign of its own.
+// "=". An accent over nothing stays a sign of its own, and a mark drawn after
+// its letter stays after it.
 TEST(QVDocxPageLayout, AccentsAndOverlayMarksJoinTheGlyphUnderThem) {
     PageBuilder b;
     b.text(u"Sei ", 72, 50, 10, 10, 20)
@@ -234,13 +235,16 @@ TEST(QVDocxPageLayout, AccentsAndOverlayMarksJoinTheGlyphUnderThem) {
         .text(u"\u02DC", 112, 110, 10, 10, 5)
         .text(u"5", 122, 110, 10, 10, 5)
         .text(u"Aviac", 72, 140, 10, 10, 25)
-        .text(u"\u00B8", 92.5, 140, 10, 10, 4);
+        .text(u"\u00B8", 92.5, 140, 10, 10, 4)
+        .text(u"cafe", 72, 170, 10, 10, 20)
+        .text(u"\u0301", 92, 170, 10, 10, 0.001)
+        .text(u"noir", 92, 170, 10, 10, 20);
     b.page()._creatParagraphs();
     std::vector<std::u16string> lines;
     for (const std::u16string& t : b.texts())
         if (!t.empty())
             lines.push_back(t);
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_NE(lines[0].find(u"a\u0303 in"), std::u16string::npos);
     EXPECT_NE(lines[0].find(u"H\u0302"), std::u16string::npos);
     EXPECT_EQ(lines[0].find(u"\u02C6"), std::u16string::npos);
@@ -248,6 +252,8 @@ TEST(QVDocxPageLayout, AccentsAndOverlayMarksJoinTheGlyphUnderThem) {
     EXPECT_EQ(lines[1].find(u"\u0338="), std::u16string::npos);
     EXPECT_NE(lines[2].find(u"\u02DC"), std::u16string::npos);
     EXPECT_EQ(lines[3], u"Aviac\u0327"); // a cedilla under its letter
+    // A mark of no advance drawn after its letter already follows it.
+    EXPECT_EQ(lines[4], u"cafe\u0301noir");
 }
 
 /// Every run's script position and size, paragraph by paragraph.
