@@ -304,11 +304,39 @@ LineSect QVDocxPage::_collectYColumnIntersectRunTexts(const LineSect& parts) {
     return line;
 }
 
+// A script drawn first in a line is at most this many ems of the part it
+// stands over wide, and starts at most this many ems after that part's end
+// (a charge after an index).
+constexpr double kHeadScriptEms = 4.0;
+constexpr double kHeadScriptReachEms = 1.0;
+
 LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) {
     if (parts.empty())
         return {};
     LineSect taken{parts.front()};
-    const double reference = _maxBaseLineOfLinePartArray(parts.front());
+    // A first part that is a script raised over a larger part (a charge, an
+    // exponent: short, standing over that part or just after it) is
+    // measured with that part's baseline: measured from the script, the
+    // line's own subscripts fell into the line below ("NH" with its "4"
+    // under the next cell's row).
+    const LinePart& head = parts.front();
+    const double first = _maxBaseLineOfLinePartArray(head);
+    const double headLeft = _leftXOfLinePartArray(head);
+    const double headWidth = _rightXOfLinePartArray(head) - headLeft;
+    double reference = first;
+    double largest = sizeOf(head);
+    for (size_t k = 1; k < parts.size(); ++k) {
+        const double base = _maxBaseLineOfLinePartArray(parts[k]);
+        if (!(std::fabs(base - first) < kColumnBaselineTolerance))
+            break;
+        const double size = sizeOf(parts[k]);
+        if (size > largest && headWidth <= kHeadScriptEms * size &&
+            headLeft >= _leftXOfLinePartArray(parts[k]) &&
+            headLeft <= _rightXOfLinePartArray(parts[k]) + kHeadScriptReachEms * size) {
+            largest = size;
+            reference = base;
+        }
+    }
     for (size_t k = 1; k < parts.size(); ++k) {
         if (!(std::fabs(_maxBaseLineOfLinePartArray(parts[k]) - reference) <
               kColumnBaselineTolerance))

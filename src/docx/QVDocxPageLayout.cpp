@@ -1016,8 +1016,10 @@ void QVDocxPage::_creatParagraphs() {
                     } else if (besideRow()) {
                         setLine(*N, gap);
                         keep = true;
-                    } else if (N->rProperty().sz == L->rProperty().sz &&
+                    } else if (boxOf(lineRuns).size == boxOf(baseRuns).size &&
                                inRowGap(baseRuns, lineRuns)) {
+                        // Sizes of the lines themselves: the row's last run
+                        // may be a script of it, or the line's a bullet.
                         placeInRowGap(*L, rowStartOf(*L, baseRuns), line, columnX);
                         lineTaken = true;
                         target = L;

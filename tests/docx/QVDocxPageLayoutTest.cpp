@@ -312,7 +312,7 @@ TEST(QVDocxPageLayout, OnlyAShortPieceBesideALineBecomesItsScript) {
         // Scripts stand where they stood in their row, not after its end,
         // and the blank put in the gap a script fills goes after it (a tab
         // to the next cell's stop) or away.
-        {"HCO3- with its charge raised and a subscript lowered beyond the row's reach",
+        {"HCO3- with its charge drawn first, raised over the row, and its subscripts lowered",
          [](PageBuilder& b) {
              b.text(u"Total HCO", 72, 100, 10, 12.5, 45);
              b.text(u"3", 117, 107.8, 6, 8.6, 3, 0.643);
@@ -322,7 +322,7 @@ TEST(QVDocxPageLayout, OnlyAShortPieceBesideALineBecomesItsScript) {
              b.text(u"mmol", 200, 100, 10, 12.5, 25);
          },
          {u"Total HCO3\u2013/PCO2\tmmol"},
-         {{{0, 10.f}, {2, 10.f}, {0, 6.f}, {0, 10.f}, {2, 10.f}, {0, 10.f}}}},
+         {{{0, 10.f}, {0, 6.f}, {0, 6.f}, {0, 10.f}, {0, 6.f}, {0, 10.f}}}},
         {"subscripts spread along their row: each a short piece",
          [](PageBuilder& b) {
              b.text(u"Total HCO", 72, 100, 10, 12.5, 45);
@@ -333,7 +333,7 @@ TEST(QVDocxPageLayout, OnlyAShortPieceBesideALineBecomesItsScript) {
              b.text(u"mmol", 300, 100, 10, 12.5, 25);
          },
          {u"Total HCO3\u2013 and its partial pressure PCO2\tmmol"},
-         {{{0, 10.f}, {2, 10.f}, {0, 6.f}, {0, 10.f}, {2, 10.f}, {0, 10.f}}}},
+         {{{0, 10.f}, {0, 6.f}, {0, 6.f}, {0, 10.f}, {0, 6.f}, {0, 10.f}}}},
         {"superscripts read before their base line",
          [](PageBuilder& b) {
              b.text(u"a", 72, 100, 10, 12.5, 10);
@@ -549,6 +549,34 @@ TEST(QVDocxPageLayout, ACellInTheGapOfARowStandsInItsPlace) {
     for (const QVDocx_Tab& t : row->tabs().tab)
         stops.push_back(t.pos);
     EXPECT_EQ(stops, (std::vector<float>{180, 300}));
+}
+
+// A table row whose last cell ends in "NH" with its index "4" under the
+// baseline and its charge "+" over it, the charge drawn highest: the row's
+// line is measured from its text, not from the charge, so the index stays in
+// the row (it fell into the next line, with the cell set between the two
+// rows, and the cell then read after the row's end), and the cell between
+// the rows stands in the row's gap at its place.
+TEST(QVDocxPageLayout, AScriptDrawnHighestKeepsItsRowTogether) {
+    PageBuilder b;
+    b.text(u"hyper-kaliémique (type 4) par ", 379.87, 615.68, 9, 11.17, 94.4)
+        .text(u"Excrétion rénale ", 157.16, 628.13, 9, 11.17, 64.2)
+        .text(u"+", 471.17, 628.38, 5.7, 7.03, 2.33, 0.737)
+        .text(u"défaut de production de NH", 379.87, 627.67, 9, 11.13, 88.67)
+        .text(u"4", 468.54, 634.38, 5.7, 7.03, 2.33, 0.735)
+        .text(u"•", 231.9, 636.64, 8, 7.41, 3.64, 0.797)
+        .text(u" Insuffisance rénale", 235.53, 633.68, 9, 11.12, 63.2)
+        .text(u"d’acide diminuée", 155.76, 639.13, 9, 11.17, 64.77)
+        .text(u"(hypoaldostéronime) ;", 379.87, 639.68, 9, 11.17, 70.9);
+    b.page()._creatParagraphs();
+    std::vector<std::u16string> lines;
+    for (const std::u16string& t : b.texts())
+        if (!t.empty())
+            lines.push_back(t);
+    EXPECT_EQ(lines, (std::vector<std::u16string>{
+                         u"hyper-kaliémique (type 4) par ",
+                         u"Excrétion rénale\t• Insuffisance rénale\tdéfaut de production de NH4+",
+                         u"d’acide diminuée\t(hypoaldostéronime) ;"}));
 }
 
 TEST(QVDocxPageLayout, RowsOfOneLineStandAtTabStopsInOneSection) {
