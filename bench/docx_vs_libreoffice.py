@@ -560,10 +560,12 @@ def fair_placement(source_pages, printed_pages):
             continue
         printed = [w for line in printed_pages[j] for w in line]
         # The offset from words found once on both pages, then from all pairs.
-        once_src = collections.Counter(w[0] for w in source)
-        once_dst = collections.Counter(w[0] for w in printed)
-        anchors = pair_words([w for w in source if once_src[w[0]] == 1],
-                             [w for w in printed if once_dst[w[0]] == 1], 0.0, 0.0)
+        table = str.maketrans(HYPHENS)
+        once_src = collections.Counter(w[0].translate(table) for w in source)
+        once_dst = collections.Counter(w[0].translate(table) for w in printed)
+        anchors = pair_words([w for w in source if once_src[w[0].translate(table)] == 1],
+                             [w for w in printed if once_dst[w[0].translate(table)] == 1],
+                             0.0, 0.0)
         if not anchors:
             anchors = pair_words(source, printed, 0.0, 0.0)
         dx = statistics.median(b[1] - a[1] for a, b in anchors)

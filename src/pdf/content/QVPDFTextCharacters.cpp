@@ -67,10 +67,13 @@ bool QVPDF_IsWhitespaceCharacter(char16_t c) {
 }
 
 void QVPDF_FixUnicodeSequence(uint32_t* u, int* count) {
-    if ((*count == 3 && u[0] == 0x2D && u[1] == 0xAD && u[2] == 0x2010) ||
-        (*count == 1 && u[0] == 0xAD)) {
+    if (*count == 3 && u[0] == 0x2D && u[1] == 0xAD && u[2] == 0x2010) {
         u[0] = 0x2010;
         *count = 1;
+    } else if (*count == 1 && u[0] == 0xAD) {
+        // Every face has the hyphen-minus; a reader without U+2010 in the
+        // run's face takes it from another of other widths.
+        u[0] = 0x2D;
     } else if (*count == 4 && u[0] == 0x09 && u[1] == 0x0D && u[2] == 0x20 && u[3] == 0xA0) {
         u[0] = 0x20;
         *count = 1;

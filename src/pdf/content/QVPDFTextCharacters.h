@@ -18,9 +18,9 @@ size_t QVPDF_UTF8FromCodePoint(uint32_t codePoint, char* buffer, size_t bufferSi
 /// U+2009, U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
 bool QVPDF_IsWhitespaceCharacter(char16_t c);
 
-/// A hyphen decoded as U+002D U+00AD U+2010 becomes U+2010, and so does a
-/// lone soft hyphen U+00AD: a page draws it like any glyph, where readers
-/// hide it unless they break a line there ("acido-basique" read
+/// A hyphen decoded as U+002D U+00AD U+2010 becomes U+2010, and a lone soft
+/// hyphen U+00AD the hyphen U+002D: a page draws it like any glyph, where
+/// readers hide it unless they break a line there ("acido-basique" read
 /// "acidobasique"). The four units U+0009 U+000D U+0020 U+00A0 become one
 /// U+0020. Other sequences stay.
 void QVPDF_FixUnicodeSequence(uint32_t* units, int* count);

@@ -211,7 +211,7 @@ TEST(QVPDFTextCharacters, Helpers) {
     n = 1;
     QVPDF_FixUnicodeSequence(soft, &n);
     EXPECT_EQ(n, 1);
-    EXPECT_EQ(soft[0], 0x2010u);
+    EXPECT_EQ(soft[0], 0x2Du);
     uint32_t inSequence[2] = {0xAD, 0x41};
     n = 2;
     QVPDF_FixUnicodeSequence(inSequence, &n);
