@@ -6,6 +6,7 @@
 // letter with its accent reads alike in every format.
 
 #include "pdf/QVPDFPageGeometry.h"
+#include "platform/text/UnicodeText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,12 +60,21 @@ template <class Run> double baseline(const Run& r) { return r.ctmInfo().yBase; }
 template <class Run> double em(const Run& r) { return r.ctmInfo().yBase - r.ctmInfo().yTop; }
 
 /// Inserts `marks` after the glyph at `at` of `text`, after the glyph's low
-/// surrogate and the marks already on it.
+/// surrogate and the marks already on it; a letter and one mark that make
+/// one character become it ("ê", "≠"), as typed text has them, so the text
+/// is found by a search for the word.
 inline void insertAfterGlyph(std::u16string& text, size_t at, const std::u16string& marks) {
     size_t after = at + 1;
     while (after < text.size() &&
            ((text[after] >= 0xDC00 && text[after] <= 0xDFFF) || isCombining(text[after])))
         ++after;
+    if (after == at + 1 && marks.size() == 1 && !(text[at] >= 0xD800 && text[at] <= 0xDFFF)) {
+        const char32_t one = platform::composedPair(text[at], marks.front());
+        if (one != 0 && one <= 0xFFFF) {
+            text[at] = static_cast<char16_t>(one);
+            return;
+        }
+    }
     // A unit at a time: GCC 12 warns falsely of an overlap for a string
     // inserted inside another.
     for (char16_t mark : marks)

@@ -245,13 +245,13 @@ TEST(QVDocxPageLayout, AccentsAndOverlayMarksJoinTheGlyphUnderThem) {
         if (!t.empty())
             lines.push_back(t);
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_NE(lines[0].find(u"a\u0303 in"), std::u16string::npos);
-    EXPECT_NE(lines[0].find(u"H\u0302"), std::u16string::npos);
+    EXPECT_NE(lines[0].find(u"\u00E3 in"), std::u16string::npos); // ã
+    EXPECT_NE(lines[0].find(u"\u0124"), std::u16string::npos); // Ĥ
     EXPECT_EQ(lines[0].find(u"\u02C6"), std::u16string::npos);
-    EXPECT_NE(lines[1].find(u"=\u0338"), std::u16string::npos);
+    EXPECT_NE(lines[1].find(u"\u2260"), std::u16string::npos); // ≠
     EXPECT_EQ(lines[1].find(u"\u0338="), std::u16string::npos);
     EXPECT_NE(lines[2].find(u"\u02DC"), std::u16string::npos);
-    EXPECT_EQ(lines[3], u"Aviac\u0327"); // a cedilla under its letter
+    EXPECT_EQ(lines[3], u"Avia\u00E7"); // a cedilla under its letter: ç
     // A mark of no advance drawn after its letter already follows it.
     EXPECT_EQ(lines[4], u"cafe\u0301noir");
 }

@@ -194,3 +194,55 @@ TEST(DocxFidelity, PathsOutsideThePageAddNoPage) {
         {folder + "/outside.docx"});
     EXPECT_TRUE(shapes.ok()) << shapes.output;
 }
+
+// Accents set as glyphs of their own over their letters (TeX's \tilde{a} on
+// the letter's baseline, \hat{P} raised over a capital), the slash of "not
+// equal" drawn before its "=", a "maps to" drawn as a bar of no advance and
+// an arrow, and soft hyphens a page draws: printed, each letter carries its
+// accent, the signs read as one each, and every hyphen shows. The raised
+// accent stood before its letter as a script, the slash crossed the blank
+// before the "=", and the reader hid the soft hyphens.
+TEST(DocxFidelity, AccentsSignsAndDrawnHyphensPrintAsThePageShowsThem) {
+    const std::string folder = fixtures::makeTestFolder("e2e-docx-fidelity-marks");
+    fixtures::PdfBuilder b;
+    const std::string text = b.addObject(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>");
+    const std::string marks = b.addObject(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /FirstChar 65 /LastChar 69 "
+        "/Widths [333 333 0 0 1000] /Encoding << /Type /Encoding /Differences "
+        "[65 /tilde /circumflex /negationslash /mapsto /arrowright] >> >>");
+    fixtures::PageSpec page;
+    page.resources = "<< /Font << /F1 " + text + " /F2 " + marks + " >> >>";
+    page.content = "BT /F1 12 Tf 72 700 Td (Sei ) Tj ET "
+                   "BT /F2 12 Tf 93.3 700 Td (A) Tj ET "
+                   "BT /F1 12 Tf 92.7 700 Td (a und ) Tj ET "
+                   "BT /F2 12 Tf 124.6 704 Td (B) Tj ET "
+                   "BT /F1 12 Tf 123.8 700 Td (P mit x ) Tj ET "
+                   "BT /F2 12 Tf 168 700 Td (C) Tj ET "
+                   "BT /F1 12 Tf 168 700 Td (= y, f : x ) Tj ET "
+                   "BT /F2 12 Tf 225 700 Td (DE) Tj ET "
+                   "BT /F1 12 Tf 240 700 Td ( y) Tj ET "
+                   "BT /F1 12 Tf 72 670 Td (ein acido\\255basique Zustand, eine Kompensa\\255) Tj ET "
+                   "BT /F1 12 Tf 72 656 Td (tion der Niere) Tj ET ";
+    b.addPage(page);
+    const std::string pdf = b.writeTo(folder + "/marks.pdf");
+    auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f docx " +
+                                    fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+    ASSERT_TRUE(run.ok()) << run.output;
+    auto printed = fixtures::runCommand(
+        "cd " + fixtures::shellQuote(kSource + "/tests/e2e") +
+        " && /usr/bin/python3 -B -c 'import sys, subprocess, docx_print; "
+        "p = docx_print.print_with_libreoffice([sys.argv[1]], sys.argv[2])[0]; "
+        "print(subprocess.run([\"pdftotext\", \"-enc\", \"UTF-8\", p, \"-\"], "
+        "stdout=subprocess.PIPE).stdout.decode() if p else \"\")' " +
+        fixtures::shellQuote(folder + "/marks.docx") + " " + fixtures::shellQuote(folder));
+    ASSERT_TRUE(printed.ok()) << printed.output;
+    const std::string& got = printed.output;
+    for (const char* expected : {"Sei \xC3\xA3 und P\xCC\x82 mit", // ã, P with its hat
+                                 "x \xE2\x89\xA0 y",              // ≠
+                                 "f : x \xE2\x86\xA6 y",          // ↦, one arrow
+                                 // pdftotext joins a word hyphenated at a
+                                 // line's end only when the hyphen printed.
+                                 "acido-basique", "Kompensation der"})
+        EXPECT_NE(got.find(expected), std::string::npos) << expected << " in\n" << got;
+}

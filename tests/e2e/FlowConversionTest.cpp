@@ -467,8 +467,9 @@ TEST_F(FlowConversion, AnAccentSetOverALetterJoinsItAsACombiningMark) {
     Report r = convert(pdf, "txt", out, {1});
     ASSERT_FALSE(r.error);
     const std::string got = readFile(out);
-    // a + U+0303 and H + U+0302, in their places on the line.
-    EXPECT_NE(got.find("Sei a\xCC\x83 in H\xCC\x82"), std::string::npos) << got;
+    // ã and Ĥ (a and H with their marks, as one character each), in their
+    // places on the line.
+    EXPECT_NE(got.find("Sei \xC3\xA3 in \xC4\xA4"), std::string::npos) << got;
     EXPECT_NE(got.find("approx \xCB\x9C 5"), std::string::npos) << got;
 }
 

@@ -13,7 +13,7 @@ namespace platform {
 // headers rename them, so each is looked up by the name it expands to.
 #define CORVALA_ICU_FUNCTIONS(X)                                                             \
     X(u_charType) X(u_isalnum) X(u_tolower) X(u_toupper) X(unorm2_getNFDInstance)          \
-    X(unorm2_normalize) X(uscript_getScript)
+    X(unorm2_getNFCInstance) X(unorm2_composePair) X(unorm2_normalize) X(uscript_getScript)
 
 struct IcuLibrary {
 #define CORVALA_ICU_MEMBER(name) decltype(&::name) name = nullptr;

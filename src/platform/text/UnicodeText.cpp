@@ -29,6 +29,16 @@ std::u16string canonicalDecomposition(const std::u16string& text) {
     return out;
 }
 
+char32_t composedPair(char32_t base, char32_t mark) {
+    const IcuLibrary& icu = icuLibrary();
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfc = icu.unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status) || !nfc)
+        return 0;
+    const UChar32 c = icu.unorm2_composePair(nfc, UChar32(base), UChar32(mark));
+    return c < 0 ? 0 : char32_t(c);
+}
+
 bool isCasedLetter(char32_t c) {
     int8_t t = icuLibrary().u_charType(static_cast<UChar32>(c));
     return t == U_LOWERCASE_LETTER || t == U_UPPERCASE_LETTER || t == U_TITLECASE_LETTER;

@@ -7,6 +7,9 @@ namespace platform {
 
 /// Canonical decomposition (NFD); the text unchanged when ICU refuses it.
 std::u16string canonicalDecomposition(const std::u16string& text);
+/// The one character a base and a combining mark compose to (NFC: "e" and
+/// U+0302 make "ê", "=" and U+0338 make "≠"), or 0 when they make none.
+char32_t composedPair(char32_t base, char32_t mark);
 /// General category Ll, Lu or Lt.
 bool isCasedLetter(char32_t c);
 char32_t simpleLowercase(char32_t c);

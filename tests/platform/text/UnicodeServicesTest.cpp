@@ -58,6 +58,10 @@ TEST(UnicodeServices, DecompositionReordersMarksAndGrowsPastItsFirstGuess) {
     // Marks in canonical order (dot below, class 220, before the acute, 230).
     EXPECT_EQ(canonicalDecomposition(u"\u1E0B\u0323"), u"d\u0323\u0307");
     EXPECT_EQ(canonicalDecomposition(u"Caf\u00E9 \uAC00"), u"Cafe\u0301 \u1100\u1161");
+    // A letter and a mark that make one character; none for a pair without.
+    EXPECT_EQ(composedPair(U'e', U'\u0302'), U'\u00EA');
+    EXPECT_EQ(composedPair(U'=', U'\u0338'), U'\u2260');
+    EXPECT_EQ(composedPair(U'X', U'\u0303'), 0u);
     // Forty Hangul syllables become eighty jamo: longer than the first buffer.
     const std::u16string syllables(40, u'\uAC01');
     std::u16string jamo;
