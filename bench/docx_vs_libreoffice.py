@@ -63,7 +63,10 @@ Each document is printed by its own LibreOffice run (at most --jobs at once,
 default 2, each with a private profile in the work folder). A print is kept in
 the work folder with the document's checksum and time, and reused while the
 document is the same; --reuse also keeps the documents of an earlier run
-instead of converting again.
+instead of converting again. The reader's faces are what scripts/deps
+installs, among them Carlito and Caladea, which LibreOffice's packages
+recommend for Office's Calibri and Cambria; a print kept from a machine with
+other faces is reused all the same, so compare runs made with one set.
 """
 import collections
 import concurrent.futures
