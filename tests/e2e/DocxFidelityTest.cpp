@@ -38,6 +38,18 @@ void expectPrintedLikeTheSource(const std::string& folder, const std::string& pd
     EXPECT_TRUE(printed.ok()) << printed.output;
 }
 
+/// Prints `docx` with LibreOffice into `folder` and runs `python` (an
+/// expression of `p`, the printed PDF's path, or None) over it: its printed
+/// value.
+fixtures::ProcessResult afterPrinting(const std::string& docx, const std::string& folder,
+                                      const std::string& python) {
+    return fixtures::runCommand(
+        "cd " + fixtures::shellQuote(kSource + "/tests/e2e") +
+        " && /usr/bin/python3 -B -c 'import sys, subprocess, docx_print; "
+        "p = docx_print.print_with_libreoffice([sys.argv[1]], sys.argv[2])[0]; "
+        "print(" + python + ")' " + fixtures::shellQuote(docx) + " " + fixtures::shellQuote(folder));
+}
+
 // A 9 pt line set with its baseline 5 pt under a 12 pt heading's, a true x
 // squared, and a page of lines set closer than their glyph boxes are high;
 // rows whose parts stand far apart in a font no reader has, and rows of
@@ -123,12 +135,8 @@ TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
     auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f docx -p 14,19 " +
                                     fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
     ASSERT_TRUE(run.ok()) << run.output;
-    auto printed = fixtures::runCommand(
-        "cd " + fixtures::shellQuote(kSource + "/tests/e2e") +
-        " && /usr/bin/python3 -B -c 'import sys, docx_print; "
-        "p = docx_print.print_with_libreoffice([sys.argv[1]], sys.argv[2])[0]; "
-        "print(len(docx_print.pages(p)) if p else 0)' " +
-        fixtures::shellQuote(folder + "/GeoTopo-komprimiert.docx") + " " + fixtures::shellQuote(folder));
+    auto printed = afterPrinting(folder + "/GeoTopo-komprimiert.docx", folder,
+                                 "len(docx_print.pages(p)) if p else 0");
     ASSERT_TRUE(printed.ok()) << printed.output;
     EXPECT_EQ(printed.output, "2\n");
 }
@@ -229,13 +237,9 @@ TEST(DocxFidelity, AccentsSignsAndDrawnHyphensPrintAsThePageShowsThem) {
     auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f docx " +
                                     fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
     ASSERT_TRUE(run.ok()) << run.output;
-    auto printed = fixtures::runCommand(
-        "cd " + fixtures::shellQuote(kSource + "/tests/e2e") +
-        " && /usr/bin/python3 -B -c 'import sys, subprocess, docx_print; "
-        "p = docx_print.print_with_libreoffice([sys.argv[1]], sys.argv[2])[0]; "
-        "print(subprocess.run([\"pdftotext\", \"-enc\", \"UTF-8\", p, \"-\"], "
-        "stdout=subprocess.PIPE).stdout.decode() if p else \"\")' " +
-        fixtures::shellQuote(folder + "/marks.docx") + " " + fixtures::shellQuote(folder));
+    auto printed = afterPrinting(folder + "/marks.docx", folder,
+                                 "subprocess.run([\"pdftotext\", \"-enc\", \"UTF-8\", p, \"-\"], "
+                                 "stdout=subprocess.PIPE).stdout.decode() if p else \"\"");
     ASSERT_TRUE(printed.ok()) << printed.output;
     const std::string& got = printed.output;
     for (const char* expected : {"Sei \xC3\xA3 und P\xCC\x82 mit", // ã, P with its hat
