@@ -1,5 +1,6 @@
 #include "excel/QVExcelPDFExporter.h"
 
+#include "pdf/QVPDFTextMarks.h"
 #include "converter/QVOverprint.h"
 #include "excel/QVExcelManager.h"
 #include "excel/analysis/QVExcelStackRule.h"
@@ -8,6 +9,7 @@
 #include "excel/workbook/QVExcelStyle.h"
 #include "excel/workbook/QVExcelStyleFill.h"
 #include "excel/workbook/QVExcelStyleFont.h"
+#include "pdf/QVPDFTextMarks.h"
 #include "pdf/content/QVPDFConentParser.h"
 #include "pdf/content/QVPDFTextCharacters.h"
 #include "pdf/content/RenderingStateStack.h"
@@ -303,6 +305,8 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
         addTrailingBlanks(*run, isFinite(em) ? em : 0);
         return;
     }
+    if (foldAccentIntoLastRun(*run))
+        return;
 
     isNotScanTextYet_ = false;
     pageKeptText_ = true;
@@ -321,6 +325,29 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
     record.i = p.i();
     if (auto style = QVExcelManager::sharedInstance()->excelStyle())
         style->collectFonts(record, p.rgbColor().value_or(0));
+}
+
+bool QVExcelPDFExporter::foldAccentIntoLastRun(const QVExcelRunText& accent) {
+    const std::u16string& t = accent.text();
+    const char16_t mark = t.size() == 1 ? qvpdf_marks::combiningAccent(t.front()) : 0;
+    if (!mark || !(accent.textWidth() > 0) || trailingBlankLength_ > 0 ||
+        currentPage_->allRunTextArray().empty())
+        return false;
+    QVExcelRunText& last = *currentPage_->allRunTextArray().back();
+    const std::u16string& base = last.text();
+    if (base.empty() || base.back() == u' ' || qvpdf_marks::combiningAccent(base.back()) ||
+        qvpdf_marks::isCombining(base.back()))
+        return false;
+    const QVPDF_CTMInfo& a = accent.ctmInfo();
+    const QVPDF_CTMInfo& b = last.ctmInfo();
+    const double em = a.yBase - a.yTop, baseEm = b.yBase - b.yTop;
+    const double middle = a.xLeft + accent.textWidth() / 2;
+    const double lift = b.yBase - a.yBase;
+    if (!(em > 0) || !(middle < b.xRight && middle > b.xRight - em && middle > b.xLeft) ||
+        lift < -0.5 || lift > 0.5 * em || !(baseEm > 0.6 * em && baseEm < 1.6 * em))
+        return false;
+    last.markLastCharacter(mark);
+    return true;
 }
 
 bool QVExcelPDFExporter::isPlausibleRun(const QVExcelRunText& run) const {

@@ -111,6 +111,11 @@ private:
                                        double lastTextEnd);
     /// Where the last run's text ends, before blanks joined to it.
     double lastRunTextEnd() const;
+    /// Joins a spacing accent drawn just after the letter it stands over (a
+    /// typesetter's "e" then a raised "ˆ") to the last run's last letter, as
+    /// its combining mark; whether it did. On a line of its own the accent
+    /// parted its line's words into other cells.
+    bool foldAccentIntoLastRun(const QVExcelRunText& accent);
     /// Drops, once the page's runs are joined, each run that repeats a run
     /// drawn before it anywhere on the page (a box drawn again later, in
     /// another black), by the page-wide overprint index the other outputs

@@ -14,6 +14,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/pdf/PdfDocument.h"
 
+#include "platform/text/Utf.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,10 +32,7 @@ struct Captured {
 using CapturedPages = std::vector<std::vector<Captured>>;
 
 std::string utf8(const std::u16string& s) {
-    std::string out;
-    for (char16_t c : s)
-        out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
+    return platform::utf16ToUTF8(s);
 }
 
 /// A page model that records its runs as capture left them, before the analysis.
@@ -238,6 +236,33 @@ TEST_F(QVExcelPDFExporterTest, LigaturesReachTheCellsAsTheirLetters) {
     ASSERT_EQ(r.pages.size(), 1u);
     ASSERT_EQ(r.pages[0].size(), 1u);
     EXPECT_EQ(r.pages[0][0].text, "conflicting files");
+}
+
+TEST_F(QVExcelPDFExporterTest, AnAccentDrawnAfterItsLetterJoinsIt) {
+    // A typesetter draws "Age", then a circumflex raised half a point over
+    // the "e", then "ncia" where "Age" ends: one word, "Agência", where the
+    // accent on a line of its own parted the line's words into other cells.
+    // An accent standing past a word's end stays a sign of its own.
+    fixtures::PdfBuilder b;
+    std::string text = b.addStandardFont("Helvetica");
+    std::string accents = b.addObject(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 66 "
+        "/Widths [333 333] /Encoding << /Differences [65 /circumflex /tilde] >> >>");
+    fixtures::PageSpec spec;
+    // "Age" in Helvetica 12 ends at 121.348; its "e" starts at 114.676.
+    spec.content = "BT /F1 12 Tf 100 700 Td (Age) Tj ET "
+                   "BT /F2 12 Tf 116 700.5 Td (A) Tj ET "
+                   "BT /F1 12 Tf 121.348 700 Td (ncia Nacional) Tj ET "
+                   "BT /F1 12 Tf 100 650 Td (approx) Tj ET "
+                   "BT /F2 12 Tf 150 650 Td (B) Tj ET ";
+    spec.resources = "<< /Font << /F1 " + text + " /F2 " + accents + " >> >>";
+    b.addPage(spec);
+    Result r = capture(b.writeTo(folder_ + "/accents.pdf"));
+    ASSERT_EQ(r.pages.size(), 1u);
+    std::vector<std::string> runs;
+    for (const auto& run : r.pages[0])
+        runs.push_back(run.text);
+    EXPECT_EQ(runs, (std::vector<std::string>{"Ag\xC3\xAAncia Nacional", "approx", "\xCB\x9C"}));
 }
 
 TEST_F(QVExcelPDFExporterTest, OnlyUprightHorizontalTextIsKept) {

@@ -1,5 +1,7 @@
 #include "excel/analysis/QVExcelRunText.h"
 
+#include "platform/text/UnicodeText.h"
+
 #include "excel/QVExcelManager.h"
 #include "excel/QVExcelUtilities.h"
 #include "excel/workbook/QVExcelStyleFont.h"
@@ -24,6 +26,18 @@ void QVExcelRunText::appendText(std::u16string_view more) {
     if (!text_.empty() && !more.empty() && text_.size() < UINT32_MAX)
         pieceStarts_.push_back(static_cast<uint32_t>(text_.size()));
     text_ += more;
+}
+
+void QVExcelRunText::markLastCharacter(char16_t mark) {
+    if (text_.empty())
+        return;
+    const char16_t last = text_.back();
+    if (!(last >= 0xD800 && last <= 0xDFFF))
+        if (const char32_t one = platform::composedPair(last, mark); one != 0 && one <= 0xFFFF) {
+            text_.back() = static_cast<char16_t>(one);
+            return;
+        }
+    text_.push_back(mark);
 }
 
 void QVExcelRunText::appendRun(const QVExcelRunText& other) {

@@ -30,6 +30,10 @@ public:
     void appendText(std::u16string_view more);
     /// Appends the text of `other` as a piece, keeping the pieces it was joined from.
     void appendRun(const QVExcelRunText& other);
+    /// Puts a combining mark on the last character: the one character the
+    /// two make where Unicode has it ("e" and U+0302 make "ê"), else the
+    /// mark after it, in the same piece.
+    void markLastCharacter(char16_t mark);
     /// Keeps `length` units of the text from `from` on (blanks cut from the edges).
     void keepText(size_t from, size_t length);
     /// Where the pieces this run was joined from begin in its text, in
