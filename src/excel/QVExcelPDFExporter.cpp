@@ -1,6 +1,5 @@
 #include "excel/QVExcelPDFExporter.h"
 
-#include "pdf/QVPDFTextMarks.h"
 #include "converter/QVOverprint.h"
 #include "excel/QVExcelManager.h"
 #include "excel/analysis/QVExcelStackRule.h"
@@ -169,6 +168,7 @@ void QVExcelPDFExporter::forgetTrailingBlanks() {
 void QVExcelPDFExporter::beginWriterPage(platform::Size pageSize) {
     currentPage_ = nullptr;
     forgetTrailingBlanks();
+    heldMark_.reset();
     if (!pdfConverter_)
         return;
     pdfConverter_->begainWritePage(pageSize);
@@ -178,11 +178,13 @@ void QVExcelPDFExporter::beginWriterPage(platform::Size pageSize) {
 void QVExcelPDFExporter::restartWriterPage(platform::Size) {
     // The sheet keeps its number; only what the first reading kept goes.
     forgetTrailingBlanks();
+    heldMark_.reset();
     if (currentPage_)
         currentPage_->allRunTextArray().clear();
 }
 
 void QVExcelPDFExporter::endWriterPage() {
+    releaseHeldMark();
     if (currentPage_) {
         dropOverprintedLastRun(currentPage_->allRunTextArray(), lastRunTextEnd());
         dropFarOverprints(currentPage_->allRunTextArray());
@@ -295,6 +297,7 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
     if (!isPlausibleRun(*run))
         return;
     if (isBlankText(run->text())) {
+        releaseHeldMark();
         // Blanks are no cell content: they only carry the word before them
         // on to a word that touches their end.
         nextCharTransform_ = mainTextTransform_ = next;
@@ -305,9 +308,20 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
         addTrailingBlanks(*run, isFinite(em) ? em : 0);
         return;
     }
+    if (heldMark_ && !foldHeldMarkInto(*run))
+        releaseHeldMark();
     if (foldAccentIntoLastRun(*run))
         return;
+    if (isMarkBeforeItsGlyph(*run)) {
+        heldMark_ = HeldMark{run, next, end, size, wordSpace};
+        return;
+    }
+    keepRun(run, next, end, size, wordSpace);
+}
 
+void QVExcelPDFExporter::keepRun(const std::shared_ptr<QVExcelRunText>& run,
+                                 const platform::AffineTransform& next, const QVPDF_CTMInfo& end,
+                                 double size, double wordSpace) {
     isNotScanTextYet_ = false;
     pageKeptText_ = true;
     nextCharTransform_ = mainTextTransform_ = next;
@@ -325,6 +339,59 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
     record.i = p.i();
     if (auto style = QVExcelManager::sharedInstance()->excelStyle())
         style->collectFonts(record, p.rgbColor().value_or(0));
+}
+
+namespace {
+
+/// A run as the shared accent rules read runs.
+struct MarkView {
+    const QVExcelRunText& run;
+    const std::u16string& runText() const { return run.text(); }
+    double textWidth() const { return run.textWidth(); }
+    const QVPDF_CTMInfo& ctmInfo() const { return run.ctmInfo(); }
+};
+
+bool isOverlay(const QVExcelRunText& run) {
+    return qvpdf_marks::isOverlayText(run.text(), run.textWidth());
+}
+
+} // namespace
+
+bool QVExcelPDFExporter::isMarkBeforeItsGlyph(const QVExcelRunText& run) const {
+    const std::u16string& t = run.text();
+    if (t.size() == 1 && qvpdf_marks::combiningAccent(t.front()) && run.textWidth() > 0)
+        return true;
+    if (!isOverlay(run))
+        return false;
+    // A mark drawn where the last run ends is that run's own.
+    const QVExcelPage::RunList& runs = currentPage_->allRunTextArray();
+    return runs.empty() || trailingBlankLength_ > 0 ||
+           !qvpdf_marks::isDrawnAtEndOf(MarkView{run}, MarkView{*runs.back()});
+}
+
+bool QVExcelPDFExporter::foldHeldMarkInto(QVExcelRunText& run) {
+    const QVExcelRunText& mark = *heldMark_->run;
+    const bool overlay = isOverlay(mark);
+    const size_t at = overlay ? qvpdf_marks::overlayGlyphIn(MarkView{mark}, MarkView{run})
+                              : qvpdf_marks::accentGlyphIn(MarkView{mark}, MarkView{run});
+    if (at == std::u16string::npos)
+        return false;
+    std::u16string text = run.text();
+    qvpdf_marks::detail::insertAfterGlyph(
+        text, at,
+        overlay ? mark.text() : std::u16string(1, qvpdf_marks::combiningAccent(mark.text().front())));
+    run.setText(std::move(text));
+    heldMark_.reset();
+    return true;
+}
+
+void QVExcelPDFExporter::releaseHeldMark() {
+    if (!heldMark_)
+        return;
+    HeldMark held = std::move(*heldMark_);
+    heldMark_.reset();
+    if (currentPage_)
+        keepRun(held.run, held.next, held.end, held.size, held.wordSpace);
 }
 
 bool QVExcelPDFExporter::foldAccentIntoLastRun(const QVExcelRunText& accent) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,18 @@ private:
     /// its combining mark; whether it did. On a line of its own the accent
     /// parted its line's words into other cells.
     bool foldAccentIntoLastRun(const QVExcelRunText& accent);
+    /// Whether a run is a mark that may be drawn before the glyph it stands
+    /// over (TeX's accent over a capital, the slash of "not equal" before its
+    /// "="): it waits for the next run, which takes it when the mark stands
+    /// over one of its glyphs, and else is kept as it came.
+    bool isMarkBeforeItsGlyph(const QVExcelRunText& run) const;
+    /// Puts the held mark on the glyph of `run` under it; whether it did.
+    bool foldHeldMarkInto(QVExcelRunText& run);
+    /// Keeps the held mark as a run of its own, where it was drawn.
+    void releaseHeldMark();
+    /// Adds a run to the page, with the text position after it.
+    void keepRun(const std::shared_ptr<QVExcelRunText>& run, const platform::AffineTransform& next,
+                 const QVPDF_CTMInfo& end, double size, double wordSpace);
     /// Drops, once the page's runs are joined, each run that repeats a run
     /// drawn before it anywhere on the page (a box drawn again later, in
     /// another black), by the page-wide overprint index the other outputs
@@ -171,6 +184,17 @@ private:
     bool isLastRunClosed_ = false;
     // Whether the run before the last was closed when the last one came.
     bool isRunBeforeLastClosed_ = false;
+
+    // A mark waiting for the glyph drawn after it, with the text position
+    // after it and its word space.
+    struct HeldMark {
+        std::shared_ptr<QVExcelRunText> run;
+        platform::AffineTransform next;
+        QVPDF_CTMInfo end;
+        double size = 0;
+        double wordSpace = 0;
+    };
+    std::optional<HeldMark> heldMark_;
 
     double nextCharFontSize_ = 1.0;
     platform::AffineTransform nextCharTransform_{};

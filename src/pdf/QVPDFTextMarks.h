@@ -97,6 +97,43 @@ template <class Run> size_t glyphAt(const Run& r, double x) {
 
 } // namespace detail
 
+/// The glyph of `r` a spacing accent stands over, or npos: the accent's
+/// middle lies over a glyph (not a blank or an accent) of a run near its
+/// size, whose baseline is the accent's or up to half an em below it.
+template <class Mark, class Run> size_t accentGlyphIn(const Mark& accent, const Run& r) {
+    using namespace detail;
+    if (r.runText().empty() || !(r.textWidth() > 0))
+        return std::u16string::npos;
+    const double middle = start(accent) + accent.textWidth() / 2;
+    const double size = em(accent);
+    const double lift = baseline(r) - baseline(accent);
+    if (!(middle > start(r) && middle < start(r) + r.textWidth()) || lift < -0.5 ||
+        lift > 0.5 * size || !(em(r) > 0.6 * size && em(r) < 1.6 * size))
+        return std::u16string::npos;
+    return glyphAt(r, middle);
+}
+
+/// The glyph of `r` an overlay mark is drawn at, or npos: the one its place
+/// falls in, a little inside (the mark stands at the glyph's start), on the
+/// mark's baseline.
+template <class Mark, class Run> size_t overlayGlyphIn(const Mark& mark, const Run& r) {
+    using namespace detail;
+    const double x = start(mark) + 0.1 * std::max(em(mark), 1.0);
+    if (r.runText().empty() || !(r.textWidth() > 0) ||
+        !(std::fabs(baseline(r) - baseline(mark)) < 1.0) ||
+        !(x >= start(r) && x < start(r) + r.textWidth()))
+        return std::u16string::npos;
+    return glyphAt(r, x);
+}
+
+/// Whether `mark` is drawn where `before` ends, on its baseline: a mark
+/// drawn after its letter (a font's own combining accent) follows it.
+template <class Mark, class Run> bool isDrawnAtEndOf(const Mark& mark, const Run& before) {
+    using namespace detail;
+    return std::fabs(baseline(before) - baseline(mark)) < 1.0 &&
+           std::fabs(start(before) + before.textWidth() - start(mark)) < 0.5;
+}
+
 /// Accents set over a letter as glyphs of their own join the letter under
 /// them as combining marks: "a" then U+0303 reads as one letter, where the
 /// spacing "˜" beside it read as a sign of its own, or at the line's start
@@ -117,18 +154,13 @@ template <class Run> void foldAccentsIntoBases(std::vector<std::shared_ptr<Run>>
         if (!mark)
             continue;
         const double middle = start(*accent) + accent->textWidth() / 2;
-        const double size = em(*accent);
         Run* base = nullptr;
         size_t at = 0;
         double best = 0;
         for (const std::shared_ptr<Run>& r : runs) {
-            if (!r || r == accent || r->runText().empty() || !(r->textWidth() > 0))
+            if (!r || r == accent)
                 continue;
-            const double lift = baseline(*r) - baseline(*accent);
-            if (!(middle > start(*r) && middle < start(*r) + r->textWidth()) || lift < -0.5 ||
-                lift > 0.5 * size || !(em(*r) > 0.6 * size && em(*r) < 1.6 * size))
-                continue;
-            const size_t k = glyphAt(*r, middle);
+            const size_t k = accentGlyphIn(*accent, *r);
             if (k == std::u16string::npos)
                 continue;
             const double each = r->textWidth() / double(r->runText().size());
@@ -151,8 +183,8 @@ template <class Run> void foldAccentsIntoBases(std::vector<std::shared_ptr<Run>>
 /// later at their place on their baseline, after it: "=" then U+0338 reads
 /// as one sign, where U+0338 before it crossed the blank or letter before.
 /// A mark drawn after its letter, where that letter ends (a font's own
-/// combining accent), already follows it, and a mark over no glyph stays. `runs` are in drawing order;
-/// a run folded away is reset.
+/// combining accent), already follows it, and a mark over no glyph stays.
+/// `runs` are in drawing order; a run folded away is reset.
 template <class Run> void foldOverlayMarksIntoBases(std::vector<std::shared_ptr<Run>>& runs) {
     using namespace detail;
     const size_t marks = size_t(std::count_if(runs.begin(), runs.end(), [](const auto& r) {
@@ -169,26 +201,16 @@ template <class Run> void foldOverlayMarksIntoBases(std::vector<std::shared_ptr<
         const Run* before = nullptr;
         for (size_t j = i; j > 0 && !before; --j)
             before = runs[j - 1].get();
-        if (before && std::fabs(baseline(*before) - baseline(*mark)) < 1.0 &&
-            std::fabs(start(*before) + before->textWidth() - start(*mark)) < 0.5)
+        if (before && isDrawnAtEndOf(*mark, *before))
             continue;
-        // The glyph the mark is drawn at: the one its place falls in, a
-        // little inside (the mark stands at the glyph's start).
-        const double x = start(*mark) + 0.1 * std::max(em(*mark), 1.0);
         Run* base = nullptr;
         size_t at = 0;
-        for (size_t j = i + 1; j < runs.size(); ++j) {
-            const std::shared_ptr<Run>& r = runs[j];
-            if (!r || r->runText().empty() || !(r->textWidth() > 0) ||
-                !(std::fabs(baseline(*r) - baseline(*mark)) < 1.0) ||
-                !(x >= start(*r) && x < start(*r) + r->textWidth()))
+        for (size_t j = i + 1; j < runs.size() && !base; ++j) {
+            if (!runs[j])
                 continue;
-            const size_t k = glyphAt(*r, x);
-            if (k != std::u16string::npos) {
-                base = r.get();
-                at = k;
-                break;
-            }
+            at = overlayGlyphIn(*mark, *runs[j]);
+            if (at != std::u16string::npos)
+                base = runs[j].get();
         }
         if (!base)
             continue;

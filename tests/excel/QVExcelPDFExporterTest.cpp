@@ -238,23 +238,31 @@ TEST_F(QVExcelPDFExporterTest, LigaturesReachTheCellsAsTheirLetters) {
     EXPECT_EQ(r.pages[0][0].text, "conflicting files");
 }
 
-TEST_F(QVExcelPDFExporterTest, AnAccentDrawnAfterItsLetterJoinsIt) {
+TEST_F(QVExcelPDFExporterTest, AnAccentJoinsTheGlyphItStandsOver) {
     // A typesetter draws "Age", then a circumflex raised half a point over
     // the "e", then "ncia" where "Age" ends: one word, "Agência", where the
     // accent on a line of its own parted the line's words into other cells.
-    // An accent standing past a word's end stays a sign of its own.
+    // TeX draws the accent over a capital first, raised, and the slash of
+    // "not equal" (no advance) before its "=": each joins the glyph drawn
+    // after it, where the mark alone began a cell ("̸" "=" read as a mark on
+    // nothing). An accent standing past a word's end stays a sign of its own.
     fixtures::PdfBuilder b;
     std::string text = b.addStandardFont("Helvetica");
     std::string accents = b.addObject(
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 66 "
-        "/Widths [333 333] /Encoding << /Differences [65 /circumflex /tilde] >> >>");
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 67 "
+        "/Widths [333 333 0] /Encoding << /Differences [65 /circumflex /tilde /uni0338] >> >>");
     fixtures::PageSpec spec;
     // "Age" in Helvetica 12 ends at 121.348; its "e" starts at 114.676.
+    // "X" spans 100 to 108.004.
     spec.content = "BT /F1 12 Tf 100 700 Td (Age) Tj ET "
                    "BT /F2 12 Tf 116 700.5 Td (A) Tj ET "
                    "BT /F1 12 Tf 121.348 700 Td (ncia Nacional) Tj ET "
                    "BT /F1 12 Tf 100 650 Td (approx) Tj ET "
-                   "BT /F2 12 Tf 150 650 Td (B) Tj ET ";
+                   "BT /F2 12 Tf 150 650 Td (B) Tj ET "
+                   "BT /F2 12 Tf 102 601.5 Td (B) Tj ET "
+                   "BT /F1 12 Tf 100 600 Td (X) Tj ET "
+                   "BT /F2 12 Tf 130 600 Td (C) Tj ET "
+                   "BT /F1 12 Tf 130 600 Td (=) Tj ET ";
     spec.resources = "<< /Font << /F1 " + text + " /F2 " + accents + " >> >>";
     b.addPage(spec);
     Result r = capture(b.writeTo(folder_ + "/accents.pdf"));
@@ -262,7 +270,8 @@ TEST_F(QVExcelPDFExporterTest, AnAccentDrawnAfterItsLetterJoinsIt) {
     std::vector<std::string> runs;
     for (const auto& run : r.pages[0])
         runs.push_back(run.text);
-    EXPECT_EQ(runs, (std::vector<std::string>{"Ag\xC3\xAAncia Nacional", "approx", "\xCB\x9C"}));
+    EXPECT_EQ(runs, (std::vector<std::string>{"Ag\xC3\xAAncia Nacional", "approx", "\xCB\x9C",
+                                              "X\xCC\x83", "\xE2\x89\xA0"}));
 }
 
 TEST_F(QVExcelPDFExporterTest, OnlyUprightHorizontalTextIsKept) {
