@@ -21,10 +21,20 @@ constexpr float kMinimumSpaceShare = 0.2f;
 constexpr double kTabGapSpaces = 2.0;
 // Pieces on baselines closer than this are on one line.
 constexpr double kBaselineTolerance = 1.0;
-// Glyphs may overlap their predecessor by this much (kerning, bold overprint).
+// Glyphs may overlap their predecessor by this much (kerning, bold overprint),
+// or by this share of the font size where that is more: a 28 pt title kerns
+// "L’" 3.6 pt back, and a piece parted there got a space in the word.
 constexpr double kOverlapTolerance = 2.0;
+constexpr double kOverlapShare = 0.2;
+// A blank starting more than this before the glyphs before it end starts
+// inside them (points).
+constexpr double kBlankInside = 0.1;
 
 bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0x00A0; }
+
+bool isBlank(const std::u16string& t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), isSpace);
+}
 
 } // namespace
 
@@ -40,6 +50,11 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
 
     const double wordSpace =
         std::max(first->spaceWidth(), static_cast<double>(kMinimumSpaceShare * reference.sz));
+    const double overlap = std::max(kOverlapTolerance, kOverlapShare * reference.sz);
+    // A blank of the group drawn from inside the glyphs before it, and where
+    // those glyphs end.
+    size_t insideBlank = std::string::npos;
+    double glyphsEnd = end;
 
     for (size_t k = 1; k < runs.size(); ++k) {
         QVDocxRunText& run = *runs[k];
@@ -49,9 +64,34 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
             break;
         if (!QVDocx_RPrIsEqual(run.rProperty(), reference))
             break;
-        double gap = run.ctmInfo().xLeft - end;
-        if (!(gap >= -kOverlapTolerance))
+        if (insideBlank == std::string::npos && isBlank(run.runText()) &&
+            run.ctmInfo().xLeft >= group.back()->ctmInfo().xLeft &&
+            run.ctmInfo().xLeft < end - kBlankInside) {
+            // A blank drawn from inside the glyphs before it (a producer's
+            // space behind an "fi" ligature, the next glyph drawn over its
+            // end) is no space by itself ("défi nir" for "définir"): when a
+            // piece follows, the gap from those glyphs to it decides.
+            insideBlank = group.size();
+            glyphsEnd = end;
+            group.push_back(runs[k]);
+            end = std::max(end, run.ctmInfo().xLeft + run.textWidth());
+            next = run.drawIndex() + 1;
+            continue;
+        }
+        const bool afterInsideBlank = insideBlank != std::string::npos;
+        double gap = run.ctmInfo().xLeft - (afterInsideBlank ? glyphsEnd : end);
+        if (!(gap >= -overlap))
             break;
+        if (afterInsideBlank) {
+            QVDocxRunText& blank = *group[insideBlank];
+            blank.runText().clear();
+            blank.setTextWidth(0);
+            QVPDF_CTMInfo g = blank.ctmInfo();
+            g.xLeft = g.topLeft.x = g.bottomLeft.x = g.xRight = glyphsEnd;
+            blank.setCtmInfo(g);
+            end = glyphsEnd;
+            insideBlank = std::string::npos;
+        }
         gap = std::max(gap, 0.0);
         if (gap > kTabGapSpaces * wordSpace)
             break;
@@ -96,6 +136,7 @@ std::shared_ptr<QVDocxRunText> QVDocxPage::_mergeRunArray(const RunTextArray& gr
                                   static_cast<float>(run.ctmInfo().bottomLeft.y));
     }
     if (group.size() > 1) {
+        head->setLastDrawIndex(group.back()->drawIndex());
         head->setCtmInfo(g);
         head->setTextWidth(std::fabs(g.xRight - g.xLeft));
         head->setSpaceWidth(s);

@@ -17,6 +17,13 @@ public:
     const std::u16string& runText() const { return runText_; }
     std::u16string& runText() { return runText_; }
     void setRunText(std::u16string v) { runText_ = std::move(v); }
+    /// The draw index of the last piece merged into the run (its own when
+    /// none was): a piece drawn right after it may continue its word.
+    uint64_t lastDrawIndex() const { return hasLastDrawIndex_ ? lastDrawIndex_ : drawIndex(); }
+    void setLastDrawIndex(uint64_t v) {
+        lastDrawIndex_ = v;
+        hasLastDrawIndex_ = true;
+    }
 
     /// From the top-left corner of the first glyph: the text's width and the
     /// glyph's height.
@@ -28,4 +35,6 @@ private:
     double spaceWidth_ = 0;
     double textWidth_ = 0;
     std::u16string runText_;
+    uint64_t lastDrawIndex_ = 0;
+    bool hasLastDrawIndex_ = false;
 };

@@ -39,6 +39,9 @@ constexpr double kWordGapShare = 0.15;
 /// A word space is at least this share of the font size: readers set the
 /// text in faces whose space is a quarter of the size.
 constexpr double kMinimumSpaceShare = 0.25;
+/// A blank starting more than this far back inside the glyphs before it
+/// (points) starts inside them.
+constexpr double kBlankInside = 0.1;
 
 double fontAscent(const QVPDFRenderState& s) {
     return s.font() ? s.font()->ascent() : 0;
@@ -323,6 +326,17 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
     // (a string drawn left of the prediction starts a box at its own place;
     // a tenth of a point is rounding).
     if (dy > -h && dx >= -std::max(sp, 0.1)) {
+        // A blank drawn mostly over the glyphs before it (a producer's space
+        // behind an "fi" ligature) shows less than half a space: no space by
+        // itself ("défi nir" for "définir"). The text after it is measured
+        // from those glyphs' end, as if it had not been drawn.
+        if (dx < -kBlankInside &&
+            std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' '; })) {
+            const platform::Point after = nextDisplayTextTransform(textOffset).apply({0, 0});
+            const double width = dot(minus(after, t.apply({0, 0})), boxAlong_);
+            if (std::isfinite(width) && dx + width < 0.5 * width)
+                return;
+        }
         // To the nearest count: a word space is often a hair under the
         // font's space width, and rounding down would glue the words.
         const double n = sp > 0 ? std::nearbyint(static_cast<float>(dx / sp)) : 0;

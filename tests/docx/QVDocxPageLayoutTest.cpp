@@ -149,6 +149,21 @@ TEST(QVDocxPageLayout, ALineJoinedToTheLineAboveStaysAWordApart) {
     EXPECT_EQ(b.texts(), (std::vector<std::u16string>{u"TRANSPORTATION AIRFARE"}));
 }
 
+TEST(QVDocxPageLayout, APieceDrawnNextBackOverTheWordBeforeItContinuesIt) {
+    // TeX sets the "/" of "1/n" (an OCR layer its "·") in another font, drawn
+    // next and kerned 1.7 pt back over the glyph before: one word. A caption
+    // drawn later that runs 1 pt into the text before it is a word apart.
+    PageBuilder b;
+    b.text(u"207.", 72, 50, 10, 10, 20).text(u"\u00B731", 90.3, 50, 10.5, 10, 15);
+    b.text(u"als", 72, 80, 9, 10, 20).text(u"x", 72, 200).text(u"(b)", 91, 80, 9.5, 10, 20);
+    b.page()._creatParagraphs();
+    std::vector<std::u16string> lines;
+    for (const std::u16string& t : b.texts())
+        if (!t.empty())
+            lines.push_back(t);
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"207.\u00B731", u"als (b)", u"x"}));
+}
+
 TEST(QVDocxPageLayout, PiecesOfOneLineJoinWithSpacesForTheirGap) {
     PageBuilder b;
     b.text(u"Total", 72, 50).text(u"42", 300, 50);

@@ -76,7 +76,7 @@ TEST(QVDocxRunMerging, PiecesThatDoNotContinueTheLineStartAGroup) {
         const char* what;
         Piece second;
     } cases[] = {
-        {"overlap beyond 2 pt", {u"b", 17.5, 10, 1}},
+        {"overlap beyond a fifth of 12 pt", {u"b", 17.5, 10, 1}},
         {"baseline 1 pt off", {u"b", 21, 10, 1, 101}},
         {"another size", {u"b", 21, 10, 1, 100, 11}},
         {"not the next drawn", {u"b", 21, 10, 2}},
@@ -90,6 +90,45 @@ TEST(QVDocxRunMerging, PiecesThatDoNotContinueTheLineStartAGroup) {
     r.b = 1;
     bold->setRProperty(r);
     EXPECT_EQ(mergedTexts({run({u"a", 10, 10, 0}), bold}).size(), 2u);
+}
+
+TEST(QVDocxRunMerging, KerningAndBlanksInsideAGlyphAddNoSpace) {
+    // A 28 pt title kerns its apostrophe 3.6 pt back under the "L"; a
+    // producer draws a blank inside the "fi" ligature before it: neither
+    // leaves a gap on the page, so neither is a space in the word. A gap
+    // after such a blank still is, and a blank of its own width stays.
+    const struct {
+        const char* what;
+        std::vector<Piece> pieces;
+        std::u16string text;
+    } cases[] = {
+        {"kerned back", {{u"DE L", 10, 50, 0, 100, 28, 8}, {u"\u2019E", 56.4, 30, 1, 100, 28, 8}},
+         u"DE L\u2019E"},
+        {"blank in a ligature",
+         {{u"d\u00E9fi", 10, 20, 0, 100, 10}, {u" ", 27.6, 1.97, 1, 100, 10},
+          {u"nir", 30.08, 12, 2, 100, 10}},
+         u"d\u00E9finir"},
+        {"blank from a ligature under the next glyph",
+         {{u"d\u00E9fi", 10, 20, 0, 100, 10}, {u" ", 27.6, 2.78, 1, 100, 10},
+          {u"nir", 30.08, 12, 2, 100, 10}},
+         u"d\u00E9finir"},
+        {"blank in a glyph, then a gap",
+         {{u"a", 10, 20, 0, 100, 10}, {u" ", 27.6, 1.97, 1, 100, 10}, {u"b", 33, 5, 2, 100, 10}},
+         u"a b"},
+        {"a blank of its own width",
+         {{u"a", 10, 20, 0, 100, 10}, {u" ", 30, 3, 1, 100, 10}, {u"b", 33, 5, 2, 100, 10}},
+         u"a b"},
+    };
+    for (const auto& c : cases) {
+        Runs runs;
+        for (const Piece& p : c.pieces)
+            runs.push_back(run(p));
+        EXPECT_EQ(mergedTexts(runs), std::vector<std::u16string>{c.text}) << c.what;
+    }
+    // With nothing after it in the group, such a blank stays: it may be the
+    // padding of a field that the next part is drawn over.
+    EXPECT_EQ(mergedTexts({run({u"a", 10, 20, 0}), run({u" ", 27.6, 2.78, 1})}),
+              std::vector<std::u16string>{u"a "});
 }
 
 TEST(QVDocxRunMerging, FoldedRunSpansTheGroup) {

@@ -191,6 +191,22 @@ TEST_F(QVPPTXPDFExporterTest, TextBoxesFollowTheLines) {
     EXPECT_GT(number(xfrm.child("a:ext"), "cx"), 100);
 }
 
+TEST_F(QVPPTXPDFExporterTest, ABlankDrawnInsideTheGlyphsBeforeItIsNoSpace) {
+    // A producer draws a blank from inside the "e" before it (behind a
+    // ligature) and the rest of the word where the "e" ends: one word. A
+    // blank inside a word's glyphs with a gap after them still parts words.
+    const std::string out = convert(pdf({{
+        "BT /F1 12 Tf 72 700 Td (de) Tj ET "     // ends at 85.344
+        "BT /F1 12 Tf 83 700 Td ( ) Tj ET "
+        "BT /F1 12 Tf 85.4 700 Td (finir) Tj ET "
+        "BT /F1 12 Tf 72 685 Td (de) Tj ET "
+        "BT /F1 12 Tf 83 685 Td ( ) Tj ET "
+        "BT /F1 12 Tf 89 685 Td (plus) Tj ET "
+    }}));
+    EXPECT_EQ(boxes(tree(out, 1)),
+              (std::vector<std::vector<std::string>>{{"definir", "de plus"}}));
+}
+
 TEST_F(QVPPTXPDFExporterTest, TurnedTextBoxesStandWhereTheTextIs) {
     // 20 pt text running down the page from (300, 600) and up from (400, 200).
     const std::string out =
