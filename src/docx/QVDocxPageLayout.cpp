@@ -1143,7 +1143,9 @@ void QVDocxPage::_creatParagraphs() {
                         const std::u16string& next = Q.front()->runText();
                         const bool apart = !R->runText().empty() && R->runText().back() != u' ' &&
                                            !next.empty() && next.front() != u' ';
-                        if (inOrder && g > kTabGapSpaces * spaceOf(*R)) {
+                        const bool afterLeaders =
+                            g > 0 && QVDocx_TrailingLeaders(R->runText()) >= kQVDocxLeastLeaders;
+                        if (inOrder && (g > kTabGapSpaces * spaceOf(*R) || afterLeaders)) {
                             // A part after a gap wider than a couple of spaces
                             // (a band too wide for its columns, a footer's
                             // right part, a table's next cell) goes to a tab

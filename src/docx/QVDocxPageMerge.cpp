@@ -55,6 +55,10 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
     // those glyphs end.
     size_t insideBlank = std::string::npos;
     double glyphsEnd = end;
+    // Leader signs ending the group's text: a piece after three or more (a
+    // contents line's page number after its dots) starts a group of its
+    // own, which the layout puts at a tab stop at its place.
+    size_t leaders = QVDocx_TrailingLeaders(first->runText());
 
     for (size_t k = 1; k < runs.size(); ++k) {
         QVDocxRunText& run = *runs[k];
@@ -77,6 +81,12 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
             end = std::max(end, run.ctmInfo().xLeft + run.textWidth());
             next = run.drawIndex() + 1;
             continue;
+        }
+        if (leaders >= kQVDocxLeastLeaders) {
+            const std::u16string& t = run.runText();
+            const auto sign = std::find_if(t.begin(), t.end(), [](char16_t c) { return !isSpace(c); });
+            if (sign != t.end() && !QVDocx_IsLeader(*sign))
+                break;
         }
         const bool afterInsideBlank = insideBlank != std::string::npos;
         double gap = run.ctmInfo().xLeft - (afterInsideBlank ? glyphsEnd : end);
@@ -115,6 +125,7 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
         group.push_back(runs[k]);
         end = run.ctmInfo().xLeft + run.textWidth();
         next = run.drawIndex() + 1;
+        leaders = QVDocx_TrailingLeaders(run.runText(), leaders);
     }
     return group;
 }

@@ -35,3 +35,24 @@ void QVDocxRunText::writeWithXMLWriter(XMLFileWriter& w) const {
     }
     w.writeEndElement();
 }
+
+bool QVDocx_IsLeader(char16_t c) {
+    return c == u'.' || c == 0x2026 || c == 0x00B7;
+}
+
+size_t QVDocx_TrailingLeaders(const std::u16string& text, size_t before) {
+    auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == 0x00A0; };
+    size_t k = text.size();
+    while (k > 0 && blank(text[k - 1]))
+        --k;
+    size_t dots = 0;
+    while (k > 0 && QVDocx_IsLeader(text[k - 1])) {
+        ++dots;
+        --k;
+        if (k > 1 && blank(text[k - 1]) && QVDocx_IsLeader(text[k - 2]))
+            --k;
+    }
+    while (k > 0 && blank(text[k - 1]))
+        --k;
+    return k == 0 ? dots + before : dots;
+}

@@ -4,6 +4,7 @@
 
 #include "docx/QVDocxRun.h"
 
+#include <cstddef>
 #include <string>
 
 class QVDocxRunText : public QVDocxRun {
@@ -38,3 +39,13 @@ private:
     uint64_t lastDrawIndex_ = 0;
     bool hasLastDrawIndex_ = false;
 };
+
+/// Leader signs (".", "…", "·") that make a contents line's leader: the
+/// page number after them goes to a tab stop at its place, where a space
+/// set it wherever a reader's dots ended.
+constexpr size_t kQVDocxLeastLeaders = 5;
+bool QVDocx_IsLeader(char16_t c);
+/// How many leader signs end `text`, single blanks between them allowed and
+/// blanks after them aside; a text of leaders and blanks alone adds its
+/// count to `before` (the leaders ending the text it continues).
+size_t QVDocx_TrailingLeaders(const std::u16string& text, size_t before = 0);

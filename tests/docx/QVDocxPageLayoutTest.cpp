@@ -164,6 +164,18 @@ TEST(QVDocxPageLayout, APieceDrawnNextBackOverTheWordBeforeItContinuesIt) {
     EXPECT_EQ(lines, (std::vector<std::u16string>{u"207.\u00B731", u"als (b)", u"x"}));
 }
 
+TEST(QVDocxPageLayout, APageNumberAfterLeaderDotsStandsAtATabStop) {
+    // The number a word space after a contents line's dots stands at its
+    // place, where a space set it wherever the reader's dots ended.
+    PageBuilder b;
+    b.text(u"Kompaktheit . . . . . . . .", 72, 50, 10, 10, 150).text(u"14", 225, 50, 10.5);
+    b.page()._creatParagraphs();
+    const auto& p = *b.page().paragraphArray().back();
+    EXPECT_EQ(b.texts().back(), u"Kompaktheit . . . . . . . .\t14");
+    ASSERT_EQ(p.tabs().tab.size(), 1u);
+    EXPECT_NEAR(p.tabs().tab[0].pos, 225, 0.5); // the number's place on the page
+}
+
 TEST(QVDocxPageLayout, PiecesOfOneLineJoinWithSpacesForTheirGap) {
     PageBuilder b;
     b.text(u"Total", 72, 50).text(u"42", 300, 50);

@@ -131,6 +131,28 @@ TEST(QVDocxRunMerging, KerningAndBlanksInsideAGlyphAddNoSpace) {
               std::vector<std::u16string>{u"a "});
 }
 
+TEST(QVDocxRunMerging, APageNumberAfterLeaderDotsStartsAGroup) {
+    // A contents line: dots drawn one by one, then the page number a word
+    // space on. The number starts a piece of its own (the layout sets it at
+    // a tab stop at its place); an ellipsis in prose keeps its word after it.
+    auto line = [](std::vector<std::u16string> pieces) {
+        Runs runs;
+        double x = 10;
+        uint64_t k = 0;
+        for (const std::u16string& t : pieces) {
+            runs.push_back(run({t, x, 4.0 * static_cast<double>(t.size()), k++}));
+            x += 4.0 * static_cast<double>(t.size()) + 2.5;
+        }
+        return runs;
+    };
+    EXPECT_EQ(mergedTexts(line({u"Kompaktheit", u".", u".", u".", u".", u".", u"14"})),
+              (std::vector<std::u16string>{u"Kompaktheit . . . . .", u"14"}));
+    EXPECT_EQ(mergedTexts(line({u"Kompaktheit", u". . . . . .", u"14"})),
+              (std::vector<std::u16string>{u"Kompaktheit . . . . . .", u"14"}));
+    EXPECT_EQ(mergedTexts(line({u"wait...", u"then"})),
+              (std::vector<std::u16string>{u"wait... then"}));
+}
+
 TEST(QVDocxRunMerging, FoldedRunSpansTheGroup) {
     Runs runs{run({u"Hello", 10, 25, 0}), run({u"world", 38, 25, 1})};
     const Runs group = QVDocxPage::_findMergeRunArray(runs);
