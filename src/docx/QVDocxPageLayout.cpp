@@ -62,22 +62,15 @@ constexpr double kOverlapApart = 0.5;
 // printed end could pass the next word's stop and push it one stop on).
 constexpr double kTabGapSpaces = 2.0;
 
-// A piece drawn right after run R, on its line, may start back over R's
-// end by this much, or by this share of the font size where that is more,
-// and continue R's word (kerning, TeX's "/" in "1/n", an OCR layer's boxes),
-// as in the run merging.
-constexpr double kOverlapTolerance = 2.0;
-constexpr double kOverlapShare = 0.2;
-
 /// Whether `next`, starting `gap` after run R's end (a negative gap: over
 /// it), continues R's word: drawn right after it, on its line (its baseline
 /// within half R's size: TeX raises the "1" of "1/n"), no further back than
-/// glyphs overlap.
+/// glyphs overlap in the run merging.
 bool continuesWord(const QVDocxRunText& R, const QVDocxRunText& next, double gap) {
     const double size = static_cast<double>(R.rProperty().sz);
     return next.drawIndex() == R.lastDrawIndex() + 1 &&
            std::fabs(next.ctmInfo().yBase - R.ctmInfo().yBase) < 0.5 * size &&
-           gap > -std::max(kOverlapTolerance, kOverlapShare * size);
+           gap > -QVDocx_GlyphOverlap(size);
 }
 
 /// The width of a space after run R.
@@ -509,9 +502,10 @@ constexpr double kWordGap = 1.0;
 
 /// Moves N's runs to the end of L's. A piece standing a word gap or more
 /// after L's text, or starting back before its end (a line below joined to
-/// its paragraph; not a piece that continues the word), is a word of its own: it gets a space, or the two would
-/// read as one word ("mc" and a "2" set apart give "mc2", a cell's two lines
-/// "TRANSPORTATION" and "AIRFARE" gave "TRANSPORTATIONAIRFARE").
+/// its paragraph; not a piece that continues the word), is a word of its
+/// own: it gets a space, or the two would read as one word ("mc" and a "2"
+/// set apart give "mc2", a cell's two lines "TRANSPORTATION" and "AIRFARE"
+/// gave "TRANSPORTATIONAIRFARE").
 void mergeInto(QVDocxParagraph& L, QVDocxParagraph& N) {
     QVDocxRunText* last = L.lastRunText();
     const QVDocxRunText* next = N.firstRunText();

@@ -21,11 +21,6 @@ constexpr float kMinimumSpaceShare = 0.2f;
 constexpr double kTabGapSpaces = 2.0;
 // Pieces on baselines closer than this are on one line.
 constexpr double kBaselineTolerance = 1.0;
-// Glyphs may overlap their predecessor by this much (kerning, bold overprint),
-// or by this share of the font size where that is more: a 28 pt title kerns
-// "L’" 3.6 pt back, and a piece parted there got a space in the word.
-constexpr double kOverlapTolerance = 2.0;
-constexpr double kOverlapShare = 0.2;
 // A blank starting more than this before the glyphs before it end starts
 // inside them (points).
 constexpr double kBlankInside = 0.1;
@@ -50,12 +45,12 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
 
     const double wordSpace =
         std::max(first->spaceWidth(), static_cast<double>(kMinimumSpaceShare * reference.sz));
-    const double overlap = std::max(kOverlapTolerance, kOverlapShare * reference.sz);
+    const double overlap = QVDocx_GlyphOverlap(reference.sz);
     // A blank of the group drawn from inside the glyphs before it, and where
     // those glyphs end.
     size_t insideBlank = std::string::npos;
     double glyphsEnd = end;
-    // Leader signs ending the group's text: a piece after three or more (a
+    // Leader signs ending the group's text: a piece after enough of them (a
     // contents line's page number after its dots) starts a group of its
     // own, which the layout puts at a tab stop at its place.
     size_t leaders = QVDocx_TrailingLeaders(first->runText());

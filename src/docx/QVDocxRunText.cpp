@@ -4,6 +4,7 @@
 #include "writer/QVOpenXMLNameSpace.h"
 #include "writer/XMLFileWriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 platform::Rect QVDocxRunText::displayRect() const {
@@ -34,6 +35,10 @@ void QVDocxRunText::writeWithXMLWriter(XMLFileWriter& w) const {
         from = tab + 1;
     }
     w.writeEndElement();
+}
+
+double QVDocx_GlyphOverlap(double size) {
+    return std::max(2.0, 0.2 * size);
 }
 
 bool QVDocx_IsLeader(char16_t c) {

@@ -40,6 +40,12 @@ private:
     bool hasLastDrawIndex_ = false;
 };
 
+/// How far a piece of font size `size` may start back over the glyphs
+/// before it and continue their word (kerning, a bold overprint, TeX's
+/// kerned "/" of "1/n"): 2 pt, or a fifth of the size where that is more (a
+/// 28 pt title kerns "L’" 3.6 pt back).
+double QVDocx_GlyphOverlap(double size);
+
 /// Leader signs (".", "…", "·") that make a contents line's leader: the
 /// page number after them goes to a tab stop at its place, where a space
 /// set it wherever a reader's dots ended.

@@ -377,7 +377,7 @@ bool QVExcelPDFExporter::foldHeldMarkInto(QVExcelRunText& run) {
     if (at == std::u16string::npos)
         return false;
     std::u16string text = run.text();
-    qvpdf_marks::detail::insertAfterGlyph(
+    qvpdf_marks::insertMarksAfterGlyph(
         text, at,
         overlay ? mark.text() : std::u16string(1, qvpdf_marks::combiningAccent(mark.text().front())));
     run.setText(std::move(text));

@@ -52,18 +52,11 @@ inline bool isOverlayText(const std::u16string& text, double width) {
 /// its accents as signs rather than taking quadratic time.
 constexpr size_t kMaxMarkComparisons = 20'000'000;
 
-namespace detail {
-
-template <class Run> double start(const Run& r) { return r.ctmInfo().bottomLeft.x; }
-template <class Run> double baseline(const Run& r) { return r.ctmInfo().yBase; }
-/// The font size of a run: the height of its em above the baseline.
-template <class Run> double em(const Run& r) { return r.ctmInfo().yBase - r.ctmInfo().yTop; }
-
 /// Inserts `marks` after the glyph at `at` of `text`, after the glyph's low
 /// surrogate and the marks already on it; a letter and one mark that make
 /// one character become it ("ê", "≠"), as typed text has them, so the text
 /// is found by a search for the word.
-inline void insertAfterGlyph(std::u16string& text, size_t at, const std::u16string& marks) {
+inline void insertMarksAfterGlyph(std::u16string& text, size_t at, const std::u16string& marks) {
     size_t after = at + 1;
     while (after < text.size() &&
            ((text[after] >= 0xDC00 && text[after] <= 0xDFFF) || isCombining(text[after])))
@@ -80,6 +73,13 @@ inline void insertAfterGlyph(std::u16string& text, size_t at, const std::u16stri
     for (char16_t mark : marks)
         text.insert(text.begin() + std::ptrdiff_t(after++), mark);
 }
+
+namespace detail {
+
+template <class Run> double start(const Run& r) { return r.ctmInfo().bottomLeft.x; }
+template <class Run> double baseline(const Run& r) { return r.ctmInfo().yBase; }
+/// The font size of a run: the height of its em above the baseline.
+template <class Run> double em(const Run& r) { return r.ctmInfo().yBase - r.ctmInfo().yTop; }
 
 /// The index of the glyph of `r` standing at `x`, taking the run's glyphs as
 /// even (a letter's marks and low surrogate go with it), or npos when that
@@ -173,7 +173,7 @@ template <class Run> void foldAccentsIntoBases(std::vector<std::shared_ptr<Run>>
         }
         if (!base)
             continue;
-        insertAfterGlyph(base->runText(), at, std::u16string(1, mark));
+        insertMarksAfterGlyph(base->runText(), at, std::u16string(1, mark));
         accent.reset();
     }
 }
@@ -214,7 +214,7 @@ template <class Run> void foldOverlayMarksIntoBases(std::vector<std::shared_ptr<
         }
         if (!base)
             continue;
-        insertAfterGlyph(base->runText(), at, mark->runText());
+        insertMarksAfterGlyph(base->runText(), at, mark->runText());
         mark.reset();
     }
 }

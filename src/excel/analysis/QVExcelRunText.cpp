@@ -1,10 +1,9 @@
 #include "excel/analysis/QVExcelRunText.h"
 
-#include "platform/text/UnicodeText.h"
-
 #include "excel/QVExcelManager.h"
 #include "excel/QVExcelUtilities.h"
 #include "excel/workbook/QVExcelStyleFont.h"
+#include "pdf/QVPDFTextMarks.h"
 #include "writer/QVHexColor.h"
 #include "writer/XMLFileWriter.h"
 
@@ -29,15 +28,8 @@ void QVExcelRunText::appendText(std::u16string_view more) {
 }
 
 void QVExcelRunText::markLastCharacter(char16_t mark) {
-    if (text_.empty())
-        return;
-    const char16_t last = text_.back();
-    if (!(last >= 0xD800 && last <= 0xDFFF))
-        if (const char32_t one = platform::composedPair(last, mark); one != 0 && one <= 0xFFFF) {
-            text_.back() = static_cast<char16_t>(one);
-            return;
-        }
-    text_.push_back(mark);
+    if (!text_.empty())
+        qvpdf_marks::insertMarksAfterGlyph(text_, text_.size() - 1, std::u16string(1, mark));
 }
 
 void QVExcelRunText::appendRun(const QVExcelRunText& other) {
