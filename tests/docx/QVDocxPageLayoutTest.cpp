@@ -51,6 +51,15 @@ public:
     }
     QVDocxPage& page() { return page_; }
 
+    /// The texts of the paragraphs that hold text (blank lines left out).
+    std::vector<std::u16string> lines() {
+        std::vector<std::u16string> out;
+        for (std::u16string& t : texts())
+            if (!t.empty())
+                out.push_back(std::move(t));
+        return out;
+    }
+
     /// The paragraphs' texts, blank paragraphs as "".
     std::vector<std::u16string> texts() {
         std::vector<std::u16string> out;
@@ -157,10 +166,7 @@ TEST(QVDocxPageLayout, APieceDrawnNextBackOverTheWordBeforeItContinuesIt) {
     b.text(u"207.", 72, 50, 10, 10, 20).text(u"\u00B731", 90.3, 50, 10.5, 10, 15);
     b.text(u"als", 72, 80, 9, 10, 20).text(u"x", 72, 200).text(u"(b)", 91, 80, 9.5, 10, 20);
     b.page()._creatParagraphs();
-    std::vector<std::u16string> lines;
-    for (const std::u16string& t : b.texts())
-        if (!t.empty())
-            lines.push_back(t);
+    std::vector<std::u16string> lines = b.lines();
     EXPECT_EQ(lines, (std::vector<std::u16string>{u"207.\u00B731", u"als (b)", u"x"}));
 }
 
@@ -267,10 +273,7 @@ TEST(QVDocxPageLayout, AccentsAndOverlayMarksJoinTheGlyphUnderThem) {
         .text(u"\u0301", 92, 170, 10, 10, 0.001)
         .text(u"noir", 92, 170, 10, 10, 20);
     b.page()._creatParagraphs();
-    std::vector<std::u16string> lines;
-    for (const std::u16string& t : b.texts())
-        if (!t.empty())
-            lines.push_back(t);
+    std::vector<std::u16string> lines = b.lines();
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_NE(lines[0].find(u"\u00E3 in"), std::u16string::npos); // ã
     EXPECT_NE(lines[0].find(u"\u0124"), std::u16string::npos); // Ĥ
@@ -517,10 +520,7 @@ TEST(QVDocxPageLayout, ALineBetweenGapsAcrossColumnsStaysInItsColumn) {
     for (int n = 0; n < 6; ++n)
         line(k++, 200 + 12 * n, 330);
     b.page()._creatParagraphs();
-    std::vector<std::u16string> words;
-    for (const auto& t : b.texts())
-        if (!t.empty())
-            words.push_back(t);
+    std::vector<std::u16string> words = b.lines();
     std::vector<std::u16string> expected = left;
     expected.insert(expected.end(), right.begin(), right.end());
     EXPECT_EQ(words, expected);
@@ -545,10 +545,7 @@ TEST(QVDocxPageLayout, CellsBesideATallerCellAreNoContinuationOfItsLines) {
     b.text(u"2022", 400, 106.7, 10, 14, 30);
     b.text(u"and public works", 600, 113.4, 10, 14, 100);
     b.page()._creatParagraphs();
-    std::vector<std::u16string> words;
-    for (const auto& t : b.texts())
-        if (!t.empty())
-            words.push_back(t);
+    std::vector<std::u16string> words = b.lines();
     EXPECT_EQ(words, (std::vector<std::u16string>{u"Council and staff",
                                                   u"Set an annual budget\t2022",
                                                   u"and public works"}));
@@ -596,10 +593,7 @@ TEST(QVDocxPageLayout, AScriptDrawnHighestKeepsItsRowTogether) {
         .text(u"d’acide diminuée", 155.76, 639.13, 9, 11.17, 64.77)
         .text(u"(hypoaldostéronime) ;", 379.87, 639.68, 9, 11.17, 70.9);
     b.page()._creatParagraphs();
-    std::vector<std::u16string> lines;
-    for (const std::u16string& t : b.texts())
-        if (!t.empty())
-            lines.push_back(t);
+    std::vector<std::u16string> lines = b.lines();
     EXPECT_EQ(lines, (std::vector<std::u16string>{
                          u"hyper-kaliémique (type 4) par ",
                          u"Excrétion rénale\t• Insuffisance rénale\tdéfaut de production de NH4+",
@@ -678,10 +672,7 @@ TEST(QVDocxPageLayout, ColumnsThatCannotHoldTheirLinesBecomeRowsAtTabStops) {
                        100 + 12 * row, 10, 14,
                        col == 3 ? c.lastWidth : col == 2 ? c.thirdWidth : 40);
         b.page()._creatParagraphs();
-        std::vector<std::u16string> words;
-        for (const auto& t : b.texts())
-            if (!t.empty())
-                words.push_back(t);
+        std::vector<std::u16string> words = b.lines();
         const auto& ps = b.page().paragraphArray();
         if (c.tabbed) {
             const std::u16string row = u"cell\tcell\t" + c.third + u"\tamount";
@@ -817,10 +808,7 @@ TEST(QVDocxPageLayout, ClosingSpacesDoNotBridgeAGutter) {
     for (int k = 0; k < 3; ++k)
         b.text(u"right", 279, 70 + 12 * k, 10, 14, 200);
     b.page()._creatParagraphs();
-    std::vector<std::u16string> words;
-    for (const auto& t : b.texts())
-        if (!t.empty())
-            words.push_back(t);
+    std::vector<std::u16string> words = b.lines();
     EXPECT_EQ(words, (std::vector<std::u16string>{u"left ", u"left ", u"left ", u"right", u"right",
                                                   u"right"}));
     EXPECT_EQ(b.page().paragraphArray().back()->sectProperty().cols.num, 2);
