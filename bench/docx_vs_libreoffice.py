@@ -326,7 +326,12 @@ def as_placed(pages):
 
 # Hyphens the measures read alike: a soft hyphen drawn on the page is a
 # hyphen, and pdftotext keeps its code.
-HYPHENS = {"\u00AD": "-", "\u2010": "-", "\u2011": "-"}
+HYPHENS = str.maketrans({"\u00AD": "-", "\u2010": "-", "\u2011": "-"})
+
+
+def one_hyphen(text):
+    """The text with every hyphen as "-"."""
+    return text.translate(HYPHENS)
 
 
 def lcs_length(a, b):
@@ -334,12 +339,11 @@ def lcs_length(a, b):
     every hyphen is one sign (a drawn soft hyphen is a hyphen)."""
     if not a or not b:
         return 0
-    table = str.maketrans(HYPHENS)
     with tempfile.TemporaryDirectory(prefix="lcs-") as folder:
         fa, fb = os.path.join(folder, "a"), os.path.join(folder, "b")
         for name, words in ((fa, a), (fb, b)):
             with open(name, "w", encoding="utf-8") as f:
-                f.write("\n".join(w.translate(table) for w in words) + "\n")
+                f.write("\n".join(one_hyphen(w) for w in words) + "\n")
         out = subprocess.run(["diff", "--minimal", fa, fb], stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, timeout=1800).stdout
     removed = sum(1 for line in out.split(b"\n") if line.startswith(b"< "))
@@ -420,13 +424,14 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     compatible form (NFKC: a ligature "ﬃ" is "ffi") with private-use
     characters left out (a symbol font's code with no Unicode sign, as
     pdftotext reads a Wingdings bullet) and every hyphen one sign (a soft
-    hyphen drawn on the page is a hyphen; pdftotext keeps its code). A list given as `lost` gets, for
-    each line not printed whole, (source page, its words, the printed line
-    holding its longest leading part, the printed line after that one)."""
+    hyphen drawn on the page is a hyphen; pdftotext keeps its code). A list
+    given as `lost` gets, for each line not printed whole, (source page, its
+    words, the printed line holding its longest leading part, the printed
+    line after that one)."""
     def words_of(line):
         if joined:
-            texts = ("".join(HYPHENS.get(c, c) for c in unicodedata.normalize("NFKC", w[0])
-                             if not 0xE000 <= ord(c) <= 0xF8FF) for w in line)
+            texts = (one_hyphen("".join(c for c in unicodedata.normalize("NFKC", w[0])
+                                        if not 0xE000 <= ord(c) <= 0xF8FF)) for w in line)
             return [t for t in texts if t]
         return [w[0] for w in line]
 
@@ -519,13 +524,12 @@ def best_pages(source_pages, printed_pages):
 def pair_words(source, printed, dx, dy):
     """Pairs of (source word, printed word) of the same text (every hyphen
     one sign), nearest first after shifting the source by (dx, dy)."""
-    table = str.maketrans(HYPHENS)
     by_text = collections.defaultdict(list)
     for w in printed:
-        by_text[w[0].translate(table)].append(w)
+        by_text[one_hyphen(w[0])].append(w)
     mine = collections.defaultdict(list)
     for w in source:
-        mine[w[0].translate(table)].append(w)
+        mine[one_hyphen(w[0])].append(w)
     pairs = []
     for text, src in mine.items():
         dst = by_text.get(text, [])
@@ -563,12 +567,10 @@ def fair_placement(source_pages, printed_pages):
             continue
         printed = [w for line in printed_pages[j] for w in line]
         # The offset from words found once on both pages, then from all pairs.
-        table = str.maketrans(HYPHENS)
-        once_src = collections.Counter(w[0].translate(table) for w in source)
-        once_dst = collections.Counter(w[0].translate(table) for w in printed)
-        anchors = pair_words([w for w in source if once_src[w[0].translate(table)] == 1],
-                             [w for w in printed if once_dst[w[0].translate(table)] == 1],
-                             0.0, 0.0)
+        once_src = collections.Counter(one_hyphen(w[0]) for w in source)
+        once_dst = collections.Counter(one_hyphen(w[0]) for w in printed)
+        anchors = pair_words([w for w in source if once_src[one_hyphen(w[0])] == 1],
+                             [w for w in printed if once_dst[one_hyphen(w[0])] == 1], 0.0, 0.0)
         if not anchors:
             anchors = pair_words(source, printed, 0.0, 0.0)
         dx = statistics.median(b[1] - a[1] for a, b in anchors)
