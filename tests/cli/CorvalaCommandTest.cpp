@@ -279,7 +279,7 @@ TEST_F(CorvalaCommand, PasswordsByStandardInput) {
     auto check = fixtures::checkPackage(folder_ + "/locked.xlsx");
     EXPECT_TRUE(check.ok()) << check.output;
     Result info = run("info locked.pdf noprint.pdf plain.pdf");
-    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.status, 0) << info.output;
     // Without its password a locked file's printing is not known.
     EXPECT_TRUE(has(info.output, "locked.pdf\n  pages: unknown (locked)\n  encryption: needs a "
                                  "password to open\n  printing: unknown (locked)\n"))
