@@ -112,6 +112,9 @@ private:
     double nextCharFontSize_ = 1.0;
     platform::AffineTransform nextCharTransform_{};
     QVPDF_CTMInfo nextCharCTMInfo_{};
+    /// Along the open text box's line: how far its written text falls short of
+    /// where the page's text has come (points), from the gaps' whole spaces.
+    double textBoxLineShortfall_ = 0;
     bool isNotScanTextYet_ = true;
     /// The page's strings as drawn, to read overprinted ones once.
     QVOverprintIndex overprints_;

@@ -31,6 +31,8 @@ constexpr double kMinimumSpaceShare = 0.2;
 constexpr size_t kMaximumSpaces = 200;
 // A line of a box may start this much before the box's first line (points).
 constexpr double kIndentSlack = 1.0;
+// A gap in a box's line wider than this many spaces goes to a tab stop.
+constexpr double kTabGapSpaces = 2.0;
 
 float snappedRotation(float r) {
     if (r < QVDocxPDFExporter::kHorizontalTolerance ||
@@ -61,9 +63,9 @@ platform::Point emPoint(const QVPDFRenderState& s, const platform::AffineTransfo
     return t.apply({0, k * s.fontSize()});
 }
 
-QVDocx_PPr boxParagraphProperty(double line, double left) {
+QVDocx_PPr boxParagraphProperty(double line, double left, double before = 0) {
     QVDocx_PPr p;
-    p.spacing.before = 0;
+    p.spacing.before = static_cast<float>(before);
     p.spacing.after = 0;
     p.spacing.line = static_cast<float>(line);
     p.spacing.lineRule = "exact";
@@ -136,6 +138,7 @@ void QVDocxPDFExporter::newDocxTextBox(const std::u16string& text, platform::Siz
     page->cachedTextBoxInfo() = info;
     page->cachedTextBoxParagraphs().clear();
     page->newTextBoxParagraph().setPProperty(boxParagraphProperty(g.fontSize.height, 0));
+    textBoxLineShortfall_ = 0;
     appendDocxTextBox(text, textOffset);
 }
 
@@ -186,14 +189,51 @@ void QVDocxPDFExporter::usingDocxTextBox(const std::u16string& text, platform::S
         page->newTextBoxParagraph();
         if (last)
             last->setPProperty(kept);
+        // In text running up the page LibreOffice sets the glyphs in the
+        // middle of an exact line higher than they are (at its foot in text
+        // running down it): with a first line only as high as its glyphs,
+        // every later line stood half a gap short of its place. The first
+        // line is made as high as the next and the box moved back by half
+        // the difference.
+        if (!down && page->cachedTextBoxParagraphs().size() == 2) {
+            QVDocx_PPr first = page->cachedTextBoxParagraphs().front()->pProperty();
+            page->cachedTextBoxInfo().displayX -= (across - first.spacing.line) / 2;
+            first.spacing.line = static_cast<float>(across);
+            page->cachedTextBoxParagraphs().front()->setPProperty(first);
+        }
         page->lastTextBoxParagraph()->setPProperty(
             boxParagraphProperty(across, std::max(indent, 0.0)));
+        textBoxLineShortfall_ = 0;
         appendDocxTextBox(text, textOffset);
         return;
     }
-    const size_t n = gapSpaces(along, space, h);
-    appendDocxTextBox(n ? std::u16string(n, u' ') + text : text, textOffset);
-    // Spaces for a gap do not count in the width the text advanced.
+    // A gap wider than a couple of spaces goes to a tab stop where the text
+    // stands: spaces in the reader's face drift, and a table's row turned on
+    // its side would run into the next. Only in text running down the page:
+    // LibreOffice gives a tab no width in text running up it.
+    const double unit = std::max(space, kMinimumSpaceShare * h);
+    const bool tabbed = down && along > kTabGapSpaces * unit;
+    size_t n = tabbed ? 0 : gapSpaces(along, space, h);
+    if (tabbed) {
+        page->lastTextBoxParagraph()->addTabStop(std::max(indent, 0.0));
+        textBoxLineShortfall_ = 0;
+    } else if (std::isfinite(along)) {
+        // Whole spaces for each gap would leave a part of a space behind every
+        // time, and a long row's last parts far short of their places: what
+        // earlier gaps left is made up here.
+        if (n > 0)
+            n = static_cast<size_t>(std::clamp(
+                std::floor((along + textBoxLineShortfall_) / unit + 0.5), 1.0,
+                static_cast<double>(kMaximumSpaces)));
+        textBoxLineShortfall_ += along - static_cast<double>(n) * unit;
+    }
+    appendDocxTextBox(tabbed ? u'\t' + text : n ? std::u16string(n, u' ') + text : text,
+                      textOffset);
+    // The gap is part of the line's length: a box sized for the glyphs alone
+    // wraps the line.
+    if (along > 0 && std::isfinite(along))
+        if (QVDocxRunText* run = page->lastTextBoxParagraph()->lastRunText())
+            run->setTextWidth(run->textWidth() + along);
 }
 
 void QVDocxPDFExporter::appendDocxTextBox(const std::u16string& text, platform::Size textOffset) {

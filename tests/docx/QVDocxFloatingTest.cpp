@@ -192,8 +192,10 @@ TEST_F(QVDocxFloatingTest, VerticalLinesStayInOneTextBox) {
     } expected[] = {
         {"layout-flow:vertical", {"First line", "second line", "third line"}, {"260", "360", "360"},
          {"0", "0", "400"}},
+        // Running up, the first line is as high as the next: the reader
+        // sets glyphs in the middle of a higher exact line there.
         {"layout-flow:vertical;mso-layout-flow-alt:bottom-to-top", {"Up one", "up two", "up three"},
-         {"260", "360", "360"}, {"0", "0", "0"}},
+         {"360", "360", "360"}, {"0", "0", "0"}},
     };
     for (size_t k = 0; k < boxes.size(); ++k) {
         SCOPED_TRACE(expected[k].flow);
@@ -215,6 +217,36 @@ TEST_F(QVDocxFloatingTest, VerticalLinesStayInOneTextBox) {
     EXPECT_LT(std::stod(first["margin-left"]), 300 - 3 * 14);
     EXPECT_LE(std::stod(first["margin-left"]) + std::stod(first["width"]), 300 + 14 + 1);
     EXPECT_GE(std::stod(second["margin-left"]), 400 - 14 - 1);
+}
+
+// A line down the page whose parts stand far apart (a table's row on a
+// turned page): each far part goes to a tab stop where it stands, a word
+// space stays a space, and the box is as long as the line with its gaps.
+TEST_F(QVDocxFloatingTest, FarPartsOfAVerticalLineStandAtTabStops) {
+    const pugi::xml_node body = document(convert(pdf({
+        "BT /F1 10 Tf 0 -1 1 0 300 700 Tm (Alabama) Tj ET "
+        "BT /F1 10 Tf 0 -1 1 0 300 657.5 Tm (State) Tj ET "
+        "BT /F1 10 Tf 0 -1 1 0 300 500 Tm (18,870) Tj ET "
+        "BT /F1 10 Tf 0 -1 1 0 300 300 Tm (71,137) Tj ET",
+    })));
+    const auto boxes = all(body, "v:textbox");
+    ASSERT_EQ(boxes.size(), 1u);
+    const auto paragraphs = all(boxes[0], "w:p");
+    ASSERT_EQ(paragraphs.size(), 1u);
+    std::string text;
+    for (pugi::xml_node n : all(paragraphs[0], "w:r"))
+        for (pugi::xml_node c : n.children())
+            text += std::string(c.name()) == "w:t" ? c.text().get()
+                    : std::string(c.name()) == "w:tab" ? "|" : "";
+    EXPECT_EQ(text, "Alabama State|18,870|71,137");
+    std::vector<double> stops;
+    for (pugi::xml_node t : all(paragraphs[0], "w:tabs/w:tab"))
+        stops.push_back(std::stod(t.attribute("w:pos").value()) / 20);
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_NEAR(stops[0], 200, 1);
+    EXPECT_NEAR(stops[1], 400, 1);
+    // 400 pt to the last part, and its own length.
+    EXPECT_GT(std::stod(styleOf(boxes[0].parent())["height"]), 400 + 30);
 }
 
 TEST_F(QVDocxFloatingTest, PathsAreWrittenAsThePageShowsThem) {

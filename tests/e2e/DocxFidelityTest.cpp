@@ -203,6 +203,35 @@ TEST(DocxFidelity, PathsOutsideThePageAddNoPage) {
     EXPECT_TRUE(shapes.ok()) << shapes.output;
 }
 
+// A landscape table on a page turned a quarter (/Rotate 90 or 270), its
+// rows reading down or up the printed page: each row's cells, far apart,
+// print at their places. The box of a turned row was sized for its glyphs alone, without
+// the gaps between its cells, so the reader wrapped each row into a few
+// lines crowding the rows beside it.
+TEST(DocxFidelity, ATurnedTablesCellsPrintWhereTheyStood) {
+    const std::string folder = fixtures::makeTestFolder("e2e-docx-fidelity-turned");
+    fixtures::PdfBuilder b;
+    const std::string regular = b.addStandardFont("Helvetica");
+    const char* states[] = {"Alabama", "Alaska", "Arizona", "Arkansas", "California"};
+    std::string content = show("F1", 14, 300, 560, "Background checks by state");
+    for (int k = 0; k < 5; ++k) {
+        const double y = 500 - 16 * k;
+        content += show("F1", 8, 40, y, states[k]);
+        for (int c = 0; c < 8; ++c)
+            content += show("F1", 8, 160 + 75 * c, y, std::to_string(1000 + 137 * k * (c + 1)));
+    }
+    // Turned both ways: the rows read down the page and up it.
+    for (int turn : {90, 270}) {
+        fixtures::PageSpec page;
+        page.content = content;
+        page.mediaBox = {0, 0, 792, 612};
+        page.rotate = turn;
+        page.resources = "<< /Font << /F1 " + regular + " >> >>";
+        b.addPage(page);
+    }
+    expectPrintedLikeTheSource(folder, b.writeTo(folder + "/turned.pdf"), "1,2");
+}
+
 // Accents set as glyphs of their own over their letters (TeX's \tilde{a} on
 // the letter's baseline, \hat{P} raised over a capital), the slash of "not
 // equal" drawn before its "=", a "maps to" drawn as a bar of no advance and

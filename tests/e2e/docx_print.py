@@ -24,12 +24,15 @@ RELATIVE = 0.02
 
 
 def pages(pdf):
-    """Page sizes (width, height) in points."""
+    """Page sizes (width, height) in points, as the pages are shown: pdfinfo
+    gives the size before the page's /Rotate, a quarter turn swaps it."""
     info = subprocess.run(["pdfinfo", "-f", "1", "-l", "99999", pdf], check=True,
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                           timeout=300).stdout.decode("utf-8", "replace")
-    return [(float(w), float(h)) for w, h in
-            re.findall(r"Page +\d+ size: +([0-9.]+) x ([0-9.]+)", info)]
+    sizes = re.findall(r"Page +(\d+) size: +([0-9.]+) x ([0-9.]+)", info)
+    turns = dict(re.findall(r"Page +(\d+) rot: +(-?\d+)", info))
+    return [(float(h), float(w)) if int(turns.get(n, "0")) % 180 == 90 else (float(w), float(h))
+            for n, w, h in sizes]
 
 
 def words(pdf):
