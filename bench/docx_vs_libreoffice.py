@@ -25,9 +25,14 @@ heading a few points taller does not misplace everything after it:
             printed line from a word's start to a word's end (pdftotext parts
             words at a font change differently: "(X," and "( X,"), words
             compared in Unicode's compatible form (a ligature "ﬃ" is "ffi"),
-            without private-use characters (a Wingdings bullet as pdftotext
-            reads it) and with every hyphen one sign (a soft hyphen drawn on
-            the page is a hyphen; pdftotext keeps its code).
+            blanks inside a word left out too (that form reads a spacing
+            accent "˜" as a blank and a combining tilde), without private-use
+            characters (a Wingdings bullet as pdftotext reads it), with every
+            hyphen one sign (a soft hyphen drawn on the page is a hyphen;
+            pdftotext keeps its code), and with the print's signs that TeX
+            draws from its symbol fonts read as pdftotext reads the source's
+            ("≠" as "6=", "↦" as "7→", "∥" as "k", "⟨⟩" as "hi": it reads
+            those glyphs by their codes).
             The first measure (every word, pdftotext's lines) is printed
             beside it in brackets;
   order     the words in the document's own order against pdftotext's reading
@@ -414,6 +419,16 @@ def visible_lines(pages, places):
     return result
 
 
+# Signs of TeX's symbol fonts whose glyph names pdftotext does not know: it
+# reads them by their codes ("6=" for the "≠" of a slash over "=", "7→" for
+# "↦", "h"/"i" for the angle brackets, "k" for the double bar). A print that
+# shows the signs is read with the same codes, so that the sign the page shows
+# does not part its line from the source's reading.
+TEX_SIGNS_AS_PDFTOTEXT_READS_THEM = str.maketrans(
+    {"\u2260": "6=", "\u21A6": "7\u2192", "\u27E8": "h", "\u27E9": "i", "\u2225": "k",
+     "\u2016": "k"})
+
+
 def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     """(source lines of 2+ words, those whose words stand in order inside one
     printed line anywhere in the print). `joined`: the line's letters, blanks
@@ -428,10 +443,13 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     given as `lost` gets, for each line not printed whole, (source page, its
     words, the printed line holding its longest leading part, the printed
     line after that one)."""
-    def words_of(line):
+    def words_of(line, printed=False):
         if joined:
             texts = (one_hyphen("".join(c for c in unicodedata.normalize("NFKC", w[0])
-                                        if not 0xE000 <= ord(c) <= 0xF8FF)) for w in line)
+                                        if not 0xE000 <= ord(c) <= 0xF8FF and not c.isspace()))
+                     for w in line)
+            if printed:
+                texts = (t.translate(TEX_SIGNS_AS_PDFTOTEXT_READS_THEM) for t in texts)
             return [t for t in texts if t]
         return [w[0] for w in line]
 
@@ -439,7 +457,7 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     printed_lines = []
     for page in printed_pages:
         for line in page:
-            texts = words_of(line)
+            texts = words_of(line, printed=True)
             k = len(printed_lines)
             printed_lines.append(texts)
             for i, t in enumerate(texts):
