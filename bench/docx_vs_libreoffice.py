@@ -31,8 +31,8 @@ heading a few points taller does not misplace everything after it:
             hyphen one sign (a soft hyphen drawn on the page is a hyphen;
             pdftotext keeps its code), and with the print's signs that TeX
             draws from its symbol fonts read as pdftotext reads the source's
-            ("≠" as "6=", "↦" as "7→", "∥" as "k", "⟨⟩" as "hi": it reads
-            those glyphs by their codes).
+            ("≠" as "6=", "↦" as "7→", "∥" as "k", "⟨⟩" as "hi", "′" as
+            "0": it reads those glyphs by their codes).
             The first measure (every word, pdftotext's lines) is printed
             beside it in brackets;
   order     the words in the document's own order against pdftotext's reading
@@ -419,14 +419,16 @@ def visible_lines(pages, places):
     return result
 
 
-# Signs of TeX's symbol fonts whose glyph names pdftotext does not know: it
-# reads them by their codes ("6=" for the "≠" of a slash over "=", "7→" for
-# "↦", "h"/"i" for the angle brackets, "k" for the double bar). A print that
-# shows the signs is read with the same codes, so that the sign the page shows
-# does not part its line from the source's reading.
+# Signs of TeX's symbol and math fonts whose glyph names pdftotext does not
+# know: it reads them by their codes ("6=" for the "≠" of a slash over "=",
+# "7→" for "↦", "h"/"i" for the angle brackets, "k" for the double bar, "0"
+# for a prime, "4" for a triangle, "]" for a measured angle, "%" for a
+# variant rho). A print that shows the signs is read with the same codes, so
+# that the sign the page shows does not part its line from the source's
+# reading.
 TEX_SIGNS_AS_PDFTOTEXT_READS_THEM = str.maketrans(
     {"\u2260": "6=", "\u21A6": "7\u2192", "\u27E8": "h", "\u27E9": "i", "\u2225": "k",
-     "\u2016": "k"})
+     "\u2016": "k", "\u2032": "0", "\u25B3": "4", "\u2221": "]", "\u03F1": "%"})
 
 
 def lines_whole(source_pages, printed_pages, lost=None, joined=False):
