@@ -838,6 +838,7 @@ void QVDocxPage::_creatParagraphs() {
     // blank before it.
     qvpdf_marks::foldAccentsIntoBases(allRunTextArray_);
     qvpdf_marks::foldOverlayMarksIntoBases(allRunTextArray_);
+    qvpdf_marks::foldSlashesIntoSigns(allRunTextArray_);
     allRunTextArray_.erase(std::remove(allRunTextArray_.begin(), allRunTextArray_.end(), nullptr),
                            allRunTextArray_.end());
     // Stage A: merged runs, lines top to bottom, bands, columns.

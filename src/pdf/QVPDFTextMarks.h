@@ -219,4 +219,42 @@ template <class Run> void foldOverlayMarksIntoBases(std::vector<std::shared_ptr<
     }
 }
 
+/// A slash drawn over a relation sign (TeX's \notin sets a "/" over "∈",
+/// both at one place) joins the sign as its negation, "∉", where it read as
+/// "/ ∈", a slash beside the sign. Only a slash wholly inside a glyph of
+/// another run, on its baseline, is taken, and only where the glyph with a
+/// slash through it is one character of its own (a slash over a letter
+/// stays). A run folded away is reset.
+template <class Run> void foldSlashesIntoSigns(std::vector<std::shared_ptr<Run>>& runs) {
+    using namespace detail;
+    auto isSlash = [](const std::shared_ptr<Run>& r) {
+        return r && r->runText() == u"/" && r->textWidth() > 0;
+    };
+    const size_t slashes = size_t(std::count_if(runs.begin(), runs.end(), isSlash));
+    if (slashes == 0 || slashes > kMaxMarkComparisons / runs.size())
+        return;
+    for (std::shared_ptr<Run>& slash : runs) {
+        if (!isSlash(slash))
+            continue;
+        const double left = start(*slash), right = left + slash->textWidth();
+        const double slack = 0.15 * std::max(em(*slash), 1.0);
+        for (const std::shared_ptr<Run>& r : runs) {
+            if (!r || r == slash || r->runText().empty() || !(r->textWidth() > 0) ||
+                !(std::fabs(baseline(*r) - baseline(*slash)) < 1.0))
+                continue;
+            const size_t k = glyphAt(*r, (left + right) / 2);
+            if (k == std::u16string::npos)
+                continue;
+            const double each = r->textWidth() / double(r->runText().size());
+            const double from = start(*r) + double(k) * each;
+            if (left < from - slack || right > from + each + slack ||
+                platform::composedPair(r->runText()[k], 0x0338) == 0)
+                continue;
+            insertMarksAfterGlyph(r->runText(), k, u"\u0338");
+            slash.reset();
+            break;
+        }
+    }
+}
+
 } // namespace qvpdf_marks

@@ -235,10 +235,11 @@ TEST(DocxFidelity, ATurnedTablesCellsPrintWhereTheyStood) {
 // Accents set as glyphs of their own over their letters (TeX's \tilde{a} on
 // the letter's baseline, \hat{P} raised over a capital), the slash of "not
 // equal" drawn before its "=", a "maps to" drawn as a bar of no advance and
-// an arrow, and soft hyphens a page draws: printed, each letter carries its
-// accent, the signs read as one each, and every hyphen shows. The raised
-// accent stood before its letter as a script, the slash crossed the blank
-// before the "=", and the reader hid the soft hyphens.
+// an arrow, a slash set over an element sign, and soft hyphens a page
+// draws: printed, each letter carries its accent, the signs read as one
+// each, and every hyphen shows. The raised accent stood before its letter
+// as a script, the slash crossed the blank before the "=", the slash over
+// the element sign stood beside it, and the reader hid the soft hyphens.
 TEST(DocxFidelity, AccentsSignsAndDrawnHyphensPrintAsThePageShowsThem) {
     const std::string folder = fixtures::makeTestFolder("e2e-docx-fidelity-marks");
     fixtures::PdfBuilder b;
@@ -249,7 +250,11 @@ TEST(DocxFidelity, AccentsSignsAndDrawnHyphensPrintAsThePageShowsThem) {
         "/Widths [333 333 0 0 1000] /Encoding << /Type /Encoding /Differences "
         "[65 /tilde /circumflex /negationslash /mapsto /arrowright] >> >>");
     fixtures::PageSpec page;
-    page.resources = "<< /Font << /F1 " + text + " /F2 " + marks + " >> >>";
+    const std::string symbol = b.addObject(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol /FirstChar 70 /LastChar 70 "
+        "/Widths [713] /Encoding << /Type /Encoding /Differences [70 /element] >> >>");
+    page.resources =
+        "<< /Font << /F1 " + text + " /F2 " + marks + " /F3 " + symbol + " >> >>";
     page.content = "BT /F1 12 Tf 72 700 Td (Sei ) Tj ET "
                    "BT /F2 12 Tf 93.3 700 Td (A) Tj ET "
                    "BT /F1 12 Tf 92.7 700 Td (a und ) Tj ET "
@@ -260,7 +265,12 @@ TEST(DocxFidelity, AccentsSignsAndDrawnHyphensPrintAsThePageShowsThem) {
                    "BT /F2 12 Tf 225 700 Td (DE) Tj ET "
                    "BT /F1 12 Tf 240 700 Td ( y) Tj ET "
                    "BT /F1 12 Tf 72 670 Td (ein acido\\255basique Zustand, eine Kompensa\\255) Tj ET "
-                   "BT /F1 12 Tf 72 656 Td (tion der Niere) Tj ET ";
+                   "BT /F1 12 Tf 72 656 Td (tion der Niere) Tj ET "
+                   // TeX's \notin: a slash, then the element sign at its place.
+                   "BT /F1 12 Tf 72 626 Td (so ist z ) Tj ET "
+                   "BT /F1 12 Tf 111 626 Td (/) Tj ET "
+                   "BT /F3 12 Tf 108.4 626 Td (F) Tj ET "
+                   "BT /F1 12 Tf 119.5 626 Td (U) Tj ET ";
     b.addPage(page);
     const std::string pdf = b.writeTo(folder + "/marks.pdf");
     auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f docx " +
@@ -276,6 +286,7 @@ TEST(DocxFidelity, AccentsSignsAndDrawnHyphensPrintAsThePageShowsThem) {
                                  "f : x \xE2\x86\xA6 y",          // ↦, one arrow
                                  // pdftotext joins a word hyphenated at a
                                  // line's end only when the hyphen printed.
-                                 "acido-basique", "Kompensation der"})
+                                 "acido-basique", "Kompensation der",
+                                 "z \xE2\x88\x89 U"})             // ∉
         EXPECT_NE(got.find(expected), std::string::npos) << expected << " in\n" << got;
 }
