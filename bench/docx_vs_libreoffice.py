@@ -423,12 +423,13 @@ def visible_lines(pages, places):
 # know: it reads them by their codes ("6=" for the "≠" of a slash over "=",
 # "7→" for "↦", "h"/"i" for the angle brackets, "k" for the double bar, "0"
 # for a prime, "4" for a triangle, "]" for a measured angle, "%" for a
-# variant rho). A print that shows the signs is read with the same codes, so
-# that the sign the page shows does not part its line from the source's
-# reading.
+# variant rho), and a slash set over a sign as a sign of its own ("∈/" for
+# "∉"). A print that shows the signs is read the same way, so that the sign
+# the page shows does not part its line from the source's reading.
 TEX_SIGNS_AS_PDFTOTEXT_READS_THEM = str.maketrans(
     {"\u2260": "6=", "\u21A6": "7\u2192", "\u27E8": "h", "\u27E9": "i", "\u2225": "k",
-     "\u2016": "k", "\u2032": "0", "\u25B3": "4", "\u2221": "]", "\u03F1": "%"})
+     "\u2016": "k", "\u2032": "0", "\u25B3": "4", "\u2221": "]", "\u03F1": "%",
+     "\u2209": "\u2208/"})
 
 
 def lines_whole(source_pages, printed_pages, lost=None, joined=False):
@@ -447,11 +448,12 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     line after that one)."""
     def words_of(line, printed=False):
         if joined:
-            texts = (one_hyphen("".join(c for c in unicodedata.normalize("NFKC", w[0])
+            # The signs first: the compatible form reads a variant rho as rho.
+            raw = (w[0].translate(TEX_SIGNS_AS_PDFTOTEXT_READS_THEM) if printed else w[0]
+                   for w in line)
+            texts = (one_hyphen("".join(c for c in unicodedata.normalize("NFKC", t)
                                         if not 0xE000 <= ord(c) <= 0xF8FF and not c.isspace()))
-                     for w in line)
-            if printed:
-                texts = (t.translate(TEX_SIGNS_AS_PDFTOTEXT_READS_THEM) for t in texts)
+                     for t in raw)
             return [t for t in texts if t]
         return [w[0] for w in line]
 
