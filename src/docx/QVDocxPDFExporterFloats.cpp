@@ -31,8 +31,6 @@ constexpr double kMinimumSpaceShare = 0.2;
 constexpr size_t kMaximumSpaces = 200;
 // A line of a box may start this much before the box's first line (points).
 constexpr double kIndentSlack = 1.0;
-// A gap in a box's line wider than this many spaces goes to a tab stop.
-constexpr double kTabGapSpaces = 2.0;
 
 float snappedRotation(float r) {
     if (r < QVDocxPDFExporter::kHorizontalTolerance ||
@@ -63,9 +61,9 @@ platform::Point emPoint(const QVPDFRenderState& s, const platform::AffineTransfo
     return t.apply({0, k * s.fontSize()});
 }
 
-QVDocx_PPr boxParagraphProperty(double line, double left, double before = 0) {
+QVDocx_PPr boxParagraphProperty(double line, double left) {
     QVDocx_PPr p;
-    p.spacing.before = static_cast<float>(before);
+    p.spacing.before = 0;
     p.spacing.after = 0;
     p.spacing.line = static_cast<float>(line);
     p.spacing.lineRule = "exact";
@@ -212,7 +210,7 @@ void QVDocxPDFExporter::usingDocxTextBox(const std::u16string& text, platform::S
     // its side would run into the next. Only in text running down the page:
     // LibreOffice gives a tab no width in text running up it.
     const double unit = std::max(space, kMinimumSpaceShare * h);
-    const bool tabbed = down && along > kTabGapSpaces * unit;
+    const bool tabbed = down && along > kQVDocxTabGapSpaces * unit;
     size_t n = tabbed ? 0 : gapSpaces(along, space, h);
     if (tabbed) {
         page->lastTextBoxParagraph()->addTabStop(std::max(indent, 0.0));

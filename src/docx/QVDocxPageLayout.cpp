@@ -57,10 +57,6 @@ constexpr double kMinimumSpaceShare = 0.2;
 // "2" read "H2", not "H 2").
 constexpr double kOverlapApart = 0.5;
 
-// A gap between parts of a line of more than this many spaces goes to a tab
-// stop; a narrower one stays a space (a word placed on its own, whose
-// printed end could pass the next word's stop and push it one stop on).
-constexpr double kTabGapSpaces = 2.0;
 
 /// Whether `next`, starting `gap` after run R's end (a negative gap: over
 /// it), continues R's word: drawn right after it, on its line (its baseline
@@ -810,7 +806,7 @@ void placeInRowGap(QVDocxParagraph& p, size_t rowStart, const LineSect& parts, d
             while (endsBlank(t))
                 t.pop_back();
             const double g = x - glyphEnd(*prev);
-            if (tabbed || g > kTabGapSpaces * spaceOf(*prev)) {
+            if (tabbed || g > kQVDocxTabGapSpaces * spaceOf(*prev)) {
                 t += u'\t';
                 p.addTabStop(x - columnX);
             } else if (g >= kWordGap) {
@@ -820,7 +816,7 @@ void placeInRowGap(QVDocxParagraph& p, size_t rowStart, const LineSect& parts, d
         const RunPtr& last = part.back();
         if (next) {
             const double g = next->ctmInfo().bottomLeft.x - glyphEnd(*last);
-            if (g > kTabGapSpaces * spaceOf(*last))
+            if (g > kQVDocxTabGapSpaces * spaceOf(*last))
                 last->runText() += u'\t';
             else if (g >= kWordGap)
                 last->runText() += u' ';
@@ -1140,7 +1136,7 @@ void QVDocxPage::_creatParagraphs() {
                                            !next.empty() && next.front() != u' ';
                         const bool afterLeaders =
                             g > 0 && QVDocx_TrailingLeaders(R->runText()) >= kQVDocxLeastLeaders;
-                        if (inOrder && (g > kTabGapSpaces * spaceOf(*R) || afterLeaders)) {
+                        if (inOrder && (g > kQVDocxTabGapSpaces * spaceOf(*R) || afterLeaders)) {
                             // A part after a gap wider than a couple of spaces
                             // (a band too wide for its columns, a footer's
                             // right part, a table's next cell) goes to a tab

@@ -15,10 +15,6 @@ constexpr double kWordGap = 1.0;
 // reporting a tiny space width would otherwise turn a column gap into
 // thousands of spaces.
 constexpr float kMinimumSpaceShare = 0.2f;
-// A gap wider than this many word spaces parts the line: the piece after it
-// is placed at a tab stop by the layout. As spaces, the words after a wide
-// gap drifted wherever a reader's space differs from the PDF's.
-constexpr double kTabGapSpaces = 2.0;
 // Pieces on baselines closer than this are on one line.
 constexpr double kBaselineTolerance = 1.0;
 // A blank starting more than this before the glyphs before it end starts
@@ -98,7 +94,7 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
             insideBlank = std::string::npos;
         }
         gap = std::max(gap, 0.0);
-        if (gap > kTabGapSpaces * wordSpace)
+        if (gap > kQVDocxTabGapSpaces * wordSpace)
             break;
         if (gap >= kWordGap) {
             // One space between words, however wide the word space is set.

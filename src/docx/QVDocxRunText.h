@@ -46,6 +46,12 @@ private:
 /// 28 pt title kerns "L’" 3.6 pt back).
 double QVDocx_GlyphOverlap(double size);
 
+/// A gap between parts of a line wider than this many spaces goes to a tab
+/// stop at the part's place: as spaces, the parts after a wide gap drift
+/// wherever a reader's space differs from the PDF's. A narrower gap stays a
+/// space (a word placed on its own could print past the next word's stop).
+constexpr double kQVDocxTabGapSpaces = 2.0;
+
 /// Leader signs (".", "…", "·") that make a contents line's leader: the
 /// page number after them goes to a tab stop at its place, where a space
 /// set it wherever a reader's dots ended.
