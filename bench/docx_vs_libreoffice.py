@@ -78,6 +78,7 @@ import concurrent.futures
 import hashlib
 import html
 import json
+import math
 import os
 import re
 import signal
@@ -223,7 +224,7 @@ def read_pgm(path):
     return fields[0], fields[1], data[pos + 1:]
 
 
-def invisible_words(pdf, boxed, sizes, dpi=100, places=None):
+def invisible_words(pdf, boxed, sizes, dpi=200, places=None):
     """Per page, the texts of pdftotext's words that leave no mark on the
     page: Ghostscript prints the page with and without its text
     (-dFILTERTEXT), and a word whose box is the same in both prints is
@@ -263,14 +264,39 @@ def invisible_words(pdf, boxed, sizes, dpi=100, places=None):
                 continue
             hidden = []
             where = set()
+            words = [w for line in lines for w in line]
+
+            def unchanged(x0, x1, y0, y1):
+                x0, x1, y0, y1 = max(0, x0), min(wa, x1), max(0, y0), min(ha, y1)
+                return all(pa[y * wa + x0:y * wa + x1] == pb[y * wa + x0:y * wa + x1]
+                           for y in range(y0, y1))
+
             for i, line in enumerate(lines):
                 for j, w in enumerate(line):
-                    x0, x1 = max(0, int(w[1] * scale) - 1), min(wa, int(w[3] * scale) + 2)
-                    y0, y1 = max(0, int(w[2] * scale) - 1), min(ha, int(w[4] * scale) + 2)
-                    if all(pa[y * wa + x0:y * wa + x1] == pb[y * wa + x0:y * wa + x1]
-                           for y in range(y0, y1)):
-                        hidden.append(w[0])
-                        where.add((i, j))
+                    # Across, the box's own pixels: a box grown by a pixel takes
+                    # in the ink of the glyph before a narrow word (a space
+                    # glyph that pdftotext reads as a letter beside a bullet).
+                    # A box too thin to hold two pixels (a glyph set with no
+                    # advance: a page number's digits, TeX's slash of "≠") is
+                    # taken half its height wide, where such a glyph's ink
+                    # stands.
+                    x0, x1 = math.ceil(w[1] * scale), math.floor(w[3] * scale)
+                    if x1 - x0 < 2:
+                        x0 = int(w[1] * scale) - 1
+                        x1 = max(int(w[3] * scale) + 2, int((w[1] + (w[4] - w[2]) / 2) * scale) + 1)
+                    if not unchanged(x0, x1, int(w[2] * scale) - 1, int(w[4] * scale) + 2):
+                        continue
+                    # TeX's big signs (an integral, a brace's pieces) hang a
+                    # few points below the box pdftotext gives them: down a
+                    # box's height more, but not into the next word below.
+                    floor = w[4] + (w[4] - w[2])
+                    for v in words:
+                        if v is not w and v[2] > w[4] - 0.5 and v[1] < w[3] and v[3] > w[1]:
+                            floor = min(floor, v[2])
+                    if not unchanged(x0, x1, int(w[4] * scale), int(floor * scale)):
+                        continue
+                    hidden.append(w[0])
+                    where.add((i, j))
             result[k] = hidden
             if places is not None:
                 places[k] = where
@@ -429,7 +455,9 @@ def visible_lines(pages, places):
 TEX_SIGNS_AS_PDFTOTEXT_READS_THEM = str.maketrans(
     {"\u2260": "6=", "\u21A6": "7\u2192", "\u27E8": "h", "\u27E9": "i", "\u2225": "k",
      "\u2016": "k", "\u2032": "0", "\u25B3": "4", "\u2221": "]", "\u03F1": "%",
-     "\u2209": "\u2208/"})
+     "\u2209": "\u2208/", "\u2223": "|", "\u211C": "<", "\u2111": "=", "\u220B": "3",
+     "\u2204": "@", "\u228A": "(", "\u2211": "P", "\u220F": "Q", "\u222B": "Z",
+     "\u22C3": "S", "\u22C2": "T"})
 
 
 def lines_whole(source_pages, printed_pages, lost=None, joined=False):
