@@ -33,6 +33,23 @@ constexpr double kHeightTolerance = 0.01;
 constexpr double kStackedShare = 0.7;
 // Starting value of a line section's top: below any page.
 constexpr double kNoTop = 90000.0;
+// A line's middle stands this share of its font size above its baseline.
+constexpr double kMiddleShare = 0.33;
+// A piece's box counts at most this share of its font size below its
+// baseline where its glyphs are placed (a math symbol font's box runs far
+// below its glyphs).
+constexpr double kDescentShare = 0.3;
+// How far below its baseline a hanging sign's glyph reaches, in its size.
+constexpr double kHangingDepthShare = 0.9;
+// A glyph box starting less than this share of its size above its baseline
+// hangs from it.
+constexpr double kHangingTopShare = 0.1;
+// A sign hangs at most this many ems of its line's size above the line's
+// baseline.
+constexpr double kHangingReachEms = 2.0;
+// A part at least this share of the line's largest size is full text, not
+// a script.
+constexpr double kFullSizeShare = 0.9;
 
 double min32(double a, double b) {
     return static_cast<double>(std::min(static_cast<float>(a), static_cast<float>(b)));
@@ -255,6 +272,71 @@ LineSect QVDocxPage::_collectXIntersectRunTexts(const LineSect& parts) {
     return column;
 }
 
+namespace {
+
+/// Whether a part is one sign that TeX hangs from its baseline: a radical,
+/// a big operator, a big delimiter (every glyph of its extension font, whose
+/// box starts at its baseline). Its glyphs stand below that baseline, on the
+/// line the sign belongs to.
+bool hangingSign(const LinePart& part) {
+    if (part.size() != 1)
+        return false;
+    const RunPtr& r = part.front();
+    std::u16string t = r->runText();
+    t.erase(std::remove_if(t.begin(), t.end(), [](char16_t c) { return c == u' ' || c == u'\t'; }),
+            t.end());
+    if (t.empty() || t.size() > 2)
+        return false;
+    const double size = std::fabs(static_cast<double>(r->ctmInfo().fontSize.width));
+    if (top(r) >= baseline(r) - kHangingTopShare * size)
+        return true;
+    const char16_t c = t.front();
+    return t.size() == 1 &&
+           ((c >= 0x221A && c <= 0x221C) || c == 0x2211 || c == 0x220F || c == 0x2210 ||
+            (c >= 0x222B && c <= 0x2230) || (c >= 0x22C0 && c <= 0x22C3) ||
+            (c >= 0x2A00 && c <= 0x2A06));
+}
+
+/// How many letters (not blanks) a part's runs hold.
+size_t letters(const LinePart& part) {
+    size_t n = 0;
+    for (const RunPtr& r : part)
+        for (const char16_t c : r->runText())
+            n += c != u' ' && c != u'\t';
+    return n;
+}
+
+bool noCharacters(const LinePart& part) {
+    return std::all_of(part.begin(), part.end(),
+                       [](const RunPtr& r) { return r->runText().empty(); });
+}
+
+/// Where a part's glyphs stand down the page (top, bottom): its box cut at a
+/// plain descent below its baseline (a math symbol font's box runs far
+/// below its glyphs), or for a hanging sign an em below its baseline.
+std::pair<double, double> inkSpan(const LinePart& part) {
+    const double base = QVDocxPage::_maxBaseLineOfLinePartArray(part);
+    const double size = sizeOf(part);
+    if (hangingSign(part))
+        return {base, base + kHangingDepthShare * size};
+    const double top = QVDocxPage::_minTopYOfLinePartArray(part);
+    const double bottom =
+        std::min(QVDocxPage::_maxBottomYOfLinePartArray(part), base + kDescentShare * size);
+    return {top, std::max(top, bottom)};
+}
+
+double inkMiddle(const LinePart& part) {
+    const auto [top, bottom] = inkSpan(part);
+    return 0.5 * (top + bottom);
+}
+
+/// The middle of a line's text: a little above its baseline.
+double lineMiddle(const LinePart& part) {
+    return QVDocxPage::_maxBaseLineOfLinePartArray(part) - kMiddleShare * sizeOf(part);
+}
+
+} // namespace
+
 LineSect QVDocxPage::_collectYColumnIntersectRunTexts(const LineSect& parts) {
     if (parts.empty())
         return {};
@@ -263,10 +345,48 @@ LineSect QVDocxPage::_collectYColumnIntersectRunTexts(const LineSect& parts) {
     double smallest =
         _maxBottomYOfLinePartArray(parts.front()) - _minTopYOfLinePartArray(parts.front());
     double largest = std::min(smallest, kTallestBoxShare * sizeOf(parts.front()));
+    // The middle of the line's text, and its largest size, once the line
+    // holds text (not only a hanging sign).
+    bool text = !hangingSign(parts.front()) && letters(parts.front()) >= 2;
+    // Whether the line holds only hanging signs (and pieces of no character).
+    bool signsOnly = hangingSign(parts.front()) || noCharacters(parts.front());
+    double middle = lineMiddle(parts.front());
+    double fullSize = sizeOf(parts.front());
+    // A line starting at a script of larger text just below it (an exponent
+    // drawn higher than its base line) holds no text until that text comes.
+    for (size_t k = 1; k < parts.size(); ++k) {
+        const LinePart& q = parts[k];
+        if (_maxBaseLineOfLinePartArray(q) - base > std::max(sizeOf(q), fullSize))
+            break;
+        if (!hangingSign(q) && letters(q) >= 2 && kFullSizeShare * sizeOf(q) > fullSize) {
+            fullSize = sizeOf(q);
+            text = false;
+        }
+    }
+    // Text, not a sign or a script: two letters or more in the line's size.
+    const auto full = [&](const LinePart& q) {
+        return !hangingSign(q) && sizeOf(q) >= kFullSizeShare * fullSize && letters(q) >= 2;
+    };
     for (size_t k = 1; k < parts.size(); ++k) {
         const LinePart& part = parts[k];
         const double L = _maxBaseLineOfLinePartArray(part);
         const double h = _maxBottomYOfLinePartArray(part) - _minTopYOfLinePartArray(part);
+        // A script or a hanging sign below the line standing nearer the next
+        // full line belongs to that line (an exponent raised from the line
+        // below, a sum sign hanging over its terms): taken here, the line
+        // reached down through it, and the next line's scripts stood as
+        // lines of their own above it.
+        if (text && L > base + kLineTolerance && !full(part) && letters(part) > 0) {
+            const double own = inkMiddle(part);
+            const auto next = std::find_if(parts.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+                                           parts.end(), [&](const LinePart& q) {
+                                               return _maxBaseLineOfLinePartArray(q) >
+                                                          L + kLineTolerance &&
+                                                      full(q);
+                                           });
+            if (next != parts.end() && lineMiddle(*next) - own < own - middle)
+                break;
+        }
         // A piece taller than the smallest by a rounding error is as high:
         // counted as taller, a superscript of the next line reached a whole
         // line down and chained both lines into one.
@@ -279,7 +399,11 @@ LineSect QVDocxPage::_collectYColumnIntersectRunTexts(const LineSect& parts) {
         } else if (L > base) {
             const double reach =
                 max32(smallest, static_cast<double>(static_cast<float>(0.6 * largest)));
-            taken = (taller && L - base <= reach) || (!taller && L - base < smallest);
+            taken = (taller && L - base <= reach) || (!taller && L - base < smallest) ||
+                    // Signs hanging over the line below (a big brace's top
+                    // a line's height above the text it encloses) reach it.
+                    (signsOnly && L - _maxBaseLineOfLinePartArray(parts.front()) <=
+                                      kHangingReachEms * sizeOf(part));
         } else {
             taken = smallest > h || base - L < smallest;
         }
@@ -287,19 +411,28 @@ LineSect QVDocxPage::_collectYColumnIntersectRunTexts(const LineSect& parts) {
         // taken is the next line, unless it is small beside the line (a
         // limit set under a sum): lines set closer than their glyph boxes are
         // high chained a whole title block into one line, read left to right.
-        if (taken && L != base && h > kStackedShare * largest) {
+        // Hanging signs are left out: a tall delimiter's pieces stand over
+        // one another.
+        if (taken && L != base && h > kStackedShare * largest && !hangingSign(part)) {
             const double partLeft = _leftXOfLinePartArray(part);
             const double partRight = _rightXOfLinePartArray(part);
             taken = std::none_of(line.begin(), line.end(), [&](const LinePart& t) {
-                return std::min(partRight, _rightXOfLinePartArray(t)) -
-                           std::max(partLeft, _leftXOfLinePartArray(t)) >
-                       kLineTolerance;
+                return !hangingSign(t) &&
+                       std::min(partRight, _rightXOfLinePartArray(t)) -
+                               std::max(partLeft, _leftXOfLinePartArray(t)) >
+                           kLineTolerance;
             });
         }
         if (!taken)
             break;
         line.push_back(part);
         base = L;
+        signsOnly = signsOnly && (hangingSign(part) || noCharacters(part));
+        if (full(part)) {
+            middle = lineMiddle(part);
+            fullSize = std::max(fullSize, sizeOf(part));
+            text = true;
+        }
     }
     return line;
 }
@@ -337,10 +470,20 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
             reference = base;
         }
     }
+    // A sign hanging from a baseline off the line's whose glyphs start above
+    // its baseline, at most two of its ems (a big brace around two levels),
+    // is on the line too.
+    const double lineTop = reference - kHangingReachEms * largest;
     for (size_t k = 1; k < parts.size(); ++k) {
         if (!(std::fabs(_maxBaseLineOfLinePartArray(parts[k]) - reference) <
-              kColumnBaselineTolerance))
-            break;
+              kColumnBaselineTolerance)) {
+            // A part with no character (an extension font's piece that
+            // pdf text has no sign for) goes along wherever it stands.
+            const double t = inkSpan(parts[k]).first;
+            if (!noCharacters(parts[k]) &&
+                !(hangingSign(parts[k]) && t >= lineTop && t <= reference))
+                break;
+        }
         taken.push_back(parts[k]);
     }
     // Left to right, equal left edges keeping their order.

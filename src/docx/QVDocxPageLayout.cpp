@@ -831,10 +831,11 @@ void QVDocxPage::_creatParagraphs() {
     // Accents and overlay marks set as glyphs of their own join the letter
     // or sign under them: a raised accent laid out on its own stood before
     // its letter as a script, and a slash drawn before its "=" crossed the
-    // blank before it.
+    // blank before it. A tall delimiter's pieces are one sign.
     qvpdf_marks::foldAccentsIntoBases(allRunTextArray_);
     qvpdf_marks::foldOverlayMarksIntoBases(allRunTextArray_);
     qvpdf_marks::foldSlashesIntoSigns(allRunTextArray_);
+    qvpdf_marks::foldDelimiterPieces(allRunTextArray_);
     allRunTextArray_.erase(std::remove(allRunTextArray_.begin(), allRunTextArray_.end(), nullptr),
                            allRunTextArray_.end());
     // Stage A: merged runs, lines top to bottom, bands, columns.

@@ -257,4 +257,44 @@ template <class Run> void foldSlashesIntoSigns(std::vector<std::shared_ptr<Run>>
     }
 }
 
+/// The pieces of a tall delimiter read as the one sign the page shows: TeX
+/// builds a tall bar from glyphs of its extension font, each hanging from
+/// its baseline (its box starts there), set one under another at one place,
+/// which read "∣ ∣ ∣". The top piece stays; a piece repeating the one above
+/// it at its place, at most an em and a half lower, goes. A run folded away
+/// is reset.
+template <class Run> void foldDelimiterPieces(std::vector<std::shared_ptr<Run>>& runs) {
+    using namespace detail;
+    const auto size = [](const Run& r) { return std::fabs(double(r.ctmInfo().fontSize.width)); };
+    std::vector<std::shared_ptr<Run>*> pieces;
+    for (std::shared_ptr<Run>& r : runs)
+        if (r && r->runText().size() == 1 && r->runText()[0] != u' ' && size(*r) > 0 &&
+            r->ctmInfo().topLeft.y >= baseline(*r) - 0.1 * size(*r))
+            pieces.push_back(&r);
+    if (pieces.size() < 2)
+        return;
+    std::stable_sort(pieces.begin(), pieces.end(), [](const auto* a, const auto* b) {
+        return baseline(**a) < baseline(**b);
+    });
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (!*pieces[i])
+            continue;
+        const Run& above = **pieces[i];
+        double lowest = baseline(above);
+        for (size_t j = i + 1; j < pieces.size(); ++j) {
+            std::shared_ptr<Run>& below = *pieces[j];
+            if (!below)
+                continue;
+            if (baseline(*below) - lowest > 1.5 * size(above))
+                break;
+            if (below->runText() == above.runText() &&
+                std::fabs(start(*below) - start(above)) < 0.5 &&
+                std::fabs(size(*below) - size(above)) < 0.1 && baseline(*below) > lowest) {
+                lowest = baseline(*below);
+                below.reset();
+            }
+        }
+    }
+}
+
 } // namespace qvpdf_marks

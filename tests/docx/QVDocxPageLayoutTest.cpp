@@ -600,6 +600,66 @@ TEST(QVDocxPageLayout, AScriptDrawnHighestKeepsItsRowTogether) {
                          u"d’acide diminuée\t(hypoaldostéronime) ;"}));
 }
 
+// The scripts of a line, and a sign TeX hangs from a baseline above the
+// line (a big union, a radical), stand between it and the line above, nearer
+// their own: they stay on their line, and the line above stays whole.
+TEST(QVDocxPageLayout, ScriptsAndHangingSignsStayWithTheLineBelowThem) {
+    struct Case {
+        const char* what;
+        std::function<void(PageBuilder&)> fill;
+        std::vector<std::u16string> lines;
+    };
+    const Case cases[] = {
+        {"an exponent and a big union of the second of two lines",
+         [](PageBuilder& b) {
+             b.text(u"p : Y \u2192 X covering, X, Y path-connected, p onto", 90, 595, 10.9f, 11,
+                    440, 0.75);
+             b.text(u"Neighbourhood U with p", 90, 608.6f, 10.9f, 10.9, 112, 0.75);
+             b.text(u"\u22121", 202.4, 606.8, 7.97f, 8, 11, 0.7525);
+             b.text(u"(U) =", 213.7, 608.6, 10.9f, 10.9, 27, 0.75);
+             b.text(u"\u22C3", 245.4, 608.2, 10.9f, 6.9, 10.9, 0.0565);
+             b.text(u"V", 256.3, 608.6, 10.9f, 10.9, 6.3, 0.75);
+             b.text(u"j", 262.6, 612.9, 7.97f, 7.1, 3.5, 0.776);
+         },
+         {u"p : Y \u2192 X covering, X, Y path-connected, p onto",
+          u"Neighbourhood U with p\u22121(U) = \u22C3Vj"}},
+        {"a radical hanging between a heading and its line, with the line's exponent",
+         [](PageBuilder& b) {
+             b.text(u"Example 23", 90, 166, 10.9f, 9.6, 55, 0.784);
+             b.text(u"f : R \u2192 R, x \u21A6 x", 110, 178.9, 10.9f, 10.9, 91.6, 0.75);
+             b.text(u"3", 201.6, 177.1, 7.97f, 8, 4.2, 0.7525);
+             b.text(u"is no diffeomorphism, with g(x) :=", 209.3, 178.9, 10.9f, 10.9, 311, 0.75);
+             b.text(u"\u221A", 523.8, 170.8, 10.9f, 18.9, 9.1, 0.4455);
+             b.text(u"3", 526.2, 179.3, 5.978f, 5.3, 3.7, 0.775);
+             b.text(u"x", 532.9, 178.9, 10.9f, 10.9, 6.2, 0.75);
+         },
+         {u"Example 23",
+          u"f : R \u2192 R, x \u21A6 x3 is no diffeomorphism, with g(x) := \u221A 3 x"}},
+        // A big brace hangs 9 pt over its line, and a tall bar is two pieces,
+        // one under the other: read as one bar, not "\u2223 \u2223".
+        {"big braces and a tall bar of two pieces around a set",
+         [](PageBuilder& b) {
+             b.text(u"6) V =", 122.2, 58.9, 10.9f, 10.9, 38, 0.75);
+             b.text(u"{", 162.9, 57.8, 10.9f, 7, 5, 0.064);
+             b.text(u"(x, y) \u2208 R", 171.7, 58.9, 10.9f, 10.9, 46.5, 0.75);
+             b.text(u"2", 218.2, 57.1, 7.97f, 8, 4.2, 0.7525);
+             b.text(u"\u2223", 226.0, 57.4, 10.9f, 7, 3, 0.059);
+             b.text(u"\u2223", 226.0, 63.9, 10.9f, 7, 3, 0.066);
+             b.text(u"x \u00B7 y = 0", 232.6, 58.9, 10.9f, 10.9, 40, 0.75);
+             b.text(u"}", 274.9, 57.8, 10.9f, 7, 8.8, 0.064);
+             b.text(u"is no manifold.", 284.9, 59.6, 10.9f, 9.6, 70, 0.78);
+         },
+         {u"6) V = { (x, y) \u2208 R2 \u2223 x \u00B7 y = 0 } is no manifold."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageBuilder b;
+        c.fill(b);
+        b.page()._creatParagraphs();
+        EXPECT_EQ(b.lines(), c.lines);
+    }
+}
+
 TEST(QVDocxPageLayout, RowsOfOneLineStandAtTabStopsInOneSection) {
     PageBuilder b;
     b.text(u"Heading across the page", 72, 50, 14, 14, 400);

@@ -122,7 +122,10 @@ TEST(DocxFidelity, LinesCloseTogetherPrintWholeWhereTheyStood) {
 // font with a box running almost an em below the baseline: each prints on
 // one page. The deep box let a line reach through the scripts into the next,
 // and the parts of both, read as one line left to right, stood one under
-// another down the page.
+// another down the page. An exponent and a big union raised from a line
+// into the gap above it, a radical hanging over its line and a big brace
+// around two pieces of a tall bar stay on their line: the line above them
+// stayed whole only after them, and their own line stood below them.
 TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
     std::string corpus;
     for (const char* up : {"/../shared/corpus", "/../../shared/corpus"})
@@ -132,13 +135,26 @@ TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
     if (corpus.empty() || !platform::pathExists(pdf))
         GTEST_SKIP() << "no shared corpus beside the source";
     const std::string folder = fixtures::makeTestFolder("e2e-docx-fidelity-math");
-    auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f docx -p 14,19 " +
+    auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) +
+                                    " convert -f docx -p 14,19,34,59,66 " +
                                     fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
     ASSERT_TRUE(run.ok()) << run.output;
-    auto printed = afterPrinting(folder + "/GeoTopo-komprimiert.docx", folder,
-                                 "len(docx_print.pages(p)) if p else 0");
+    // The page count, then each line of the print that holds the lines'
+    // first words (pdftotext's reading, one line per row).
+    auto printed = afterPrinting(
+        folder + "/GeoTopo-komprimiert.docx", folder,
+        "\"\\n\".join([str(len(docx_print.pages(p)))] + [l.strip() for l in "
+        "subprocess.run([\"pdftotext\", \"-layout\", p, \"-\"], capture_output=True, "
+        "text=True).stdout.splitlines() if any(w in l for w in (\"Umgebung U\", \"wegzusammen\", "
+        "\"ist kein Diffeo\", \"Homöomorphismus |\", \"Homöomorphismus ∣\"))]) if p else \"0\"");
     ASSERT_TRUE(printed.ok()) << printed.output;
-    EXPECT_EQ(printed.output, "2\n");
+    const std::string& out = printed.output;
+    EXPECT_EQ(out.substr(0, out.find('\n')), "5") << out;
+    // Each line whole, its scripts and signs in it.
+    for (const char* line : {"p : Y → X Überlagerung, X, Y wegzusammenhängend.",
+                             "Umgebung U , so dass p−1(U ) = ", "ist kein Diffeomorphismus",
+                             "mit g(x) := √", "Homöomorphismus ∣ p ◦ f = p }"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 
 } // namespace
