@@ -675,6 +675,36 @@ LineBox boxOf(const LinePart& runs) {
     return b;
 }
 
+// A run this much smaller than its line's text is a script of it.
+constexpr double kInlineScriptSizeShare = 0.9;
+// A script this far or farther off its line's baseline is raised or lowered.
+constexpr double kLeastScriptRaise = 1.0;
+
+/// Raises or lowers the small runs of a line standing off its baseline by
+/// their offset: an exponent or index set close to its base is a part of
+/// the line, written in its own size, which a reader otherwise sets on the
+/// baseline ("p" and a "-1" beside it).
+void raiseInlineScripts(const LinePart& runs) {
+    float size = 0;
+    double base = 0;
+    for (const RunPtr& r : runs)
+        if (!blankRun(*r) && r->rProperty().scrpit == 0 && r->rProperty().sz > size) {
+            size = r->rProperty().sz;
+            base = r->ctmInfo().yBase;
+        }
+    for (const RunPtr& r : runs) {
+        if (blankRun(*r) || r->rProperty().scrpit != 0 ||
+            !(r->rProperty().sz < kInlineScriptSizeShare * size))
+            continue;
+        const double raise = base - r->ctmInfo().yBase;
+        if (std::fabs(raise) < kLeastScriptRaise)
+            continue;
+        QVDocx_RPr p = r->rProperty();
+        p.position = static_cast<float>(raise);
+        r->setRProperty(std::move(p));
+    }
+}
+
 LinePart runsOfLine(const LineSect& line) {
     LinePart runs;
     for (const LinePart& part : line)
@@ -945,6 +975,7 @@ void QVDocxPage::_creatParagraphs() {
                 if (line.empty())
                     continue;
                 const LinePart lineRuns = runsOfLine(line);
+                raiseInlineScripts(lineRuns);
                 const LinePart& F = line.front();
                 const double lineBottom = _maxBottomYOfLinePartArray(F);
                 const double gap = lineBottom - referenceBottom;

@@ -110,14 +110,14 @@ struct RPrRecord {
     std::string font;
     int8_t b = 0, i = 0, vanish = 0;
     int32_t red = 0, green = 0, blue = 0, u = 0, script = 0;
-    float spacing = 0, w = 0, sz = 0;
+    float spacing = 0, w = 0, sz = 0, position = 0;
     std::string markup;
 
     bool matches(const QVDocx_RPr& r, const XMLFileWriter& x) const {
         return writer == x.id() && level == x.level() && font == r.rFonts.ascii && b == r.b &&
                i == r.i && vanish == r.vanish && red == r.color.red && green == r.color.green &&
                blue == r.color.blue && u == r.u && script == r.scrpit && spacing == r.spacing &&
-               w == r.w && sz == r.sz;
+               w == r.w && sz == r.sz && position == r.position;
     }
     void keep(const QVDocx_RPr& r, const XMLFileWriter& x, std::string_view bytes) {
         writer = x.id();
@@ -134,6 +134,7 @@ struct RPrRecord {
         spacing = r.spacing;
         this->w = r.w;
         sz = r.sz;
+        position = r.position;
         markup.assign(bytes);
     }
 };
@@ -221,6 +222,10 @@ void writeRPropertyElements(const QVDocx_RPr& rPr, XMLFileWriter& w) {
         elementWithAttributes(w, "spacing", {{"val", U::twips(rPr.spacing)}});
     if (rPr.w != 100)
         elementWithAttributes(w, "w", {{"val", wholeNumber(rPr.w)}});
+    // A script set in its own size, raised or lowered off the line's
+    // baseline by its place on the page.
+    if (const std::string raise = U::halfPoints(rPr.position); raise != "0")
+        elementWithAttributes(w, "position", {{"val", raise}});
     const std::string size = U::halfPoints(rPr.sz);
     elementWithAttributes(w, "sz", {{"val", size}});
     elementWithAttributes(w, "szCs", {{"val", size}});

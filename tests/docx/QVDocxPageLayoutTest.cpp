@@ -660,6 +660,34 @@ TEST(QVDocxPageLayout, ScriptsAndHangingSignsStayWithTheLineBelowThem) {
     }
 }
 
+// Scripts standing close to their line's baseline are part of the line;
+// written in their own size, each is raised or lowered by its place (a
+// reader set "p" and its exponent "-1" side by side on the baseline). Text
+// of the line's size a little off it keeps the baseline.
+TEST(QVDocxPageLayout, ScriptsWithinALineAreRaisedOrLoweredByTheirPlace) {
+    PageBuilder b;
+    b.text(u"so that p", 72, 100, 10, 12.5, 40);   // baseline 110
+    b.text(u"\u22121", 112, 100, 7, 7.5, 6);        // baseline 106: 4 pt up
+    b.text(u"(U) = V", 118, 100, 10, 12.5, 30);
+    b.text(u"j", 148, 104.6, 7, 8.5, 3);            // baseline 111.4: 1.4 pt down
+    b.text(u" and so on", 151, 101.5, 10, 12.5, 45); // baseline 111.5, full size
+    b.page()._creatParagraphs();
+    ASSERT_EQ(b.lines(), (std::vector<std::u16string>{u"so that p\u22121(U) = Vj and so on"}));
+    std::vector<std::pair<std::u16string, float>> raised;
+    for (const auto& p : b.page().paragraphArray())
+        for (const auto& r : p->runArray())
+            if (auto* t = r->asRunText(); t && !t->runText().empty())
+                raised.emplace_back(t->runText(), t->rProperty().position);
+    const std::vector<std::pair<std::u16string, float>> expected = {
+        {u"so that p", 0.f}, {u"\u22121", 4.f}, {u"(U) = V", 0.f}, {u"j", -1.4f},
+        {u" and so on", 0.f}};
+    ASSERT_EQ(raised.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(raised[k].first, expected[k].first);
+        EXPECT_NEAR(raised[k].second, expected[k].second, 0.01) << k;
+    }
+}
+
 TEST(QVDocxPageLayout, RowsOfOneLineStandAtTabStopsInOneSection) {
     PageBuilder b;
     b.text(u"Heading across the page", 72, 50, 14, 14, 400);

@@ -75,11 +75,13 @@ TEST(QVDocxSerialisation, RunPropertiesFollowTheSchemaOrder) {
     r.spacing = 0.5f;
     r.w = 99.5f;
     r.sz = 10.5f;
+    r.position = -1.4f;
     WrittenXml xml([&](XMLFileWriter& w) { QVDocxUtilities::WriteRProperty(r, w); });
     const pugi::xml_node rPr = writtenRPr(xml);
     EXPECT_EQ(childNames(rPr), (Names{"w:rFonts", "w:b", "w:bCs", "w:i", "w:iCs", "w:noProof",
-                                      "w:color", "w:spacing", "w:w", "w:sz", "w:szCs", "w:u",
-                                      "w:vertAlign"}));
+                                      "w:color", "w:spacing", "w:w", "w:position", "w:sz",
+                                      "w:szCs", "w:u", "w:vertAlign"}));
+    EXPECT_STREQ(rPr.child("w:position").attribute("w:val").value(), "-3"); // half-points
     for (const char* a : {"w:ascii", "w:hAnsi", "w:cs", "w:eastAsia"})
         EXPECT_STREQ(rPr.child("w:rFonts").attribute(a).value(), "Arial") << a;
     EXPECT_STREQ(rPr.child("w:color").attribute("w:val").value(), "FF0000");
@@ -102,6 +104,7 @@ TEST(QVDocxSerialisation, PlainRunWritesOnlyTheAlwaysPresentChildren) {
         {"negative character spacing", [](QVDocx_RPr& r) { r.spacing = -1; }},
         {"underline kind without a keyword", [](QVDocx_RPr& r) { r.u = 3; }},
         {"script kind without a keyword", [](QVDocx_RPr& r) { r.scrpit = 7; }},
+        {"a raise that rounds to no half-point", [](QVDocx_RPr& r) { r.position = 0.2f; }},
     };
     for (const Case& c : cases) {
         QVDocx_RPr r = QVDocxUtilities::defaultRProperty();

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,22 +143,76 @@ TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
                                     " convert -f docx -p 14,19,34,59,66 " +
                                     fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
     ASSERT_TRUE(run.ok()) << run.output;
-    // The page count, then each line of the print that holds the lines'
-    // first words (pdftotext's reading, one line per row).
+    // The page count, then every word of the print: page, text, left, middle.
     auto printed = afterPrinting(
         folder + "/GeoTopo-komprimiert.docx", folder,
-        "\"\\n\".join([str(len(docx_print.pages(p)))] + [l.strip() for l in "
-        "subprocess.run([\"pdftotext\", \"-layout\", p, \"-\"], capture_output=True, "
-        "text=True).stdout.splitlines() if any(w in l for w in (\"Umgebung U\", \"wegzusammen\", "
-        "\"ist kein Diffeo\", \"Homöomorphismus |\", \"Homöomorphismus ∣\"))]) if p else \"0\"");
+        "\"\\n\".join([str(len(docx_print.pages(p)))] + [\"%d\\t%s\\t%.1f\\t%.1f\" % (k, t, x, y) "
+        "for k, page in enumerate(docx_print.placed_words(p)) for (t, x, y, l) in page]) "
+        "if p else \"0\"");
     ASSERT_TRUE(printed.ok()) << printed.output;
-    const std::string& out = printed.output;
-    EXPECT_EQ(out.substr(0, out.find('\n')), "5") << out;
-    // Each line whole, its scripts and signs in it.
-    for (const char* line : {"p : Y → X Überlagerung, X, Y wegzusammenhängend.",
-                             "Umgebung U , so dass p−1(U ) = ", "ist kein Diffeomorphismus",
-                             "mit g(x) := √", "Homöomorphismus ∣ p ◦ f = p }"})
-        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    std::istringstream in(printed.output);
+    std::string count;
+    std::getline(in, count);
+    EXPECT_EQ(count, "5");
+    struct Word {
+        int page;
+        std::string text;
+        double x, y;
+    };
+    std::vector<Word> words;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        Word w;
+        std::string page, x, y;
+        if (std::getline(fields, page, '\t') && std::getline(fields, w.text, '\t') &&
+            std::getline(fields, x, '\t') && std::getline(fields, y, '\t')) {
+            w.page = std::stoi(page);
+            w.x = std::stod(x);
+            w.y = std::stod(y);
+            words.push_back(w);
+        }
+    }
+    // Whether `text` stands on page `page` on the line whose middle is `y`.
+    auto onLine = [&](int page, const std::string& text, double y) {
+        return std::any_of(words.begin(), words.end(), [&](const Word& w) {
+            return w.page == page && w.text == text && std::fabs(w.y - y) < 2.0;
+        });
+    };
+    auto first = [&](int page, const std::string& text) -> const Word* {
+        for (const Word& w : words)
+            if (w.page == page && w.text == text)
+                return &w;
+        return nullptr;
+    };
+    // Page 59 of the source: the line above stays whole, the exponent stands
+    // nearer its own line, and the union on it.
+    const Word* above = first(3, "wegzusammenhängend.");
+    const Word* below = first(3, "dass");
+    ASSERT_TRUE(above && below) << printed.output;
+    // The exponent after "dass p": the first "-1" right of it, near its line.
+    const Word* exponent = nullptr;
+    for (const Word& w : words)
+        if (w.page == 3 && w.text == "\u22121" && w.x > below->x &&
+            std::fabs(w.y - below->y) < 10 && (!exponent || w.x < exponent->x))
+            exponent = &w;
+    ASSERT_TRUE(exponent) << printed.output;
+    EXPECT_TRUE(onLine(3, "Überlagerung,", above->y) && onLine(3, "surjektiv,", above->y));
+    EXPECT_TRUE(onLine(3, "Umgebung", below->y) && onLine(3, "⋃", below->y));
+    EXPECT_GT(exponent->x, below->x);
+    EXPECT_LT(below->y - exponent->y, exponent->y - above->y);
+    EXPECT_GT(below->y, exponent->y);
+    // Page 34: the radical on the line it hangs over.
+    const Word* line34 = first(2, "Diffeomorphismus,");
+    ASSERT_TRUE(line34);
+    EXPECT_TRUE(onLine(2, "√", line34->y));
+    // Page 66: the braces and one bar of the set on its line.
+    const Word* bar = first(4, "∣");
+    ASSERT_TRUE(bar);
+    for (const char* w : {"{", "Homöomorphismus", "}"})
+        EXPECT_TRUE(onLine(4, w, bar->y)) << w;
+    EXPECT_EQ(std::count_if(words.begin(), words.end(),
+                            [](const Word& w) { return w.page == 4 && w.text == "∣"; }),
+              1);
 }
 
 } // namespace
