@@ -1144,6 +1144,7 @@ QVFlowPage::Div columnsOf(const std::vector<QVFlowPage::LineSect>& sects, size_t
 
 std::vector<QVFlowPage::Div> QVFlowPage::_groupDivs() {
     qvpdf_marks::foldAccentsIntoBases(allRunTextArray_);
+    qvpdf_marks::foldOverlayMarksIntoBases(allRunTextArray_);
     qvpdf_marks::foldSlashesIntoSigns(allRunTextArray_);
     qvpdf_marks::foldDelimiterPieces(allRunTextArray_);
     RunTextArray runs;

@@ -419,8 +419,9 @@ TEST_F(FlowConversion, PageColumnsReadWholeThroughHeadingsLevelOnBothSides) {
 
 TEST_F(FlowConversion, AnOverlaySlashFollowsTheSignItIsDrawnOver) {
     // TeX draws "not equal" as a slash of no advance (negationslash, a
-    // combining U+0338) and then "=" at the same place: the mark follows
-    // its base, so the two read as one sign, in one word with no blank.
+    // combining U+0338) and then "=" at the same place: the mark joins its
+    // base, so the two read as the one sign "≠" (as typed, and as a search
+    // finds it), in one word with no blank.
     // Its "not an element" is a slash with an advance set over the element
     // sign: the two read as the one sign "∉", not as "∈/".
     fixtures::PdfBuilder b;
@@ -444,7 +445,7 @@ TEST_F(FlowConversion, AnOverlaySlashFollowsTheSignItIsDrawnOver) {
     const std::string out = folder_ + "/negation.txt";
     Report r = convert(pdf, "txt", out, {1});
     ASSERT_FALSE(r.error);
-    EXPECT_NE(readFile(out).find("x =\xCC\xB8 y"), std::string::npos) << readFile(out);
+    EXPECT_NE(readFile(out).find("x \xE2\x89\xA0 y"), std::string::npos) << readFile(out);
     EXPECT_NE(readFile(out).find("z \xE2\x88\x89 U"), std::string::npos) << readFile(out);
 }
 
