@@ -413,7 +413,11 @@ def fair_order(pdf, boxed, sizes, ours, page_ends, hidden=None):
 def visual_lines(page):
     """A page's lines as a reader sees them: pdftotext's lines standing on one
     baseline side by side are one line, left to right (pdftotext parts a line
-    at a gap wider than it expects between words, as a tab stop leaves)."""
+    at a gap wider than it expects between words, as a tab stop leaves).
+    Each line that small lines stand within (raised or lowered scripts,
+    which pdftotext reads into its line or into lines of their own by the
+    fonts' heights, not by where they stand) is given a second time with
+    them in it, at their places."""
     rows = []
     for line in sorted(page, key=lambda l: min(w[1] for w in l)):
         bottom = statistics.median(w[4] for w in line)
@@ -426,8 +430,22 @@ def visual_lines(page):
                 row["right"] = right
                 break
         else:
-            rows.append({"bottom": bottom, "height": height, "right": right, "words": list(line)})
-    return [row["words"] for row in rows]
+            rows.append({"bottom": bottom, "height": height, "left": left, "right": right,
+                         "words": list(line)})
+    result = [row["words"] for row in rows]
+    for row in rows:
+        top = row["bottom"] - row["height"]
+        scripts = []
+        for line in page:
+            height = statistics.median(w[4] - w[2] for w in line)
+            middle = statistics.median((w[2] + w[4]) / 2 for w in line)
+            if height <= 0.8 * row["height"] and top <= middle <= row["bottom"] and \
+                    min(w[1] for w in line) >= row["left"] - 1.0 and \
+                    max(w[3] for w in line) <= row["right"] + row["height"]:
+                scripts.extend(line)
+        if scripts:
+            result.append(sorted(row["words"] + scripts, key=lambda w: w[1]))
+    return result
 
 
 def visible_lines(pages, places):
