@@ -21,7 +21,10 @@ heading a few points taller does not misplace everything after it:
             that leave no mark on the source page (as for `fair order`) are
             left out, pdftotext's lines of the print on one baseline side
             by side are one line (it parts a line at the wide gap a tab stop
-            leaves), and the line's letters without blanks may stand in a
+            leaves), a printed line is also read with the small lines
+            standing within its height in it (raised and lowered scripts,
+            which pdftotext reads into a line or apart by the fonts'
+            heights), and the line's letters without blanks may stand in a
             printed line from a word's start to a word's end (pdftotext parts
             words at a font change differently: "(X," and "( X,"), words
             compared in Unicode's compatible form (a ligature "ﬃ" is "ffi"),
@@ -32,7 +35,8 @@ heading a few points taller does not misplace everything after it:
             pdftotext keeps its code), and with the print's signs that TeX
             draws from its symbol fonts read as pdftotext reads the source's
             ("≠" as "6=", "↦" as "7→", "∥" as "k", "⟨⟩" as "hi", "′" as
-            "0": it reads those glyphs by their codes).
+            "0", "∑" as "P", "∫" as "Z": it reads those glyphs by their
+            codes).
             The first measure (every word, pdftotext's lines) is printed
             beside it in brackets;
   order     the words in the document's own order against pdftotext's reading
@@ -49,7 +53,9 @@ heading a few points taller does not misplace everything after it:
             out of both (Ghostscript prints the page with and without its
             text, -dFILTERTEXT; a word whose box is the same in both is
             invisible: the OCR layer of a scan, text under a picture, white
-            on white). The chosen pages, end to end, against the whole
+            on white, a space glyph pdftotext reads as a letter; the box's
+            own pixels across, so that a narrow word does not take in its
+            neighbour's ink). The chosen pages, end to end, against the whole
             document; `order` stays beside it as it was;
   placed    per source page, the printed page holding most of its words; the
             median offset of its words there is removed (and reported), then a
