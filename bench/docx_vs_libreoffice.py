@@ -24,7 +24,9 @@ heading a few points taller does not misplace everything after it:
             leaves), a printed line is also read with the small lines
             standing within its height in it (raised and lowered scripts,
             which pdftotext reads into a line or apart by the fonts'
-            heights), and the line's letters without blanks may stand in a
+            heights) and without TeX's hanging signs (a big operator, a
+            radical, a big brace or bar, which it reads into a line or
+            apart alike), and the line's letters without blanks may stand in a
             printed line from a word's start to a word's end (pdftotext parts
             words at a font change differently: "(X," and "( X,"), words
             compared in Unicode's compatible form (a ligature "ﬃ" is "ffi"),
@@ -483,6 +485,11 @@ TEX_SIGNS_AS_PDFTOTEXT_READS_THEM = str.maketrans(
      "\u2204": "@", "\u228A": "(", "\u2211": "P", "\u220F": "Q", "\u222B": "Z",
      "\u22C3": "S", "\u22C2": "T"})
 
+# Signs TeX hangs from a baseline of their own (big operators, radicals, big
+# delimiters): pdftotext reads them into their line or into lines of their
+# own by the fonts' heights, so a printed line is also read without them.
+HANGING_SIGNS = set("\u2211\u220F\u222B\u22C3\u22C2\u221A{}|\u2223")
+
 
 def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     """(source lines of 2+ words, those whose words stand in order inside one
@@ -490,7 +497,8 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     left out, may also stand in one printed line from a word's start to a
     word's end (pdftotext parts words at a change of font or a kerned gap
     differently in the source and the print: "(X," and "( X,"; whether a
-    blank is there is counted by the words), and words compare in Unicode's
+    blank is there is counted by the words), a printed line is also read
+    without TeX's hanging signs (HANGING_SIGNS), and words compare in Unicode's
     compatible form (NFKC: a ligature "ﬃ" is "ffi") with private-use
     characters left out (a symbol font's code with no Unicode sign, as
     pdftotext reads a Wingdings bullet) and every hyphen one sign (a soft
@@ -513,11 +521,16 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     printed_lines = []
     for page in printed_pages:
         for line in page:
-            texts = words_of(line, printed=True)
-            k = len(printed_lines)
-            printed_lines.append(texts)
-            for i, t in enumerate(texts):
-                index[t].append((k, i))
+            readings = [words_of(line, printed=True)]
+            if joined and any(c in HANGING_SIGNS for w in line for c in w[0]):
+                bare = [(text,) + tuple(w[1:]) for w in line
+                        for text in ["".join(c for c in w[0] if c not in HANGING_SIGNS)] if text]
+                readings.append(words_of(bare, printed=True))
+            for texts in readings:
+                k = len(printed_lines)
+                printed_lines.append(texts)
+                for i, t in enumerate(texts):
+                    index[t].append((k, i))
     # The print's lines end to end, letters only, with the places where its
     # words start and end.
     starts, ends, pieces, at = set(), set(), [], 0
