@@ -675,29 +675,47 @@ LineBox boxOf(const LinePart& runs) {
     return b;
 }
 
-// A run this much smaller than its line's text is a script of it.
-constexpr double kInlineScriptSizeShare = 0.9;
+// A run at most this share of the size of the run beside it may be its
+// script (TeX sets an exponent at 0.7 of its base; a label in 9 points
+// before its field's value in 11 is text of its own).
+constexpr double kInlineScriptSizeShare = 0.8;
 // A script this far or farther off its line's baseline is raised or lowered.
 constexpr double kLeastScriptRaise = 1.0;
 
 /// Raises or lowers the small runs of a line standing off its baseline by
-/// their offset: an exponent or index set close to its base is a part of
-/// the line, written in its own size, which a reader otherwise sets on the
-/// baseline ("p" and a "-1" beside it).
+/// their offset from their base, the larger run just before them (or just
+/// after, for a script drawn first): an exponent or index set close to its
+/// base is a part of the line, written in its own size, which a reader
+/// otherwise sets on the baseline ("p" and a "-1" beside it). A small run
+/// with no larger one within an em of it is text of its own.
 void raiseInlineScripts(const LinePart& runs) {
-    float size = 0;
-    double base = 0;
-    for (const RunPtr& r : runs)
-        if (!blankRun(*r) && r->rProperty().scrpit == 0 && r->rProperty().sz > size) {
-            size = r->rProperty().sz;
-            base = r->ctmInfo().yBase;
-        }
+    const auto start = [](const RunPtr& r) { return r->ctmInfo().bottomLeft.x; };
     for (const RunPtr& r : runs) {
-        if (blankRun(*r) || r->rProperty().scrpit != 0 ||
-            !(r->rProperty().sz < kInlineScriptSizeShare * size))
+        if (blankRun(*r) || r->rProperty().scrpit != 0)
             continue;
-        const double raise = base - r->ctmInfo().yBase;
-        if (std::fabs(raise) < kLeastScriptRaise)
+        const float size = r->rProperty().sz;
+        const QVDocxRunText* base = nullptr;
+        double distance = 0;
+        for (const RunPtr& q : runs) {
+            if (q == r || blankRun(*q) || q->rProperty().scrpit != 0 ||
+                !(size <= kInlineScriptSizeShare * q->rProperty().sz))
+                continue;
+            const double em = q->rProperty().sz;
+            const double before = start(r) - glyphEnd(*q);
+            const double after = start(q) - glyphEnd(*r);
+            // Before the script counts first: a base precedes its scripts.
+            const double d = before > -em && before <= em ? std::fabs(before)
+                             : after > -em && after <= em ? em + std::fabs(after)
+                                                          : -1;
+            if (d >= 0 && (!base || d < distance)) {
+                base = q.get();
+                distance = d;
+            }
+        }
+        if (!base)
+            continue;
+        const double raise = base->ctmInfo().yBase - r->ctmInfo().yBase;
+        if (std::fabs(raise) < kLeastScriptRaise || std::fabs(raise) > base->rProperty().sz)
             continue;
         QVDocx_RPr p = r->rProperty();
         p.position = static_cast<float>(raise);
