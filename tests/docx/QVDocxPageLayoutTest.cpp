@@ -686,6 +686,22 @@ TEST(QVDocxPageLayout, ScriptsWithinALineAreRaisedOrLoweredByTheirPlace) {
         EXPECT_EQ(raised[k].first, expected[k].first);
         EXPECT_NEAR(raised[k].second, expected[k].second, 0.01) << k;
     }
+
+    // A form's 9-point label before its 11-point value, 1.9 pt higher, and a
+    // small note far from any larger run: text of their own, not scripts.
+    PageBuilder form;
+    form.text(u"Special Needs: ", 24, 166, 9, 10, 73);   // baseline 174
+    form.text(u"None", 97, 166.4, 11, 12, 25);          // baseline 176
+    form.text(u"note", 400, 168, 6, 7.5, 15);           // baseline 174
+    form.page()._creatParagraphs();
+    for (const auto& p : form.page().paragraphArray()) {
+        for (const auto& r : p->runArray()) {
+            if (auto* t = r->asRunText()) {
+                EXPECT_EQ(t->rProperty().position, 0.f)
+                    << std::string(t->runText().begin(), t->runText().end());
+            }
+        }
+    }
 }
 
 TEST(QVDocxPageLayout, RowsOfOneLineStandAtTabStopsInOneSection) {
