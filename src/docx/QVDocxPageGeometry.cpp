@@ -282,16 +282,24 @@ bool hangingSign(const LinePart& part) {
     if (part.size() != 1)
         return false;
     const RunPtr& r = part.front();
-    std::u16string t = r->runText();
-    t.erase(std::remove_if(t.begin(), t.end(), [](char16_t c) { return c == u' ' || c == u'\t'; }),
-            t.end());
-    if (t.empty() || t.size() > 2)
+    // Its one or two characters, blanks aside.
+    char16_t first = 0;
+    size_t count = 0;
+    for (const char16_t c : r->runText()) {
+        if (c == u' ' || c == u'\t')
+            continue;
+        if (++count > 2)
+            return false;
+        if (count == 1)
+            first = c;
+    }
+    if (count == 0)
         return false;
     const double size = std::fabs(static_cast<double>(r->ctmInfo().fontSize.width));
     if (top(r) >= baseline(r) - kHangingTopShare * size)
         return true;
-    const char16_t c = t.front();
-    return t.size() == 1 &&
+    const char16_t c = first;
+    return count == 1 &&
            ((c >= 0x221A && c <= 0x221C) || c == 0x2211 || c == 0x220F || c == 0x2210 ||
             (c >= 0x222B && c <= 0x2230) || (c >= 0x22C0 && c <= 0x22C3) ||
             (c >= 0x2A00 && c <= 0x2A06));
@@ -478,7 +486,7 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
         if (!(std::fabs(_maxBaseLineOfLinePartArray(parts[k]) - reference) <
               kColumnBaselineTolerance)) {
             // A part with no character (an extension font's piece that
-            // pdf text has no sign for) goes along wherever it stands.
+            // maps to none) goes along wherever it stands.
             const double t = inkSpan(parts[k]).first;
             if (!noCharacters(parts[k]) &&
                 !(hangingSign(parts[k]) && t >= lineTop && t <= reference))
