@@ -29,7 +29,8 @@ heading a few points taller does not misplace everything after it:
             apart alike), and the line's letters without blanks may stand in a
             printed line from a word's start to a word's end (pdftotext parts
             words at a font change differently: "(X," and "( X,"), words
-            compared in Unicode's compatible form (a ligature "ﬃ" is "ffi"),
+            compared in Unicode's compatible decomposed form (a ligature
+            "ﬃ" is "ffi", "ỹ" is "y" and a tilde, as pdftotext may read it),
             blanks inside a word left out too (that form reads a spacing
             accent "˜" as a blank and a combining tilde), without private-use
             characters (a Wingdings bullet as pdftotext reads it), with every
@@ -499,7 +500,7 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     differently in the source and the print: "(X," and "( X,"; whether a
     blank is there is counted by the words), a printed line is also read
     without TeX's hanging signs (HANGING_SIGNS), and words compare in Unicode's
-    compatible form (NFKC: a ligature "ﬃ" is "ffi") with private-use
+    compatible decomposed form (NFKD: a ligature "ﬃ" is "ffi") with private-use
     characters left out (a symbol font's code with no Unicode sign, as
     pdftotext reads a Wingdings bullet) and every hyphen one sign (a soft
     hyphen drawn on the page is a hyphen; pdftotext keeps its code). A list
@@ -509,9 +510,12 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     def words_of(line, printed=False):
         if joined:
             # The signs first: the compatible form reads a variant rho as rho.
+            # Decomposed, so that a letter and an accent pdftotext reads as
+            # words of their own ("y" "˜") match the letter the print holds
+            # composed ("ỹ").
             raw = (w[0].translate(TEX_SIGNS_AS_PDFTOTEXT_READS_THEM) if printed else w[0]
                    for w in line)
-            texts = (one_hyphen("".join(c for c in unicodedata.normalize("NFKC", t)
+            texts = (one_hyphen("".join(c for c in unicodedata.normalize("NFKD", t)
                                         if not 0xE000 <= ord(c) <= 0xF8FF and not c.isspace()))
                      for t in raw)
             return [t for t in texts if t]
