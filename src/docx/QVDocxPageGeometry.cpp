@@ -3,6 +3,7 @@
 #include "docx/QVDocxPage.h"
 
 #include "docx/QVDocxRunText.h"
+#include "pdf/QVPDFTextMarks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,9 +42,6 @@ constexpr double kMiddleShare = 0.33;
 constexpr double kDescentShare = 0.3;
 // How far below its baseline a hanging sign's glyph reaches, in its size.
 constexpr double kHangingDepthShare = 0.9;
-// A glyph box starting less than this share of its size above its baseline
-// hangs from it.
-constexpr double kHangingTopShare = 0.1;
 // A sign hangs at most this many ems of its line's size above the line's
 // baseline.
 constexpr double kHangingReachEms = 2.0;
@@ -295,8 +293,7 @@ bool hangingSign(const LinePart& part) {
     }
     if (count == 0)
         return false;
-    const double size = std::fabs(static_cast<double>(r->ctmInfo().fontSize.width));
-    if (top(r) >= baseline(r) - kHangingTopShare * size)
+    if (qvpdf_marks::hangsFromBaseline(*r))
         return true;
     const char16_t c = first;
     return count == 1 &&

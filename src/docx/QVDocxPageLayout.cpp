@@ -57,7 +57,6 @@ constexpr double kMinimumSpaceShare = 0.2;
 // "2" read "H2", not "H 2").
 constexpr double kOverlapApart = 0.5;
 
-
 /// Whether `next`, starting `gap` after run R's end (a negative gap: over
 /// it), continues R's word: drawn right after it, on its line (its baseline
 /// within half R's size: TeX raises the "1" of "1/n"), no further back than

@@ -97,6 +97,14 @@ template <class Run> size_t glyphAt(const Run& r, double x) {
 
 } // namespace detail
 
+/// Whether a run's glyph box starts at its baseline (less than a tenth of
+/// its size above it): a glyph TeX hangs from its baseline, as every glyph
+/// of its extension font (a big operator, a big delimiter or its pieces).
+template <class Run> bool hangsFromBaseline(const Run& r) {
+    const double size = std::fabs(double(r.ctmInfo().fontSize.width));
+    return size > 0 && r.ctmInfo().topLeft.y >= detail::baseline(r) - 0.1 * size;
+}
+
 /// The glyph of `r` a spacing accent stands over, or npos: the accent's
 /// middle lies over a glyph (not a blank or an accent) of a run near its
 /// size, whose baseline is the accent's or up to half an em below it.
@@ -268,8 +276,7 @@ template <class Run> void foldDelimiterPieces(std::vector<std::shared_ptr<Run>>&
     const auto size = [](const Run& r) { return std::fabs(double(r.ctmInfo().fontSize.width)); };
     std::vector<std::shared_ptr<Run>*> pieces;
     for (std::shared_ptr<Run>& r : runs)
-        if (r && r->runText().size() == 1 && r->runText()[0] != u' ' && size(*r) > 0 &&
-            r->ctmInfo().topLeft.y >= baseline(*r) - 0.1 * size(*r))
+        if (r && r->runText().size() == 1 && r->runText()[0] != u' ' && hangsFromBaseline(*r))
             pieces.push_back(&r);
     if (pieces.size() < 2)
         return;
