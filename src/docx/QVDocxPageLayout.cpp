@@ -74,6 +74,59 @@ double spaceOf(const QVDocxRunText& R) {
 }
 
 
+// Justified text stretches its word spaces alike across a line: three or
+// more gaps past the tab threshold, none more than this many ems nor this
+// much wider than the narrowest of them, between parts of this many letters
+// on average that hold few word spaces of their own (at most one for each
+// two such gaps), are word spaces. A line running across two columns
+// (sentences a column gutter apart) holds its words' spaces inside its
+// parts.
+constexpr size_t kLeastStretchedGaps = 3;
+constexpr double kMostStretchEms = 1.5;
+constexpr double kStretchSpread = 1.6;
+constexpr double kLeastWordLetters = 3.0;
+
+/// Whether the gaps of a line wider than a couple of spaces are the
+/// stretched word spaces of a justified line (prose set word by word, as
+/// many producers draw it) rather than the gaps between a row's cells: each
+/// would stand at a tab stop of its own, and a reader's face a little wider
+/// pushes every word past its stop.
+bool stretchedWordSpaces(const QVDocxPage::LineSect& line) {
+    std::vector<double> wide;
+    size_t letters = 0, innerSpaces = 0;
+    for (size_t q = 0; q < line.size(); ++q) {
+        // Spaces between two signs of the part.
+        bool signBefore = false, spaceAfterSign = false;
+        for (const RunPtr& run : line[q])
+            for (const char16_t c : run->runText()) {
+                letters += (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                           (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000);
+                if (c == u' ') {
+                    spaceAfterSign = signBefore;
+                } else {
+                    innerSpaces += spaceAfterSign;
+                    spaceAfterSign = false;
+                    signBefore = true;
+                }
+            }
+        if (q == 0 || line[q - 1].empty() || line[q].empty())
+            continue;
+        const QVDocxRunText& R = *line[q - 1].back();
+        const double g = QVDocxPage::_leftXOfLinePartArray(line[q]) -
+                         QVDocxPage::_rightXOfLinePartArray(line[q - 1]);
+        if (!(g > kQVDocxTabGapSpaces * spaceOf(R)))
+            continue;
+        if (g > kMostStretchEms * std::fabs(R.ctmInfo().fontSize.width))
+            return false;
+        wide.push_back(g);
+    }
+    if (wide.size() < kLeastStretchedGaps || 2 * innerSpaces > wide.size() ||
+        static_cast<double>(letters) < kLeastWordLetters * static_cast<double>(line.size()))
+        return false;
+    const auto [least, most] = std::minmax_element(wide.begin(), wide.end());
+    return *most <= kStretchSpread * *least;
+}
+
 /// A field padded with spaces (a table cell drawn as "06/22/2015" and twenty
 /// blanks) reaches over the next part, which is drawn over its blanks: the
 /// blanks are padding, not text. Drops R's trailing spaces when the next part
@@ -200,6 +253,27 @@ double readerWidth(const QVDocxRunText& run) {
         units += *w;
     }
     return std::max(own, units * r.sz / 1000.0);
+}
+
+/// A space after run R as wide as `gap`: a run of one space in R's
+/// properties whose character spacing adds what the reader's face leaves of
+/// the gap, so that the next word starts where it stood.
+std::shared_ptr<QVDocxRunText> stretchedSpace(const QVDocxRunText& R, double gap) {
+    auto space = std::make_shared<QVDocxRunText>();
+    space->setRunText(u" ");
+    space->setRProperty(R.rProperty());
+    space->setDrawIndex(R.drawIndex());
+    space->setLastDrawIndex(R.lastDrawIndex());
+    space->setSpaceWidth(R.spaceWidth());
+    QVPDF_CTMInfo g = R.ctmInfo();
+    g.xLeft = g.topLeft.x = g.bottomLeft.x = R.ctmInfo().xLeft + R.textWidth();
+    g.xRight = g.xLeft + gap;
+    space->setCtmInfo(g);
+    QVDocx_RPr r = R.rProperty();
+    r.spacing = f32(std::max(gap - readerWidth(*space), 0.0));
+    space->setRProperty(r);
+    space->setTextWidth(gap);
+    return space;
 }
 
 // The least a tab leaves between a part and the next stop, and the
@@ -1173,6 +1247,7 @@ void QVDocxPage::_creatParagraphs() {
                 // merged into an earlier one) the line is out of place already,
                 // and filling would only make it overflow and wrap.
                 bool inOrder = true;
+                const bool justified = stretchedWordSpaces(line);
                 for (size_t q = 1; !lineTaken && q < line.size(); ++q) {
                     const LinePart& Q = line[q];
                     double g = _leftXOfLinePartArray(Q) - right;
@@ -1185,7 +1260,8 @@ void QVDocxPage::_creatParagraphs() {
                                            !next.empty() && next.front() != u' ';
                         const bool afterLeaders =
                             g > 0 && QVDocx_TrailingLeaders(R->runText()) >= kQVDocxLeastLeaders;
-                        if (inOrder && (g > kQVDocxTabGapSpaces * spaceOf(*R) || afterLeaders)) {
+                        if (inOrder && ((g > kQVDocxTabGapSpaces * spaceOf(*R) && !justified) ||
+                                        afterLeaders)) {
                             // A part after a gap wider than a couple of spaces
                             // (a band too wide for its columns, a footer's
                             // right part, a table's next cell) goes to a tab
@@ -1198,6 +1274,10 @@ void QVDocxPage::_creatParagraphs() {
                             R->runText() += u'\t';
                             R->setTextWidth(R->textWidth() + g);
                             target->addTabStop(stop - columnX);
+                        } else if (justified && g > kQVDocxTabGapSpaces * spaceOf(*R)) {
+                            // A stretched word space: one space, widened
+                            // to the gap by character spacing.
+                            target->runArray().push_back(stretchedSpace(*R, g));
                         } else if (g > R->ctmInfo().fontSize.width / 10.0 ||
                                    (g < -kOverlapApart && apart &&
                                     !continuesWord(*R, *Q.front(), g))) {

@@ -481,6 +481,63 @@ TEST(QVDocxPageLayout, PartsOfALineJoinWithSpacesForTheirGap) {
     }
 }
 
+// A justified line drawn word by word stretches every word space alike,
+// past two spaces: they stay spaces. Cells of a row, or sentences a column
+// gutter apart, keep their tab stops. Space width 2.5, 10 pt.
+TEST(QVDocxPageLayout, StretchedWordSpacesOfAJustifiedLineStaySpaces) {
+    const struct {
+        const char* what;
+        std::vector<std::u16string> parts;
+        std::vector<double> gaps; // before each part after the first
+        const char16_t* text;
+    } cases[] = {
+        {"justified prose", {u"shift", u"work", u"that", u"includes", u"night", u"work."},
+         {6.0, 6.1, 5.9, 6.0, 6.2}, u"shift work that includes night work."},
+        {"a part holding a few spaces of its own",
+         {u"Research", u"limitations – As", u"a", u"field", u"study,", u"this"},
+         {5.7, 5.7, 5.7, 5.8, 5.6}, u"Research limitations – As a field study, this"},
+        {"two gaps only: cells", {u"Site", u"Ammonium", u"Area"}, {6.0, 6.0},
+         u"Site\tAmmonium\tArea"},
+        {"gaps of a row, unlike", {u"North", u"region", u"total", u"spring"}, {6.0, 14.0, 25.0},
+         u"North\tregion\ttotal\tspring"},
+        {"gaps past an em and a half", {u"Name", u"Street", u"Town", u"Phone"}, {16.0, 16.0, 16.0},
+         u"Name\tStreet\tTown\tPhone"},
+        {"numbers", {u"12", u"345", u"6", u"78"}, {6.0, 6.0, 6.0}, u"12\t345\t6\t78"},
+        {"sentences across a gutter",
+         {u"augue eu neque.", u"Pellentesque habitant morbi", u"cursus pulvinar lectus.",
+          u"Donec et mi."},
+         {9.0, 10.0, 9.5}, u"augue eu neque.\tPellentesque habitant morbi\tcursus pulvinar "
+                           u"lectus.\tDonec et mi."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageBuilder b;
+        double x = 72;
+        for (size_t k = 0; k < c.parts.size(); ++k) {
+            if (k > 0)
+                x += c.gaps[k - 1];
+            const double w = 5.0 * static_cast<double>(c.parts[k].size());
+            b.text(c.parts[k], x, 50, 10, 10, w);
+            x += w;
+            // A line far below, drawn in between, keeps the parts from merging.
+            b.text(u"Below", 72, 300 + 20.0 * static_cast<double>(k), 10, 10, 25);
+        }
+        b.page()._creatParagraphs();
+        EXPECT_EQ(b.texts().front(), std::u16string(c.text));
+        // A stretched space is a run of its own, widened to its gap: the
+        // gap less the reader's space (Times New Roman, 2.5 pt at 10 pt).
+        if (std::u16string(c.text) == u"shift work that includes night work.") {
+            std::vector<double> widened;
+            for (const auto& r : b.page().paragraphArray().front()->runArray())
+                if (const auto* t = r->asRunText(); t && t->runText() == u" ")
+                    widened.push_back(t->rProperty().spacing);
+            ASSERT_EQ(widened.size(), c.gaps.size());
+            for (size_t k = 0; k < widened.size(); ++k)
+                EXPECT_NEAR(widened[k], c.gaps[k] - 2.5, 0.01);
+        }
+    }
+}
+
 // A table's cells padded with blanks, each drawn over the blanks of the one
 // before (a report generator's fixed-width fields): the blanks are padding,
 // and each cell after a gap wider than two spaces stands at its tab stop.

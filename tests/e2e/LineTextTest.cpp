@@ -1,8 +1,9 @@
 // The text of a line as the whole conversion writes it: numbers set inside
 // CJK text stay in its cell, blanks that pad a cell under the next cell's
 // glyphs do not tear its digits apart, runs of spaces stay in HTML, text off
-// the page is left out, and the private-use signs of symbol fonts read as
-// their Unicode signs.
+// the page is left out, the private-use signs of symbol fonts read as
+// their Unicode signs, and a subset font's own space tells a word gap from
+// a cell gap.
 
 #include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
@@ -340,3 +341,88 @@ TEST(LineText, SymbolFontPrivateUseCharactersReadAsTheirSigns) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+
+// A subset font as LibreOffice writes it: codes numbered as the glyphs were
+// met, the space among them (code 1, 0.348 em) and code 32 beyond its
+// widths. A table's next cell two and a half spaces away is a next cell, and
+// words drawn one at a time one space apart are one text.
+TEST(LineText, ASubsetFontsOwnSpaceTellsAWordGapFromACellGap) {
+    const std::string folder = fixtures::makeTestFolder("e2e-subset-space");
+    fixtures::PdfBuilder b;
+    const std::string glyphs = " SiteAmonu(g/l)rakShfwvcs";
+    std::string bfchar, widths;
+    for (size_t k = 0; k < glyphs.size(); ++k) {
+        char line[32];
+        std::snprintf(line, sizeof line, "<%02zX> <%04X>\n", k + 1,
+                      static_cast<unsigned>(glyphs[k]));
+        bfchar += line;
+        widths += k == 0 ? "348 " : "600 ";
+    }
+    const std::string unicode = b.addStream(
+        "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+            "/CMapName /Sub def 1 begincodespacerange <00> <FF> endcodespacerange\n" +
+                std::to_string(glyphs.size()) + " beginbfchar\n" + bfchar +
+                "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end\n");
+    const std::string font = b.addObject(
+        "<< /Type /Font /Subtype /TrueType /BaseFont /BAAAAA+DejaVuSerif /Encoding "
+        "/WinAnsiEncoding /FirstChar 1 /LastChar " + std::to_string(glyphs.size()) +
+        " /Widths [" + widths + "] /FontDescriptor << /Type /FontDescriptor /FontName "
+        "/BAAAAA+DejaVuSerif /Flags 4 /FontBBox [-180 -240 1550 930] /ItalicAngle 0 /Ascent 930 "
+        "/Descent -240 /CapHeight 730 /StemV 80 >> /ToUnicode " + unicode + " >>");
+    // 12 pt: a letter 7.2 pt, the space 4.176 pt (half an em would be 6).
+    auto width = [](const std::string& s) {
+        double w = 0;
+        for (char c : s)
+            w += c == ' ' ? 4.176 : 7.2;
+        return w;
+    };
+    auto show = [&](double x, double y, const std::string& s) {
+        std::string hex;
+        for (char c : s) {
+            char h[3];
+            std::snprintf(h, sizeof h, "%02zX", glyphs.find(c) + 1);
+            hex += h;
+        }
+        return "BT /F1 12 Tf " + num(x) + " " + num(y) + " Td <" + hex + "> Tj ET ";
+    };
+    // The header row: its cells 10.3 pt apart (under two half-em spaces).
+    std::string content = show(60, 700, "Site") + show(110, 700, "Ammonium (mg/l)") +
+                          show(110 + width("Ammonium (mg/l)") + 10.3, 700, "Area (km)");
+    // A line of words each drawn on its own, one space apart.
+    double x = 60;
+    for (const std::string word : {"Shift", "work", "interventions", "for", "cells"}) {
+        content += show(x, 670, word);
+        x += width(word) + 4.176;
+    }
+    fixtures::PageSpec page;
+    page.content = content;
+    page.resources = "<< /Font << /F1 " + font + " >> >>";
+    b.addPage(page);
+    b.writeTo(folder + "/subset.pdf");
+
+    // Word: the header's cells stand at tab stops; the words are one line.
+    auto paragraphs = fixtures::runPython(
+        "import sys, zipfile, re\n"
+        "x = zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode()\n"
+        "for p in re.findall(r'<w:p[ >].*?</w:p>', x, re.S):\n"
+        "    t = ''.join(a or '|' for a, _ in re.findall(r'<w:t[^>]*>([^<]*)</w:t>|(<w:tab/>)', p))\n"
+        "    if t.strip(): print(t)\n",
+        {convert(folder, "subset", "docx")});
+    ASSERT_TRUE(paragraphs.ok()) << paragraphs.output;
+    EXPECT_NE(paragraphs.output.find("Site|Ammonium (mg/l)|Area (km)\n"), std::string::npos)
+        << paragraphs.output;
+    EXPECT_NE(paragraphs.output.find("Shift work interventions for cells\n"), std::string::npos)
+        << paragraphs.output;
+
+    // The workbook: three header cells, the words in one.
+    auto cells = fixtures::runPython(
+        "import sys, openpyxl\n"
+        "for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows():\n"
+        "    v = [str(c.value) for c in row if c.value is not None]\n"
+        "    if v: print('|'.join(v))",
+        {convert(folder, "subset", "xlsx")});
+    ASSERT_TRUE(cells.ok()) << cells.output;
+    EXPECT_EQ(cells.output, "Site|Ammonium (mg/l)|Area (km)\nShift work interventions for cells\n");
+}

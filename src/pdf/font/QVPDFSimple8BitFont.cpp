@@ -321,6 +321,16 @@ int QVPDFSimple8BitFont::getNextChar(const unsigned char* s, int len, uint32_t* 
 }
 
 double QVPDFSimple8BitFont::widthOfSpace() const {
+    // A subset font numbers its glyphs as it meets them (LibreOffice's and
+    // Chrome's do): code 32 is then some letter or has no width, and the
+    // space is the code whose text is a blank. Without its width every word
+    // gap read as half an em, and gaps of two spaces and more (a table's
+    // next cell) as one space.
+    const bool spaceAt32 = unicode_[32] == u" " && charWidths_[32] > 0 && charWidths_[32] < 1;
+    if (!spaceAt32)
+        for (size_t c = 0; c < unicode_.size(); ++c)
+            if (unicode_[c] == u" " && charWidths_[c] > 0 && charWidths_[c] < 1)
+                return charWidths_[c];
     return spaceWidthFrom(charWidths_[32], fontDescriptor_.get());
 }
 

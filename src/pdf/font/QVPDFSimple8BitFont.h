@@ -21,8 +21,9 @@ public:
     /// One byte: its code, its text and its width.
     int getNextChar(const unsigned char* s, int len, uint32_t* code, uint32_t* u, int uSize,
                     int* uLen, float* dx, float* dy, float* ox, float* oy) const override;
-    /// The width of code 32 when it lies in (0, 1); else the smallest positive
-    /// descriptor width; else 1.0 for fixed pitch, 0.5 otherwise.
+    /// The width of code 32 when it lies in (0, 1) (of the code whose text is
+    /// a blank, when code 32's is not); else the smallest positive descriptor
+    /// width; else 1.0 for fixed pitch, 0.5 otherwise.
     double widthOfSpace() const override;
     /// First non-zero of: descriptor of an embedded program, standard-font
     /// record, descriptor, Type3 /FontBBox, default.

@@ -297,6 +297,39 @@ TEST(QVPDFSimple8BitFont, WidthOfSpaceRules) {
     }
 }
 
+// A subset font that numbers its glyphs as it meets them (LibreOffice's
+// export) has its space at some low code: taking half an em for it read a
+// table's next cell, three spaces away, as the next word.
+TEST(QVPDFSimple8BitFont, TheSpaceIsTheCodeWhoseTextIsABlank) {
+    const std::string subset = "<< /Type /Font /Subtype /TrueType /BaseFont /BAAAAA+Serif "
+                               "/Encoding /WinAnsiEncoding /ToUnicode TU /FirstChar 0 "
+                               "/LastChar 3 /Widths [0 722 348 461] ";
+    const struct Row {
+        const char* what;
+        std::string font, toUnicode;
+        double space;
+    } rows[] = {
+        {"subset: code 2 is the space", subset + ">>",
+         "3 beginbfchar <01> <0053> <02> <0020> <03> <0074> endbfchar", 0.348},
+        {"subset without a space: the descriptor's guess", subset + ">>",
+         "2 beginbfchar <01> <0053> <03> <0074> endbfchar", 0.5},
+        {"code 32 with its own width wins",
+         "<< /Type /Font /Subtype /TrueType /BaseFont /Foo /ToUnicode TU /FirstChar 2 "
+         "/LastChar 32 /Widths [348 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+         "250] >>",
+         "1 beginbfchar <02> <0020> endbfchar", 0.25},
+        {"code 32 drawing a letter", subset.substr(0, subset.find("/FirstChar")) +
+                                         "/FirstChar 2 /LastChar 32 /Widths [348 0 0 0 0 0 0 0 0 0 "
+                                         "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 700] >>",
+         "2 beginbfchar <02> <0020> <20> <0078> endbfchar", 0.348},
+    };
+    for (const Row& r : rows) {
+        auto loaded = makeFont(r.font, r.toUnicode);
+        ASSERT_TRUE(loaded.font) << r.what;
+        EXPECT_NEAR(loaded.font->widthOfSpace(), r.space, 1e-9) << r.what;
+    }
+}
+
 /// A PFB file's segments joined as a PDF /FontFile stream wants them.
 std::string pfbToFontFile(const std::string& pfb, size_t lengths[3]) {
     std::string out;
