@@ -503,8 +503,11 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
                 last.appendText(run->text());
                 last.setTextWidth(last.textWidth() + run->textWidth());
                 joined = true;
-            } else if (std::fabs(spacedGap) < kJoinTolerance &&
+            } else if (gap >= kJoinTolerance && spacedGap < kJoinTolerance &&
                        !isGapFilled(runs, a.xRight, *run)) {
+                // A gap up to a word space (and a point more) is a word gap:
+                // a font without a space glyph is given half an em, and TeX
+                // sets its words a third of an em apart.
                 if (isNumberPair(last, *run)) {
                     // One grouped number or two tight columns: the table
                     // analysis tells which, once it sees the whole page.
@@ -517,7 +520,13 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
                     runs.push_back(run);
                     return;
                 }
-                last.appendText(u" ");
+                // A blank drawn at the end of the last run (or the start of
+                // this one) is the word's space already.
+                const std::u16string& before = last.text();
+                const std::u16string& after = run->text();
+                if (!(!before.empty() && before.back() == u' ') &&
+                    !(!after.empty() && after.front() == u' '))
+                    last.appendText(u" ");
                 last.appendText(run->text());
                 last.setTextWidth(last.textWidth() + run->textWidth() + wordSpace);
                 joined = true;

@@ -347,7 +347,8 @@ TEST(LineText, SymbolFontPrivateUseCharactersReadAsTheirSigns) {
 // A subset font as LibreOffice writes it: codes numbered as the glyphs were
 // met, the space among them (code 1, 0.348 em) and code 32 beyond its
 // widths. A table's next cell two and a half spaces away is a next cell, and
-// words drawn one at a time one space apart are one text.
+// words drawn one at a time one space apart are one text; so are words of a
+// font without a space glyph set closer than the half em it is given.
 TEST(LineText, ASubsetFontsOwnSpaceTellsAWordGapFromACellGap) {
     const std::string folder = fixtures::makeTestFolder("e2e-subset-space");
     fixtures::PdfBuilder b;
@@ -371,6 +372,15 @@ TEST(LineText, ASubsetFontsOwnSpaceTellsAWordGapFromACellGap) {
         " /Widths [" + widths + "] /FontDescriptor << /Type /FontDescriptor /FontName "
         "/BAAAAA+DejaVuSerif /Flags 4 /FontBBox [-180 -240 1550 930] /ItalicAngle 0 /Ascent 930 "
         "/Descent -240 /CapHeight 730 /StemV 80 >> /ToUnicode " + unicode + " >>");
+    // The same glyphs without the space, as TeX's fonts are: its space is
+    // guessed at half an em, and TeX sets words a third of an em apart.
+    std::string noSpaceWidths = widths.substr(widths.find(' ') + 1);
+    const std::string texLike = b.addObject(
+        "<< /Type /Font /Subtype /TrueType /BaseFont /CAAAAA+CMR12 /Encoding "
+        "/WinAnsiEncoding /FirstChar 2 /LastChar " + std::to_string(glyphs.size()) +
+        " /Widths [" + noSpaceWidths + "] /FontDescriptor << /Type /FontDescriptor /FontName "
+        "/CAAAAA+CMR12 /Flags 4 /FontBBox [-180 -240 1550 930] /ItalicAngle 0 /Ascent 930 "
+        "/Descent -240 /CapHeight 730 /StemV 80 >> /ToUnicode " + unicode + " >>");
     // 12 pt: a letter 7.2 pt, the space 4.176 pt (half an em would be 6).
     auto width = [](const std::string& s) {
         double w = 0;
@@ -378,14 +388,15 @@ TEST(LineText, ASubsetFontsOwnSpaceTellsAWordGapFromACellGap) {
             w += c == ' ' ? 4.176 : 7.2;
         return w;
     };
-    auto show = [&](double x, double y, const std::string& s) {
+    auto show = [&](double x, double y, const std::string& s, const char* font = "/F1") {
         std::string hex;
         for (char c : s) {
             char h[3];
             std::snprintf(h, sizeof h, "%02zX", glyphs.find(c) + 1);
             hex += h;
         }
-        return "BT /F1 12 Tf " + num(x) + " " + num(y) + " Td <" + hex + "> Tj ET ";
+        return "BT " + std::string(font) + " 12 Tf " + num(x) + " " + num(y) + " Td <" + hex +
+               "> Tj ET ";
     };
     // The header row: its cells 10.3 pt apart (under two half-em spaces).
     std::string content = show(60, 700, "Site") + show(110, 700, "Ammonium (mg/l)") +
@@ -396,9 +407,15 @@ TEST(LineText, ASubsetFontsOwnSpaceTellsAWordGapFromACellGap) {
         content += show(x, 670, word);
         x += width(word) + 4.176;
     }
+    // Words of the font without a space, a third of an em apart.
+    x = 60;
+    for (const std::string word : {"Shift", "work", "for", "cells"}) {
+        content += show(x, 640, word, "/F2");
+        x += width(word) + 4.0;
+    }
     fixtures::PageSpec page;
     page.content = content;
-    page.resources = "<< /Font << /F1 " + font + " >> >>";
+    page.resources = "<< /Font << /F1 " + font + " /F2 " + texLike + " >> >>";
     b.addPage(page);
     b.writeTo(folder + "/subset.pdf");
 
@@ -424,5 +441,6 @@ TEST(LineText, ASubsetFontsOwnSpaceTellsAWordGapFromACellGap) {
         "    if v: print('|'.join(v))",
         {convert(folder, "subset", "xlsx")});
     ASSERT_TRUE(cells.ok()) << cells.output;
-    EXPECT_EQ(cells.output, "Site|Ammonium (mg/l)|Area (km)\nShift work interventions for cells\n");
+    EXPECT_EQ(cells.output, "Site|Ammonium (mg/l)|Area (km)\nShift work interventions for cells\n"
+                            "Shift work for cells\n");
 }

@@ -500,7 +500,9 @@ def calc_report(ws):
     and a column of notes beside the table. Returns the rows of the table
     (the rest is context)."""
     from openpyxl.styles import Alignment, Font
-    widths = [11, 10, 8, 8, 8, 2, 20]
+    # Column B holds "Applications" unbroken in Carlito, the face LibreOffice
+    # prints Calibri in.
+    widths = [11, 12, 8, 8, 8, 2, 20]
     from openpyxl.utils import get_column_letter
     for i, w in enumerate(widths, start=1):
         ws.column_dimensions[get_column_letter(i)].width = w

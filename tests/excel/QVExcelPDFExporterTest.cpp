@@ -315,7 +315,7 @@ TEST_F(QVExcelPDFExporterTest, OnlyUprightHorizontalTextIsKept) {
     }
 }
 
-TEST_F(QVExcelPDFExporterTest, PiecesOnOneBaselineJoinWhenTheyTouchOrAreOneSpaceApart) {
+TEST_F(QVExcelPDFExporterTest, PiecesOnOneBaselineJoinWhenTheyTouchOrAreAtMostOneSpaceApart) {
     // "Total" in Helvetica 12 is 26.676 wide; a space is 3.336.
     const double total = 26.676, space = 3.336;
     struct Case {
@@ -329,7 +329,11 @@ TEST_F(QVExcelPDFExporterTest, PiecesOnOneBaselineJoinWhenTheyTouchOrAreOneSpace
         {"touching", 0, 0, "/F1 12", "", {"TotalAmount"}},
         {"overlapping by 0.9", -0.9, 0, "/F1 12", "", {"TotalAmount"}},
         {"0.9 apart", 0.9, 0, "/F1 12", "", {"TotalAmount"}},
-        {"1.5 apart", 1.5, 0, "/F1 12", "", {"Total", "Amount"}},
+        // A gap narrower than a word space is a word gap too (TeX sets its
+        // words a third of an em apart, where a font without a space glyph
+        // is given half an em).
+        {"1.5 apart", 1.5, 0, "/F1 12", "", {"Total Amount"}},
+        {"2.2 apart", 2.2, 0, "/F1 12", "", {"Total Amount"}},
         {"one space apart", space, 0, "/F1 12", "", {"Total Amount"}},
         {"a space and 0.9", space + 0.9, 0, "/F1 12", "", {"Total Amount"}},
         {"a space and 1.2", space + 1.2, 0, "/F1 12", "", {"Total", "Amount"}},
