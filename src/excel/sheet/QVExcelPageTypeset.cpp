@@ -4,6 +4,7 @@
 // the final run order; a correction moves runs that reach over the next
 // column's start; last, spans reach into empty neighbouring cells.
 #include "excel/analysis/QVExcelNumberPairs.h"
+#include "excel/analysis/QVExcelStretchedLines.h"
 #include "excel/analysis/QVExcelSortUtilities.h"
 #include "excel/analysis/QVExcelTempCell.h"
 #include "excel/analysis/QVExcelTempRow.h"
@@ -414,6 +415,7 @@ void QVExcelPage::typesetRunTexts() {
     if (runs.empty())
         return;
     QVExcelNumberPairs::settle(runs);
+    QVExcelStretchedLines::join(runs);
 
     // Pass 1: rows first, with merging; the runs that survive replace the list.
     Tree rowsFirst(U::SortRunTextsByY(U::SortRunTextsByX(runs)));

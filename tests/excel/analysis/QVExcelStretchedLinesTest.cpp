@@ -1,0 +1,109 @@
+// Justified prose drawn a word at a time: its stretched word spaces join the
+// words into one text, where a table's header over its gutters, a form's
+// fields and a row of numbers stay apart.
+
+#include "excel/QVExcelPageFixture.h"
+
+#include "excel/analysis/QVExcelStretchedLines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace excelfixtures;
+using RunList = QVExcelStretchedLines::RunList;
+
+// A 10 pt run: 5 pt a character, its line's box from y to y + 12.
+std::shared_ptr<QVExcelRunText> run10(const std::u16string& text, double x, double y) {
+    auto r = makeRun({.text = text,
+                      .size = 10.0,
+                      .x = x,
+                      .y = y,
+                      .width = 5.0 * static_cast<double>(text.size()),
+                      .height = 12.0});
+    QVPDF_CTMInfo g = r->ctmInfo();
+    g.fontSize = {10, 10};
+    r->setCtmInfo(g);
+    return r;
+}
+
+// The words of a line at y = 100, `gaps` apart, with `above` and `below`
+// (texts and their x) on the lines 14 pt above and below it, drawn first.
+RunList page(const std::vector<std::u16string>& words, const std::vector<double>& gaps,
+             const std::vector<std::pair<std::u16string, double>>& beside) {
+    RunList runs;
+    for (const auto& [text, x] : beside) {
+        runs.push_back(run10(text, x, 86));
+        runs.push_back(run10(text, x, 114));
+    }
+    double x = 50;
+    for (size_t k = 0; k < words.size(); ++k) {
+        if (k > 0)
+            x += gaps[k - 1];
+        runs.push_back(run10(words[k], x, 100));
+        x += 5.0 * static_cast<double>(words[k].size());
+    }
+    return runs;
+}
+
+std::vector<std::u16string> textsOfLine(const RunList& runs) {
+    std::vector<std::u16string> out;
+    for (const auto& r : runs)
+        if (r->ctmInfo().yTop == 100)
+            out.push_back(r->text());
+    return out;
+}
+
+TEST(QVExcelStretchedLines, JoinsOnlyTheWordsOfAStretchedLineOfProse) {
+    const std::vector<std::u16string> prose = {u"shift", u"work", u"that", u"includes", u"night"};
+    // A line of prose above and below, running across every gap.
+    const std::vector<std::pair<std::u16string, double>> text = {
+        {u"the line above and below runs on across", 50}};
+    // Numbers standing under the words, leaving the gutters between them.
+    const std::vector<std::pair<std::u16string, double>> columns = {
+        {u"12", 50}, {u"34", 86}, {u"56", 117}, {u"78", 148}, {u"90", 199}};
+    const struct {
+        const char* what;
+        std::vector<std::u16string> words;
+        std::vector<double> gaps;
+        std::vector<std::pair<std::u16string, double>> beside;
+        std::vector<std::u16string> line;
+    } cases[] = {
+        {"stretched prose", prose, {6.0, 6.2, 5.9, 6.1}, text,
+         {u"shift work that includes night"}},
+        {"a header over the gutters of its columns", prose, {6.0, 6.2, 5.9, 6.1}, columns, prose},
+        {"gaps unlike", prose, {6.0, 15.0, 5.9, 6.1}, text, prose},
+        {"gaps past an em and a half", prose, {16.0, 16.0, 16.0, 16.0}, text, prose},
+        {"two gaps only", {u"shift", u"work", u"that"}, {6.0, 6.0}, text,
+         {u"shift", u"work", u"that"}},
+        {"numbers", {u"120", u"345", u"678", u"901", u"234"}, {6.0, 6.0, 6.0, 6.0}, text,
+         {u"120", u"345", u"678", u"901", u"234"}},
+        {"a form's fields", {u"CONG  25", u"SEN  21", u"ASM  36", u"BOE  01"}, {6.0, 6.0, 6.0},
+         text, {u"CONG  25", u"SEN  21", u"ASM  36", u"BOE  01"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunList runs = page(c.words, c.gaps, c.beside);
+        QVExcelStretchedLines::join(runs);
+        EXPECT_EQ(textsOfLine(runs), c.line);
+    }
+}
+
+TEST(QVExcelStretchedLines, AJoinedLineSpansItsWordsAndKeepsItsPieces) {
+    RunList runs = page({u"shift", u"work", u"that", u"includes"}, {6.0, 6.0, 6.0},
+                        {{u"the line above and below runs on", 50}});
+    QVExcelStretchedLines::join(runs);
+    ASSERT_EQ(runs.size(), 3u);
+    const QVExcelRunText& line = *runs.back();
+    EXPECT_EQ(line.text(), u"shift work that includes");
+    EXPECT_DOUBLE_EQ(line.ctmInfo().xLeft, 50);
+    EXPECT_DOUBLE_EQ(line.ctmInfo().xRight, 50 + 5 * 21 + 18);
+    EXPECT_DOUBLE_EQ(line.textWidth(), 5 * 21 + 18);
+    // The blanks put between words are pieces' edges, as the capture's are.
+    EXPECT_FALSE(line.pieceStarts().empty());
+}
+
+} // namespace
