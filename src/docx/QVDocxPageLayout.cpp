@@ -181,6 +181,33 @@ LineSect readingOrder(LineSect column) {
 
 /// The columns of a band, left to right; too narrow ones joined with their
 /// left neighbour, and a band of too many columns laid out as one.
+/// Whether a part is a list item's label alone: a bullet, or a number, a
+/// letter or a small roman numeral closed by "." or ")" (an opening bracket
+/// allowed), as "•", "3.", "a)", "(iv)".
+bool listLabel(const LinePart& part) {
+    std::u16string t;
+    for (const RunPtr& run : part)
+        t += run->runText();
+    while (!t.empty() && (t.back() == u' ' || t.back() == u'\t'))
+        t.pop_back();
+    while (!t.empty() && t.front() == u' ')
+        t.erase(t.begin());
+    if (t.size() == 1)
+        return std::u16string_view(u"•◦▪▫‣●○■□–-*·➢✓").find(t[0]) != std::u16string_view::npos;
+    if (t.size() < 2 || t.size() > 6 || (t.back() != u'.' && t.back() != u')'))
+        return false;
+    std::u16string_view body(t.data(), t.size() - 1);
+    if (!body.empty() && body.front() == u'(')
+        body.remove_prefix(1);
+    if (body.empty())
+        return false;
+    const auto all = [&](auto pred) { return std::all_of(body.begin(), body.end(), pred); };
+    return (body.size() <= 3 && all([](char16_t c) { return c >= u'0' && c <= u'9'; })) ||
+           (body.size() == 1 && ((body[0] >= u'a' && body[0] <= u'z') ||
+                                 (body[0] >= u'A' && body[0] <= u'Z'))) ||
+           all([](char16_t c) { return c == u'i' || c == u'v' || c == u'x'; });
+}
+
 Div columnsOfBand(const Div& band, double pageWidth) {
     LineSect parts;
     for (const LineSect& sect : band)
@@ -197,6 +224,17 @@ Div columnsOfBand(const Div& band, double pageWidth) {
             columns.back().insert(columns.back().end(), column.begin(), column.end());
         else
             columns.push_back(std::move(column));
+    }
+    // A column of list labels alone belongs to the items beside it: as a
+    // column of its own, the document read every label before the first
+    // item. With its items, each label stands before its item's text.
+    for (size_t k = 0; k + 1 < columns.size();) {
+        if (std::all_of(columns[k].begin(), columns[k].end(), listLabel)) {
+            columns[k + 1].insert(columns[k + 1].begin(), columns[k].begin(), columns[k].end());
+            columns.erase(columns.begin() + static_cast<long>(k));
+        } else {
+            ++k;
+        }
     }
     if (columns.size() > 1 &&
         pageWidth - QVDocxPage::_minLeftXOfColumnArray(columns.back()) < kMinimumColumnWidth) {

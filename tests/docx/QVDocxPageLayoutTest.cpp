@@ -458,6 +458,37 @@ TEST(QVDocxPageLayout, TwoColumnsUnderAHeading) {
     EXPECT_EQ(ps.back()->sectProperty().write, 1);
 }
 
+// A list whose labels stand a tab from their items, its lines close enough
+// to make one band: the labels are no column of their own (the document
+// read every label before the first item), each stands at the head of its
+// item's line with the item at a tab stop. Labels beside a column of text
+// that is no list (a column of words) are a column all the same.
+TEST(QVDocxPageLayout, ListLabelsStayWithTheirItems) {
+    const struct {
+        const char* what;
+        std::vector<std::u16string> labels;
+        std::vector<std::u16string> lines;
+    } cases[] = {
+        {"numbers", {u"1.", u"2.", u"3."},
+         {u"1.\tFirst item", u"2.\tSecond item", u"3.\tThird item"}},
+        {"bullets and letters", {u"\u2022", u"a)", u"(iv)"},
+         {u"\u2022\tFirst item", u"a)\tSecond item", u"(iv)\tThird item"}},
+        {"words", {u"Alpha", u"Beta", u"Gamma"},
+         {u"Alpha", u"Beta", u"Gamma", u"First item", u"Second item", u"Third item"}},
+    };
+    const std::u16string items[] = {u"First item", u"Second item", u"Third item"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageBuilder b;
+        for (size_t k = 0; k < 3; ++k) {
+            b.text(c.labels[k], 72, 70 + 12.0 * static_cast<double>(k), 10, 14);
+            b.text(items[k], 120, 70 + 12.0 * static_cast<double>(k), 10, 14);
+        }
+        b.page()._creatParagraphs();
+        EXPECT_EQ(b.lines(), c.lines);
+    }
+}
+
 // Parts of one line that do not merge (not drawn one after the other) join
 // with the nearest count of spaces for their gap, at least one: a single
 // space for every gap put the words after a wide gap that much too far left.
