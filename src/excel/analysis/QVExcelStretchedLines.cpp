@@ -56,26 +56,105 @@ bool isStretchedLine(const RunList& runs, size_t from, size_t to) {
 }
 
 /// Whether the lines next to runs[from, to) (above or below, within two of
-/// its heights) hold text over most of its gaps: prose runs on across the
-/// gaps of the line above and below it, where a table's header stands over
-/// the gutters between its columns.
-bool gapsCoveredAround(const RunList& runs, size_t from, size_t to) {
+/// its heights) leave gutters under at most a third of its gaps. A gap
+/// stands over a gutter when most of the lines beside that hold text on both
+/// sides of its middle hold none over it: a table's header stands over the
+/// gutters between its columns, where prose runs on across the gaps of the
+/// lines around it (or ends short of them, as a paragraph's last line
+/// does). The words of a line beside set no farther apart than this line's
+/// gaps may differ are one stretch of text (they may be stretched words
+/// still, drawn one at a time).
+bool fewGuttersAround(const RunList& runs, size_t from, size_t to) {
     const QVPDF_CTMInfo& first = runs[from]->ctmInfo();
     const double height = std::fabs(first.yBottom - first.yTop);
+    const double left = first.xLeft, right = runs[to - 1]->ctmInfo().xRight;
     std::vector<double> middles;
-    for (size_t i = from + 1; i < to; ++i)
-        middles.push_back(0.5 * (runs[i - 1]->ctmInfo().xRight + runs[i]->ctmInfo().xLeft));
-    std::vector<bool> covered(middles.size(), false);
+    double least = 0;
+    for (size_t i = from + 1; i < to; ++i) {
+        const double end = runs[i - 1]->ctmInfo().xRight, start = runs[i]->ctmInfo().xLeft;
+        middles.push_back(0.5 * (end + start));
+        least = i == from + 1 ? start - end : std::min(least, start - end);
+    }
+    std::vector<const QVPDF_CTMInfo*> beside;
     for (const auto& run : runs) {
         const QVPDF_CTMInfo& g = run->ctmInfo();
         const double apart = std::fabs(g.yBase - first.yBase);
-        if (!(apart > 0.5 * height && apart <= 2.0 * height))
-            continue;
-        for (size_t k = 0; k < middles.size(); ++k)
-            covered[k] = covered[k] || (g.xLeft <= middles[k] && middles[k] <= g.xRight);
+        if (apart > 0.5 * height && apart <= 2.0 * height)
+            beside.push_back(&g);
     }
-    const auto count = static_cast<size_t>(std::count(covered.begin(), covered.end(), true));
-    return 3 * count >= 2 * middles.size();
+    std::sort(beside.begin(), beside.end(), [](const QVPDF_CTMInfo* a, const QVPDF_CTMInfo* b) {
+        if (std::fabs(a->yBase - b->yBase) >= kBaselineTolerance)
+            return a->yBase < b->yBase;
+        return a->xLeft < b->xLeft;
+    });
+    // The stretches of text of each line beside, left to right.
+    std::vector<std::vector<std::pair<double, double>>> lines;
+    const QVPDF_CTMInfo* previous = nullptr;
+    for (const QVPDF_CTMInfo* g : beside) {
+        const bool sameLine =
+            previous && std::fabs(g->yBase - previous->yBase) < kBaselineTolerance;
+        if (!sameLine)
+            lines.emplace_back();
+        auto& stretches = lines.back();
+        if (sameLine && g->xLeft - stretches.back().second <=
+                            QVExcelStretchedLines::kMostSpread * least)
+            stretches.back().second = std::max(stretches.back().second, g->xRight);
+        else
+            stretches.emplace_back(g->xLeft, g->xRight);
+        previous = g;
+    }
+    size_t gutters = 0;
+    for (const double m : middles) {
+        size_t both = 0, open = 0;
+        for (const auto& stretches : lines) {
+            // Text on both sides under the line itself: the next column of
+            // a page is no side of its gaps.
+            const bool before = std::any_of(stretches.begin(), stretches.end(), [&](const auto& s) {
+                return s.second < m && s.second > left;
+            });
+            const bool after = std::any_of(stretches.begin(), stretches.end(), [&](const auto& s) {
+                return s.first > m && s.first < right;
+            });
+            const bool over = std::any_of(stretches.begin(), stretches.end(), [m](const auto& s) {
+                return s.first <= m && m <= s.second;
+            });
+            if (over || (before && after)) {
+                ++both;
+                open += !over;
+            }
+        }
+        gutters += both > 0 && 2 * open > both;
+    }
+    return 3 * gutters <= middles.size();
+}
+
+/// Whether nearly all inner words of runs[from, to) (neither the first nor
+/// the last: a justified line's ends stand at its margins, as its
+/// neighbours' do) line up with a cell of the lines beside (a run at most a
+/// few times as wide, by its left or right edge or its middle, within
+/// kAlignTolerance): a table's header over its columns, however tight. The
+/// words of prose fall where their line's spacing takes them, and few of
+/// them meet an edge by chance.
+bool wordsLineUpAround(const RunList& runs, size_t from, size_t to) {
+    constexpr double kAlignTolerance = 0.5;
+    constexpr double kCellWidths = 4.0;
+    const QVPDF_CTMInfo& first = runs[from]->ctmInfo();
+    const double height = std::fabs(first.yBottom - first.yTop);
+    size_t aligned = 0;
+    for (size_t i = from + 1; i + 1 < to; ++i) {
+        const QVPDF_CTMInfo& w = runs[i]->ctmInfo();
+        const double width = w.xRight - w.xLeft;
+        aligned += std::any_of(runs.begin(), runs.end(), [&](const auto& run) {
+            const QVPDF_CTMInfo& g = run->ctmInfo();
+            const double apart = std::fabs(g.yBase - first.yBase);
+            return apart > 0.5 * height && apart <= 2.0 * height &&
+                   g.xRight - g.xLeft <= kCellWidths * width &&
+                   (std::fabs(g.xLeft - w.xLeft) < kAlignTolerance ||
+                    std::fabs(g.xRight - w.xRight) < kAlignTolerance ||
+                    std::fabs(g.xLeft + g.xRight - w.xLeft - w.xRight) < 2 * kAlignTolerance);
+        });
+    }
+    return 4 * aligned >= 3 * (to - from - 2);
 }
 
 } // namespace
@@ -89,7 +168,8 @@ void QVExcelStretchedLines::join(RunList& runs) {
         size_t end = i + 1;
         while (end < runs.size() && gapBetween(*runs[end - 1], *runs[end]) > 0)
             ++end;
-        if (!isStretchedLine(runs, i, end) || !gapsCoveredAround(runs, i, end)) {
+        if (!isStretchedLine(runs, i, end) || !fewGuttersAround(runs, i, end) ||
+            wordsLineUpAround(runs, i, end)) {
             // Not a stretched line as a whole: its first run stands alone,
             // and a stretched line may start after it.
             joined.push_back(runs[i++]);

@@ -3,10 +3,11 @@
 // alike, past the word space the capture joins words at, and each word
 // would stand in a cell of its own. A stretch of words drawn one after the
 // other on one baseline, three or more gaps that are all about as wide as
-// each other and under an em and a half, with text on the lines beside it
-// running on over most of them, is one line of text: its words join with one
-// space each. The cells of a table's row stand at their columns, whose gaps
-// differ, or hold numbers; its header stands over the gutters between them.
+// each other and under an em and a half, with few of them over gutters the
+// lines beside it leave and its words not lined up with theirs, is one line
+// of text: its words join with one space each. The cells of a table's row
+// stand at their columns, whose gaps differ, or hold numbers; its header
+// stands over the gutters between them, or lines up with its cells.
 
 #include "excel/analysis/QVExcelRunText.h"
 

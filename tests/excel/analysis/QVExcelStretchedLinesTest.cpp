@@ -1,6 +1,6 @@
 // Justified prose drawn a word at a time: its stretched word spaces join the
-// words into one text, where a table's header over its gutters, a form's
-// fields and a row of numbers stay apart.
+// words into one text, where a table's header over its gutters or lined up
+// with its cells, a form's fields and a row of numbers stay apart.
 
 #include "excel/QVExcelPageFixture.h"
 
@@ -33,12 +33,15 @@ std::shared_ptr<QVExcelRunText> run10(const std::u16string& text, double x, doub
 // The words of a line at y = 100, `gaps` apart, with `above` and `below`
 // (texts and their x) on the lines 14 pt above and below it, drawn first.
 RunList page(const std::vector<std::u16string>& words, const std::vector<double>& gaps,
-             const std::vector<std::pair<std::u16string, double>>& beside) {
+             const std::vector<std::pair<std::u16string, double>>& beside,
+             const std::vector<std::pair<std::u16string, double>>& belowOnly = {}) {
     RunList runs;
     for (const auto& [text, x] : beside) {
         runs.push_back(run10(text, x, 86));
         runs.push_back(run10(text, x, 114));
     }
+    for (const auto& [text, x] : belowOnly)
+        runs.push_back(run10(text, x, 114));
     double x = 50;
     for (size_t k = 0; k < words.size(); ++k) {
         if (k > 0)
@@ -71,10 +74,23 @@ TEST(QVExcelStretchedLines, JoinsOnlyTheWordsOfAStretchedLineOfProse) {
         std::vector<double> gaps;
         std::vector<std::pair<std::u16string, double>> beside;
         std::vector<std::u16string> line;
+        std::vector<std::pair<std::u16string, double>> belowOnly = {};
     } cases[] = {
         {"stretched prose", prose, {6.0, 6.2, 5.9, 6.1}, text,
          {u"shift work that includes night"}},
         {"a header over the gutters of its columns", prose, {6.0, 6.2, 5.9, 6.1}, columns, prose},
+        // Cells as wide as the header's words, set as tight: no gutter, but
+        // every word stands on its column.
+        {"a tight header lined up with its cells",
+         {u"Grade", u"Batch", u"Notes", u"State", u"Total"},
+         {6.0, 6.0, 6.0, 6.0},
+         {{u"A-100", 50}, {u"B-200", 81}, {u"C-300", 112}, {u"D-400", 143}, {u"E-500", 174}},
+         {u"Grade", u"Batch", u"Notes", u"State", u"Total"}},
+        // A paragraph's first line over its short last line, the page's
+        // next column beside them: no gutter under the line.
+        {"over a short line, a next column beside", prose, {6.0, 6.2, 5.9, 6.1}, {},
+         {u"shift work that includes night"},
+         {{u"short last", 50}, {u"next column", 330}}},
         {"gaps unlike", prose, {6.0, 15.0, 5.9, 6.1}, text, prose},
         {"gaps past an em and a half", prose, {16.0, 16.0, 16.0, 16.0}, text, prose},
         {"two gaps only", {u"shift", u"work", u"that"}, {6.0, 6.0}, text,
@@ -86,7 +102,7 @@ TEST(QVExcelStretchedLines, JoinsOnlyTheWordsOfAStretchedLineOfProse) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        RunList runs = page(c.words, c.gaps, c.beside);
+        RunList runs = page(c.words, c.gaps, c.beside, c.belowOnly);
         QVExcelStretchedLines::join(runs);
         EXPECT_EQ(textsOfLine(runs), c.line);
     }
