@@ -120,6 +120,7 @@ QVPDFSimple8BitFont::QVPDFSimple8BitFont(const platform::PdfObject& dict,
     setToUnicodeWithFontDictionary(dict, 8);
     setUnicodeTexts();
     setWidthsWithFontDictionary(dict);
+    setSpaceCode();
 }
 
 // Encoding --------------------------------------------------------------------------------
@@ -320,18 +321,27 @@ int QVPDFSimple8BitFont::getNextChar(const unsigned char* s, int len, uint32_t* 
     return 1;
 }
 
-double QVPDFSimple8BitFont::widthOfSpace() const {
+void QVPDFSimple8BitFont::setSpaceCode() {
     // A subset font numbers its glyphs as it meets them (LibreOffice's and
     // Chrome's do): code 32 is then some letter or has no width, and the
     // space is the code whose text is a blank. Without its width every word
     // gap read as half an em, and gaps of two spaces and more (a table's
-    // next cell) as one space.
-    const bool spaceAt32 = unicode_[32] == u" " && charWidths_[32] > 0 && charWidths_[32] < 1;
-    if (!spaceAt32)
+    // next cell) as one space. Found once: the width is asked for every
+    // string drawn.
+    auto isSpace = [&](size_t c) {
+        return unicode_[c] == u" " && charWidths_[c] > 0 && charWidths_[c] < 1;
+    };
+    spaceCode_ = 32;
+    if (!isSpace(32))
         for (size_t c = 0; c < unicode_.size(); ++c)
-            if (unicode_[c] == u" " && charWidths_[c] > 0 && charWidths_[c] < 1)
-                return charWidths_[c];
-    return spaceWidthFrom(charWidths_[32], fontDescriptor_.get());
+            if (isSpace(c)) {
+                spaceCode_ = static_cast<uint8_t>(c);
+                break;
+            }
+}
+
+double QVPDFSimple8BitFont::widthOfSpace() const {
+    return spaceWidthFrom(charWidths_[spaceCode_], fontDescriptor_.get());
 }
 
 double QVPDFSimple8BitFont::ascent() const {

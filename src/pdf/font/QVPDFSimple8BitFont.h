@@ -54,10 +54,14 @@ private:
     void setUnicodeTexts();
     void setWidthsWithFontDictionary(const platform::PdfObject& dict);
     void applyStandardWidths(const BuiltinFont& font);
+    /// The code of the space: 32, or the code whose text is a blank when
+    /// code 32's is not one with a width.
+    void setSpaceCode();
     bool isDingbats() const;
 
     Kind kind_;
     std::array<double, 256> charWidths_{};
+    uint8_t spaceCode_ = 32;
     std::optional<std::string> fontEncodingName_;
     bool hasBaseEncoding_ = false;
     std::array<std::string, 256> baseGlyphNames_;
