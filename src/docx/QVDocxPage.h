@@ -117,6 +117,12 @@ public:
     static LineSect _collectXIntersectRunTexts(const LineSect& parts);
     static LineSect _collectYColumnIntersectRunTexts(const LineSect& parts);
     static LineSect _collectSampleBaseLineInColumnArray(const LineSect& parts);
+    /// A reading line's parts (left to right) with the full-size text standing
+    /// a row above or below its main row and right of some of it (a display
+    /// fraction's numerators and denominators) taken out as rows of their own,
+    /// before and after the main row, top to bottom: read left to right, the
+    /// main row was cut into a line at every fraction.
+    static LineSect stackedRowsApart(const LineSect& line);
 
     /// Lays the page's text out as paragraphs: lines, bands, columns, exact
     /// line heights, scripts and blank paragraphs for gaps; sets the top margin.

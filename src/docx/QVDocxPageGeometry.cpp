@@ -497,3 +497,85 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
     });
     return taken;
 }
+
+LineSect QVDocxPage::stackedRowsApart(const LineSect& line) {
+    // The main row: the baseline of full-size text whose row holds the most
+    // letters (a script's baseline lies between the rows).
+    double largest = 0;
+    for (const LinePart& part : line)
+        if (!hangingSign(part))
+            largest = std::max(largest, sizeOf(part));
+    double mainBase = 0, mainSize = 0;
+    size_t mostLetters = 0;
+    for (const LinePart& part : line) {
+        if (hangingSign(part) || noCharacters(part) || sizeOf(part) < kFullSizeShare * largest)
+            continue;
+        const double base = _maxBaseLineOfLinePartArray(part);
+        size_t n = 0;
+        double size = 0;
+        for (const LinePart& q : line) {
+            if (!hangingSign(q) &&
+                std::fabs(_maxBaseLineOfLinePartArray(q) - base) < kColumnBaselineTolerance) {
+                n += letters(q);
+                size = std::max(size, sizeOf(q));
+            }
+        }
+        if (n > mostLetters) {
+            mostLetters = n;
+            mainBase = base;
+            mainSize = size;
+        }
+    }
+    if (mostLetters == 0)
+        return line;
+    const auto inMainRow = [&](const LinePart& q) {
+        return hangingSign(q) || noCharacters(q) ||
+               std::fabs(_maxBaseLineOfLinePartArray(q) - mainBase) < kColumnBaselineTolerance;
+    };
+    LineSect above, main, below;
+    double mainLeft = kNoTop;
+    for (const LinePart& part : line) {
+        const bool offRow = !inMainRow(part) && letters(part) > 0 &&
+                            sizeOf(part) >= kFullSizeShare * mainSize &&
+                            _leftXOfLinePartArray(part) > mainLeft;
+        if (!offRow) {
+            if (inMainRow(part))
+                mainLeft = std::min(mainLeft, _leftXOfLinePartArray(part));
+            main.push_back(part);
+        } else if (_maxBaseLineOfLinePartArray(part) < mainBase) {
+            above.push_back(part);
+        } else {
+            below.push_back(part);
+        }
+    }
+    if (above.empty() && below.empty())
+        return line;
+    // Each side's rows top to bottom, each row left to right.
+    const auto rows = [](LineSect side) {
+        std::stable_sort(side.begin(), side.end(), [](const LinePart& a, const LinePart& b) {
+            return _maxBaseLineOfLinePartArray(a) < _maxBaseLineOfLinePartArray(b);
+        });
+        LineSect ordered;
+        for (size_t k = 0; k < side.size();) {
+            const double first = _maxBaseLineOfLinePartArray(side[k]);
+            size_t end = k;
+            while (end < side.size() &&
+                   _maxBaseLineOfLinePartArray(side[end]) - first < kColumnBaselineTolerance)
+                ++end;
+            LineSect row(side.begin() + static_cast<std::ptrdiff_t>(k),
+                         side.begin() + static_cast<std::ptrdiff_t>(end));
+            std::stable_sort(row.begin(), row.end(), [](const LinePart& a, const LinePart& b) {
+                return _leftXOfLinePartArray(a) < _leftXOfLinePartArray(b);
+            });
+            ordered.insert(ordered.end(), row.begin(), row.end());
+            k = end;
+        }
+        return ordered;
+    };
+    LineSect ordered = rows(std::move(above));
+    ordered.insert(ordered.end(), main.begin(), main.end());
+    const LineSect after = rows(std::move(below));
+    ordered.insert(ordered.end(), after.begin(), after.end());
+    return ordered;
+}
+

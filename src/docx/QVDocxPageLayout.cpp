@@ -174,6 +174,7 @@ LineSect readingOrder(LineSect column) {
         LineSect line = QVDocxPage::_collectYColumnIntersectRunTexts(column);
         column.erase(column.begin(), column.begin() + static_cast<long>(line.size()));
         sortLeftToRight(line);
+        line = QVDocxPage::stackedRowsApart(line);
         ordered.insert(ordered.end(), line.begin(), line.end());
     }
     return ordered;
@@ -947,6 +948,44 @@ bool inRowGap(const LinePart& row, const LinePart& line) {
     return before && after;
 }
 
+/// Whether a line's runs, each short as a script, stand in gaps between the
+/// runs of a row, each with some of the row before it and, but for the last,
+/// after it, over or under none, in two places or more: a display formula's
+/// row of denominators under its main row (not a table cell's next line).
+bool inRowGaps(const LinePart& row, const LinePart& line) {
+    size_t gaps = 0;
+    bool open = false;
+    double previousLeft = -1.0;
+    for (const RunPtr& q : line) {
+        if (blankRun(*q))
+            continue;
+        const double qLeft = q->ctmInfo().bottomLeft.x, qRight = glyphEnd(*q);
+        if (qRight - qLeft > kScriptEms * q->rProperty().sz)
+            return false;
+        bool before = false, after = false;
+        double gapLeft = -1.0;
+        for (const RunPtr& r : row) {
+            if (blankRun(*r))
+                continue;
+            const double left = r->ctmInfo().bottomLeft.x, right = glyphEnd(*r);
+            if (std::min(right, qRight) - std::max(left, qLeft) > -kWordGap)
+                return false;
+            if (right <= qLeft) {
+                before = true;
+                gapLeft = std::max(gapLeft, right);
+            }
+            after = after || left >= qRight;
+        }
+        if (!before || open)
+            return false;
+        open = !after;
+        if (gapLeft != previousLeft)
+            ++gaps;
+        previousLeft = gapLeft;
+    }
+    return gaps >= 2;
+}
+
 /// Puts a line's parts into the gap of a row they stand in (a table's cell
 /// set a little lower than the cells beside it), each at a tab stop of its
 /// own where it stands after a gap wider than a couple of spaces: joined at
@@ -1173,6 +1212,22 @@ void QVDocxPage::_creatParagraphs() {
                     target = L;
                     baseRuns.insert(baseRuns.end(), lineRuns.begin(), lineRuns.end());
                 };
+                // A row of a display formula stacked under the row before
+                // it, in that row's gaps (its denominators), is a line of its
+                // own as far below as its baseline: joined, it read after the
+                // row's last run, on its baseline. Measured by the boxes, it
+                // may even stand above a row whose symbol font's box runs
+                // far below its glyphs.
+                auto stackedUnderRow = [&]() {
+                    const auto first = std::find_if(baseRuns.begin(), baseRuns.end(),
+                                                    [](const RunPtr& r) { return !blankRun(*r); });
+                    const double below =
+                        first == baseRuns.end()
+                            ? 0.0
+                            : _maxBaseLineOfLinePartArray(F) - (*first)->ctmInfo().yBase;
+                    setLine(*N, below > 0 ? below : gap);
+                    keep = true;
+                };
                 if (gap > h) {
                     if (gap - h <= h)
                         setLine(*N, gap);
@@ -1195,6 +1250,8 @@ void QVDocxPage::_creatParagraphs() {
                         lineTaken = true;
                         target = L;
                         baseRuns.insert(baseRuns.end(), lineRuns.begin(), lineRuns.end());
+                    } else if (inRowGaps(baseRuns, lineRuns)) {
+                        stackedUnderRow();
                     } else if (N->rProperty().sz == L->rProperty().sz) {
                         mergeInto(*L, *N);
                         resolveAgain(*L);
@@ -1229,7 +1286,9 @@ void QVDocxPage::_creatParagraphs() {
                         }
                     }
                 } else if (gap > -1.0) {
-                    if (L && !besideRow()) {
+                    if (L && inRowGaps(baseRuns, lineRuns)) {
+                        stackedUnderRow();
+                    } else if (L && !besideRow()) {
                         mergeInto(*L, *N);
                         target = L;
                         baseRuns.insert(baseRuns.end(), lineRuns.begin(), lineRuns.end());
@@ -1485,3 +1544,4 @@ void QVDocxPage::_creatParagraphs() {
     for (auto& p : out)
         paragraphArray_.push_back(std::move(p));
 }
+

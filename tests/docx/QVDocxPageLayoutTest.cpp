@@ -463,6 +463,45 @@ TEST(QVDocxPageLayout, TwoColumnsUnderAHeading) {
 // read every label before the first item), each stands at the head of its
 // item's line with the item at a tab stop. Labels beside a column of text
 // that is no list (a column of words) are a column all the same.
+// A display formula's fractions at full size: the numerators a row above the
+// main row, the denominators a row below, each in the main row's gaps. The
+// three rows are three lines, top to bottom, each whole and as far below the
+// one before as its baseline: read left to right, the main row was cut into
+// a line at every fraction, the formula three times its height, and a row of
+// denominators read after the main row's last part, on its baseline.
+TEST(QVDocxPageLayout, AFormulasStackedRowsStayWholeLines) {
+    for (const bool boxBelow : {false, true}) {
+        SCOPED_TRACE(boxBelow ? "main row's box runs far below" : "plain boxes");
+        PageBuilder b;
+        // Drawn as TeX draws it: each fraction's pieces where they come.
+        const double mainHeight = boxBelow ? 18 : 11;
+        const double mainShare = 8.8 / mainHeight;
+        b.text(u"y =", 100, 100, 11, mainHeight, 15, mainShare);
+        b.text(u"a cos", 120, 100, 11, mainHeight, 25, mainShare);
+        b.text(u"t", 147, 92.6, 11, 11, 4);
+        b.text(u"r", 147, 107.5, 11, 11, 4);
+        b.text(u", b sin", 153, 100, 11, mainHeight, 30, mainShare);
+        b.text(u"t", 185, 92.6, 11, 11, 4);
+        b.text(u"r", 185, 107.5, 11, 11, 4);
+        b.text(u"for x", 195, 100, 11, mainHeight, 25, mainShare);
+        b.page()._creatParagraphs();
+        const auto lines = b.lines();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0], u"t\tt");
+        EXPECT_EQ(lines[1], u"y = a cos\t, b sin\tfor x");
+        EXPECT_EQ(lines[2], u"r\tr");
+        const auto& ps = b.page().paragraphArray();
+        if (!boxBelow) {
+            EXPECT_NEAR(ps[ps.size() - 2]->pProperty().spacing.line, 7.4, 0.05);
+            EXPECT_NEAR(ps.back()->pProperty().spacing.line, 7.5, 0.05);
+        } else {
+            // Boxes overlapping: the denominators still a readable line
+            // lower, not on the main row.
+            EXPECT_GT(ps.back()->pProperty().spacing.line, 5.0);
+        }
+    }
+}
+
 TEST(QVDocxPageLayout, ListLabelsStayWithTheirItems) {
     const struct {
         const char* what;
