@@ -1423,9 +1423,28 @@ void QVDocxPage::_creatParagraphs() {
     // there: a reader moves a line that does not fit, and with it the rest
     // of the page, onto a page of its own.
     const double foot = sectProperty_.pgSz.h - sectProperty_.pgMar.bottom - kFootSlack;
+    constexpr double kNoFoot = 1e9;
+    constexpr double kPlainDescentShare = 0.3;
+    constexpr double kDeepBoxShare = 0.5;
     auto extentOf = [foot](const LinePart& runs) {
         double top = _minTopYOfLinePartArray(runs);
-        double bottom = _maxBottomYOfLinePartArray(runs);
+        // A run whose box reaches half an em or more below its baseline (a
+        // math symbol font's, running far below its glyphs) has its foot a
+        // plain descent below it: a line holding a "×" or a "|" stood that
+        // much lower than on the page (a rule drawn under its first word
+        // struck that word through).
+        double bottom = -kNoFoot;
+        for (const RunPtr& r : runs) {
+            const QVPDF_CTMInfo& g = r->ctmInfo();
+            const double size = r->rProperty().sz;
+            const double base = g.yBase;
+            double foot = g.bottomLeft.y;
+            if (foot >= base + kDeepBoxShare * size)
+                foot = base + kPlainDescentShare * size;
+            bottom = std::max(bottom, foot);
+        }
+        if (runs.empty())
+            bottom = _maxBottomYOfLinePartArray(runs);
         if (bottom > foot) {
             top -= bottom - foot;
             bottom = foot;

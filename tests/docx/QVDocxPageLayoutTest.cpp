@@ -124,6 +124,25 @@ TEST(QVDocxPageLayout, LinesSetCloserThanTheirGlyphBoxesKeepTheirPitch) {
     EXPECT_NEAR(total, 50 + 13.4 * 29 + 15.1, 1e-2);
 }
 
+// A math symbol font's glyph box runs far below its glyphs ("×" of a
+// subset whose descent is almost an em): a line holding one ends at its
+// text's foot, where it was set as low as that box reached, a rule drawn
+// under its first word crossing that word in print.
+TEST(QVDocxPageLayout, ASymbolsDeepBoxDoesNotLowerItsLine) {
+    PageBuilder b;
+    b.text(u"Define F", 72, 100, 11, 11, 40);
+    b.text(u"\u00D7", 115, 100, 11, 20, 8, 8.8 / 20);
+    b.text(u"R by", 126, 100, 11, 11, 20);
+    b.text(u"the next line", 72, 120, 11, 11, 60);
+    b.page()._creatParagraphs();
+    const auto& ps = b.page().paragraphArray();
+    ASSERT_EQ(b.lines().size(), 2u);
+    // The next line stands its pitch below, less at most the little the
+    // foot may reach past a plain descent (a third of an em).
+    EXPECT_GT(ps.back()->pProperty().spacing.line, 18.5);
+    EXPECT_LE(ps.back()->pProperty().spacing.line, 20.0);
+}
+
 TEST(QVDocxPageLayout, TextLowOnThePageGetsBlankLinesAbove) {
     PageBuilder b;
     b.text(u"late", 72, 100);
