@@ -65,7 +65,7 @@ bool continuesWord(const QVDocxRunText& R, const QVDocxRunText& next, double gap
     const double size = static_cast<double>(R.rProperty().sz);
     return next.drawIndex() == R.lastDrawIndex() + 1 &&
            std::fabs(next.ctmInfo().yBase - R.ctmInfo().yBase) < 0.5 * size &&
-           gap > -QVDocx_GlyphOverlap(size);
+           gap > -QVDocx_PieceOverlap(size, R.runText(), next.runText());
 }
 
 /// The width of a space after run R.

@@ -81,7 +81,8 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
         }
         const bool afterInsideBlank = insideBlank != std::string::npos;
         double gap = run.ctmInfo().xLeft - (afterInsideBlank ? glyphsEnd : end);
-        if (!(gap >= -overlap))
+        if (!(gap >= -overlap) &&
+            !(gap >= -QVDocx_PieceOverlap(reference.sz, group.back()->runText(), run.runText())))
             break;
         if (afterInsideBlank) {
             QVDocxRunText& blank = *group[insideBlank];

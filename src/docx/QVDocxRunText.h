@@ -46,6 +46,13 @@ private:
 /// 28 pt title kerns "L’" 3.6 pt back).
 double QVDocx_GlyphOverlap(double size);
 
+/// How far a piece may start back over the text before it and continue it:
+/// QVDocx_GlyphOverlap, or up to 0.6 of the size where both are signs a
+/// long arrow or a rule is built of, the piece's first after the text's last
+/// (TeX sets a long "=====⇒" from "=" pieces each half an em over the one
+/// before; apart, they printed "= = = = =⇒").
+double QVDocx_PieceOverlap(double size, const std::u16string& before, const std::u16string& piece);
+
 /// A gap between parts of a line wider than this many spaces goes to a tab
 /// stop at the part's place: as spaces, the parts after a wide gap drift
 /// wherever a reader's space differs from the PDF's. A narrower gap stays a

@@ -521,6 +521,33 @@ TEST(QVDocxPageLayout, AFormulasStackedRowsStayWholeLines) {
     }
 }
 
+// TeX builds a long arrow from "=" pieces each about half an em over the one
+// before and its head over the last: one sign, not words ("= = = =⇒").
+// Letters drawn as far over each other stay words of their own.
+TEST(QVDocxPageLayout, PiecesOfALongArrowAreOneSign) {
+    const struct {
+        std::vector<std::u16string> pieces;
+        const char16_t* text;
+    } cases[] = {
+        {{u"=", u"=", u"=", u"=", u"\u21D2"}, u"====\u21D2 then"},
+        {{u"\u2212", u"\u2212", u"\u2192"}, u"\u2212\u2212\u2192 then"},
+        {{u"ab", u"cd", u"ef"}, u"ab cd ef then"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pieces.front().begin(), c.pieces.front().end()));
+        PageBuilder b;
+        double x = 100;
+        for (const auto& piece : c.pieces) {
+            b.text(piece, x, 100, 11, 11, 8.5);
+            x += 5.0;
+        }
+        b.text(u"then", x - 5.0 + 8.5 + 3.5, 100, 11, 11, 20);
+        b.page()._creatParagraphs();
+        ASSERT_EQ(b.lines().size(), 1u);
+        EXPECT_EQ(b.lines().front(), c.text);
+    }
+}
+
 TEST(QVDocxPageLayout, ListLabelsStayWithTheirItems) {
     const struct {
         const char* what;
