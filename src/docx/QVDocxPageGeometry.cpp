@@ -446,6 +446,8 @@ LineSect QVDocxPage::_collectYColumnIntersectRunTexts(const LineSect& parts) {
 // stands over wide, and starts at most this many ems after that part's end
 // (a charge after an index).
 constexpr double kHeadScriptEms = 4.0;
+// A script stands at most this many ems of the line's size off its baseline.
+constexpr double kScriptReachEms = 0.6;
 constexpr double kHeadScriptReachEms = 1.0;
 
 LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) {
@@ -480,12 +482,23 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
     // is on the line too.
     const double lineTop = reference - kHangingReachEms * largest;
     for (size_t k = 1; k < parts.size(); ++k) {
-        if (!(std::fabs(_maxBaseLineOfLinePartArray(parts[k]) - reference) <
-              kColumnBaselineTolerance)) {
+        const double off = std::fabs(_maxBaseLineOfLinePartArray(parts[k]) - reference);
+        if (!(off < kColumnBaselineTolerance)) {
             // A part with no character (an extension font's piece that
-            // maps to none) goes along wherever it stands.
+            // maps to none) goes along wherever it stands, and so does a
+            // script within its reach of the line's baseline just after a
+            // hanging sign of the line (a sum's limit in running text,
+            // higher than an exponent).
             const double t = inkSpan(parts[k]).first;
-            if (!noCharacters(parts[k]) &&
+            const double left = _leftXOfLinePartArray(parts[k]);
+            const bool script =
+                sizeOf(parts[k]) < kFullSizeShare * largest && off < kScriptReachEms * largest &&
+                std::any_of(taken.begin(), taken.end(), [&](const LinePart& q) {
+                    const double right = _rightXOfLinePartArray(q);
+                    return hangingSign(q) && left >= _leftXOfLinePartArray(q) &&
+                           left <= right + kHeadScriptReachEms * largest;
+                });
+            if (!noCharacters(parts[k]) && !script &&
                 !(hangingSign(parts[k]) && t >= lineTop && t <= reference))
                 break;
         }

@@ -806,14 +806,31 @@ void raiseInlineScripts(const LinePart& runs) {
         if (blankRun(*r) || r->rProperty().scrpit != 0)
             continue;
         const float size = r->rProperty().sz;
+        // A sign hanging from its baseline just before the script (a sum's
+        // limits in running text follow the sum): the script is measured
+        // from the text before that sign.
+        double signStart = 0;
+        bool afterSign = false;
+        for (const RunPtr& q : runs)
+            if (q != r && qvpdf_marks::hangsFromBaseline(*q) &&
+                start(r) - glyphEnd(*q) > -kOverlapApart && start(r) - glyphEnd(*q) <= size) {
+                signStart = start(q);
+                afterSign = true;
+            }
         const QVDocxRunText* base = nullptr;
         double distance = 0;
         for (const RunPtr& q : runs) {
+            // A sign hanging from its baseline (a big operator's top) is no
+            // base: its baseline stands far above the line's.
             if (q == r || blankRun(*q) || q->rProperty().scrpit != 0 ||
-                !(size <= kInlineScriptSizeShare * q->rProperty().sz))
+                !(size <= kInlineScriptSizeShare * q->rProperty().sz) ||
+                qvpdf_marks::hangsFromBaseline(*q))
                 continue;
             const double em = q->rProperty().sz;
-            const double before = start(r) - glyphEnd(*q);
+            const double before =
+                afterSign && glyphEnd(*q) <= signStart + kOverlapApart
+                    ? std::min(start(r) - glyphEnd(*q), signStart - glyphEnd(*q))
+                    : start(r) - glyphEnd(*q);
             const double after = start(q) - glyphEnd(*r);
             // Before the script counts first: a base precedes its scripts.
             const double d = before > -em && before <= em ? std::fabs(before)

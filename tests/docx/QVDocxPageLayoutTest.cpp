@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 using docxfixture::childNames;
 using docxfixture::WrittenXml;
@@ -546,6 +547,33 @@ TEST(QVDocxPageLayout, PiecesOfALongArrowAreOneSign) {
         ASSERT_EQ(b.lines().size(), 1u);
         EXPECT_EQ(b.lines().front(), c.text);
     }
+}
+
+// A sum in running text: its sign hangs from a baseline above the line's
+// and its limits stand after it, the upper a little higher than an exponent.
+// The line stays whole, each limit raised or lowered from the line's text:
+// cut at the upper limit, the line became three, and the limits were
+// measured from the sign's baseline.
+TEST(QVDocxPageLayout, ASumsLimitsInRunningTextStayOnTheirLine) {
+    PageBuilder b;
+    b.text(u"1 \u2212", 100, 100, 11, 11, 14);
+    b.text(u"\u2211", 116, 101, 11, 15, 11, 0);
+    b.text(u"n", 128, 97.3, 8, 8, 4);
+    b.text(u"k=1", 128, 105.6, 8, 8, 12);
+    b.text(u"x", 141, 100, 11, 11, 6);
+    b.text(u"for all", 150, 100, 11, 11, 30);
+    b.page()._creatParagraphs();
+    ASSERT_EQ(b.lines().size(), 1u);
+    std::map<std::u16string, float> raised;
+    for (const auto& r : b.page().paragraphArray().back()->runArray())
+        if (auto* t = r->asRunText()) {
+            std::u16string text = t->runText();
+            while (!text.empty() && text.back() == u' ')
+                text.pop_back();
+            raised[text] = t->rProperty().position;
+        }
+    EXPECT_NEAR(raised[u"n"], 5.1, 0.05);
+    EXPECT_NEAR(raised[u"k=1"], -3.2, 0.05);
 }
 
 TEST(QVDocxPageLayout, ListLabelsStayWithTheirItems) {
