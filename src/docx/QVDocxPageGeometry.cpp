@@ -477,6 +477,17 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
             reference = base;
         }
     }
+    // A line starting at a sign hanging over the text after it (a big
+    // parenthesis around a formula's rows, drawn first) is that text's line:
+    // measured from the sign, the sign stood alone on a line above it.
+    if (hangingSign(head) && parts.size() > 1 && !hangingSign(parts[1]) &&
+        !noCharacters(parts[1])) {
+        const double next = _maxBaseLineOfLinePartArray(parts[1]);
+        if (next > first && next - first <= kHangingReachEms * sizeOf(parts[1])) {
+            reference = next;
+            largest = std::max(largest, sizeOf(parts[1]));
+        }
+    }
     // A sign hanging from a baseline off the line's whose glyphs start above
     // its baseline, at most two of its ems (a big brace around two levels),
     // is on the line too.

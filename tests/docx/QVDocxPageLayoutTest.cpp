@@ -576,6 +576,18 @@ TEST(QVDocxPageLayout, ASumsLimitsInRunningTextStayOnTheirLine) {
     EXPECT_NEAR(raised[u"k=1"], -3.2, 0.05);
 }
 
+// A big parenthesis hangs from a baseline above the text it encloses and
+// is drawn first: it stands on that text's line, not alone on a line above.
+TEST(QVDocxPageLayout, ABigParenthesisDrawnFirstStandsOnItsTextsLine) {
+    PageBuilder b;
+    b.text(u"(", 100, 90, 11, 11, 6, 0);
+    b.text(u"a + b", 106, 97, 11, 11, 30);
+    b.text(u")", 136, 90, 11, 11, 6, 0);
+    b.text(u"next line", 100, 140, 11, 11, 40);
+    b.page()._creatParagraphs();
+    EXPECT_EQ(b.lines(), (std::vector<std::u16string>{u"(a + b)", u"next line"}));
+}
+
 TEST(QVDocxPageLayout, ListLabelsStayWithTheirItems) {
     const struct {
         const char* what;
