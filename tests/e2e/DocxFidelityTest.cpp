@@ -140,7 +140,7 @@ TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
         GTEST_SKIP() << "no shared corpus beside the source";
     const std::string folder = fixtures::makeTestFolder("e2e-docx-fidelity-math");
     auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) +
-                                    " convert -f docx -p 14,19,34,59,66 " +
+                                    " convert -f docx -p 14,19,34,59,66,92 " +
                                     fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
     ASSERT_TRUE(run.ok()) << run.output;
     // The page count, then every word of the print: page, text, left, middle.
@@ -153,7 +153,7 @@ TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
     std::istringstream in(printed.output);
     std::string count;
     std::getline(in, count);
-    EXPECT_EQ(count, "5");
+    EXPECT_EQ(count, "6");
     struct Word {
         int page;
         std::string text;
@@ -213,6 +213,20 @@ TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
     EXPECT_EQ(std::count_if(words.begin(), words.end(),
                             [](const Word& w) { return w.page == 4 && w.text == "∣"; }),
               1);
+    // Page 92: a display formula's main row whole on one line between its
+    // numerators and its denominators, where it was cut at every fraction.
+    const Word* gamma = first(5, "γ(t)");
+    ASSERT_TRUE(gamma) << printed.output;
+    for (const char* w : {"cos", "sin", "für", "[0,"})
+        EXPECT_TRUE(onLine(5, w, gamma->y)) << w;
+    const auto rowOf = [&](const std::string& text, double from, double to) {
+        return std::count_if(words.begin(), words.end(), [&](const Word& w) {
+            return w.page == 5 && w.text == text && w.y > gamma->y + from && w.y < gamma->y + to &&
+                   w.x > gamma->x && w.x < gamma->x + 150;
+        });
+    };
+    EXPECT_EQ(rowOf("t", -12, -3), 2);
+    EXPECT_EQ(rowOf("r", 3, 12), 2);
 }
 
 } // namespace
