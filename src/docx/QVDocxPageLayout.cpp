@@ -493,6 +493,24 @@ bool sameSectionColumns(const QVDocx_Cols& a, const QVDocx_Cols& b) {
     return true;
 }
 
+/// Whether a band's columns are those of a formula, not of text: a few
+/// lines each, with a big delimiter among them (a matrix's columns between
+/// its parentheses). As section columns, each column's rows fell out of
+/// line with the others' and with the formula's own line.
+bool formulaColumns(const Div& columns) {
+    bool delimiter = false;
+    for (const LineSect& column : columns) {
+        if (linesOfColumn(column).size() >= kMinimumLinesToShift)
+            return false;
+        for (const LinePart& part : column)
+            delimiter = delimiter || std::any_of(part.begin(), part.end(), [](const RunPtr& r) {
+                            return r->runText().find_first_not_of(u" ") != std::u16string::npos &&
+                                   qvpdf_marks::hangsFromBaseline(*r);
+                        });
+    }
+    return delimiter;
+}
+
 /// The bands of a page, laid out: consecutive bands with the same columns
 /// become one band whose columns run on through both (each would otherwise
 /// be a section of its own, and readers lay out thousands of sections
@@ -547,7 +565,8 @@ std::vector<Div> joinedBands(const std::vector<Div>& lines, const std::vector<Di
             if (std::none_of(columnLines.begin(), columnLines.end(),
                              [](const ColumnLines& c) { return c.size() < 2; }) &&
                 std::all_of(columnLines.begin(), columnLines.end(),
-                            [](const ColumnLines& c) { return readsDownward(c); }))
+                            [](const ColumnLines& c) { return readsDownward(c); }) &&
+                !formulaColumns(joined))
                 fit = columnStarts(joined, columnLines, pageWidth);
         }
         if (fit) {

@@ -588,6 +588,26 @@ TEST(QVDocxPageLayout, ABigParenthesisDrawnFirstStandsOnItsTextsLine) {
     EXPECT_EQ(b.lines(), (std::vector<std::u16string>{u"(a + b)", u"next line"}));
 }
 
+// A matrix between big parentheses: its columns stand apart like columns of
+// text, but it reads row by row, each row's entries at tab stops (the
+// parentheses, hung from above its first row, on a line of their own). As
+// section columns, each column's rows fell out of line with the other's and
+// with the formula's own line.
+TEST(QVDocxPageLayout, AMatrixReadsRowByRow) {
+    PageBuilder b;
+    b.text(u"M =", 80, 104, 11, 11, 15);
+    b.text(u"(", 100, 90, 11, 40, 6, 0);
+    b.text(u")", 185, 90, 11, 40, 6, 0);
+    for (int k = 0; k < 3; ++k) {
+        const double top = 92 + 12.0 * k;
+        const std::u16string n(1, static_cast<char16_t>(u'1' + k));
+        b.text(u"a" + n, 110, top, 11, 11, 10);
+        b.text(u"b" + n, 170, top, 11, 11, 10);
+    }
+    b.page()._creatParagraphs();
+    EXPECT_EQ(b.lines(), (std::vector<std::u16string>{u"(\t)", u"a1\tb1", u"M =\ta2\tb2", u"a3\tb3"}));
+}
+
 TEST(QVDocxPageLayout, ListLabelsStayWithTheirItems) {
     const struct {
         const char* what;

@@ -140,7 +140,7 @@ TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
         GTEST_SKIP() << "no shared corpus beside the source";
     const std::string folder = fixtures::makeTestFolder("e2e-docx-fidelity-math");
     auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) +
-                                    " convert -f docx -p 14,19,34,59,66,92 " +
+                                    " convert -f docx -p 14,19,34,36,59,66,92 " +
                                     fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
     ASSERT_TRUE(run.ok()) << run.output;
     // The page count, then every word of the print: page, text, left, middle.
@@ -153,7 +153,7 @@ TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
     std::istringstream in(printed.output);
     std::string count;
     std::getline(in, count);
-    EXPECT_EQ(count, "6");
+    EXPECT_EQ(count, "7");
     struct Word {
         int page;
         std::string text;
@@ -186,18 +186,18 @@ TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
     };
     // Page 59 of the source: the line above stays whole, the exponent stands
     // nearer its own line, and the union on it.
-    const Word* above = first(3, "wegzusammenhängend.");
-    const Word* below = first(3, "dass");
+    const Word* above = first(4, "wegzusammenhängend.");
+    const Word* below = first(4, "dass");
     ASSERT_TRUE(above && below) << printed.output;
     // The exponent after "dass p": the first "-1" right of it, near its line.
     const Word* exponent = nullptr;
     for (const Word& w : words)
-        if (w.page == 3 && w.text == "\u22121" && w.x > below->x &&
+        if (w.page == 4 && w.text == "\u22121" && w.x > below->x &&
             std::fabs(w.y - below->y) < 10 && (!exponent || w.x < exponent->x))
             exponent = &w;
     ASSERT_TRUE(exponent) << printed.output;
-    EXPECT_TRUE(onLine(3, "Überlagerung,", above->y) && onLine(3, "surjektiv,", above->y));
-    EXPECT_TRUE(onLine(3, "Umgebung", below->y) && onLine(3, "⋃", below->y));
+    EXPECT_TRUE(onLine(4, "Überlagerung,", above->y) && onLine(4, "surjektiv,", above->y));
+    EXPECT_TRUE(onLine(4, "Umgebung", below->y) && onLine(4, "⋃", below->y));
     EXPECT_GT(exponent->x, below->x);
     EXPECT_LT(below->y - exponent->y, exponent->y - above->y);
     EXPECT_GT(below->y, exponent->y);
@@ -206,27 +206,39 @@ TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
     ASSERT_TRUE(line34);
     EXPECT_TRUE(onLine(2, "√", line34->y));
     // Page 66: the braces and one bar of the set on its line.
-    const Word* bar = first(4, "∣");
+    const Word* bar = first(5, "∣");
     ASSERT_TRUE(bar);
     for (const char* w : {"{", "Homöomorphismus", "}"})
-        EXPECT_TRUE(onLine(4, w, bar->y)) << w;
+        EXPECT_TRUE(onLine(5, w, bar->y)) << w;
     EXPECT_EQ(std::count_if(words.begin(), words.end(),
-                            [](const Word& w) { return w.page == 4 && w.text == "∣"; }),
+                            [](const Word& w) { return w.page == 5 && w.text == "∣"; }),
               1);
     // Page 92: a display formula's main row whole on one line between its
     // numerators and its denominators, where it was cut at every fraction.
-    const Word* gamma = first(5, "γ(t)");
+    const Word* gamma = first(6, "γ(t)");
     ASSERT_TRUE(gamma) << printed.output;
     for (const char* w : {"cos", "sin", "für", "[0,"})
-        EXPECT_TRUE(onLine(5, w, gamma->y)) << w;
+        EXPECT_TRUE(onLine(6, w, gamma->y)) << w;
     const auto rowOf = [&](const std::string& text, double from, double to) {
         return std::count_if(words.begin(), words.end(), [&](const Word& w) {
-            return w.page == 5 && w.text == text && w.y > gamma->y + from && w.y < gamma->y + to &&
+            return w.page == 6 && w.text == text && w.y > gamma->y + from && w.y < gamma->y + to &&
                    w.x > gamma->x && w.x < gamma->x + 150;
         });
     };
     EXPECT_EQ(rowOf("t", -12, -3), 2);
     EXPECT_EQ(rowOf("r", 3, 12), 2);
+    // Page 36: the Jacobi matrix reads row by row, its middle row on the
+    // formula's line; a line holding math signs of a deep box ("∩", "|")
+    // stands its source distance (29.9 pt) below the caption above it, not
+    // as low as the box reaches (a rule drawn under its first word struck it).
+    const Word* jacobi = first(3, "=");
+    ASSERT_TRUE(jacobi) << printed.output;
+    for (const char* w : {"cos", "sin"})
+        EXPECT_TRUE(onLine(3, w, jacobi->y)) << w;
+    const Word* caption = first(3, "Abbildung");
+    const Word* idea = first(3, "Idee:");
+    ASSERT_TRUE(caption && idea);
+    EXPECT_NEAR(idea->y - caption->y, 29.9, 2.0);
 }
 
 } // namespace
