@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -557,7 +558,7 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line) {
                std::fabs(_maxBaseLineOfLinePartArray(q) - mainBase) < kColumnBaselineTolerance;
     };
     LineSect above, main, below;
-    double mainLeft = kNoTop;
+    double mainLeft = std::numeric_limits<double>::infinity();
     for (const LinePart& part : line) {
         const bool offRow = !inMainRow(part) && letters(part) > 0 &&
                             sizeOf(part) >= kFullSizeShare * mainSize &&
@@ -602,4 +603,3 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line) {
     ordered.insert(ordered.end(), after.begin(), after.end());
     return ordered;
 }
-

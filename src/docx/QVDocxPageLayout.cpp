@@ -497,11 +497,12 @@ bool sameSectionColumns(const QVDocx_Cols& a, const QVDocx_Cols& b) {
 /// lines each, with a big delimiter among them (a matrix's columns between
 /// its parentheses). As section columns, each column's rows fell out of
 /// line with the others' and with the formula's own line.
-bool formulaColumns(const Div& columns) {
+bool formulaColumns(const Div& columns, const std::vector<ColumnLines>& lines) {
+    if (std::any_of(lines.begin(), lines.end(),
+                    [](const ColumnLines& c) { return c.size() >= kMinimumLinesToShift; }))
+        return false;
     bool delimiter = false;
     for (const LineSect& column : columns) {
-        if (linesOfColumn(column).size() >= kMinimumLinesToShift)
-            return false;
         for (const LinePart& part : column)
             delimiter = delimiter || std::any_of(part.begin(), part.end(), [](const RunPtr& r) {
                             return r->runText().find_first_not_of(u" ") != std::u16string::npos &&
@@ -566,7 +567,7 @@ std::vector<Div> joinedBands(const std::vector<Div>& lines, const std::vector<Di
                              [](const ColumnLines& c) { return c.size() < 2; }) &&
                 std::all_of(columnLines.begin(), columnLines.end(),
                             [](const ColumnLines& c) { return readsDownward(c); }) &&
-                !formulaColumns(joined))
+                !formulaColumns(joined, columnLines))
                 fit = columnStarts(joined, columnLines, pageWidth);
         }
         if (fit) {
@@ -1459,28 +1460,26 @@ void QVDocxPage::_creatParagraphs() {
     // there: a reader moves a line that does not fit, and with it the rest
     // of the page, onto a page of its own.
     const double foot = sectProperty_.pgSz.h - sectProperty_.pgMar.bottom - kFootSlack;
-    constexpr double kNoFoot = 1e9;
+    // A run whose box reaches half an em or more below its baseline (a math
+    // symbol font's, running far below its glyphs) has its foot a plain
+    // descent below it: a line holding a "×" or a "|" stood that much lower
+    // than on the page (a rule drawn under its first word struck that word
+    // through).
     constexpr double kPlainDescentShare = 0.3;
     constexpr double kDeepBoxShare = 0.5;
-    auto extentOf = [foot](const LinePart& runs) {
+    auto footOf = [](const RunPtr& r) {
+        const double base = r->ctmInfo().yBase, size = r->rProperty().sz;
+        const double box = r->ctmInfo().bottomLeft.y;
+        return box >= base + kDeepBoxShare * size ? base + kPlainDescentShare * size : box;
+    };
+    auto extentOf = [foot, &footOf](const LinePart& runs) {
         double top = _minTopYOfLinePartArray(runs);
-        // A run whose box reaches half an em or more below its baseline (a
-        // math symbol font's, running far below its glyphs) has its foot a
-        // plain descent below it: a line holding a "×" or a "|" stood that
-        // much lower than on the page (a rule drawn under its first word
-        // struck that word through).
-        double bottom = -kNoFoot;
-        for (const RunPtr& r : runs) {
-            const QVPDF_CTMInfo& g = r->ctmInfo();
-            const double size = r->rProperty().sz;
-            const double base = g.yBase;
-            double foot = g.bottomLeft.y;
-            if (foot >= base + kDeepBoxShare * size)
-                foot = base + kPlainDescentShare * size;
-            bottom = std::max(bottom, foot);
+        double bottom = _maxBottomYOfLinePartArray(runs);
+        if (!runs.empty()) {
+            bottom = footOf(runs.front());
+            for (const RunPtr& r : runs)
+                bottom = std::max(bottom, footOf(r));
         }
-        if (runs.empty())
-            bottom = _maxBottomYOfLinePartArray(runs);
         if (bottom > foot) {
             top -= bottom - foot;
             bottom = foot;
@@ -1599,4 +1598,3 @@ void QVDocxPage::_creatParagraphs() {
     for (auto& p : out)
         paragraphArray_.push_back(std::move(p));
 }
-

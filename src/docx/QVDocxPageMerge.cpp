@@ -41,7 +41,6 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
 
     const double wordSpace =
         std::max(first->spaceWidth(), static_cast<double>(kMinimumSpaceShare * reference.sz));
-    const double overlap = QVDocx_GlyphOverlap(reference.sz);
     // A blank of the group drawn from inside the glyphs before it, and where
     // those glyphs end.
     size_t insideBlank = std::string::npos;
@@ -81,8 +80,7 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
         }
         const bool afterInsideBlank = insideBlank != std::string::npos;
         double gap = run.ctmInfo().xLeft - (afterInsideBlank ? glyphsEnd : end);
-        if (!(gap >= -overlap) &&
-            !(gap >= -QVDocx_PieceOverlap(reference.sz, group.back()->runText(), run.runText())))
+        if (!(gap >= -QVDocx_PieceOverlap(reference.sz, group.back()->runText(), run.runText())))
             break;
         if (afterInsideBlank) {
             QVDocxRunText& blank = *group[insideBlank];

@@ -366,21 +366,20 @@ TEST(LineText, ASubsetFontsOwnSpaceTellsAWordGapFromACellGap) {
             "/CMapName /Sub def 1 begincodespacerange <00> <FF> endcodespacerange\n" +
                 std::to_string(glyphs.size()) + " beginbfchar\n" + bfchar +
                 "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end\n");
-    const std::string font = b.addObject(
-        "<< /Type /Font /Subtype /TrueType /BaseFont /BAAAAA+DejaVuSerif /Encoding "
-        "/WinAnsiEncoding /FirstChar 1 /LastChar " + std::to_string(glyphs.size()) +
-        " /Widths [" + widths + "] /FontDescriptor << /Type /FontDescriptor /FontName "
-        "/BAAAAA+DejaVuSerif /Flags 4 /FontBBox [-180 -240 1550 930] /ItalicAngle 0 /Ascent 930 "
-        "/Descent -240 /CapHeight 730 /StemV 80 >> /ToUnicode " + unicode + " >>");
+    // A subset font of those glyphs from code `first` on.
+    auto subset = [&](const std::string& name, size_t first, const std::string& glyphWidths) {
+        return b.addObject(
+            "<< /Type /Font /Subtype /TrueType /BaseFont /" + name + " /Encoding "
+            "/WinAnsiEncoding /FirstChar " + std::to_string(first) + " /LastChar " +
+            std::to_string(glyphs.size()) + " /Widths [" + glyphWidths +
+            "] /FontDescriptor << /Type /FontDescriptor /FontName /" + name +
+            " /Flags 4 /FontBBox [-180 -240 1550 930] /ItalicAngle 0 /Ascent 930 /Descent -240 "
+            "/CapHeight 730 /StemV 80 >> /ToUnicode " + unicode + " >>");
+    };
+    const std::string font = subset("BAAAAA+DejaVuSerif", 1, widths);
     // The same glyphs without the space, as TeX's fonts are: its space is
     // guessed at half an em, and TeX sets words a third of an em apart.
-    std::string noSpaceWidths = widths.substr(widths.find(' ') + 1);
-    const std::string texLike = b.addObject(
-        "<< /Type /Font /Subtype /TrueType /BaseFont /CAAAAA+CMR12 /Encoding "
-        "/WinAnsiEncoding /FirstChar 2 /LastChar " + std::to_string(glyphs.size()) +
-        " /Widths [" + noSpaceWidths + "] /FontDescriptor << /Type /FontDescriptor /FontName "
-        "/CAAAAA+CMR12 /Flags 4 /FontBBox [-180 -240 1550 930] /ItalicAngle 0 /Ascent 930 "
-        "/Descent -240 /CapHeight 730 /StemV 80 >> /ToUnicode " + unicode + " >>");
+    const std::string texLike = subset("CAAAAA+CMR12", 2, widths.substr(widths.find(' ') + 1));
     // 12 pt: a letter 7.2 pt, the space 4.176 pt (half an em would be 6).
     auto width = [](const std::string& s) {
         double w = 0;
