@@ -123,6 +123,9 @@ public:
     /// before and after the main row, top to bottom: read left to right, the
     /// main row was cut into a line at every fraction.
     static LineSect stackedRowsApart(const LineSect& line);
+    /// Whether `labels`, smaller than `line`'s text, stand over or under an
+    /// arrow of it (the row of labels read before the arrow's line).
+    static bool labelRowOver(const LineSect& labels, const LineSect& line);
 
     /// Lays the page's text out as paragraphs: lines, bands, columns, exact
     /// line heights, scripts and blank paragraphs for gaps; sets the top margin.

@@ -49,6 +49,8 @@ constexpr double kHangingReachEms = 2.0;
 // A part at least this share of the line's largest size is full text, not
 // a script.
 constexpr double kFullSizeShare = 0.9;
+// How far, in its ems, a label set over an arrow may reach past its ends.
+constexpr double kLabelSlackEms = 0.5;
 
 double min32(double a, double b) {
     return static_cast<double>(std::min(static_cast<float>(a), static_cast<float>(b)));
@@ -468,8 +470,13 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
     double largest = sizeOf(head);
     for (size_t k = 1; k < parts.size(); ++k) {
         const double base = _maxBaseLineOfLinePartArray(parts[k]);
-        if (!(std::fabs(base - first) < kColumnBaselineTolerance))
+        // Past the line's own scripts (a subscript further down than the
+        // head is up), its parts may go on.
+        if (!(std::fabs(base - first) < kColumnBaselineTolerance)) {
+            if (std::fabs(base - first) < 2 * kColumnBaselineTolerance)
+                continue;
             break;
+        }
         const double size = sizeOf(parts[k]);
         if (size > largest && headWidth <= kHeadScriptEms * size &&
             headLeft >= _leftXOfLinePartArray(parts[k]) &&
@@ -493,8 +500,29 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
     // its baseline, at most two of its ems (a big brace around two levels),
     // is on the line too.
     const double lineTop = reference - kHangingReachEms * largest;
+    // A script raised from a larger part of a line below this one, just
+    // after that part's end, is that part's (an exponent under a label set
+    // over an arrow stood nearer the label's baseline than its own).
+    const auto scriptOfLater = [&](size_t k) {
+        const double base = _maxBaseLineOfLinePartArray(parts[k]);
+        const double size = sizeOf(parts[k]);
+        const double left = _leftXOfLinePartArray(parts[k]);
+        return std::any_of(parts.begin() + static_cast<std::ptrdiff_t>(k) + 1, parts.end(),
+                           [&](const LinePart& q) {
+                               const double qBase = _maxBaseLineOfLinePartArray(q);
+                               const double qSize = sizeOf(q);
+                               const double qRight = _rightXOfLinePartArray(q);
+                               return size < kFullSizeShare * qSize && qBase > base &&
+                                      qBase - base <= kScriptReachEms * qSize &&
+                                      !(std::fabs(qBase - reference) < kColumnBaselineTolerance) &&
+                                      left >= qRight - kLineTolerance &&
+                                      left <= qRight + kHeadScriptReachEms * qSize;
+                           });
+    };
     for (size_t k = 1; k < parts.size(); ++k) {
         const double off = std::fabs(_maxBaseLineOfLinePartArray(parts[k]) - reference);
+        if (off >= kLineTolerance && scriptOfLater(k))
+            continue;
         if (!(off < kColumnBaselineTolerance)) {
             // A part with no character (an extension font's piece that
             // maps to none) goes along wherever it stands, and so does a
@@ -521,6 +549,60 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
         return _leftXOfLinePartArray(a) < _leftXOfLinePartArray(b);
     });
     return taken;
+}
+
+namespace {
+
+/// Whether a part lies over or under an arrow (or a rule of signs) of the
+/// row on `base` among `line`'s parts, within the arrow's length.
+bool labelOverArrow(const LinePart& part, const LineSect& line, double base) {
+    const double tolerance = kLabelSlackEms * sizeOf(part);
+    const double partLeft = QVDocxPage::_leftXOfLinePartArray(part), partRight = inkRight(part);
+    return std::any_of(line.begin(), line.end(), [&](const LinePart& q) {
+        return &q != &part && !hangingSign(q) &&
+               std::fabs(QVDocxPage::_maxBaseLineOfLinePartArray(q) - base) <
+                   kColumnBaselineTolerance &&
+               std::any_of(q.begin(), q.end(), [&](const RunPtr& r) {
+                   auto [arrowLeft, arrowRight] = r->arrowSpan();
+                   if (arrowRight <= arrowLeft) {
+                       if (!QVDocx_IsArrowOrRule(r->runText()))
+                           return false;
+                       arrowLeft = start(r);
+                       arrowRight = end(r);
+                   }
+                   return partLeft >= arrowLeft - tolerance && partRight <= arrowRight + tolerance;
+               });
+    });
+}
+
+} // namespace
+
+bool QVDocxPage::labelRowOver(const LineSect& labels, const LineSect& line) {
+    double largest = 0;
+    for (const LinePart& part : line)
+        if (!hangingSign(part))
+            largest = std::max(largest, sizeOf(part));
+    // An arrow alone (a display formula's "=" with its label over it, the
+    // formula's rows around) is no line of text the labels could cut.
+    if (std::none_of(line.begin(), line.end(), [&](const LinePart& q) {
+            return !hangingSign(q) && letters(q) >= 2 && sizeOf(q) >= kFullSizeShare * largest;
+        }))
+        return false;
+    // The row of the arrows the labels stand over; the labels' line may
+    // hold text of that row that no label stands over.
+    for (const LinePart& q : line) {
+        const double base = _maxBaseLineOfLinePartArray(q);
+        const bool labelled = std::any_of(labels.begin(), labels.end(), [&](const LinePart& p) {
+            return letters(p) > 0 && sizeOf(p) < kFullSizeShare * largest &&
+                   labelOverArrow(p, line, base);
+        });
+        if (labelled && std::all_of(labels.begin(), labels.end(), [&](const LinePart& p) {
+                return sizeOf(p) < kFullSizeShare * largest ||
+                       std::fabs(_maxBaseLineOfLinePartArray(p) - base) < kColumnBaselineTolerance;
+            }))
+            return true;
+    }
+    return false;
 }
 
 LineSect QVDocxPage::stackedRowsApart(const LineSect& line) {
@@ -557,12 +639,19 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line) {
         return hangingSign(q) || noCharacters(q) ||
                std::fabs(_maxBaseLineOfLinePartArray(q) - mainBase) < kColumnBaselineTolerance;
     };
+    // A label set over or under an arrow of the main row, within its length
+    // ("=====⇒" with a reference over it): read into the row after the arrow,
+    // it cut the row in two with itself as a line between them.
+    const auto overArrow = [&](const LinePart& part) {
+        return labelOverArrow(part, line, mainBase);
+    };
     LineSect above, main, below;
     double mainLeft = std::numeric_limits<double>::infinity();
     for (const LinePart& part : line) {
         const bool offRow = !inMainRow(part) && letters(part) > 0 &&
-                            sizeOf(part) >= kFullSizeShare * mainSize &&
-                            _leftXOfLinePartArray(part) > mainLeft;
+                            ((sizeOf(part) >= kFullSizeShare * mainSize &&
+                              _leftXOfLinePartArray(part) > mainLeft) ||
+                             overArrow(part));
         if (!offRow) {
             if (inMainRow(part))
                 mainLeft = std::min(mainLeft, _leftXOfLinePartArray(part));

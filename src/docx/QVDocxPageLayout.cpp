@@ -170,9 +170,25 @@ LineSect readingOrder(LineSect column) {
                QVDocxPage::_minBaseLineOfLinePartArray(b);
     });
     LineSect ordered;
+    // The next line, once found to see whether it joins the line before.
+    std::optional<LineSect> pending;
     while (!column.empty()) {
-        LineSect line = QVDocxPage::_collectYColumnIntersectRunTexts(column);
+        LineSect line = pending ? std::move(*pending)
+                                : QVDocxPage::_collectYColumnIntersectRunTexts(column);
+        pending.reset();
         column.erase(column.begin(), column.begin() + static_cast<long>(line.size()));
+        // Labels over an arrow read first, with the scripts of the arrow's
+        // line standing as high, are that line's: apart, the scripts stood
+        // on the labels' line.
+        if (!column.empty()) {
+            LineSect next = QVDocxPage::_collectYColumnIntersectRunTexts(column);
+            if (QVDocxPage::labelRowOver(line, next)) {
+                column.erase(column.begin(), column.begin() + static_cast<long>(next.size()));
+                line.insert(line.end(), next.begin(), next.end());
+            } else {
+                pending = std::move(next);
+            }
+        }
         sortLeftToRight(line);
         line = QVDocxPage::stackedRowsApart(line);
         ordered.insert(ordered.end(), line.begin(), line.end());

@@ -137,6 +137,21 @@ std::shared_ptr<QVDocxRunText> QVDocxPage::_mergeRunArray(const RunTextArray& gr
                                   static_cast<float>(run.ctmInfo().bottomLeft.y));
     }
     if (group.size() > 1) {
+        // The first arrow among the pieces, kept where its words join it.
+        double arrowLeft = 0, arrowRight = 0;
+        for (const auto& piece : group) {
+            const bool blank = isBlank(piece->runText()) || piece->runText().empty();
+            if (!blank && QVDocx_IsArrowOrRule(piece->runText())) {
+                const double left = piece->ctmInfo().xLeft, right = left + piece->textWidth();
+                if (arrowRight <= arrowLeft)
+                    arrowLeft = left;
+                arrowRight = std::max(arrowRight, right);
+            } else if (!blank && arrowRight > arrowLeft) {
+                break;
+            }
+        }
+        if (arrowRight > arrowLeft)
+            head->setArrowSpan(arrowLeft, arrowRight);
         head->setLastDrawIndex(group.back()->drawIndex());
         head->setCtmInfo(g);
         head->setTextWidth(std::fabs(g.xRight - g.xLeft));

@@ -51,6 +51,19 @@ double QVDocx_PieceOverlap(double size, const std::u16string& before, const std:
     return QVDocx_GlyphOverlap(size);
 }
 
+bool QVDocx_IsArrowOrRule(const std::u16string& text) {
+    size_t signs = 0;
+    for (const char16_t c : text) {
+        if (c == u' ' || c == u'\t' || c == 0x00A0)
+            continue;
+        if (!(c == u'=' || c == u'-' || c == u'~' || c == 0x2212 || (c >= 0x2190 && c <= 0x21FF) ||
+              (c >= 0x27F0 && c <= 0x27FF) || (c >= 0x2900 && c <= 0x297F)))
+            return false;
+        ++signs;
+    }
+    return signs > 0;
+}
+
 bool QVDocx_IsLeader(char16_t c) {
     return c == u'.' || c == 0x2026 || c == 0x00B7;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 class QVDocxRunText : public QVDocxRun {
 public:
@@ -26,6 +27,12 @@ public:
         hasLastDrawIndex_ = true;
     }
 
+    /// Where, across the page, the run draws an arrow or a rule of signs
+    /// (its pieces merged with the words after or before it), over or under
+    /// which a label may stand; {0, 0} when it draws none.
+    std::pair<double, double> arrowSpan() const { return arrowSpan_; }
+    void setArrowSpan(double left, double right) { arrowSpan_ = {left, right}; }
+
     /// From the top-left corner of the first glyph: the text's width and the
     /// glyph's height.
     platform::Rect displayRect() const override;
@@ -38,6 +45,7 @@ private:
     std::u16string runText_;
     uint64_t lastDrawIndex_ = 0;
     bool hasLastDrawIndex_ = false;
+    std::pair<double, double> arrowSpan_{0.0, 0.0};
 };
 
 /// How far a piece of font size `size` may start back over the glyphs
@@ -52,6 +60,10 @@ double QVDocx_GlyphOverlap(double size);
 /// (TeX sets a long "=====⇒" from "=" pieces each half an em over the one
 /// before; apart, they printed "= = = = =⇒").
 double QVDocx_PieceOverlap(double size, const std::u16string& before, const std::u16string& piece);
+
+/// Whether a text, blanks aside, is only signs an arrow or a rule is drawn
+/// with ("=====⇒", "−−→", "⟶").
+bool QVDocx_IsArrowOrRule(const std::u16string& text);
 
 /// A gap between parts of a line wider than this many spaces goes to a tab
 /// stop at the part's place: as spaces, the parts after a wide gap drift

@@ -1235,3 +1235,72 @@ TEST(QVDocxPageEnd, FloatingRunsGoToTheFirstParagraphInFrontUnlessTextIsPaintedO
 }
 
 } // namespace
+
+// A label set over an arrow ("=====⇒" with a reference over it) is drawn
+// before the arrow, smaller and higher than its line.
+TEST(QVDocxPageLayout, ALabelOverAnArrowLeavesItsLineWhole) {
+    PageBuilder b;
+    // The formula's variables are italic, its signs upright: runs of their own.
+    const auto italic = [&b]() {
+        auto& run = *b.page().allRunTextArray().back();
+        QVDocx_RPr r = run.rProperty();
+        r.i = 1;
+        run.setRProperty(r);
+    };
+    // Words and signs of the line at their places, box 153..164, baseline 161.2.
+    const struct {
+        const char16_t* text;
+        double left, right;
+        bool variable;
+    } line[] = {{u"c) Ist", 122.8, 149.7, false}, {u"Z(y)", 153.3, 175.7, true},
+                {u"\u2229", 178.2, 185.4, false},   {u"Z(x)", 187.9, 210.8, true},
+                {u"\u2260 \u2205", 213.8, 230.8, false}};
+    for (const auto& w : line) {
+        b.text(w.text, w.left, 153.0, 10.9, 10.9, w.right - w.left, 0.75);
+        if (w.variable)
+            italic();
+    }
+    b.text(u"Bem. 15", 236.2, 149.1, 8, 8.0, 31.2, 0.75);
+    for (double x : {233.8, 237.3, 243.3, 249.4, 255.5})
+        b.text(u"=", x, 153.0, 10.9, 10.9, 8.5, 0.75);
+    b.text(u"\u21D2", 258.9, 153.0, 10.9, 10.9, 10.9, 0.75);
+    b.text(u"Z(y) \u222A Z(x)", 272.8, 153.0, 10.9, 10.9, 57.5, 0.75);
+    italic();
+    b.text(u"ist zusammenh\u00e4ngend.", 334, 153.0, 10.9, 10.9, 107, 0.75);
+    b.text(u"next line", 122, 180, 10.9, 10.9, 40, 0.75);
+    b.page()._creatParagraphs();
+    ASSERT_EQ(b.lines(),
+              (std::vector<std::u16string>{
+                  u"Bem. 15",
+                  u"c) Ist Z(y) \u2229 Z(x) \u2260 \u2205 =====\u21D2 Z(y) \u222A Z(x) ist "
+                  u"zusammenh\u00e4ngend.",
+                  u"next line"}));
+    // The label stands over the arrow.
+    EXPECT_NEAR(b.page().paragraphArray().front()->pProperty().ind.left, 236.2, 0.5);
+}
+
+// A label over an arrow starting a line, read before the line: an exponent
+// of the line standing nearer the label's baseline than its own is still
+// the line's. Read line by line (a band with an end-of-proof mark at the
+// margin) as well as in a column's reading order.
+TEST(QVDocxPageLayout, AnExponentUnderAnArrowsLabelStaysOnItsLine) {
+    for (const bool proofMark : {false, true}) {
+        SCOPED_TRACE(proofMark ? "line by line" : "reading order");
+        PageBuilder b;
+        b.text(u"Beweis: Sei V offen.", 90, 216, 10.9, 10.9, 110, 0.75);
+        b.text(u"Kompakt", 112.3, 245.8, 8, 8, 32, 0.75);
+        b.text(u"=====\u21D2", 110, 250.4, 10.9, 10.9, 36, 0.75);
+        b.text(u"es gibt i, sodass", 149, 250.4, 10.9, 10.9, 80, 0.75);
+        b.text(u"f", 232, 250.4, 10.9, 10.9, 6, 0.75);
+        b.text(u"\u22121", 238.6, 248.6, 8, 8, 10, 0.75);
+        b.text(u"(V) offen ist.", 250, 250.4, 10.9, 10.9, 70, 0.75);
+        b.text(u"Es gilt: V = f(X)", 110, 267.4, 10.9, 10.9, 90, 0.75);
+        if (proofMark)
+            b.text(u"\u25A0", 530, 267.4, 10.9, 10.9, 7, 0.75);
+        b.page()._creatParagraphs();
+        const auto lines = b.lines();
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[1], u"Kompakt");
+        EXPECT_EQ(lines[2], u"=====\u21D2 es gibt i, sodass f\u22121 (V) offen ist.");
+    }
+}
