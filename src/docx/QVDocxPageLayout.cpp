@@ -163,6 +163,19 @@ void sortLeftToRight(LineSect& parts) {
     });
 }
 
+// A run whose box reaches half an em or more below its baseline (a math
+// symbol font's, running far below its glyphs) has its foot a plain descent
+// below it: a line holding a "×" or a "|" stood that much lower than on the
+// page (a rule drawn under its first word struck that word through), and
+// the line below it, as near as the box reached, joined it.
+constexpr double kPlainDescentShare = 0.3;
+constexpr double kDeepBoxShare = 0.5;
+double footOf(const RunPtr& r) {
+    const double base = r->ctmInfo().yBase, size = r->rProperty().sz;
+    const double box = r->ctmInfo().bottomLeft.y;
+    return box >= base + kDeepBoxShare * size ? base + kPlainDescentShare * size : box;
+}
+
 /// A column's parts in reading order: line by line, each line left to right.
 LineSect readingOrder(LineSect column) {
     std::stable_sort(column.begin(), column.end(), [](const LinePart& a, const LinePart& b) {
@@ -1198,13 +1211,25 @@ void QVDocxPage::_creatParagraphs() {
                 const LinePart lineRuns = runsOfLine(line);
                 raiseInlineScripts(lineRuns);
                 const LinePart& F = line.front();
-                const double lineBottom = _maxBottomYOfLinePartArray(F);
-                const double gap = lineBottom - referenceBottom;
+                double lineBottom = _maxBottomYOfLinePartArray(F);
                 auto N = std::make_unique<QVDocxParagraph>(runsOf(F));
                 N->setSectProperty(S);
                 N->setXColumnPosition(columnX);
                 N->resolveColumnProperty();
-                const double h = N->pProperty().spacing.line;
+                double h = N->pProperty().spacing.line;
+                if (!F.empty()) {
+                    double feet = footOf(F.front());
+                    double largest = 0;
+                    for (const RunPtr& r : F) {
+                        feet = std::max(feet, footOf(r));
+                        largest = std::max(largest, static_cast<double>(r->rProperty().sz));
+                    }
+                    if (feet < lineBottom) {
+                        h = std::max(h - (lineBottom - feet), largest);
+                        lineBottom = feet;
+                    }
+                }
+                const double gap = lineBottom - referenceBottom;
                 QVDocxParagraph* L = C.empty() ? nullptr : C.back().get();
                 QVDocxParagraph* target = N.get();
                 bool keep = false;
@@ -1476,19 +1501,7 @@ void QVDocxPage::_creatParagraphs() {
     // there: a reader moves a line that does not fit, and with it the rest
     // of the page, onto a page of its own.
     const double foot = sectProperty_.pgSz.h - sectProperty_.pgMar.bottom - kFootSlack;
-    // A run whose box reaches half an em or more below its baseline (a math
-    // symbol font's, running far below its glyphs) has its foot a plain
-    // descent below it: a line holding a "×" or a "|" stood that much lower
-    // than on the page (a rule drawn under its first word struck that word
-    // through).
-    constexpr double kPlainDescentShare = 0.3;
-    constexpr double kDeepBoxShare = 0.5;
-    auto footOf = [](const RunPtr& r) {
-        const double base = r->ctmInfo().yBase, size = r->rProperty().sz;
-        const double box = r->ctmInfo().bottomLeft.y;
-        return box >= base + kDeepBoxShare * size ? base + kPlainDescentShare * size : box;
-    };
-    auto extentOf = [foot, &footOf](const LinePart& runs) {
+    auto extentOf = [foot](const LinePart& runs) {
         double top = _minTopYOfLinePartArray(runs);
         double bottom = _maxBottomYOfLinePartArray(runs);
         if (!runs.empty()) {

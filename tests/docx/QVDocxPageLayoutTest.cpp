@@ -144,6 +144,24 @@ TEST(QVDocxPageLayout, ASymbolsDeepBoxDoesNotLowerItsLine) {
     EXPECT_LE(ps.back()->pProperty().spacing.line, 20.0);
 }
 
+// The line below one holding such a sign, at an ordinary pitch, is a line
+// of its own: measured to the box's foot, it seemed to overlap the line and
+// joined it, and the joined line, too long for its exact height, printed
+// half cut off.
+TEST(QVDocxPageLayout, TheLineBelowASymbolsDeepBoxStaysALineOfItsOwn) {
+    PageBuilder b;
+    b.text(u"(b) Ist", 122.6, 383.1, 10.9, 9.6, 32, 0.78);
+    b.text(u"\u25B3", 159.7, 382.1, 10.9, 19.0, 9.7, 8.5 / 19.0);
+    b.text(u"ABC ein beliebiges Dreieck, so liegt der gr\u00f6\u00dfere Winkel", 169.4, 383.1,
+           10.9, 9.6, 370, 0.78);
+    b.text(u"gegen\u00fcber und umgekehrt.", 142.5, 396.6, 10.9, 9.6, 126, 0.78);
+    b.page()._creatParagraphs();
+    const auto lines = b.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), u"gegen\u00fcber und umgekehrt.");
+    EXPECT_NEAR(b.page().paragraphArray().back()->pProperty().ind.left, 142.5, 0.1);
+}
+
 TEST(QVDocxPageLayout, TextLowOnThePageGetsBlankLinesAbove) {
     PageBuilder b;
     b.text(u"late", 72, 100);
@@ -173,7 +191,7 @@ TEST(QVDocxPageLayout, TextReachingAboveThePageGetsNoNegativeMargin) {
 TEST(QVDocxPageLayout, ALineJoinedToTheLineAboveStaysAWordApart) {
     PageBuilder b;
     // The second line ends no lower than the first: it joins its paragraph.
-    b.text(u"TRANSPORTATION", 72, 0, 10, 20, 70, 0.5).text(u"AIRFARE", 72, 10, 10, 10, 35);
+    b.text(u"TRANSPORTATION", 72, 0, 10, 20, 70).text(u"AIRFARE", 72, 10, 10, 10, 35);
     b.page()._creatParagraphs();
     EXPECT_EQ(b.texts(), (std::vector<std::u16string>{u"TRANSPORTATION AIRFARE"}));
 }
