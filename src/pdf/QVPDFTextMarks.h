@@ -51,6 +51,8 @@ inline bool isOverlayText(const std::u16string& text, double width) {
 /// page made to be thousands of lone accents over thousands of runs keeps
 /// its accents as signs rather than taking quadratic time.
 constexpr size_t kMaxMarkComparisons = 20'000'000;
+// How far past its letter's ends, in its ems, an accent's middle may stand.
+constexpr double kAccentSkewEms = 0.25;
 
 /// Inserts `marks` after the glyph at `at` of `text`, after the glyph's low
 /// surrogate and the marks already on it; a letter and one mark that make
@@ -115,7 +117,10 @@ template <class Mark, class Run> size_t accentGlyphIn(const Mark& accent, const 
     const double middle = start(accent) + accent.textWidth() / 2;
     const double size = em(accent);
     const double lift = baseline(r) - baseline(accent);
-    if (!(middle > start(r) && middle < start(r) + r.textWidth()) || lift < -0.5 ||
+    // TeX skews an accent over an italic letter to the right, up to the
+    // letter's end.
+    const double skew = kAccentSkewEms * size;
+    if (!(middle > start(r) - skew && middle < start(r) + r.textWidth() + skew) || lift < -0.5 ||
         lift > 0.5 * size || !(em(r) > 0.6 * size && em(r) < 1.6 * size))
         return std::u16string::npos;
     return glyphAt(r, middle);
@@ -172,7 +177,11 @@ template <class Run> void foldAccentsIntoBases(std::vector<std::shared_ptr<Run>>
             if (k == std::u16string::npos)
                 continue;
             const double each = r->textWidth() / double(r->runText().size());
-            const double off = std::fabs(start(*r) + (double(k) + 0.5) * each - middle);
+            // A letter of the accent's own size before a smaller one (an
+            // index after the letter the accent is skewed toward).
+            const bool ownSize = std::fabs(em(*r) - em(*accent)) <= 0.2 * em(*accent);
+            const double off = std::fabs(start(*r) + (double(k) + 0.5) * each - middle) +
+                               (ownSize ? 0.0 : em(*accent));
             if (!base || off < best) {
                 base = r.get();
                 at = k;

@@ -309,10 +309,15 @@ TEST(QVDocxPageLayout, AccentsAndOverlayMarksJoinTheGlyphUnderThem) {
         .text(u"\u00B8", 92.5, 140, 10, 10, 4)
         .text(u"cafe", 72, 170, 10, 10, 20)
         .text(u"\u0301", 92, 170, 10, 10, 0.001)
-        .text(u"noir", 92, 170, 10, 10, 20);
+        .text(u"noir", 92, 170, 10, 10, 20)
+        // An accent skewed to the end of an italic letter, an index after it.
+        .text(u"\u02DC", 74, 189.2, 10.9, 12, 5.5, 10.9 / 12)
+        .text(u"b", 72, 192.1, 10.9, 12, 4.7, 10.9 / 12)
+        .text(u"0", 76.7, 195.7, 8, 9, 4.2, 8.0 / 9)
+        .text(u" = 1", 81, 192.1, 10.9, 12, 20, 10.9 / 12);
     b.page()._creatParagraphs();
     std::vector<std::u16string> lines = b.lines();
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 6u);
     EXPECT_NE(lines[0].find(u"\u00E3 in"), std::u16string::npos); // ã
     EXPECT_NE(lines[0].find(u"\u0124"), std::u16string::npos); // Ĥ
     EXPECT_EQ(lines[0].find(u"\u02C6"), std::u16string::npos);
@@ -322,6 +327,7 @@ TEST(QVDocxPageLayout, AccentsAndOverlayMarksJoinTheGlyphUnderThem) {
     EXPECT_EQ(lines[3], u"Avia\u00E7"); // a cedilla under its letter: ç
     // A mark of no advance drawn after its letter already follows it.
     EXPECT_EQ(lines[4], u"cafe\u0301noir");
+    EXPECT_EQ(lines[5].substr(0, 3), u"b\u03030");
 }
 
 /// Every run's script position and size, paragraph by paragraph.
