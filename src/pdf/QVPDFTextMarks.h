@@ -118,8 +118,8 @@ template <class Mark, class Run> size_t accentGlyphIn(const Mark& accent, const 
     const double size = em(accent);
     const double lift = baseline(r) - baseline(accent);
     // TeX skews an accent over an italic letter to the right, up to the
-    // letter's end.
-    const double skew = kAccentSkewEms * size;
+    // letter's end, and a wide accent stands over the letter and its index.
+    const double skew = std::max(kAccentSkewEms * size, accent.textWidth() / 2);
     if (!(middle > start(r) - skew && middle < start(r) + r.textWidth() + skew) || lift < -0.5 ||
         lift > 0.5 * size || !(em(r) > 0.6 * size && em(r) < 1.6 * size))
         return std::u16string::npos;

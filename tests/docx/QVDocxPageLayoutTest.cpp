@@ -314,10 +314,16 @@ TEST(QVDocxPageLayout, AccentsAndOverlayMarksJoinTheGlyphUnderThem) {
         .text(u"\u02DC", 74, 189.2, 10.9, 12, 5.5, 10.9 / 12)
         .text(u"b", 72, 192.1, 10.9, 12, 4.7, 10.9 / 12)
         .text(u"0", 76.7, 195.7, 8, 9, 4.2, 8.0 / 9)
-        .text(u" = 1", 81, 192.1, 10.9, 12, 20, 10.9 / 12);
+        .text(u" = 1", 81, 192.1, 10.9, 12, 20, 10.9 / 12)
+        // A wide accent over a letter and its index, an exponent under its end.
+        .text(u"\u02DC", 74, 217.1, 10.9, 12, 15.8, 10.9 / 12)
+        .text(u"F", 72, 222.1, 10.9, 12, 7, 10.9 / 12)
+        .text(u"j", 79, 228.3, 8, 9, 3.4, 8.0 / 9)
+        .text(u"\u22121", 80.5, 220.4, 8, 9, 10.8, 8.0 / 9)
+        .text(u" in", 93, 222.1, 10.9, 12, 10, 10.9 / 12);
     b.page()._creatParagraphs();
     std::vector<std::u16string> lines = b.lines();
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 7u);
     EXPECT_NE(lines[0].find(u"\u00E3 in"), std::u16string::npos); // ã
     EXPECT_NE(lines[0].find(u"\u0124"), std::u16string::npos); // Ĥ
     EXPECT_EQ(lines[0].find(u"\u02C6"), std::u16string::npos);
@@ -328,6 +334,8 @@ TEST(QVDocxPageLayout, AccentsAndOverlayMarksJoinTheGlyphUnderThem) {
     // A mark of no advance drawn after its letter already follows it.
     EXPECT_EQ(lines[4], u"cafe\u0301noir");
     EXPECT_EQ(lines[5].substr(0, 3), u"b\u03030");
+    EXPECT_EQ(lines[6].substr(0, 2), u"F\u0303");
+    EXPECT_EQ(lines[6].find(u"\u2212\u0303"), std::u16string::npos);
 }
 
 /// Every run's script position and size, paragraph by paragraph.

@@ -2198,6 +2198,9 @@ const GlyphText kGlyphList[] = {
     {"hatafsegolnarrowhebrew", u"\x05B1"},
     {"hatafsegolquarterhebrew", u"\x05B1"},
     {"hatafsegolwidehebrew", u"\x05B1"},
+    {"hatwide", u"\x02C6"},
+    {"hatwider", u"\x02C6"},
+    {"hatwidest", u"\x02C6"},
     {"hbar", u"\x0127"},
     {"hbopomofo", u"\x310F"},
     {"hbrevebelow", u"\x1E2B"},
@@ -3978,6 +3981,9 @@ const GlyphText kGlyphList[] = {
     {"tildeoperator", u"\x223C"},
     {"tildeoverlaycmb", u"\x0334"},
     {"tildeverticalcmb", u"\x033E"},
+    {"tildewide", u"\x02DC"},
+    {"tildewider", u"\x02DC"},
+    {"tildewidest", u"\x02DC"},
     {"timescircle", u"\x2297"},
     {"tipehahebrew", u"\x0596"},
     {"tipehalefthebrew", u"\x0596"},
@@ -4493,7 +4499,7 @@ const GlyphText kGlyphList[] = {
     {"}", u"\x007D"},
     {"~", u"\x007E"},
 };
-const size_t kGlyphListCount = 4485;
+const size_t kGlyphListCount = 4491;
 
 const GlyphText kDingbatsGlyphList[] = {
     {"a1", u"\x2701"},

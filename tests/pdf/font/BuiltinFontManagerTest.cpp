@@ -149,6 +149,9 @@ TEST(BuiltinFontWidths, GlyphNamesResolveByTheGlyphListRules) {
         {"notsubseteql", u"\u2288"},
         {"squaresolid", u"\u25A0"},
         {"notexistential", u"\u2204"},
+        // the extension font's wide accents (\widetilde, \widehat)
+        {"tildewider", u"\u02DC"},
+        {"hatwide", u"\u02C6"},
         {"uni233", u""},  // not a group of four hex digits
         {"uniD800", u""}, // a lone surrogate is no character
         {"u110000", u""}, // beyond Unicode
