@@ -49,6 +49,15 @@ constexpr double kHangingReachEms = 2.0;
 // A part at least this share of the line's largest size is full text, not
 // a script.
 constexpr double kFullSizeShare = 0.9;
+// How far, in the row's ems, a small fraction's row stands at least from
+// the row's text before it (a script starts where its base ends).
+constexpr double kStackGapEms = 0.3;
+// How wide, in the row's ems, a small fraction is at least to stand on rows
+// of its own.
+constexpr double kStackWidthEms = 2.0;
+// How near, in the row's ems, a small fraction stands after the row's text
+// before it (a block of small lines beside larger text stands apart).
+constexpr double kStackNearEms = 2.0;
 // How far, in its ems, a label set over an arrow may reach past its ends.
 constexpr double kLabelSlackEms = 0.5;
 
@@ -519,10 +528,16 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
                                       left <= qRight + kHeadScriptReachEms * qSize;
                            });
     };
+    // A row stacked over or under a formula's main row, as the column's
+    // reading found it, is a line apart from that row however near.
+    const bool stacked = !head.empty() && head.front()->stackedRow();
     for (size_t k = 1; k < parts.size(); ++k) {
         const double off = std::fabs(_maxBaseLineOfLinePartArray(parts[k]) - reference);
         if (off >= kLineTolerance && scriptOfLater(k))
             continue;
+        if (off >= kLineTolerance && !parts[k].empty() &&
+            parts[k].front()->stackedRow() != stacked)
+            break;
         if (!(off < kColumnBaselineTolerance)) {
             // A part with no character (an extension font's piece that
             // maps to none) goes along wherever it stands, and so does a
@@ -605,9 +620,12 @@ bool QVDocxPage::labelRowOver(const LineSect& labels, const LineSect& line) {
     return false;
 }
 
-LineSect QVDocxPage::stackedRowsApart(const LineSect& line) {
-    // The main row: the baseline of full-size text whose row holds the most
-    // letters (a script's baseline lies between the rows).
+namespace {
+
+/// A formula's main row: the baseline and size of the full-size text whose
+/// row holds the most letters (a script's baseline lies between the rows);
+/// size 0 when the line holds no text.
+std::pair<double, double> mainRowOf(const LineSect& line) {
     double largest = 0;
     for (const LinePart& part : line)
         if (!hangingSign(part))
@@ -617,12 +635,12 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line) {
     for (const LinePart& part : line) {
         if (hangingSign(part) || noCharacters(part) || sizeOf(part) < kFullSizeShare * largest)
             continue;
-        const double base = _maxBaseLineOfLinePartArray(part);
+        const double base = QVDocxPage::_maxBaseLineOfLinePartArray(part);
         size_t n = 0;
         double size = 0;
         for (const LinePart& q : line) {
             if (!hangingSign(q) &&
-                std::fabs(_maxBaseLineOfLinePartArray(q) - base) < kColumnBaselineTolerance) {
+                std::fabs(QVDocxPage::_maxBaseLineOfLinePartArray(q) - base) < kColumnBaselineTolerance) {
                 n += letters(q);
                 size = std::max(size, sizeOf(q));
             }
@@ -633,7 +651,38 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line) {
             mainSize = size;
         }
     }
-    if (mostLetters == 0)
+    return {mainBase, mostLetters == 0 ? 0.0 : mainSize};
+}
+
+} // namespace
+
+void QVDocxPage::markStackedUnder(const LineSect& line, const LineSect& next) {
+    const auto [mainBase, mainSize] = mainRowOf(line);
+    if (!(mainSize > 0) || next.empty() ||
+        std::none_of(line.begin(), line.end(), [](const LinePart& p) {
+            return !p.empty() && p.front()->stackedRow();
+        }))
+        return;
+    for (const LinePart& q : next) {
+        const double base = _maxBaseLineOfLinePartArray(q);
+        if (hangingSign(q) || sizeOf(q) >= kFullSizeShare * mainSize || !(base > mainBase) ||
+            base - mainBase > mainSize)
+            return;
+        const double left = _leftXOfLinePartArray(q), right = inkRight(q);
+        for (const LinePart& p : line)
+            if (!hangingSign(p) && !noCharacters(p) && sizeOf(p) >= kFullSizeShare * mainSize &&
+                std::min(right, inkRight(p)) - std::max(left, _leftXOfLinePartArray(p)) >
+                    -kLineTolerance)
+                return;
+    }
+    for (const LinePart& q : next)
+        for (const RunPtr& r : q)
+            r->setStackedRow(true);
+}
+
+LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next) {
+    const auto [mainBase, mainSize] = mainRowOf(line);
+    if (!(mainSize > 0))
         return line;
     const auto inMainRow = [&](const LinePart& q) {
         return hangingSign(q) || noCharacters(q) ||
@@ -645,13 +694,81 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line) {
     const auto overArrow = [&](const LinePart& part) {
         return labelOverArrow(part, line, mainBase);
     };
+    // A small fraction's numerator or denominator: script-sized text off
+    // the row standing in a gap of it, apart from the row's text before it
+    // (a script starts where its base ends). Read into the row, the numerator stood between the row's parts
+    // and the denominator's first part joined the row's last.
+    const double stackGap = kStackGapEms * mainSize;
+    const LinePart* lastStacked = nullptr;
+    // How far a part starts after the row's own text before it (not its
+    // scripts: a fraction's indices stand as near the row's baseline);
+    // negative where it stands over or under that text.
+    const auto gapBefore = [&](const LinePart& part) {
+        const double left = _leftXOfLinePartArray(part), right = inkRight(part);
+        double before = -std::numeric_limits<double>::infinity();
+        for (const LinePart& q : line) {
+            if (!inMainRow(q) || noCharacters(q) ||
+                (!hangingSign(q) && sizeOf(q) < kFullSizeShare * mainSize))
+                continue;
+            const double qLeft = _leftXOfLinePartArray(q), qRight = inkRight(q);
+            if (std::min(right, qRight) - std::max(left, qLeft) > -kLineTolerance)
+                return -1.0;
+            if (qRight <= left)
+                before = std::max(before, qRight);
+        }
+        return left - before;
+    };
+    const auto smallStacked = [&](const LinePart& part) {
+        if (letters(part) == 0 || hangingSign(part) || sizeOf(part) >= kFullSizeShare * mainSize)
+            return false;
+        const double left = _leftXOfLinePartArray(part), right = inkRight(part);
+        const double base = _maxBaseLineOfLinePartArray(part);
+        if (lastStacked && std::fabs(left - inkRight(*lastStacked)) < kLineTolerance &&
+            std::fabs(base - _maxBaseLineOfLinePartArray(*lastStacked)) <
+                kColumnBaselineTolerance)
+            return true;
+        if (std::fabs(base - mainBase) < kLineTolerance)
+            return false;
+        const double gap = gapBefore(part);
+        if (gap < stackGap)
+            return false;
+        // Its partner across the row: a small part overlapping it on the
+        // other side of the row's baseline, here or in the line read next,
+        // one of the two close after the row's text before it (a note
+        // beside a line, a block of small lines beside larger text, an
+        // exponent set apart, have none). A fraction of a letter or two
+        // over one or two in running text ("α over 2") reads as well in its
+        // line.
+        const bool up = base < mainBase;
+        const auto partner = [&](const LinePart& q) {
+            const double qBase = _maxBaseLineOfLinePartArray(q);
+            const double qLeft = _leftXOfLinePartArray(q), qRight = inkRight(q);
+            if (&q == &part || hangingSign(q) || letters(q) == 0 ||
+                sizeOf(q) >= kFullSizeShare * mainSize ||
+                !(up ? qBase > mainBase + kLineTolerance : qBase < mainBase - kLineTolerance) ||
+                std::fabs(qBase - mainBase) > mainSize ||
+                !(std::min(right, qRight) - std::max(left, qLeft) > kLineTolerance) ||
+                std::max(right, qRight) - std::min(left, qLeft) < kStackWidthEms * mainSize)
+                return false;
+            const double qGap = gapBefore(q);
+            return qGap >= 0 && std::min(gap, qGap) <= kStackNearEms * mainSize;
+        };
+        return std::any_of(line.begin(), line.end(), partner) ||
+               std::any_of(next.begin(), next.end(), partner);
+    };
     LineSect above, main, below;
     double mainLeft = std::numeric_limits<double>::infinity();
     for (const LinePart& part : line) {
-        const bool offRow = !inMainRow(part) && letters(part) > 0 &&
-                            ((sizeOf(part) >= kFullSizeShare * mainSize &&
-                              _leftXOfLinePartArray(part) > mainLeft) ||
-                             overArrow(part));
+        const bool offRow = smallStacked(part) ||
+                            (!inMainRow(part) && letters(part) > 0 &&
+                             ((sizeOf(part) >= kFullSizeShare * mainSize &&
+                               _leftXOfLinePartArray(part) > mainLeft) ||
+                              overArrow(part)));
+        // The scripts right after a stacked part go with it.
+        lastStacked = offRow ? &part : nullptr;
+        if (offRow)
+            for (const RunPtr& r : part)
+                r->setStackedRow(true);
         if (!offRow) {
             if (inMainRow(part))
                 mainLeft = std::min(mainLeft, _leftXOfLinePartArray(part));

@@ -203,7 +203,9 @@ LineSect readingOrder(LineSect column) {
             }
         }
         sortLeftToRight(line);
-        line = QVDocxPage::stackedRowsApart(line);
+        line = QVDocxPage::stackedRowsApart(line, pending ? *pending : LineSect{});
+        if (pending)
+            QVDocxPage::markStackedUnder(line, *pending);
         ordered.insert(ordered.end(), line.begin(), line.end());
     }
     return ordered;

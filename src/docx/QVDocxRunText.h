@@ -33,6 +33,11 @@ public:
     std::pair<double, double> arrowSpan() const { return arrowSpan_; }
     void setArrowSpan(double left, double right) { arrowSpan_ = {left, right}; }
 
+    /// Whether the run stands in a row stacked over or under a formula's
+    /// main row (a fraction's numerator or denominator), read apart from it.
+    bool stackedRow() const { return stackedRow_; }
+    void setStackedRow(bool v) { stackedRow_ = v; }
+
     /// From the top-left corner of the first glyph: the text's width and the
     /// glyph's height.
     platform::Rect displayRect() const override;
@@ -46,6 +51,7 @@ private:
     uint64_t lastDrawIndex_ = 0;
     bool hasLastDrawIndex_ = false;
     std::pair<double, double> arrowSpan_{0.0, 0.0};
+    bool stackedRow_ = false;
 };
 
 /// How far a piece of font size `size` may start back over the glyphs

@@ -1336,3 +1336,44 @@ TEST(QVDocxPageLayout, AnExponentUnderAnArrowsLabelStaysOnItsLine) {
         EXPECT_EQ(lines[2], u"=====\u21D2 es gibt i, sodass f\u22121 (V) offen ist.");
     }
 }
+
+// Small fractions in a display formula: numerators over the row, the row,
+// denominators under it, each a line of its own (their baselines lie within
+// a few points of the row's, where a line's parts are otherwise taken in,
+// and the row read the numerators between its parts and the first
+// denominator after its last). Small lines beside larger text, left-aligned
+// one under another (a page's footer), are no fraction.
+TEST(QVDocxPageLayout, SmallFractionsStandOnRowsOverAndUnderTheirFormula) {
+    const auto has = [](const std::u16string& line, const std::u16string& piece) {
+        return line.find(piece) != std::u16string::npos;
+    };
+    {
+        PageBuilder b;
+        b.text(u"c) DV(z) =", 122.8, 191.2, 11, 13, 104.6, 10.9 / 13);
+        b.text(u"(a\u2212b)\u00B7(c\u2212d)", 231.6, 190.8, 8, 8, 61, 5.9 / 8);
+        b.text(u"(a\u2212d)\u00B7(c\u2212b)", 231.6, 200.1, 8, 8, 61, 5.9 / 8);
+        b.text(u"=", 296.9, 191.2, 11, 13, 8.5, 10.9 / 13);
+        b.text(u"1", 336.8, 191.9, 8, 8, 4.3, 5.9 / 8);
+        b.text(u"DV(a, b, c, d)", 309.6, 200.1, 8, 8, 58.7, 5.9 / 8);
+        b.text(u"d) Zwei der Punkte d\u00fcrfen gleich sein, da:", 121.6, 213, 11, 13, 180,
+               10.9 / 13);
+        b.page()._creatParagraphs();
+        const auto lines = b.lines();
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_TRUE(has(lines[0], u"(a\u2212b)\u00B7(c\u2212d)") && has(lines[0], u"1"));
+        EXPECT_TRUE(has(lines[1], u"c) DV(z) =") && has(lines[1], u"\t="));
+        EXPECT_TRUE(has(lines[2], u"(a\u2212d)\u00B7(c\u2212b)") && has(lines[2], u"DV(a, b, c, d)"));
+        EXPECT_EQ(lines[3].substr(0, 2), u"d)");
+    }
+    {
+        PageBuilder b;
+        b.text(u"Call us on 13 2224, 8am to 8pm, 7 days.", 426.6, 567.5, 9, 9, 161.7, 7.1 / 9);
+        b.text(u"Commonwealth Bank of Australia", 684.7, 564.1, 6.5, 6.5, 90.5, 5.1 / 6.5);
+        b.text(u"ABN 48 123 123 124", 684.7, 571.9, 6.5, 6.5, 58.2, 5.1 / 6.5);
+        b.page()._creatParagraphs();
+        const auto lines = b.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_TRUE(has(lines[0], u"Call us") && has(lines[0], u"Commonwealth"));
+        EXPECT_EQ(lines[1], u"ABN 48 123 123 124");
+    }
+}
