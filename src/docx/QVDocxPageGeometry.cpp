@@ -657,7 +657,8 @@ std::pair<double, double> mainRowOf(const LineSect& line) {
 } // namespace
 
 void QVDocxPage::markStackedUnder(const LineSect& line, const LineSect& next) {
-    const auto [mainBase, mainSize] = mainRowOf(line);
+    const std::pair<double, double> row = mainRowOf(line);
+    const double mainBase = row.first, mainSize = row.second;
     if (!(mainSize > 0) || next.empty() ||
         std::none_of(line.begin(), line.end(), [](const LinePart& p) {
             return !p.empty() && p.front()->stackedRow();
@@ -681,7 +682,8 @@ void QVDocxPage::markStackedUnder(const LineSect& line, const LineSect& next) {
 }
 
 LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next) {
-    const auto [mainBase, mainSize] = mainRowOf(line);
+    const std::pair<double, double> row = mainRowOf(line);
+    const double mainBase = row.first, mainSize = row.second;
     if (!(mainSize > 0))
         return line;
     const auto inMainRow = [&](const LinePart& q) {
