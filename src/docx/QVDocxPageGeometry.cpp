@@ -58,6 +58,8 @@ constexpr double kStackWidthEms = 2.0;
 // How near, in the row's ems, a small fraction stands after the row's text
 // before it (a block of small lines beside larger text stands apart).
 constexpr double kStackNearEms = 2.0;
+// How far apart, in the row's ems, parts of a stacked row may stand.
+constexpr double kRowGapEms = 0.5;
 // How far, in its ems, a label set over an arrow may reach past its ends.
 constexpr double kLabelSlackEms = 0.5;
 
@@ -516,6 +518,12 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
         const double base = _maxBaseLineOfLinePartArray(parts[k]);
         const double size = sizeOf(parts[k]);
         const double left = _leftXOfLinePartArray(parts[k]);
+        // A script right after a part of this line is that part's.
+        if (std::any_of(taken.begin(), taken.end(), [&](const LinePart& t) {
+                return std::fabs(inkRight(t) - left) < kLineTolerance &&
+                       std::fabs(_maxBaseLineOfLinePartArray(t) - base) < kColumnBaselineTolerance;
+            }))
+            return false;
         return std::any_of(parts.begin() + static_cast<std::ptrdiff_t>(k) + 1, parts.end(),
                            [&](const LinePart& q) {
                                const double qBase = _maxBaseLineOfLinePartArray(q);
@@ -701,7 +709,6 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
     // (a script starts where its base ends). Read into the row, the numerator stood between the row's parts
     // and the denominator's first part joined the row's last.
     const double stackGap = kStackGapEms * mainSize;
-    const LinePart* lastStacked = nullptr;
     // How far a part starts after the row's own text before it (not its
     // scripts: a fraction's indices stand as near the row's baseline);
     // negative where it stands over or under that text.
@@ -725,10 +732,6 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
             return false;
         const double left = _leftXOfLinePartArray(part), right = inkRight(part);
         const double base = _maxBaseLineOfLinePartArray(part);
-        if (lastStacked && std::fabs(left - inkRight(*lastStacked)) < kLineTolerance &&
-            std::fabs(base - _maxBaseLineOfLinePartArray(*lastStacked)) <
-                kColumnBaselineTolerance)
-            return true;
         if (std::fabs(base - mainBase) < kLineTolerance)
             return false;
         const double gap = gapBefore(part);
@@ -758,22 +761,55 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
         return std::any_of(line.begin(), line.end(), partner) ||
                std::any_of(next.begin(), next.end(), partner);
     };
-    LineSect above, main, below;
+    std::vector<char> off(line.size(), 0);
     double mainLeft = std::numeric_limits<double>::infinity();
-    for (const LinePart& part : line) {
-        const bool offRow = smallStacked(part) ||
-                            (!inMainRow(part) && letters(part) > 0 &&
-                             ((sizeOf(part) >= kFullSizeShare * mainSize &&
-                               _leftXOfLinePartArray(part) > mainLeft) ||
-                              overArrow(part)));
-        // The scripts right after a stacked part go with it.
-        lastStacked = offRow ? &part : nullptr;
+    for (size_t k = 0; k < line.size(); ++k) {
+        const LinePart& part = line[k];
+        off[k] = smallStacked(part) ||
+                 (!inMainRow(part) && letters(part) > 0 &&
+                  ((sizeOf(part) >= kFullSizeShare * mainSize &&
+                    _leftXOfLinePartArray(part) > mainLeft) ||
+                   overArrow(part)));
+        if (!off[k] && inMainRow(part))
+            mainLeft = std::min(mainLeft, _leftXOfLinePartArray(part));
+    }
+    // A stacked row takes the rest of its row with it, and the scripts right
+    // after its parts: a numerator's first letter with no denominator under
+    // it, a denominator's last index (apart, each stood in the main row and
+    // cut it).
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (size_t k = 0; k < line.size(); ++k) {
+            const LinePart& part = line[k];
+            if (off[k] || letters(part) == 0 || hangingSign(part) ||
+                sizeOf(part) >= kFullSizeShare * mainSize ||
+                std::fabs(_maxBaseLineOfLinePartArray(part) - mainBase) < kLineTolerance ||
+                gapBefore(part) < 0)
+                continue;
+            const double left = _leftXOfLinePartArray(part), right = inkRight(part);
+            const double base = _maxBaseLineOfLinePartArray(part);
+            for (size_t j = 0; j < line.size() && !off[k]; ++j) {
+                if (!off[j])
+                    continue;
+                const double jBase = _maxBaseLineOfLinePartArray(line[j]);
+                const double jLeft = _leftXOfLinePartArray(line[j]), jRight = inkRight(line[j]);
+                const bool sameRow = std::fabs(base - jBase) < kLineTolerance &&
+                                     std::max(left - jRight, jLeft - right) <= kRowGapEms * mainSize;
+                const bool script = std::fabs(left - jRight) < kLineTolerance &&
+                                    std::fabs(base - jBase) < kColumnBaselineTolerance;
+                if (sameRow || script)
+                    off[k] = grew = true;
+            }
+        }
+    }
+    LineSect above, main, below;
+    for (size_t k = 0; k < line.size(); ++k) {
+        const LinePart& part = line[k];
+        const bool offRow = off[k];
         if (offRow)
             for (const RunPtr& r : part)
                 r->setStackedRow(true);
         if (!offRow) {
-            if (inMainRow(part))
-                mainLeft = std::min(mainLeft, _leftXOfLinePartArray(part));
             main.push_back(part);
         } else if (_maxBaseLineOfLinePartArray(part) < mainBase) {
             above.push_back(part);

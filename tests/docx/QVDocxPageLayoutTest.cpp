@@ -1366,6 +1366,31 @@ TEST(QVDocxPageLayout, SmallFractionsStandOnRowsOverAndUnderTheirFormula) {
         EXPECT_EQ(lines[3].substr(0, 2), u"d)");
     }
     {
+        // A numerator whose first letter has no denominator under it, and
+        // indices after the rows' letters; the formula's row goes on after
+        // the fraction.
+        PageBuilder b;
+        const auto put = [&b](const char16_t* t, double left, double right, float size,
+                              double base) {
+            b.text(t, left, base - 0.75 * size, size, size, right - left, 0.75);
+        };
+        put(u"e) DV(0, 1, \u221E, z) = w =", 122.8, 278.5, 11, 367.7);
+        put(u"=", 282.0, 290.5, 11, 367.7);
+        put(u"z", 294.7, 298.6, 8, 362.4);
+        put(u"4", 298.6, 302.3, 6, 363.5);
+        put(u"\u00B7(\u221E\u22121)", 302.8, 331.0, 8, 362.4);
+        put(u"\u221E\u2212z", 301.3, 320.3, 8, 371.5);
+        put(u"4", 320.3, 323.9, 6, 372.6);
+        put(u"= z", 335.2, 351.8, 11, 367.7);
+        put(u"4", 351.8, 356.0, 8, 369.4);
+        b.page()._creatParagraphs();
+        const auto lines = b.lines();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_TRUE(has(lines[0], u"z4") && has(lines[0], u"\u00B7(\u221E\u22121)"));
+        EXPECT_TRUE(has(lines[1], u"e) DV(0") && has(lines[1], u"= z4"));
+        EXPECT_TRUE(has(lines[2], u"\u221E\u2212z4"));
+    }
+    {
         PageBuilder b;
         b.text(u"Call us on 13 2224, 8am to 8pm, 7 days.", 426.6, 567.5, 9, 9, 161.7, 7.1 / 9);
         b.text(u"Commonwealth Bank of Australia", 684.7, 564.1, 6.5, 6.5, 90.5, 5.1 / 6.5);
