@@ -58,6 +58,8 @@ constexpr double kStackWidthEms = 2.0;
 // How near, in the row's ems, a small fraction stands after the row's text
 // before it (a block of small lines beside larger text stands apart).
 constexpr double kStackNearEms = 2.0;
+// How many times a stacked row is grown along its row.
+constexpr int kRowPasses = 4;
 // How far apart, in the row's ems, parts of a stacked row may stand.
 constexpr double kRowGapEms = 0.5;
 // How far, in its ems, a label set over an arrow may reach past its ends.
@@ -712,14 +714,19 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
     // How far a part starts after the row's own text before it (not its
     // scripts: a fraction's indices stand as near the row's baseline);
     // negative where it stands over or under that text.
+    // The row's own text, not its scripts (a fraction's indices stand as
+    // near the row's baseline): where each part of it stands across.
+    std::vector<std::pair<double, double>> rowText;
+    for (const LinePart& q : line)
+        if (inMainRow(q) && !noCharacters(q) &&
+            (hangingSign(q) || sizeOf(q) >= kFullSizeShare * mainSize))
+            rowText.emplace_back(_leftXOfLinePartArray(q), inkRight(q));
+    // How far a part starts after the row's text before it; negative where
+    // it stands over or under that text.
     const auto gapBefore = [&](const LinePart& part) {
         const double left = _leftXOfLinePartArray(part), right = inkRight(part);
         double before = -std::numeric_limits<double>::infinity();
-        for (const LinePart& q : line) {
-            if (!inMainRow(q) || noCharacters(q) ||
-                (!hangingSign(q) && sizeOf(q) < kFullSizeShare * mainSize))
-                continue;
-            const double qLeft = _leftXOfLinePartArray(q), qRight = inkRight(q);
+        for (const auto& [qLeft, qRight] : rowText) {
             if (std::min(right, qRight) - std::max(left, qLeft) > -kLineTolerance)
                 return -1.0;
             if (qRight <= left)
@@ -727,16 +734,25 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
         }
         return left - before;
     };
-    const auto smallStacked = [&](const LinePart& part) {
-        if (letters(part) == 0 || hangingSign(part) || sizeOf(part) >= kFullSizeShare * mainSize)
+    // Found once for every part: the tests below compare every part with
+    // every other, and a page made of one long line must not take cubic time.
+    std::vector<double> lineGap(line.size()), nextGap(next.size());
+    for (size_t k = 0; k < line.size(); ++k)
+        lineGap[k] = gapBefore(line[k]);
+    for (size_t k = 0; k < next.size(); ++k)
+        nextGap[k] = gapBefore(next[k]);
+    const auto small = [&](const LinePart& part) {
+        return letters(part) > 0 && !hangingSign(part) &&
+               sizeOf(part) < kFullSizeShare * mainSize &&
+               !(std::fabs(_maxBaseLineOfLinePartArray(part) - mainBase) < kLineTolerance);
+    };
+    const auto smallStacked = [&](size_t k) {
+        const LinePart& part = line[k];
+        const double gap = lineGap[k];
+        if (!small(part) || gap < stackGap)
             return false;
         const double left = _leftXOfLinePartArray(part), right = inkRight(part);
         const double base = _maxBaseLineOfLinePartArray(part);
-        if (std::fabs(base - mainBase) < kLineTolerance)
-            return false;
-        const double gap = gapBefore(part);
-        if (gap < stackGap)
-            return false;
         // Its partner across the row: a small part overlapping it on the
         // other side of the row's baseline, here or in the line read next,
         // one of the two close after the row's text before it (a note
@@ -745,27 +761,29 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
         // over one or two in running text ("α over 2") reads as well in its
         // line.
         const bool up = base < mainBase;
-        const auto partner = [&](const LinePart& q) {
+        const auto partner = [&](const LinePart& q, double qGap) {
             const double qBase = _maxBaseLineOfLinePartArray(q);
             const double qLeft = _leftXOfLinePartArray(q), qRight = inkRight(q);
-            if (&q == &part || hangingSign(q) || letters(q) == 0 ||
-                sizeOf(q) >= kFullSizeShare * mainSize ||
-                !(up ? qBase > mainBase + kLineTolerance : qBase < mainBase - kLineTolerance) ||
-                std::fabs(qBase - mainBase) > mainSize ||
-                !(std::min(right, qRight) - std::max(left, qLeft) > kLineTolerance) ||
-                std::max(right, qRight) - std::min(left, qLeft) < kStackWidthEms * mainSize)
-                return false;
-            const double qGap = gapBefore(q);
-            return qGap >= 0 && std::min(gap, qGap) <= kStackNearEms * mainSize;
+            return small(q) &&
+                   (up ? qBase > mainBase + kLineTolerance : qBase < mainBase - kLineTolerance) &&
+                   std::fabs(qBase - mainBase) <= mainSize &&
+                   std::min(right, qRight) - std::max(left, qLeft) > kLineTolerance &&
+                   std::max(right, qRight) - std::min(left, qLeft) >= kStackWidthEms * mainSize &&
+                   qGap >= 0 && std::min(gap, qGap) <= kStackNearEms * mainSize;
         };
-        return std::any_of(line.begin(), line.end(), partner) ||
-               std::any_of(next.begin(), next.end(), partner);
+        for (size_t j = 0; j < line.size(); ++j)
+            if (j != k && partner(line[j], lineGap[j]))
+                return true;
+        for (size_t j = 0; j < next.size(); ++j)
+            if (partner(next[j], nextGap[j]))
+                return true;
+        return false;
     };
     std::vector<char> off(line.size(), 0);
     double mainLeft = std::numeric_limits<double>::infinity();
     for (size_t k = 0; k < line.size(); ++k) {
         const LinePart& part = line[k];
-        off[k] = smallStacked(part) ||
+        off[k] = smallStacked(k) ||
                  (!inMainRow(part) && letters(part) > 0 &&
                   ((sizeOf(part) >= kFullSizeShare * mainSize &&
                     _leftXOfLinePartArray(part) > mainLeft) ||
@@ -776,15 +794,13 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
     // A stacked row takes the rest of its row with it, and the scripts right
     // after its parts: a numerator's first letter with no denominator under
     // it, a denominator's last index (apart, each stood in the main row and
-    // cut it).
-    for (bool grew = true; grew;) {
+    // cut it). The line's parts run left to right: a few passes take a row.
+    bool grew = true;
+    for (int pass = 0; pass < kRowPasses && grew; ++pass) {
         grew = false;
         for (size_t k = 0; k < line.size(); ++k) {
             const LinePart& part = line[k];
-            if (off[k] || letters(part) == 0 || hangingSign(part) ||
-                sizeOf(part) >= kFullSizeShare * mainSize ||
-                std::fabs(_maxBaseLineOfLinePartArray(part) - mainBase) < kLineTolerance ||
-                gapBefore(part) < 0)
+            if (off[k] || !small(part) || lineGap[k] < 0)
                 continue;
             const double left = _leftXOfLinePartArray(part), right = inkRight(part);
             const double base = _maxBaseLineOfLinePartArray(part);
