@@ -123,13 +123,8 @@ public:
     /// before and after the main row, top to bottom: read left to right, the
     /// main row was cut into a line at every fraction.
     /// `next`: the line read after it, where a small fraction's
-    /// denominators may stand.
+    /// denominators may stand; marked as a stacked row when they do.
     static LineSect stackedRowsApart(const LineSect& line, const LineSect& next = {});
-    /// Marks `next`, the line read after `line`, as a row stacked under
-    /// `line`'s main row when `line` has stacked rows and `next` is
-    /// script-sized text just under that row, in its gaps (a row of small
-    /// fractions' denominators).
-    static void markStackedUnder(const LineSect& line, const LineSect& next);
     /// Whether `labels`, smaller than `line`'s text, stand over or under an
     /// arrow of it (the row of labels read before the arrow's line).
     static bool labelRowOver(const LineSect& labels, const LineSect& line);

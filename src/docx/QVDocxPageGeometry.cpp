@@ -664,25 +664,26 @@ std::pair<double, double> mainRowOf(const LineSect& line) {
     return {mainBase, mostLetters == 0 ? 0.0 : mainSize};
 }
 
-} // namespace
-
-void QVDocxPage::markStackedUnder(const LineSect& line, const LineSect& next) {
-    const std::pair<double, double> row = mainRowOf(line);
-    const double mainBase = row.first, mainSize = row.second;
-    if (!(mainSize > 0) || next.empty() ||
-        std::none_of(line.begin(), line.end(), [](const LinePart& p) {
+/// Marks `next`, the line read after `line`, as a row stacked under the
+/// main row on `mainBase` when `line` holds stacked rows and `next` is
+/// script-sized text just under that row, in its gaps (a row of small
+/// fractions' denominators).
+void markStackedUnder(const LineSect& line, const LineSect& next, double mainBase,
+                      double mainSize) {
+    if (next.empty() || std::none_of(line.begin(), line.end(), [](const LinePart& p) {
             return !p.empty() && p.front()->stackedRow();
         }))
         return;
     for (const LinePart& q : next) {
-        const double base = _maxBaseLineOfLinePartArray(q);
+        const double base = QVDocxPage::_maxBaseLineOfLinePartArray(q);
         if (hangingSign(q) || sizeOf(q) >= kFullSizeShare * mainSize || !(base > mainBase) ||
             base - mainBase > mainSize)
             return;
-        const double left = _leftXOfLinePartArray(q), right = inkRight(q);
+        const double left = QVDocxPage::_leftXOfLinePartArray(q), right = inkRight(q);
         for (const LinePart& p : line)
             if (!hangingSign(p) && !noCharacters(p) && sizeOf(p) >= kFullSizeShare * mainSize &&
-                std::min(right, inkRight(p)) - std::max(left, _leftXOfLinePartArray(p)) >
+                std::min(right, inkRight(p)) -
+                        std::max(left, QVDocxPage::_leftXOfLinePartArray(p)) >
                     -kLineTolerance)
                 return;
     }
@@ -690,6 +691,8 @@ void QVDocxPage::markStackedUnder(const LineSect& line, const LineSect& next) {
         for (const RunPtr& r : q)
             r->setStackedRow(true);
 }
+
+} // namespace
 
 LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next) {
     const std::pair<double, double> row = mainRowOf(line);
@@ -708,12 +711,10 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
     };
     // A small fraction's numerator or denominator: script-sized text off
     // the row standing in a gap of it, apart from the row's text before it
-    // (a script starts where its base ends). Read into the row, the numerator stood between the row's parts
-    // and the denominator's first part joined the row's last.
+    // (a script starts where its base ends). Read into the row, the
+    // numerator stood between the row's parts and the denominator's first
+    // part joined the row's last.
     const double stackGap = kStackGapEms * mainSize;
-    // How far a part starts after the row's own text before it (not its
-    // scripts: a fraction's indices stand as near the row's baseline);
-    // negative where it stands over or under that text.
     // The row's own text, not its scripts (a fraction's indices stand as
     // near the row's baseline): where each part of it stands across.
     std::vector<std::pair<double, double>> rowText;
@@ -833,6 +834,7 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
             below.push_back(part);
         }
     }
+    markStackedUnder(line, next, mainBase, mainSize);
     if (above.empty() && below.empty())
         return line;
     // Each side's rows top to bottom, each row left to right.

@@ -176,6 +176,16 @@ double footOf(const RunPtr& r) {
     return box >= base + kDeepBoxShare * size ? base + kPlainDescentShare * size : box;
 }
 
+/// The lowest foot among runs (none: 0).
+double footOfRuns(const LinePart& runs) {
+    if (runs.empty())
+        return 0.0;
+    double foot = footOf(runs.front());
+    for (const RunPtr& r : runs)
+        foot = std::max(foot, footOf(r));
+    return foot;
+}
+
 /// A column's parts in reading order: line by line, each line left to right.
 LineSect readingOrder(LineSect column) {
     std::stable_sort(column.begin(), column.end(), [](const LinePart& a, const LinePart& b) {
@@ -204,8 +214,6 @@ LineSect readingOrder(LineSect column) {
         }
         sortLeftToRight(line);
         line = QVDocxPage::stackedRowsApart(line, pending ? *pending : LineSect{});
-        if (pending)
-            QVDocxPage::markStackedUnder(line, *pending);
         ordered.insert(ordered.end(), line.begin(), line.end());
     }
     return ordered;
@@ -1220,12 +1228,10 @@ void QVDocxPage::_creatParagraphs() {
                 N->resolveColumnProperty();
                 double h = N->pProperty().spacing.line;
                 if (!F.empty()) {
-                    double feet = footOf(F.front());
+                    const double feet = footOfRuns(F);
                     double largest = 0;
-                    for (const RunPtr& r : F) {
-                        feet = std::max(feet, footOf(r));
+                    for (const RunPtr& r : F)
                         largest = std::max(largest, static_cast<double>(r->rProperty().sz));
-                    }
                     if (feet < lineBottom) {
                         h = std::max(h - (lineBottom - feet), largest);
                         lineBottom = feet;
@@ -1505,12 +1511,7 @@ void QVDocxPage::_creatParagraphs() {
     const double foot = sectProperty_.pgSz.h - sectProperty_.pgMar.bottom - kFootSlack;
     auto extentOf = [foot](const LinePart& runs) {
         double top = _minTopYOfLinePartArray(runs);
-        double bottom = _maxBottomYOfLinePartArray(runs);
-        if (!runs.empty()) {
-            bottom = footOf(runs.front());
-            for (const RunPtr& r : runs)
-                bottom = std::max(bottom, footOf(r));
-        }
+        double bottom = runs.empty() ? _maxBottomYOfLinePartArray(runs) : footOfRuns(runs);
         if (bottom > foot) {
             top -= bottom - foot;
             bottom = foot;
