@@ -481,7 +481,9 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
     const double headWidth = _rightXOfLinePartArray(head) - headLeft;
     double reference = first;
     double largest = sizeOf(head);
-    for (size_t k = 1; k < parts.size(); ++k) {
+    // A row stacked over a formula's row is no script of it.
+    const bool stacked = !head.empty() && head.front()->stackedRow();
+    for (size_t k = 1; k < parts.size() && !stacked; ++k) {
         const double base = _maxBaseLineOfLinePartArray(parts[k]);
         // Past the line's own scripts (a subscript further down than the
         // head is up), its parts may go on.
@@ -540,7 +542,6 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
     };
     // A row stacked over or under a formula's main row, as the column's
     // reading found it, is a line apart from that row however near.
-    const bool stacked = !head.empty() && head.front()->stackedRow();
     for (size_t k = 1; k < parts.size(); ++k) {
         const double off = std::fabs(_maxBaseLineOfLinePartArray(parts[k]) - reference);
         if (off >= kLineTolerance && scriptOfLater(k))
@@ -747,14 +748,91 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
                sizeOf(part) < kFullSizeShare * mainSize &&
                !(std::fabs(_maxBaseLineOfLinePartArray(part) - mainBase) < kLineTolerance);
     };
+    // A small row is pieced at its indices ("(z" "1" "−z" "2" ")"): its
+    // pieces, on one side of the row's baseline, close together and with no
+    // row text between them, are measured as one (across, and by the gap
+    // before the first).
+    struct Extent {
+        double left, right, gap;
+    };
+    const auto rowExtents = [&](const LineSect& parts, const std::vector<double>& gaps) {
+        std::vector<size_t> root(parts.size());
+        for (size_t k = 0; k < parts.size(); ++k)
+            root[k] = k;
+        const auto find = [&root](size_t k) {
+            while (root[k] != k)
+                k = root[k] = root[root[k]];
+            return k;
+        };
+        std::vector<Extent> piece(parts.size());
+        std::vector<double> bases(parts.size());
+        std::vector<char> joins(parts.size());
+        for (size_t k = 0; k < parts.size(); ++k) {
+            piece[k] = {_leftXOfLinePartArray(parts[k]), inkRight(parts[k]), gaps[k]};
+            bases[k] = _maxBaseLineOfLinePartArray(parts[k]);
+            joins[k] = small(parts[k]) && gaps[k] >= 0;
+        }
+        const double rowGap = kRowGapEms * mainSize;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (!joins[i])
+                continue;
+            const double iBase = bases[i];
+            for (size_t j = 0; j < parts.size(); ++j) {
+                if (j == i || !joins[j])
+                    continue;
+                const double jBase = bases[j];
+                const double apart = piece[j].left - piece[i].right;
+                // j after i, as near as a row's pieces, on i's side, and the
+                // row text before j ends before i does.
+                if (apart < -kLineTolerance || apart > rowGap ||
+                    (iBase < mainBase) != (jBase < mainBase) ||
+                    std::fabs(iBase - jBase) >= kColumnBaselineTolerance / 2 ||
+                    gaps[j] < apart - kLineTolerance)
+                    continue;
+                root[find(j)] = find(i);
+            }
+        }
+        // Across, a row is as wide as its text of its own size: its indices
+        // do not widen it (a tiny fraction in running text, "1 over 1+e⁻ˣ",
+        // reads better in its line).
+        // (Point sizes: the em a run's glyphs are scaled from has a floor.)
+        const auto points = [](const LinePart& part) {
+            double size = 0;
+            for (const RunPtr& r : part)
+                size = std::max(size, static_cast<double>(r->rProperty().sz));
+            return size;
+        };
+        std::vector<double> rowSize(parts.size(), 0);
+        for (size_t k = 0; k < parts.size(); ++k)
+            rowSize[find(k)] = std::max(rowSize[find(k)], points(parts[k]));
+        const double inf = std::numeric_limits<double>::infinity();
+        std::vector<Extent> whole(parts.size(), Extent{inf, -inf, 0});
+        std::vector<double> first(parts.size(), inf);
+        for (size_t k = 0; k < parts.size(); ++k) {
+            Extent& e = whole[find(k)];
+            if (piece[k].left < first[find(k)]) {
+                first[find(k)] = piece[k].left;
+                e.gap = piece[k].gap;
+            }
+            if (points(parts[k]) >= kFullSizeShare * rowSize[find(k)]) {
+                e.left = std::min(e.left, piece[k].left);
+                e.right = std::max(e.right, piece[k].right);
+            }
+        }
+        std::vector<Extent> ofPart(parts.size());
+        for (size_t k = 0; k < parts.size(); ++k)
+            ofPart[k] = whole[find(k)];
+        return ofPart;
+    };
+    const std::vector<Extent> lineRow = rowExtents(line, lineGap),
+                              nextRow = rowExtents(next, nextGap);
     const auto smallStacked = [&](size_t k) {
         const LinePart& part = line[k];
-        const double gap = lineGap[k];
-        if (!small(part) || gap < stackGap)
+        const Extent& own = lineRow[k];
+        if (!small(part) || lineGap[k] < stackGap || own.gap < stackGap)
             return false;
-        const double left = _leftXOfLinePartArray(part), right = inkRight(part);
         const double base = _maxBaseLineOfLinePartArray(part);
-        // Its partner across the row: a small part overlapping it on the
+        // Its partner across the row: a small row overlapping it on the
         // other side of the row's baseline, here or in the line read next,
         // one of the two close after the row's text before it (a note
         // beside a line, a block of small lines beside larger text, an
@@ -762,21 +840,22 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
         // over one or two in running text ("α over 2") reads as well in its
         // line.
         const bool up = base < mainBase;
-        const auto partner = [&](const LinePart& q, double qGap) {
+        const auto partner = [&](const LinePart& q, const Extent& other) {
             const double qBase = _maxBaseLineOfLinePartArray(q);
-            const double qLeft = _leftXOfLinePartArray(q), qRight = inkRight(q);
             return small(q) &&
                    (up ? qBase > mainBase + kLineTolerance : qBase < mainBase - kLineTolerance) &&
                    std::fabs(qBase - mainBase) <= mainSize &&
-                   std::min(right, qRight) - std::max(left, qLeft) > kLineTolerance &&
-                   std::max(right, qRight) - std::min(left, qLeft) >= kStackWidthEms * mainSize &&
-                   qGap >= 0 && std::min(gap, qGap) <= kStackNearEms * mainSize;
+                   std::min(own.right, other.right) - std::max(own.left, other.left) >
+                       kLineTolerance &&
+                   std::max(own.right, other.right) - std::min(own.left, other.left) >=
+                       kStackWidthEms * mainSize &&
+                   other.gap >= 0 && std::min(own.gap, other.gap) <= kStackNearEms * mainSize;
         };
         for (size_t j = 0; j < line.size(); ++j)
-            if (j != k && partner(line[j], lineGap[j]))
+            if (j != k && partner(line[j], lineRow[j]))
                 return true;
         for (size_t j = 0; j < next.size(); ++j)
-            if (partner(next[j], nextGap[j]))
+            if (partner(next[j], nextRow[j]))
                 return true;
         return false;
     };

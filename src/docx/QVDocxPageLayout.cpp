@@ -687,6 +687,18 @@ void mergeInto(QVDocxParagraph& L, QVDocxParagraph& N) {
     runs.insert(runs.end(), N.runArray().begin(), N.runArray().end());
 }
 
+/// Whether a line's runs start back before the end of a paragraph's last
+/// line: joined after it, they would stand right of it.
+bool startsBack(const QVDocxParagraph& L, const LinePart& runs) {
+    const QVDocxRunText* last = L.lastRunText();
+    if (!last || runs.empty())
+        return false;
+    double left = std::numeric_limits<double>::infinity();
+    for (const RunPtr& r : runs)
+        left = std::min(left, r->ctmInfo().bottomLeft.x);
+    return left < last->ctmInfo().bottomLeft.x + last->textWidth() - kWordGap;
+}
+
 /// Where a run's glyphs end: joining a line's parts widens a run over the gap
 /// after it, its glyph box keeps their end.
 double glyphEnd(const QVDocxRunText& r) {
@@ -992,6 +1004,10 @@ Join joinOf(const LinePart& runs, const LinePart& baseRuns) {
     const LineBox base = boxOf(baseRuns);
     if (c.blank || base.blank)
         return Join::Beside;
+    // A fraction's row stacked over or under a formula's row is a line of
+    // its own: joined as scripts, its pieces went between the row's.
+    if (std::any_of(runs.begin(), runs.end(), [](const RunPtr& r) { return r->stackedRow(); }))
+        return Join::Own;
     const double height = base.bottom - base.top;
     const double slack = kScriptBaseSlack * height;
     if (c.base < base.top - slack || c.base > base.bottom + slack)
@@ -1338,6 +1354,13 @@ void QVDocxPage::_creatParagraphs() {
                         baseRuns.insert(baseRuns.end(), lineRuns.begin(), lineRuns.end());
                     } else if (inRowGaps(baseRuns, lineRuns)) {
                         stackedUnderRow();
+                    } else if (N->rProperty().sz == L->rProperty().sz && startsBack(*L, lineRuns)) {
+                        // A row under the one before and among its parts (a
+                        // matrix's first row in the reach of its big
+                        // brackets): joined after them, it went to tab stops
+                        // past their end.
+                        setLine(*N, gap);
+                        keep = true;
                     } else if (N->rProperty().sz == L->rProperty().sz) {
                         mergeInto(*L, *N);
                         resolveAgain(*L);
@@ -1475,6 +1498,12 @@ void QVDocxPage::_creatParagraphs() {
                     auto& runs = target->runArray();
                     runs.insert(runs.end(), Q.begin(), Q.end());
                 }
+                // A line of its own in a band of one column ends at the page's
+                // edge at most: set wider by a reader's face, it wrapped onto
+                // a line of its own (a long address in a typewriter face).
+                if (keep && !lineTaken && inOrder && div.size() == 1)
+                    fitBeforeTabStop(segment, sectProperty_.pgSz.w - sectProperty_.pgMar.right -
+                                                  segmentX);
                 if (!scripts.empty()) {
                     placeScripts(*target, scriptRow, std::move(scripts));
                     if (lineTaken)

@@ -272,6 +272,55 @@ TEST(QVDocxPageLayout, ACellWiderInTheReadersFaceIsCondensedToItsTabStop) {
     }
 }
 
+// A line set wider by the reader's face than the room left to the page's
+// edge wraps onto a line of its own: it is condensed to end there.
+TEST(QVDocxPageLayout, ALineWiderInTheReadersFaceIsCondensedToThePagesEdge) {
+    struct Case {
+        double x;
+        bool condensed;
+    } cases[] = {{530, true}, {72, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        PageBuilder b;
+        b.text(u"Standard Variable Rate", c.x, 50, 10, 10, 80);
+        b.page()._creatParagraphs();
+        const auto& ps = b.page().paragraphArray();
+        ASSERT_EQ(ps.size(), 1u);
+        const auto& runs = ps[0]->runArray();
+        ASSERT_EQ(runs.size(), 1u);
+        const float scale = runs[0]->rProperty().w;
+        if (c.condensed) {
+            EXPECT_GE(scale, 60);
+            EXPECT_LT(93.3 * scale / 100 + c.x, 612);
+        } else {
+            EXPECT_EQ(scale, 100);
+        }
+    }
+}
+
+// A matrix's first row close under the line of its big brackets stands
+// among them: joined after them, it went to tab stops past their end.
+TEST(QVDocxPageLayout, ARowAmongTheBracketsAboveItIsALineOfItsOwn) {
+    PageBuilder b;
+    const auto put = [&b](const char16_t* t, double left, double right, double base) {
+        b.text(t, left, base - 8.25, 11, 11, right - left, 0.75);
+    };
+    put(u"\u27E8", 214.0, 222.7, 81.7);
+    put(u"(", 222.7, 232.3, 78.4);
+    put(u")", 243.3, 252.8, 78.4);
+    put(u"(", 259.5, 269.0, 78.4);
+    put(u")", 280.0, 289.5, 78.4);
+    put(u"\u27E9", 289.5, 298.2, 81.7);
+    put(u"x", 232.3, 238.5, 86.8);
+    put(u"y", 269.0, 275.2, 86.8);
+    b.page()._creatParagraphs();
+    const auto lines = b.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].find(u'x'), std::u16string::npos);
+    EXPECT_NE(lines[1].find(u'x'), std::u16string::npos);
+    EXPECT_NE(lines[1].find(u'y'), std::u16string::npos);
+}
+
 TEST(QVDocxPageLayout, SmallLineCloseBelowBecomesSubscript) {
     PageBuilder b;
     // A size-8 line whose bottom is 2.4 below the bottom of a size-20 line.
@@ -1389,6 +1438,65 @@ TEST(QVDocxPageLayout, SmallFractionsStandOnRowsOverAndUnderTheirFormula) {
         EXPECT_TRUE(has(lines[0], u"z4") && has(lines[0], u"\u00B7(\u221E\u22121)"));
         EXPECT_TRUE(has(lines[1], u"e) DV(0") && has(lines[1], u"= z4"));
         EXPECT_TRUE(has(lines[2], u"\u221E\u2212z4"));
+    }
+    {
+        // Rows pieced at their indices, no piece two ems wide: the pieces of
+        // a row are measured together.
+        PageBuilder b;
+        const auto put = [&b](const char16_t* t, double left, double right, float size,
+                              double base) {
+            b.text(t, left, base - 0.75 * size, size, size, right - left, 0.75);
+        };
+        put(u"b) DV(a, b) =", 121.6, 227.4, 11, 177.1);
+        const double pieces[][2] = {{231.6, 238.8}, {243.0, 253.5}, {257.7, 270.6}};
+        const char16_t* over[] = {u"(z", u"\u2212z", u")\u00B7(z"};
+        const char16_t* under[] = {u"(y", u"\u2212y", u")\u00B7(y"};
+        for (int k = 0; k < 3; ++k) {
+            put(over[k], pieces[k][0], pieces[k][1], 8, 171.7);
+            put(u"1", pieces[k][1], pieces[k][1] + 3.7, 6, 172.8);
+            put(under[k], pieces[k][0], pieces[k][1], 8, 181.0);
+            put(u"2", pieces[k][1], pieces[k][1] + 3.7, 6, 182.1);
+        }
+        put(u"\u2212z)", 274.7, 292.7, 8, 171.7);
+        put(u"\u2212y)", 274.7, 292.7, 8, 181.0);
+        put(u"=", 296.9, 305.4, 11, 177.1);
+        put(u"1", 336.8, 341.1, 8, 172.8);
+        put(u"DV(z", 309.6, 329.5, 8, 181.0);
+        put(u"3", 329.5, 333.2, 6, 182.1);
+        put(u",z", 333.7, 340.0, 8, 181.0);
+        put(u"4", 340.0, 343.6, 6, 182.1);
+        put(u")", 344.1, 347.4, 8, 181.0);
+        b.page()._creatParagraphs();
+        const auto lines = b.lines();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_TRUE(has(lines[0], u"(z1\u2212z1)\u00B7(z1") && has(lines[0], u"1"));
+        EXPECT_TRUE(has(lines[1], u"b) DV(a, b) =") && !has(lines[1], u"z"));
+        EXPECT_TRUE(has(lines[2], u"(y2\u2212y2)\u00B7(y2") && has(lines[2], u"DV(z3,z4)"));
+    }
+    {
+        // A numerator just after the row's index and "=" is no exponent of
+        // them: the row stays whole under it.
+        PageBuilder b;
+        const auto put = [&b](const char16_t* t, double left, double right, float size,
+                              double base) {
+            b.text(t, left, base - 0.75 * size, size, size, right - left, 0.75);
+        };
+        put(u"c) Ansatz: f(x", 122.8, 256.1, 11, 357.5);
+        put(u"0", 256.1, 260.4, 8, 359.2);
+        put(u") =", 260.9, 276.6, 11, 357.5);
+        put(u"ax", 280.9, 290.1, 8, 353.0);
+        put(u"0", 290.1, 293.8, 6, 354.2);
+        put(u"+b", 294.3, 304.5, 8, 353.0);
+        put(u"cx", 280.9, 289.3, 8, 361.3);
+        put(u"0", 289.3, 293.0, 6, 362.4);
+        put(u"+d", 293.5, 304.4, 8, 361.3);
+        put(u"= 0 gilt", 308.7, 345.0, 11, 357.5);
+        b.page()._creatParagraphs();
+        const auto lines = b.lines();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0], u"ax0+b");
+        EXPECT_TRUE(has(lines[1], u"f(x0) =") && has(lines[1], u"= 0 gilt"));
+        EXPECT_EQ(lines[2], u"cx0+d");
     }
     {
         PageBuilder b;
