@@ -21,12 +21,16 @@ heading a few points taller does not misplace everything after it:
             that leave no mark on the source page (as for `fair order`) are
             left out, pdftotext's lines of the print on one baseline side
             by side are one line (it parts a line at the wide gap a tab stop
-            leaves), a printed line is also read with the small lines
+            leaves), a sign it reads as a line of its own over the last word
+            of the source line before (a slash set over "=" or "∈") is that
+            line's, a printed line is also read with the small lines
             standing within its height in it (raised and lowered scripts,
             which pdftotext reads into a line or apart by the fonts'
             heights) and without TeX's hanging signs (a big operator, a
             radical, a big brace or bar, which it reads into a line or
-            apart alike), and the line's letters without blanks may stand in a
+            apart alike; they are left out of the source's letters too, since
+            it keeps a small brace in its line and parts a big one), and the
+            line's letters without blanks may stand in a
             printed line from a word's start to a word's end (pdftotext parts
             words at a font change differently: "(X," and "( X,"), words
             compared in Unicode's compatible decomposed form (a ligature
@@ -457,6 +461,29 @@ def visual_lines(page):
     return result
 
 
+def overlaid_signs_joined(page):
+    """A page's lines with a sign set over the last word of the line before
+    (a slash over "=" or "∈", which pdftotext reads as the first word of a
+    line of its own, "6" or "/") joined to that line. A joined line is a
+    tuple of two readings: the sign after the word it stands over and
+    before it (pdftotext reads "∉" as "∈/" and "≠" as "6=", by the order
+    the two glyphs are drawn in)."""
+    result = []
+    for line in page:
+        if result:
+            before = result[-1] if isinstance(result[-1], tuple) else (result[-1],)
+            last, sign = before[0][-1], line[0]
+            height = min(last[4] - last[2], sign[4] - sign[2])
+            # A line holds a few such signs at most; its readings stay few.
+            if len(before) <= 8 and last[1] - 0.5 <= sign[1] <= last[3] and \
+                    min(last[4], sign[4]) - max(last[2], sign[2]) >= 0.5 * height:
+                result[-1] = tuple(r for b in before
+                                   for r in (b + line, b[:-1] + [sign, last] + line[1:]))
+                continue
+        result.append(line)
+    return result
+
+
 def visible_lines(pages, places):
     """The pages' lines less their invisible words (invisible_words'
     places), lines left empty dropped."""
@@ -492,6 +519,10 @@ TEX_SIGNS_AS_PDFTOTEXT_READS_THEM = str.maketrans(
 HANGING_SIGNS = set("\u2211\u220F\u222B\u22C3\u22C2\u221A{}|\u2223")
 
 
+def without_hanging(text):
+    return "".join(c for c in text if c not in HANGING_SIGNS)
+
+
 def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     """(source lines of 2+ words, those whose words stand in order inside one
     printed line anywhere in the print). `joined`: the line's letters, blanks
@@ -499,7 +530,10 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     word's end (pdftotext parts words at a change of font or a kerned gap
     differently in the source and the print: "(X," and "( X,"; whether a
     blank is there is counted by the words), a printed line is also read
-    without TeX's hanging signs (HANGING_SIGNS), and words compare in Unicode's
+    without TeX's hanging signs (HANGING_SIGNS; the letters are compared
+    without them on both sides, as pdftotext keeps a small brace in its line
+    and parts a big one), a source line given as a tuple of readings
+    (overlaid_signs_joined) is whole when one of them is, and words compare in Unicode's
     compatible decomposed form (NFKD: a ligature "ﬃ" is "ffi") with private-use
     characters left out (a symbol font's code with no Unicode sign, as
     pdftotext reads a Wingdings bullet) and every hyphen one sign (a soft
@@ -541,6 +575,9 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     if joined:
         for texts in printed_lines:
             for t in texts:
+                t = without_hanging(t)
+                if not t:
+                    continue
                 starts.add(at)
                 at += len(t)
                 ends.add(at)
@@ -550,7 +587,9 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     letters = "".join(pieces)
 
     def found_joined(texts):
-        needle = "".join(texts)
+        needle = "".join(without_hanging(t) for t in texts)
+        if not needle:
+            return False
         at = letters.find(needle)
         while at >= 0:
             if at in starts and at + len(needle) in ends:
@@ -558,20 +597,24 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
             at = letters.find(needle, at + 1)
         return False
 
+    def found(texts):
+        n = len(texts)
+        return any(printed_lines[k][i:i + n] == texts for k, i in index.get(texts[0], ())) or \
+            (joined and found_joined(texts))
+
     total = whole = 0
     for source_number, page in enumerate(source_pages, 1):
         for line in page:
-            texts = words_of(line)
-            if len(texts) < 2:
+            readings = [words_of(reading) for reading in line] if isinstance(line, tuple) \
+                else [words_of(line)]
+            if len(readings[0]) < 2:
                 continue
             total += 1
-            n = len(texts)
-            if any(printed_lines[k][i:i + n] == texts for k, i in index.get(texts[0], ())) or \
-                    (joined and found_joined(texts)):
+            if any(found(texts) for texts in readings):
                 whole += 1
             else:
                 if lost is not None:
-                    lost.append((source_number,) + nearest_part(texts, index, printed_lines))
+                    lost.append((source_number,) + nearest_part(readings[0], index, printed_lines))
     return total, whole
 
 
@@ -888,7 +931,8 @@ def main():
         # of the source counted.
         lines_old, whole_old = lines_whole(src_boxed, lo_boxed)
         lost = [] if lost_dir else None
-        lines, whole = lines_whole(visible_lines(src_boxed, hidden_places),
+        lines, whole = lines_whole([overlaid_signs_joined(p)
+                                    for p in visible_lines(src_boxed, hidden_places)],
                                    [visual_lines(p) for p in lo_boxed], lost, joined=True)
         if lost:
             with open(os.path.join(lost_dir, os.path.splitext(key)[0] + ".txt"), "w",
