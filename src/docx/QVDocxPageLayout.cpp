@@ -1125,6 +1125,7 @@ void QVDocxPage::_creatParagraphs() {
     qvpdf_marks::foldAccentsIntoBases(allRunTextArray_);
     qvpdf_marks::foldOverlayMarksIntoBases(allRunTextArray_);
     qvpdf_marks::foldSlashesIntoSigns(allRunTextArray_);
+    qvpdf_marks::foldHooksIntoArrows(allRunTextArray_);
     qvpdf_marks::foldDelimiterPieces(allRunTextArray_);
     allRunTextArray_.erase(std::remove(allRunTextArray_.begin(), allRunTextArray_.end(), nullptr),
                            allRunTextArray_.end());

@@ -359,6 +359,9 @@ bool isOverlay(const QVExcelRunText& run) {
 
 bool QVExcelPDFExporter::isMarkBeforeItsGlyph(const QVExcelRunText& run) const {
     const std::u16string& t = run.text();
+    // The hook of "↪" waits for the arrow drawn next.
+    if (qvpdf_marks::isArrowHook(MarkView{run}) && t.front() == qvpdf_marks::kHookedRight)
+        return true;
     if (t.size() == 1 && qvpdf_marks::combiningAccent(t.front()) && run.textWidth() > 0)
         return true;
     if (!isOverlay(run))
@@ -371,6 +374,15 @@ bool QVExcelPDFExporter::isMarkBeforeItsGlyph(const QVExcelRunText& run) const {
 
 bool QVExcelPDFExporter::foldHeldMarkInto(QVExcelRunText& run) {
     const QVExcelRunText& mark = *heldMark_->run;
+    if (qvpdf_marks::isArrowHook(MarkView{mark})) {
+        if (!qvpdf_marks::hookTakesArrow(MarkView{mark}, MarkView{run}))
+            return false;
+        std::u16string text = run.text();
+        text.front() = qvpdf_marks::kHookedRight;
+        run.setText(std::move(text));
+        heldMark_.reset();
+        return true;
+    }
     const bool overlay = isOverlay(mark);
     const size_t at = overlay ? qvpdf_marks::overlayGlyphIn(MarkView{mark}, MarkView{run})
                               : qvpdf_marks::accentGlyphIn(MarkView{mark}, MarkView{run});
@@ -396,6 +408,18 @@ void QVExcelPDFExporter::releaseHeldMark() {
 
 bool QVExcelPDFExporter::foldAccentIntoLastRun(const QVExcelRunText& accent) {
     const std::u16string& t = accent.text();
+    // The hook of "↩", drawn after its arrow, joins it.
+    if (qvpdf_marks::isArrowHook(MarkView{accent}) && t.front() == qvpdf_marks::kHookedLeft) {
+        if (trailingBlankLength_ > 0 || currentPage_->allRunTextArray().empty())
+            return false;
+        QVExcelRunText& last = *currentPage_->allRunTextArray().back();
+        if (!qvpdf_marks::hookTakesArrow(MarkView{accent}, MarkView{last}))
+            return false;
+        std::u16string text = last.text();
+        text.back() = qvpdf_marks::kHookedLeft;
+        last.setText(std::move(text));
+        return true;
+    }
     const char16_t mark = t.size() == 1 ? qvpdf_marks::combiningAccent(t.front()) : 0;
     if (!mark || !(accent.textWidth() > 0) || trailingBlankLength_ > 0 ||
         currentPage_->allRunTextArray().empty())

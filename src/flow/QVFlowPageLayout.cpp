@@ -1146,6 +1146,7 @@ std::vector<QVFlowPage::Div> QVFlowPage::_groupDivs() {
     qvpdf_marks::foldAccentsIntoBases(allRunTextArray_);
     qvpdf_marks::foldOverlayMarksIntoBases(allRunTextArray_);
     qvpdf_marks::foldSlashesIntoSigns(allRunTextArray_);
+    qvpdf_marks::foldHooksIntoArrows(allRunTextArray_);
     qvpdf_marks::foldDelimiterPieces(allRunTextArray_);
     RunTextArray runs;
     for (const RunPtr& r : allRunTextArray_)

@@ -236,6 +236,60 @@ template <class Run> void foldOverlayMarksIntoBases(std::vector<std::shared_ptr<
     }
 }
 
+/// TeX draws "↪" as a hook and an arrow drawn next, overlapping it, and "↩"
+/// as an arrow and a hook drawn after it at its end; the hooks read "↪" and
+/// "↩" by their glyph names. A hook is such a glyph alone, narrower than
+/// half an em (a font's whole hooked arrow is an em wide).
+inline constexpr char16_t kHookedRight = 0x21AA, kHookedLeft = 0x21A9;
+template <class Run> bool isArrowHook(const Run& r) {
+    const std::u16string& t = r.runText();
+    return t.size() == 1 && (t[0] == kHookedRight || t[0] == kHookedLeft) &&
+           r.textWidth() < 0.5 * detail::em(r);
+}
+
+/// Whether `arrow`, drawn next to the hook `hook`, is the arrow it belongs
+/// to: on its baseline, "→" starting within the left hook, or "←" ending
+/// within the right hook.
+template <class Hook, class Arrow> bool hookTakesArrow(const Hook& hook, const Arrow& arrow) {
+    using namespace detail;
+    const std::u16string& t = arrow.runText();
+    if (t.empty() || !(std::fabs(baseline(arrow) - baseline(hook)) < 1.0))
+        return false;
+    const double slack = 0.2 * std::max(em(hook), 1.0);
+    const double from = start(hook), to = start(hook) + hook.textWidth();
+    if (hook.runText()[0] == kHookedRight) {
+        return t.front() == 0x2192 && start(arrow) >= from - slack && start(arrow) <= to + slack;
+    }
+    const double end = start(arrow) + arrow.textWidth();
+    return t.back() == 0x2190 && end >= from - slack && end <= to + slack;
+}
+
+/// The hooks of TeX's hooked arrows join their arrows: "↪" and "→" read as
+/// "↪" where they read "↪→", and "←" and "↩" as "↩". `runs` are in drawing
+/// order; a hook folded away is reset.
+template <class Run> void foldHooksIntoArrows(std::vector<std::shared_ptr<Run>>& runs) {
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (!runs[i] || !isArrowHook(*runs[i]))
+            continue;
+        const bool right = runs[i]->runText()[0] == kHookedRight;
+        // The arrow is the glyph drawn just after a left hook, just before a
+        // right one.
+        Run* arrow = nullptr;
+        if (right) {
+            for (size_t j = i + 1; j < runs.size() && !arrow; ++j)
+                arrow = runs[j].get();
+        } else {
+            for (size_t j = i; j > 0 && !arrow; --j)
+                arrow = runs[j - 1].get();
+        }
+        if (!arrow || !hookTakesArrow(*runs[i], *arrow))
+            continue;
+        std::u16string& t = arrow->runText();
+        (right ? t.front() : t.back()) = right ? kHookedRight : kHookedLeft;
+        runs[i].reset();
+    }
+}
+
 /// A slash drawn over a relation sign (TeX's \notin sets a "/" over "∈",
 /// both at one place) joins the sign as its negation, "∉", where it read as
 /// "/ ∈", a slash beside the sign. Only a slash wholly inside a glyph of

@@ -449,6 +449,50 @@ TEST_F(FlowConversion, AnOverlaySlashFollowsTheSignItIsDrawnOver) {
     EXPECT_NE(readFile(out).find("z \xE2\x88\x89 U"), std::string::npos) << readFile(out);
 }
 
+TEST_F(FlowConversion, TheHooksOfHookedArrowsJoinTheirArrows) {
+    // TeX draws "↪" as a hook (arrowhookleft, a quarter em wide) and an arrow
+    // drawn next, overlapping it, and "↩" as an arrow and a hook after it at
+    // its end. Each pair reads as the one sign, in every format: alone, the
+    // hook had no text and an inclusion read as a plain map "→".
+    fixtures::PdfBuilder b;
+    const std::string text = b.addStandardFont("Helvetica");
+    const std::string signs = b.addObject(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 68 "
+        "/Widths [278 1000 1000 278] /Encoding << /Type /Encoding /Differences [65 "
+        "/arrowhookleft /arrowright /arrowleft /arrowhookright] >> >>");
+    fixtures::PageSpec spec;
+    spec.resources = "<< /Font << /F1 " + text + " /F2 " + signs + " >> >>";
+    spec.content = "BT /F1 12 Tf 1 0 0 1 72 700 Tm (A) Tj ET "
+                   "BT /F2 12 Tf 1 0 0 1 82 700 Tm (A) Tj ET "
+                   "BT /F2 12 Tf 1 0 0 1 83.4 700 Tm (B) Tj ET "
+                   "BT /F1 12 Tf 1 0 0 1 100 700 Tm (X) Tj ET "
+                   "BT /F1 12 Tf 1 0 0 1 72 680 Tm (B) Tj ET "
+                   "BT /F2 12 Tf 1 0 0 1 82 680 Tm (C) Tj ET "
+                   "BT /F2 12 Tf 1 0 0 1 91 680 Tm (D) Tj ET "
+                   "BT /F1 12 Tf 1 0 0 1 100 680 Tm (Y) Tj ET ";
+    b.addPage(spec);
+    const std::string pdf = b.writeTo(folder_ + "/hooks.pdf");
+    for (const char* format : {"txt", "docx", "xlsx"}) {
+        SCOPED_TRACE(format);
+        const std::string out = folder_ + "/hooks." + format;
+        Report r = convert(pdf, format, out, {1});
+        ASSERT_FALSE(r.error);
+        std::string got = readFile(out);
+        if (std::string(format) != "txt") {
+            std::string command = "unzip -p ";
+            command += fixtures::shellQuote(out);
+            command += std::string(format) == "docx" ? " word/document.xml" : " xl/sharedStrings.xml";
+            auto xml = fixtures::runCommand(command);
+            ASSERT_TRUE(xml.ok()) << xml.output;
+            got = xml.output;
+        }
+        EXPECT_NE(got.find("\xE2\x86\xAA"), std::string::npos) << got; // ↪
+        EXPECT_NE(got.find("\xE2\x86\xA9"), std::string::npos) << got; // ↩
+        EXPECT_EQ(got.find("\xE2\x86\x92"), std::string::npos) << got; // no "→" left
+        EXPECT_EQ(got.find("\xE2\x86\x90"), std::string::npos) << got; // no "←" left
+    }
+}
+
 TEST_F(FlowConversion, AnAccentSetOverALetterJoinsItAsACombiningMark) {
     // TeX sets \tilde{a} as a tilde glyph of its own over the letter (drawn
     // first, on the letter's baseline) and \hat{H} raised over a capital.

@@ -1190,6 +1190,8 @@ const GlyphText kGlyphList[] = {
     {"arrowheadleftmod", u"\x02C2"},
     {"arrowheadrightmod", u"\x02C3"},
     {"arrowheadupmod", u"\x02C4"},
+    {"arrowhookleft", u"\x21AA"},
+    {"arrowhookright", u"\x21A9"},
     {"arrowhorizex", u"\xF8E7"},
     {"arrowleft", u"\x2190"},
     {"arrowleftbothalf", u"\x21BD"},
@@ -4499,7 +4501,7 @@ const GlyphText kGlyphList[] = {
     {"}", u"\x007D"},
     {"~", u"\x007E"},
 };
-const size_t kGlyphListCount = 4491;
+const size_t kGlyphListCount = 4493;
 
 const GlyphText kDingbatsGlyphList[] = {
     {"a1", u"\x2701"},
