@@ -397,13 +397,17 @@ LineSect QVDocxPage::_collectYColumnIntersectRunTexts(const LineSect& parts) {
         // below, a sum sign hanging over its terms): taken here, the line
         // reached down through it, and the next line's scripts stood as
         // lines of their own above it.
-        if (text && L > base + kLineTolerance && !full(part) && letters(part) > 0) {
+        if (text && L > base + kLineTolerance && !full(part) &&
+            (letters(part) > 0 || hangingSign(part))) {
             const double own = inkMiddle(part);
+            // The next line's row: a part in the line's size, a word or a
+            // sign (a formula's line may hold no word of two letters).
             const auto next = std::find_if(parts.begin() + static_cast<std::ptrdiff_t>(k) + 1,
                                            parts.end(), [&](const LinePart& q) {
                                                return _maxBaseLineOfLinePartArray(q) >
                                                           L + kLineTolerance &&
-                                                      full(q);
+                                                      !hangingSign(q) && !noCharacters(q) &&
+                                                      sizeOf(q) >= kFullSizeShare * fullSize;
                                            });
             if (next != parts.end() && lineMiddle(*next) - own < own - middle)
                 break;

@@ -140,7 +140,7 @@ TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
         GTEST_SKIP() << "no shared corpus beside the source";
     const std::string folder = fixtures::makeTestFolder("e2e-docx-fidelity-math");
     auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) +
-                                    " convert -f docx -p 14,18,19,34,36,59,66,90,92 " +
+                                    " convert -f docx -p 14,18,19,20,34,36,59,66,90,92 " +
                                     fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
     ASSERT_TRUE(run.ok()) << run.output;
     // The page count, then every word of the print: page, text, left, middle.
@@ -153,7 +153,7 @@ TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
     std::istringstream in(printed.output);
     std::string count;
     std::getline(in, count);
-    EXPECT_EQ(count, "9");
+    EXPECT_EQ(count, "10");
     struct Word {
         int page;
         std::string text;
@@ -186,42 +186,42 @@ TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
     };
     // Page 59 of the source: the line above stays whole, the exponent stands
     // nearer its own line, and the union on it.
-    const Word* above = first(5, "wegzusammenhängend.");
-    const Word* below = first(5, "dass");
+    const Word* above = first(6, "wegzusammenhängend.");
+    const Word* below = first(6, "dass");
     ASSERT_TRUE(above && below) << printed.output;
     // The exponent after "dass p": the first "-1" right of it, near its line.
     const Word* exponent = nullptr;
     for (const Word& w : words)
-        if (w.page == 5 && w.text == "\u22121" && w.x > below->x &&
+        if (w.page == 6 && w.text == "\u22121" && w.x > below->x &&
             std::fabs(w.y - below->y) < 10 && (!exponent || w.x < exponent->x))
             exponent = &w;
     ASSERT_TRUE(exponent) << printed.output;
-    EXPECT_TRUE(onLine(5, "Überlagerung,", above->y) && onLine(5, "surjektiv,", above->y));
-    EXPECT_TRUE(onLine(5, "Umgebung", below->y) && onLine(5, "⋃", below->y));
+    EXPECT_TRUE(onLine(6, "Überlagerung,", above->y) && onLine(6, "surjektiv,", above->y));
+    EXPECT_TRUE(onLine(6, "Umgebung", below->y) && onLine(6, "⋃", below->y));
     EXPECT_GT(exponent->x, below->x);
     EXPECT_LT(below->y - exponent->y, exponent->y - above->y);
     EXPECT_GT(below->y, exponent->y);
     // Page 34: the radical on the line it hangs over.
-    const Word* line34 = first(3, "Diffeomorphismus,");
+    const Word* line34 = first(4, "Diffeomorphismus,");
     ASSERT_TRUE(line34);
-    EXPECT_TRUE(onLine(3, "√", line34->y));
+    EXPECT_TRUE(onLine(4, "√", line34->y));
     // Page 66: the braces and one bar of the set on its line.
-    const Word* bar = first(6, "∣");
+    const Word* bar = first(7, "∣");
     ASSERT_TRUE(bar);
     for (const char* w : {"{", "Homöomorphismus", "}"})
-        EXPECT_TRUE(onLine(6, w, bar->y)) << w;
+        EXPECT_TRUE(onLine(7, w, bar->y)) << w;
     EXPECT_EQ(std::count_if(words.begin(), words.end(),
-                            [](const Word& w) { return w.page == 6 && w.text == "∣"; }),
+                            [](const Word& w) { return w.page == 7 && w.text == "∣"; }),
               1);
     // Page 92: a display formula's main row whole on one line between its
     // numerators and its denominators, where it was cut at every fraction.
-    const Word* gamma = first(8, "γ(t)");
+    const Word* gamma = first(9, "γ(t)");
     ASSERT_TRUE(gamma) << printed.output;
     for (const char* w : {"cos", "sin", "für", "[0,"})
-        EXPECT_TRUE(onLine(8, w, gamma->y)) << w;
+        EXPECT_TRUE(onLine(9, w, gamma->y)) << w;
     const auto rowOf = [&](const std::string& text, double from, double to) {
         return std::count_if(words.begin(), words.end(), [&](const Word& w) {
-            return w.page == 8 && w.text == text && w.y > gamma->y + from && w.y < gamma->y + to &&
+            return w.page == 9 && w.text == text && w.y > gamma->y + from && w.y < gamma->y + to &&
                    w.x > gamma->x && w.x < gamma->x + 150;
         });
     };
@@ -231,12 +231,12 @@ TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
     // formula's line; a line holding math signs of a deep box ("∩", "|")
     // stands its source distance (29.9 pt) below the caption above it, not
     // as low as the box reaches (a rule drawn under its first word struck it).
-    const Word* jacobi = first(4, "=");
+    const Word* jacobi = first(5, "=");
     ASSERT_TRUE(jacobi) << printed.output;
     for (const char* w : {"cos", "sin"})
-        EXPECT_TRUE(onLine(4, w, jacobi->y)) << w;
-    const Word* caption = first(4, "Abbildung");
-    const Word* idea = first(4, "Idee:");
+        EXPECT_TRUE(onLine(5, w, jacobi->y)) << w;
+    const Word* caption = first(5, "Abbildung");
+    const Word* idea = first(5, "Idee:");
     ASSERT_TRUE(caption && idea);
     EXPECT_NEAR(idea->y - caption->y, 29.9, 2.0);
     // Page 18: a reference set over an arrow stands above the arrow's line,
@@ -247,13 +247,27 @@ TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
     EXPECT_TRUE(onLine(1, "zusammenhängend.", item->y));
     EXPECT_GT(item->y - label->y, 3.0);
     EXPECT_LT(item->y - label->y, 12.0);
+    // Page 20: a formula's line under a line of text, its big unions hanging
+    // from baselines nearer the text above, with their limits: the signs
+    // stay on the formula's line and the heading after it below them all,
+    // where the two lines printed as one tangle over the heading.
+    const Word* sei = first(3, "Sei");
+    const Word* remark = first(3, "Bemerkung");
+    ASSERT_TRUE(sei && remark) << printed.output;
+    EXPECT_TRUE(onLine(3, "kompakt", sei->y));
+    for (const Word& w : words)
+        if (w.page == 3 && (w.text == "\u21D2" || w.text == "\u22C3") && w.x < sei->x + 60 &&
+            w.y > sei->y - 20) {
+            EXPECT_GT(w.y, sei->y + 5) << w.text;
+            EXPECT_LT(w.y, remark->y - 5) << w.text;
+        }
     // Page 90: the line under a "△" (its box an em deep) stays a line of its
     // own at its pitch, where it was joined to the line and cut off.
-    const Word* triangleLine = first(7, "beliebiges");
-    const Word* next = first(7, "gegenüber");
+    const Word* triangleLine = first(8, "beliebiges");
+    const Word* next = first(8, "gegenüber");
     ASSERT_TRUE(triangleLine && next) << printed.output;
     EXPECT_NEAR(next->y - triangleLine->y, 13.5, 2.5);
-    EXPECT_TRUE(onLine(7, "umgekehrt.", next->y));
+    EXPECT_TRUE(onLine(8, "umgekehrt.", next->y));
 }
 
 } // namespace
