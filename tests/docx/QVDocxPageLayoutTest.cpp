@@ -50,6 +50,11 @@ public:
         page_.allRunTextArray().push_back(run);
         return *this;
     }
+    /// A run of `size` points from `left` to `right` on baseline `base`, its
+    /// box an em high, three quarters of it above the baseline.
+    PageBuilder& on(std::u16string s, double left, double right, float size, double base) {
+        return text(std::move(s), left, base - 0.75 * size, size, size, right - left, 0.75);
+    }
     QVDocxPage& page() { return page_; }
 
     /// The texts of the paragraphs that hold text (blank lines left out).
@@ -302,17 +307,14 @@ TEST(QVDocxPageLayout, ALineWiderInTheReadersFaceIsCondensedToThePagesEdge) {
 // among them: joined after them, it went to tab stops past their end.
 TEST(QVDocxPageLayout, ARowAmongTheBracketsAboveItIsALineOfItsOwn) {
     PageBuilder b;
-    const auto put = [&b](const char16_t* t, double left, double right, double base) {
-        b.text(t, left, base - 8.25, 11, 11, right - left, 0.75);
-    };
-    put(u"\u27E8", 214.0, 222.7, 81.7);
-    put(u"(", 222.7, 232.3, 78.4);
-    put(u")", 243.3, 252.8, 78.4);
-    put(u"(", 259.5, 269.0, 78.4);
-    put(u")", 280.0, 289.5, 78.4);
-    put(u"\u27E9", 289.5, 298.2, 81.7);
-    put(u"x", 232.3, 238.5, 86.8);
-    put(u"y", 269.0, 275.2, 86.8);
+    b.on(u"\u27E8", 214.0, 222.7, 11, 81.7);
+    b.on(u"(", 222.7, 232.3, 11, 78.4);
+    b.on(u")", 243.3, 252.8, 11, 78.4);
+    b.on(u"(", 259.5, 269.0, 11, 78.4);
+    b.on(u")", 280.0, 289.5, 11, 78.4);
+    b.on(u"\u27E9", 289.5, 298.2, 11, 81.7);
+    b.on(u"x", 232.3, 238.5, 11, 86.8);
+    b.on(u"y", 269.0, 275.2, 11, 86.8);
     b.page()._creatParagraphs();
     const auto lines = b.lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -1419,19 +1421,15 @@ TEST(QVDocxPageLayout, SmallFractionsStandOnRowsOverAndUnderTheirFormula) {
         // indices after the rows' letters; the formula's row goes on after
         // the fraction.
         PageBuilder b;
-        const auto put = [&b](const char16_t* t, double left, double right, float size,
-                              double base) {
-            b.text(t, left, base - 0.75 * size, size, size, right - left, 0.75);
-        };
-        put(u"e) DV(0, 1, \u221E, z) = w =", 122.8, 278.5, 11, 367.7);
-        put(u"=", 282.0, 290.5, 11, 367.7);
-        put(u"z", 294.7, 298.6, 8, 362.4);
-        put(u"4", 298.6, 302.3, 6, 363.5);
-        put(u"\u00B7(\u221E\u22121)", 302.8, 331.0, 8, 362.4);
-        put(u"\u221E\u2212z", 301.3, 320.3, 8, 371.5);
-        put(u"4", 320.3, 323.9, 6, 372.6);
-        put(u"= z", 335.2, 351.8, 11, 367.7);
-        put(u"4", 351.8, 356.0, 8, 369.4);
+        b.on(u"e) DV(0, 1, \u221E, z) = w =", 122.8, 278.5, 11, 367.7);
+        b.on(u"=", 282.0, 290.5, 11, 367.7);
+        b.on(u"z", 294.7, 298.6, 8, 362.4);
+        b.on(u"4", 298.6, 302.3, 6, 363.5);
+        b.on(u"\u00B7(\u221E\u22121)", 302.8, 331.0, 8, 362.4);
+        b.on(u"\u221E\u2212z", 301.3, 320.3, 8, 371.5);
+        b.on(u"4", 320.3, 323.9, 6, 372.6);
+        b.on(u"= z", 335.2, 351.8, 11, 367.7);
+        b.on(u"4", 351.8, 356.0, 8, 369.4);
         b.page()._creatParagraphs();
         const auto lines = b.lines();
         ASSERT_EQ(lines.size(), 3u);
@@ -1443,29 +1441,25 @@ TEST(QVDocxPageLayout, SmallFractionsStandOnRowsOverAndUnderTheirFormula) {
         // Rows pieced at their indices, no piece two ems wide: the pieces of
         // a row are measured together.
         PageBuilder b;
-        const auto put = [&b](const char16_t* t, double left, double right, float size,
-                              double base) {
-            b.text(t, left, base - 0.75 * size, size, size, right - left, 0.75);
-        };
-        put(u"b) DV(a, b) =", 121.6, 227.4, 11, 177.1);
+        b.on(u"b) DV(a, b) =", 121.6, 227.4, 11, 177.1);
         const double pieces[][2] = {{231.6, 238.8}, {243.0, 253.5}, {257.7, 270.6}};
         const char16_t* over[] = {u"(z", u"\u2212z", u")\u00B7(z"};
         const char16_t* under[] = {u"(y", u"\u2212y", u")\u00B7(y"};
         for (int k = 0; k < 3; ++k) {
-            put(over[k], pieces[k][0], pieces[k][1], 8, 171.7);
-            put(u"1", pieces[k][1], pieces[k][1] + 3.7, 6, 172.8);
-            put(under[k], pieces[k][0], pieces[k][1], 8, 181.0);
-            put(u"2", pieces[k][1], pieces[k][1] + 3.7, 6, 182.1);
+            b.on(over[k], pieces[k][0], pieces[k][1], 8, 171.7);
+            b.on(u"1", pieces[k][1], pieces[k][1] + 3.7, 6, 172.8);
+            b.on(under[k], pieces[k][0], pieces[k][1], 8, 181.0);
+            b.on(u"2", pieces[k][1], pieces[k][1] + 3.7, 6, 182.1);
         }
-        put(u"\u2212z)", 274.7, 292.7, 8, 171.7);
-        put(u"\u2212y)", 274.7, 292.7, 8, 181.0);
-        put(u"=", 296.9, 305.4, 11, 177.1);
-        put(u"1", 336.8, 341.1, 8, 172.8);
-        put(u"DV(z", 309.6, 329.5, 8, 181.0);
-        put(u"3", 329.5, 333.2, 6, 182.1);
-        put(u",z", 333.7, 340.0, 8, 181.0);
-        put(u"4", 340.0, 343.6, 6, 182.1);
-        put(u")", 344.1, 347.4, 8, 181.0);
+        b.on(u"\u2212z)", 274.7, 292.7, 8, 171.7);
+        b.on(u"\u2212y)", 274.7, 292.7, 8, 181.0);
+        b.on(u"=", 296.9, 305.4, 11, 177.1);
+        b.on(u"1", 336.8, 341.1, 8, 172.8);
+        b.on(u"DV(z", 309.6, 329.5, 8, 181.0);
+        b.on(u"3", 329.5, 333.2, 6, 182.1);
+        b.on(u",z", 333.7, 340.0, 8, 181.0);
+        b.on(u"4", 340.0, 343.6, 6, 182.1);
+        b.on(u")", 344.1, 347.4, 8, 181.0);
         b.page()._creatParagraphs();
         const auto lines = b.lines();
         ASSERT_EQ(lines.size(), 3u);
@@ -1477,20 +1471,16 @@ TEST(QVDocxPageLayout, SmallFractionsStandOnRowsOverAndUnderTheirFormula) {
         // A numerator just after the row's index and "=" is no exponent of
         // them: the row stays whole under it.
         PageBuilder b;
-        const auto put = [&b](const char16_t* t, double left, double right, float size,
-                              double base) {
-            b.text(t, left, base - 0.75 * size, size, size, right - left, 0.75);
-        };
-        put(u"c) Ansatz: f(x", 122.8, 256.1, 11, 357.5);
-        put(u"0", 256.1, 260.4, 8, 359.2);
-        put(u") =", 260.9, 276.6, 11, 357.5);
-        put(u"ax", 280.9, 290.1, 8, 353.0);
-        put(u"0", 290.1, 293.8, 6, 354.2);
-        put(u"+b", 294.3, 304.5, 8, 353.0);
-        put(u"cx", 280.9, 289.3, 8, 361.3);
-        put(u"0", 289.3, 293.0, 6, 362.4);
-        put(u"+d", 293.5, 304.4, 8, 361.3);
-        put(u"= 0 gilt", 308.7, 345.0, 11, 357.5);
+        b.on(u"c) Ansatz: f(x", 122.8, 256.1, 11, 357.5);
+        b.on(u"0", 256.1, 260.4, 8, 359.2);
+        b.on(u") =", 260.9, 276.6, 11, 357.5);
+        b.on(u"ax", 280.9, 290.1, 8, 353.0);
+        b.on(u"0", 290.1, 293.8, 6, 354.2);
+        b.on(u"+b", 294.3, 304.5, 8, 353.0);
+        b.on(u"cx", 280.9, 289.3, 8, 361.3);
+        b.on(u"0", 289.3, 293.0, 6, 362.4);
+        b.on(u"+d", 293.5, 304.4, 8, 361.3);
+        b.on(u"= 0 gilt", 308.7, 345.0, 11, 357.5);
         b.page()._creatParagraphs();
         const auto lines = b.lines();
         ASSERT_EQ(lines.size(), 3u);
