@@ -423,13 +423,15 @@ TEST_F(FlowConversion, AnOverlaySlashFollowsTheSignItIsDrawnOver) {
     // base, so the two read as the one sign "≠" (as typed, and as a search
     // finds it), in one word with no blank.
     // Its "not an element" is a slash with an advance set over the element
-    // sign: the two read as the one sign "∉", not as "∈/".
+    // sign: the two read as the one sign "∉", not as "∈/". A slash and a
+    // sign of one font come in one string, the slash first: "⇍", where the
+    // slash crossed the blank before the string.
     fixtures::PdfBuilder b;
     const std::string text = b.addStandardFont("Helvetica");
     const std::string slash = b.addObject(
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 66 "
-        "/Widths [0 713] /Encoding << /Type /Encoding /Differences [65 /negationslash "
-        "/element] >> >>");
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 67 "
+        "/Widths [0 713 1000] /Encoding << /Type /Encoding /Differences [65 /negationslash "
+        "/element /arrowdblleft] >> >>");
     fixtures::PageSpec spec;
     spec.resources = "<< /Font << /F1 " + text + " /F2 " + slash + " >> >>";
     spec.content = "BT /F1 12 Tf 1 0 0 1 72 700 Tm (x) Tj ET "
@@ -439,7 +441,10 @@ TEST_F(FlowConversion, AnOverlaySlashFollowsTheSignItIsDrawnOver) {
                    "BT /F1 12 Tf 1 0 0 1 72 680 Tm (z) Tj ET "
                    "BT /F1 12 Tf 1 0 0 1 84.6 680 Tm (/) Tj ET "
                    "BT /F2 12 Tf 1 0 0 1 82 680 Tm (B) Tj ET "
-                   "BT /F1 12 Tf 1 0 0 1 94 680 Tm (U) Tj ET ";
+                   "BT /F1 12 Tf 1 0 0 1 94 680 Tm (U) Tj ET "
+                   "BT /F1 12 Tf 1 0 0 1 72 660 Tm (p) Tj ET "
+                   "BT /F2 12 Tf 1 0 0 1 82 660 Tm (AC) Tj ET "
+                   "BT /F1 12 Tf 1 0 0 1 98 660 Tm (q) Tj ET ";
     b.addPage(spec);
     const std::string pdf = b.writeTo(folder_ + "/negation.pdf");
     const std::string out = folder_ + "/negation.txt";
@@ -447,6 +452,7 @@ TEST_F(FlowConversion, AnOverlaySlashFollowsTheSignItIsDrawnOver) {
     ASSERT_FALSE(r.error);
     EXPECT_NE(readFile(out).find("x \xE2\x89\xA0 y"), std::string::npos) << readFile(out);
     EXPECT_NE(readFile(out).find("z \xE2\x88\x89 U"), std::string::npos) << readFile(out);
+    EXPECT_NE(readFile(out).find("p \xE2\x87\x8D q"), std::string::npos) << readFile(out);
 }
 
 TEST_F(FlowConversion, TheHooksOfHookedArrowsJoinTheirArrows) {

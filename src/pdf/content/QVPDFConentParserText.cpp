@@ -1,6 +1,7 @@
 // Text state and text showing.
 #include "pdf/content/QVPDFConentParserOperators.h"
 #include "pdf/content/QVPDFTextCharacters.h"
+#include "platform/text/UnicodeText.h"
 
 #include <algorithm>
 #include <climits>
@@ -72,6 +73,33 @@ bool joinsBarOfMapsTo(std::u16string& text, bool& barBefore, const uint32_t* u, 
         return true;
     }
     return false;
+}
+
+// TeX draws a negated relation as a slash of no advance and then the sign at
+// its place; where both are glyphs of one font they come in one string, the
+// slash first ("̸⇐"), and the combining slash would cross the glyph before
+// the string. A string's first glyph that is such a slash is held back and
+// follows the sign after it, composed with it where Unicode has the negated
+// sign ("⇍"). `held` says whether the slash is held; returns whether this
+// glyph's text is taken (a blank after the slash follows it as it stood).
+bool slashAfterItsSign(std::u16string& text, bool& held, const uint32_t* u, int uLen,
+                       float glyphAdvance) {
+    if (!held) {
+        held = text.empty() && uLen == 1 && u[0] == 0x0338 && glyphAdvance == 0;
+        return held;
+    }
+    held = false;
+    if (uLen < 1 || (uLen == 1 && u[0] == 0x20)) {
+        text.push_back(0x0338);
+        return false;
+    }
+    appendUnits(text, u, uLen);
+    const char32_t negated = uLen == 1 ? platform::composedPair(u[0], 0x0338) : 0;
+    if (negated != 0 && negated <= 0xFFFF && !text.empty())
+        text.back() = static_cast<char16_t>(negated);
+    else
+        text.push_back(0x0338);
+    return true;
 }
 
 // The text-state values a string is shown with, taken once per string.
@@ -170,7 +198,7 @@ constexpr double kWideGapEms = 0.8;
     // with text ends (that glyph's character spacing excluded).
     double pieceStart = 0, inkEnd = 0;
     size_t inkLength = 0; // text units up to and including that glyph
-    bool hasInk = false, anyInk = false, barBefore = false;
+    bool hasInk = false, anyInk = false, barBefore = false, slashHeld = false;
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t remaining = bytes.size();
     ShownChar ch;
@@ -185,7 +213,9 @@ constexpr double kWideGapEms = 0.8;
             pieceStart = totalWidth;
             hasInk = false;
         }
-        if (!joinsBarOfMapsTo(text, barBefore, ch.u, ch.uLen, ch.dx))
+        if (slashAfterItsSign(text, slashHeld, ch.u, ch.uLen, ch.dx))
+            barBefore = false;
+        else if (!joinsBarOfMapsTo(text, barBefore, ch.u, ch.uLen, ch.dx))
             appendUnits(text, ch.u, ch.uLen);
         if (ink) {
             hasInk = anyInk = true;
@@ -196,6 +226,10 @@ constexpr double kWideGapEms = 0.8;
         remaining -= static_cast<size_t>(ch.bytes);
         totalWidth += ch.w;
         totalHeight += ch.h;
+    }
+    if (slashHeld) {
+        text.push_back(0x0338);
+        inkLength = text.size();
     }
     if (!anyInk) {
         // Blanks alone separate nothing: the string is shown as it is.
@@ -236,6 +270,7 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
     const bool spacedDots = spacingGap > kSpacedDotEms * std::fabs(c.fontSize * c.scaling);
     bool afterDot = false; // the last glyph was one leader dot
     bool barBefore = false; // the last glyph was the bar of "maps to"
+    bool slashHeld = false; // the first glyph was a slash waiting for its sign
 
     std::u16string text;
     // Most characters give one unit: one allocation instead of regrowing.
@@ -287,7 +322,9 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
                 text.push_back(u' ');
             afterDot = dot;
         }
-        if (!joinsBarOfMapsTo(text, barBefore, u, uLen, dx))
+        if (slashAfterItsSign(text, slashHeld, u, uLen, dx))
+            barBefore = false;
+        else if (!joinsBarOfMapsTo(text, barBefore, u, uLen, dx))
             appendUnits(text, u, uLen);
         s += n;
         remaining -= static_cast<size_t>(n);
@@ -301,6 +338,8 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
         totalWidth = total.width;
         totalHeight = total.height;
     } else {
+        if (slashHeld)
+            text.push_back(0x0338);
         reportPiece(p, p.delegate_, text, 0, totalWidth, totalHeight, reportedAt, !bytes.empty());
     }
     // The glyphs take their room: the next string starts after them.
