@@ -923,6 +923,42 @@ void raiseInlineScripts(const LinePart& runs) {
     }
 }
 
+// How far below its own baseline a sign hanging from it (TeX's extension
+// font: a big operator or bracket, its glyph below the baseline) stands on
+// a baseline in the reader's face, in its ems: a reader's sign stands on
+// its baseline, its ink up to three quarters of an em above it.
+constexpr double kHangingDropEms = 0.75;
+
+/// Lowers the signs of a line that hang from their baseline to where their
+/// glyphs stand, measured from the line's baseline: a line of such signs
+/// and their limits alone (a sum's row with its upper limit) stood a whole
+/// glyph high, over the line above. A sign beside the text it hangs over
+/// already stands on that text's baseline.
+void lowerHangingSigns(const LinePart& runs) {
+    // The signs the extension font draws: big operators, radicals and
+    // delimiters (a glyph of another font whose box starts at its baseline
+    // is no such sign).
+    const auto bigSign = [](const std::u16string& t) {
+        static const std::u16string signs =
+            u"\u2211\u220F\u2210\u222B\u222C\u222D\u222E\u22C0\u22C1\u22C2\u22C3\u2A00"
+            u"\u2A01\u2A02\u2A04\u2A06\u221A()[]{}\u27E8\u27E9\u2308\u2309\u230A\u230B|\u2016/\\";
+        return t.size() == 1 && signs.find(t[0]) != std::u16string::npos;
+    };
+    const double base = boxOf(runs).base;
+    for (const RunPtr& r : runs) {
+        if (blankRun(*r) || r->rProperty().position != 0 || !bigSign(r->runText()) ||
+            !qvpdf_marks::hangsFromBaseline(*r))
+            continue;
+        const double size = r->rProperty().sz;
+        const double drop = r->ctmInfo().yBase + kHangingDropEms * size - base;
+        if (!(drop >= kLeastScriptRaise) || drop > size)
+            continue;
+        QVDocx_RPr p = r->rProperty();
+        p.position = static_cast<float>(-drop);
+        r->setRProperty(std::move(p));
+    }
+}
+
 LinePart runsOfLine(const LineSect& line) {
     LinePart runs;
     for (const LinePart& part : line)
@@ -1237,6 +1273,7 @@ void QVDocxPage::_creatParagraphs() {
                     continue;
                 const LinePart lineRuns = runsOfLine(line);
                 raiseInlineScripts(lineRuns);
+                lowerHangingSigns(lineRuns);
                 const LinePart& F = line.front();
                 double lineBottom = _maxBottomYOfLinePartArray(F);
                 auto N = std::make_unique<QVDocxParagraph>(runsOf(F));

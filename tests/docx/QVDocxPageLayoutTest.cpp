@@ -323,6 +323,32 @@ TEST(QVDocxPageLayout, ARowAmongTheBracketsAboveItIsALineOfItsOwn) {
     EXPECT_NE(lines[1].find(u'y'), std::u16string::npos);
 }
 
+// A big sum's glyph hangs from its baseline; the reader's stands on it. On
+// a line of its own with its limit, the sum is lowered to where its glyph
+// stood (it printed a glyph high, over the line above); beside the text it
+// hangs over it stands on that text's baseline as it is.
+TEST(QVDocxPageLayout, ASignHangingFromItsBaselineIsLoweredToItsGlyph) {
+    struct Case {
+        double textBase; // 0: no text on the sign's line
+        double lowered;
+    } cases[] = {{0, 5.0}, {147.5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.textBase);
+        PageBuilder b;
+        b.text(u"\u2211", 143.9, 139.4, 11, 11, 11.5, 0.0); // box from its baseline down
+        b.on(u"n", 155.4, 160.5, 8, 142.65);
+        if (c.textBase > 0)
+            b.on(u"x = ", 110.0, 140.9, 11, c.textBase).on(u"y", 172.0, 178.0, 11, c.textBase);
+        b.page()._creatParagraphs();
+        double position = -1;
+        for (const auto& p : b.page().paragraphArray())
+            for (const auto& r : p->runArray())
+                if (auto* t = r->asRunText(); t && t->runText() == u"\u2211")
+                    position = t->rProperty().position;
+        EXPECT_NEAR(position, -c.lowered, 0.01);
+    }
+}
+
 TEST(QVDocxPageLayout, SmallLineCloseBelowBecomesSubscript) {
     PageBuilder b;
     // A size-8 line whose bottom is 2.4 below the bottom of a size-20 line.
