@@ -103,6 +103,15 @@ double sizeOf(const LinePart& part) {
     return size;
 }
 
+/// A part's size in points, as written: the em a run's glyphs are scaled
+/// from has a floor, under which a script and its base measure alike.
+double pointsOf(const LinePart& part) {
+    double size = 0;
+    for (const RunPtr& r : part)
+        size = std::max(size, static_cast<double>(r->rProperty().sz));
+    return size;
+}
+
 /// The element with the smallest key; the earliest of equal keys.
 template <typename List, typename Key>
 const typename List::value_type* pickSmallest(const List& list, Key key) {
@@ -524,7 +533,7 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
     // over an arrow stood nearer the label's baseline than its own).
     const auto scriptOfLater = [&](size_t k) {
         const double base = _maxBaseLineOfLinePartArray(parts[k]);
-        const double size = sizeOf(parts[k]);
+        const double size = pointsOf(parts[k]);
         const double left = _leftXOfLinePartArray(parts[k]);
         // A script right after a part of this line is that part's.
         if (std::any_of(taken.begin(), taken.end(), [&](const LinePart& t) {
@@ -535,7 +544,7 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
         return std::any_of(parts.begin() + static_cast<std::ptrdiff_t>(k) + 1, parts.end(),
                            [&](const LinePart& q) {
                                const double qBase = _maxBaseLineOfLinePartArray(q);
-                               const double qSize = sizeOf(q);
+                               const double qSize = pointsOf(q);
                                const double qRight = _rightXOfLinePartArray(q);
                                return size < kFullSizeShare * qSize && qBase > base &&
                                       qBase - base <= kScriptReachEms * qSize &&
@@ -799,13 +808,7 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
         // Across, a row is as wide as its text of its own size: its indices
         // do not widen it (a tiny fraction in running text, "1 over 1+e⁻ˣ",
         // reads better in its line).
-        // (Point sizes: the em a run's glyphs are scaled from has a floor.)
-        const auto points = [](const LinePart& part) {
-            double size = 0;
-            for (const RunPtr& r : part)
-                size = std::max(size, static_cast<double>(r->rProperty().sz));
-            return size;
-        };
+        const auto points = pointsOf;
         std::vector<double> rowSize(parts.size(), 0);
         for (size_t k = 0; k < parts.size(); ++k)
             rowSize[find(k)] = std::max(rowSize[find(k)], points(parts[k]));

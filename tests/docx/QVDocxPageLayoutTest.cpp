@@ -55,6 +55,15 @@ public:
     PageBuilder& on(std::u16string s, double left, double right, float size, double base) {
         return text(std::move(s), left, base - 0.75 * size, size, size, right - left, 0.75);
     }
+    /// The last run's glyphs scaled from an em of `size` (a font drawn at a
+    /// size under the floor of that em: a 4 and a 7 point run both 8).
+    PageBuilder& scaledFrom(float size) {
+        auto& run = page_.allRunTextArray().back();
+        QVPDF_CTMInfo g = run->ctmInfo();
+        g.fontSize = {size, size};
+        run->setCtmInfo(g);
+        return *this;
+    }
     QVDocxPage& page() { return page_; }
 
     /// The texts of the paragraphs that hold text (blank lines left out).
@@ -347,6 +356,28 @@ TEST(QVDocxPageLayout, ASignHangingFromItsBaselineIsLoweredToItsGlyph) {
                     position = t->rProperty().position;
         EXPECT_NEAR(position, -c.lowered, 0.01);
     }
+}
+
+// A footnote mark raised after a table cell's text stands nearer the line
+// of a paragraph beside the table, above it; it is the cell's. Its size and
+// the cell's are told apart by their points: a 4 and a 7 point font drawn
+// from one scaled em measure alike by that em.
+TEST(QVDocxPageLayout, AMarkRaisedAfterACellsTextStaysWithIt) {
+    PageBuilder b;
+    b.on(u"given and may not include all fees and charges.", 9.9, 396.3, 7, 529.5).scaledFrom(8);
+    b.on(u"^", 525.0, 527.4, 4, 532.4).scaledFrom(8);
+    b.on(u"Equity Unlock Loan for Seniors", 432.3, 525.0, 7, 534.7).scaledFrom(8);
+    b.on(u"Comparison rates for variable loans", 9.9, 416.0, 7, 536.2).scaledFrom(8);
+    b.page()._creatParagraphs();
+    const auto lines = b.lines();
+    const auto holding = [&](const std::u16string& word) {
+        return std::find_if(lines.begin(), lines.end(), [&](const std::u16string& l) {
+            return l.find(word) != std::u16string::npos;
+        });
+    };
+    ASSERT_NE(holding(u"^"), lines.end());
+    EXPECT_EQ(holding(u"^"), holding(u"Seniors"));
+    EXPECT_NE(holding(u"^"), holding(u"given"));
 }
 
 TEST(QVDocxPageLayout, SmallLineCloseBelowBecomesSubscript) {
