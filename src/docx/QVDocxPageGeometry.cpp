@@ -808,10 +808,11 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
         // Across, a row is as wide as its text of its own size: its indices
         // do not widen it (a tiny fraction in running text, "1 over 1+e⁻ˣ",
         // reads better in its line).
-        const auto points = pointsOf;
-        std::vector<double> rowSize(parts.size(), 0);
-        for (size_t k = 0; k < parts.size(); ++k)
-            rowSize[find(k)] = std::max(rowSize[find(k)], points(parts[k]));
+        std::vector<double> points(parts.size()), rowSize(parts.size(), 0);
+        for (size_t k = 0; k < parts.size(); ++k) {
+            points[k] = pointsOf(parts[k]);
+            rowSize[find(k)] = std::max(rowSize[find(k)], points[k]);
+        }
         const double inf = std::numeric_limits<double>::infinity();
         std::vector<Extent> whole(parts.size(), Extent{inf, -inf, 0});
         std::vector<double> first(parts.size(), inf);
@@ -821,7 +822,7 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
                 first[find(k)] = piece[k].left;
                 e.gap = piece[k].gap;
             }
-            if (points(parts[k]) >= kFullSizeShare * rowSize[find(k)]) {
+            if (points[k] >= kFullSizeShare * rowSize[find(k)]) {
                 e.left = std::min(e.left, piece[k].left);
                 e.right = std::max(e.right, piece[k].right);
             }
