@@ -37,13 +37,23 @@ heading a few points taller does not misplace everything after it:
             "ﬃ" is "ffi", "ỹ" is "y" and a tilde, as pdftotext may read it),
             blanks inside a word left out too (that form reads a spacing
             accent "˜" as a blank and a combining tilde), without private-use
-            characters (a Wingdings bullet as pdftotext reads it), with every
+            characters (a Wingdings bullet as pdftotext reads it) and control
+            characters (it reads the glyphs of TeX's extension font, the
+            pieces of big brackets and braces, and of its AMS symbol fonts by
+            their codes: "\x12" for a big "(", "\x04" for "■"), with every
             hyphen one sign (a soft hyphen drawn on the page is a hyphen;
             pdftotext keeps its code), and with the print's signs that TeX
             draws from its symbol fonts read as pdftotext reads the source's
             ("≠" as "6=", "↦" as "7→", "∥" as "k", "⟨⟩" as "hi", "′" as
             "0", "∑" as "P", "∫" as "Z": it reads those glyphs by their
-            codes).
+            codes). A source line whose words of one size stand a gap
+            wider than their height apart on baselines more than a point
+            apart is two lines (two columns pdftotext read as one across a
+            narrow gutter). A source page whose printed page holds no word
+            pdftotext can read but at least half the source page's ink is
+            left out and counted ("left out"): the reader drew its lines as
+            shapes (turned or mirrored lines are written as WordArt, which
+            LibreOffice prints as outlines).
             The first measure (every word, pdftotext's lines) is printed
             beside it in brackets;
   order     the words in the document's own order against pdftotext's reading
@@ -484,6 +494,64 @@ def overlaid_signs_joined(page):
     return result
 
 
+def gutters_parted(page):
+    """A page's lines with each line parted where two of its words of one
+    size stand a gap wider than their height apart on baselines more than a
+    point apart: two columns whose lines pdftotext read as one across a
+    narrow gutter (a two-column paper whose columns' baselines do not
+    align). A script or a big operator's limit is smaller than its line
+    and keeps it."""
+    result = []
+    for line in page:
+        piece = [line[0]]
+        for before, word in zip(line, line[1:]):
+            h0, h1 = before[4] - before[2], word[4] - word[2]
+            if word[1] - before[3] > max(h0, h1) and abs(h0 - h1) <= 0.2 * max(h0, h1) and \
+                    abs(word[4] - before[4]) > max(0.1 * max(h0, h1), 1.0):
+                result.append(piece)
+                piece = []
+            piece.append(word)
+        result.append(piece)
+    return result
+
+
+def ink(pdf, page, dpi=24):
+    """Dark pixels of one page printed in grey by Ghostscript (None when it
+    cannot be printed)."""
+    with tempfile.TemporaryDirectory(prefix="ink-") as folder:
+        out = os.path.join(folder, "page.pgm")
+        try:
+            subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw",
+                            "-r%d" % dpi, "-dFirstPage=%d" % page, "-dLastPage=%d" % page,
+                            "-o", out, pdf], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=120)
+        except subprocess.TimeoutExpired:
+            return None
+        if not os.path.exists(out):
+            return None
+        _, _, pixels = read_pgm(out)
+    return sum(1 for v in pixels if v < 160)
+
+
+def pages_drawn_as_shapes(pdf, boxed, printed_pdf, printed_boxed):
+    """Indices of source pages whose printed page (same index, in a print of
+    as many pages) holds no word pdftotext can read but at least half the
+    source page's ink, where the source page holds visible words: the reader drew its lines as shapes (a turned or
+    mirrored line is written as WordArt, which LibreOffice prints as
+    outlines). Their lines cannot be read in the print, so `whole` leaves
+    them out and counts them."""
+    if len(boxed) != len(printed_boxed):
+        return set()
+    result = set()
+    for k, (page, printed) in enumerate(zip(boxed, printed_boxed)):
+        if not page or printed:
+            continue
+        source_ink, printed_ink = ink(pdf, k + 1), ink(printed_pdf, k + 1)
+        if source_ink and printed_ink is not None and printed_ink >= 0.5 * source_ink:
+            result.add(k)
+    return result
+
+
 def visible_lines(pages, places):
     """The pages' lines less their invisible words (invisible_words'
     places), lines left empty dropped."""
@@ -511,12 +579,17 @@ TEX_SIGNS_AS_PDFTOTEXT_READS_THEM = str.maketrans(
      "\u2016": "k", "\u2032": "0", "\u25B3": "4", "\u2221": "]", "\u03F1": "%",
      "\u2209": "\u2208/", "\u2223": "|", "\u211C": "<", "\u2111": "=", "\u220B": "3",
      "\u2204": "@", "\u228A": "(", "\u2211": "P", "\u220F": "Q", "\u222B": "Z",
-     "\u22C3": "S", "\u22C2": "T"})
+     "\u22C3": "S", "\u22C2": "T",
+     # A double arrow negated by TeX's slash (cmsy's code "6"), which the
+     # print composes into one sign.
+     "\u21CD": "6\u21D0", "\u21CF": "6\u21D2", "\u21CE": "6\u21D4"})
 
 # Signs TeX hangs from a baseline of their own (big operators, radicals, big
-# delimiters): pdftotext reads them into their line or into lines of their
-# own by the fonts' heights, so a printed line is also read without them.
-HANGING_SIGNS = set("\u2211\u220F\u222B\u22C3\u22C2\u221A{}|\u2223")
+# delimiters and the pieces they are built from): pdftotext reads them into
+# their line or into lines of their own by the fonts' heights, so a printed
+# line is also read without them.
+HANGING_SIGNS = set("\u2211\u220F\u222B\u22C3\u22C2\u221A{}|\u2223") | \
+    {chr(c) for c in range(0x239B, 0x23B0)} | {"\u23D0"}
 
 
 def without_hanging(text):
@@ -550,7 +623,8 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
             raw = (w[0].translate(TEX_SIGNS_AS_PDFTOTEXT_READS_THEM) if printed else w[0]
                    for w in line)
             texts = (one_hyphen("".join(c for c in unicodedata.normalize("NFKD", t)
-                                        if not 0xE000 <= ord(c) <= 0xF8FF and not c.isspace()))
+                                        if not 0xE000 <= ord(c) <= 0xF8FF and ord(c) >= 0x20
+                                        and not c.isspace()))
                      for t in raw)
             return [t for t in texts if t]
         return [w[0] for w in line]
@@ -931,8 +1005,11 @@ def main():
         # of the source counted.
         lines_old, whole_old = lines_whole(src_boxed, lo_boxed)
         lost = [] if lost_dir else None
-        lines, whole = lines_whole([overlaid_signs_joined(p)
-                                    for p in visible_lines(src_boxed, hidden_places)],
+        visible = visible_lines(src_boxed, hidden_places)
+        shapes = pages_drawn_as_shapes(pdf, visible, lo, lo_boxed)
+        shape_lines = sum(1 for k in shapes for line in visible[k] if len(line) >= 2)
+        lines, whole = lines_whole([[] if k in shapes else overlaid_signs_joined(gutters_parted(p))
+                                    for k, p in enumerate(visible)],
                                    [visual_lines(p) for p in lo_boxed], lost, joined=True)
         if lost:
             with open(os.path.join(lost_dir, os.path.splitext(key)[0] + ".txt"), "w",
@@ -946,6 +1023,7 @@ def main():
         r.update({"source_pages": len(src_pages), "printed_pages": len(lo_pages),
                   "words": t, "in_place": w, "on_line": v, "lines": lines, "lines_whole": whole,
                   "lines_pdftotext": lines_old, "lines_whole_pdftotext": whole_old,
+                  "shape_pages": len(shapes), "shape_lines": shape_lines,
                   "placed_words": placed_total, "placed": placed, "offsets": offsets})
         results.append(r)
         pages_note = "%3d/%-3d" % (len(src_pages), len(lo_pages))
@@ -985,6 +1063,12 @@ def main():
     print("  lines whole   %5.1f %%  %5.1f %%" % total_and_median("lines_whole", "lines", printed))
     print("    as first measured %5.1f %%  %5.1f %%" %
           total_and_median("lines_whole_pdftotext", "lines_pdftotext", printed))
+    drawn = [r for r in printed if r.get("shape_pages")]
+    if drawn:
+        print("    left out: %d lines on %d pages the print draws as shapes (%s)" %
+              (sum(r["shape_lines"] for r in drawn), sum(r["shape_pages"] for r in drawn),
+               ", ".join("%s %d" % (os.path.basename(r["file"]), r["shape_pages"])
+                         for r in drawn)))
     print("  reading order %5.1f %%  %5.1f %%  (%d of %d words)" %
           (total_and_median("order_kept", "order_words", results) +
            (sum(r["order_kept"] for r in results), sum(r["order_words"] for r in results))))
