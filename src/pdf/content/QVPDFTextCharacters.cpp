@@ -184,8 +184,8 @@ void QVPDF_MapSymbolPrivateUse(QVPDF_SymbolSet set, uint32_t* units, int count) 
     if (!glyph)
         return;
     const std::u16string sign = BuiltinFontWidths::unicodeForGlyphName(glyph);
-    // The Symbol glyphs whose names give one character (all but the few
-    // pieces of large brackets and radicals Adobe gave private-use values).
+    // The Symbol glyphs whose names give one character (all but the
+    // radical's extender and the Apple logo, which keep private-use values).
     if (sign.size() == 1 && (sign[0] < 0xE000 || sign[0] > 0xF8FF))
         units[0] = sign[0];
 }

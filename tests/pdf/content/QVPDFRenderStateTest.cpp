@@ -249,7 +249,9 @@ TEST(QVPDFTextCharacters, SymbolFontsPrivateUseCharactersBecomeTheirSigns) {
         {S::Symbol, {0xF0B7}, {0x2022}},            // bullet
         {S::Symbol, {0xF061}, {0x03B1}},            // alpha
         {S::Symbol, {0xF0A3}, {0x2264}},            // less or equal
-        {S::Symbol, {0xF0E6}, {0xF0E6}},            // a bracket piece: no sign
+        {S::Symbol, {0xF0E6}, {0x239B}},            // a big bracket's top piece
+        {S::Symbol, {0xF0EF}, {0x23AA}},            // a big brace's extender
+        {S::Symbol, {0xF060}, {0xF060}},            // the radical's extender: no sign
         {S::Symbol, {0xE0FC}, {0xE0FC}},            // outside the range
         {S::None, {0xF0FC}, {0xF0FC}},
     };

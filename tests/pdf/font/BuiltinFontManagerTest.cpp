@@ -152,6 +152,13 @@ TEST(BuiltinFontWidths, GlyphNamesResolveByTheGlyphListRules) {
         // the extension font's wide accents (\widetilde, \widehat)
         {"tildewider", u"\u02DC"},
         {"hatwide", u"\u02C6"},
+        // the pieces of big brackets and braces (Symbol's and the extension
+        // font's): Unicode's signs, not the list's private-use values
+        {"parenlefttp", u"\u239B"},
+        {"bracketrightex", u"\u23A5"},
+        {"braceleftmid", u"\u23A8"},
+        {"braceex", u"\u23AA"},
+        {"radicalex", u"\uF8E5"}, // no sign of its own
         {"uni233", u""},  // not a group of four hex digits
         {"uniD800", u""}, // a lone surrogate is no character
         {"u110000", u""}, // beyond Unicode
