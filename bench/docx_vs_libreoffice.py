@@ -44,9 +44,9 @@ heading a few points taller does not misplace everything after it:
             hyphen one sign (a soft hyphen drawn on the page is a hyphen;
             pdftotext keeps its code), and with the print's signs that TeX
             draws from its symbol fonts read as pdftotext reads the source's
-            ("≠" as "6=", "↦" as "7→", "∥" as "k", "⟨⟩" as "hi", "′" as
-            "0", "∑" as "P", "∫" as "Z": it reads those glyphs by their
-            codes). A source line whose words of one size stand a gap
+            ("≠" as "6=", "↦" as "7→", "↪" as ",→", "∥" as "k", "⟨⟩" as
+            "hi", "′" as "0", "∑" as "P", "∫" as "Z": it reads those glyphs
+            by their codes). A source line whose words of one size stand a gap
             wider than their height apart on baselines more than a point
             apart is two lines (two columns pdftotext read as one across a
             narrow gutter). A source page whose printed page holds no word
@@ -582,7 +582,9 @@ TEX_SIGNS_AS_PDFTOTEXT_READS_THEM = str.maketrans(
      "\u22C3": "S", "\u22C2": "T",
      # A double arrow negated by TeX's slash (cmsy's code "6"), which the
      # print composes into one sign.
-     "\u21CD": "6\u21D0", "\u21CF": "6\u21D2", "\u21CE": "6\u21D4"})
+     "\u21CD": "6\u21D0", "\u21CF": "6\u21D2", "\u21CE": "6\u21D4",
+     # TeX's hooked arrow: the hook (cmmi's code ",") and the arrow.
+     "\u21AA": ",\u2192"})
 
 # Signs TeX hangs from a baseline of their own (big operators, radicals, big
 # delimiters and the pieces they are built from): pdftotext reads them into
