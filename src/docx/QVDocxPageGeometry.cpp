@@ -320,11 +320,7 @@ bool hangingSign(const LinePart& part) {
         return false;
     if (qvpdf_marks::hangsFromBaseline(*r))
         return true;
-    const char16_t c = first;
-    return count == 1 &&
-           ((c >= 0x221A && c <= 0x221C) || c == 0x2211 || c == 0x220F || c == 0x2210 ||
-            (c >= 0x222B && c <= 0x2230) || (c >= 0x22C0 && c <= 0x22C3) ||
-            (c >= 0x2A00 && c <= 0x2A06));
+    return count == 1 && qvpdf_marks::isBigOperator(first);
 }
 
 /// How many letters (not blanks) a part's runs hold.

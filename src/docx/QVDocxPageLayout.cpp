@@ -939,10 +939,10 @@ void lowerHangingSigns(const LinePart& runs) {
     // delimiters (a glyph of another font whose box starts at its baseline
     // is no such sign).
     const auto bigSign = [](const std::u16string& t) {
-        static const std::u16string signs =
-            u"\u2211\u220F\u2210\u222B\u222C\u222D\u222E\u22C0\u22C1\u22C2\u22C3\u2A00"
-            u"\u2A01\u2A02\u2A04\u2A06\u221A()[]{}\u27E8\u27E9\u2308\u2309\u230A\u230B|\u2016/\\";
-        return t.size() == 1 && signs.find(t[0]) != std::u16string::npos;
+        static const std::u16string delimiters =
+            u"()[]{}\u27E8\u27E9\u2308\u2309\u230A\u230B|\u2016/\\";
+        return t.size() == 1 && (qvpdf_marks::isBigOperator(t[0]) ||
+                                 delimiters.find(t[0]) != std::u16string::npos);
     };
     const double base = boxOf(runs).base;
     for (const RunPtr& r : runs) {

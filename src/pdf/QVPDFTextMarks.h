@@ -99,6 +99,14 @@ template <class Run> size_t glyphAt(const Run& r, double x) {
 
 } // namespace detail
 
+/// Whether `c` is a radical or a big operator (a sum, a product, an
+/// integral, an n-ary union or intersection ...).
+inline bool isBigOperator(char16_t c) {
+    return (c >= 0x221A && c <= 0x221C) || c == 0x2211 || c == 0x220F || c == 0x2210 ||
+           (c >= 0x222B && c <= 0x2230) || (c >= 0x22C0 && c <= 0x22C3) ||
+           (c >= 0x2A00 && c <= 0x2A06);
+}
+
 /// Whether a run's glyph box starts at its baseline (less than a tenth of
 /// its size above it): a glyph TeX hangs from its baseline, as every glyph
 /// of its extension font (a big operator, a big delimiter or its pieces).
