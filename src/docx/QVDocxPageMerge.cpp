@@ -39,8 +39,13 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
     double end = first->ctmInfo().xLeft + first->textWidth();
     const QVDocx_RPr reference = first->rProperty();
 
-    const double wordSpace =
-        std::max(first->spaceWidth(), static_cast<double>(kMinimumSpaceShare * reference.sz));
+    // The narrowest word space of the group's pieces: a symbol font has no
+    // space of its own, and its guessed half em let a quad between a formula
+    // and its condition ("(2t − 1)  falls") pass for one blank.
+    const auto spaceOf = [&](const QVDocxRunText& run) {
+        return std::max(run.spaceWidth(), static_cast<double>(kMinimumSpaceShare * reference.sz));
+    };
+    double wordSpace = spaceOf(*first);
     // A blank of the group drawn from inside the glyphs before it, and where
     // those glyphs end.
     size_t insideBlank = std::string::npos;
@@ -93,6 +98,7 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
             insideBlank = std::string::npos;
         }
         gap = std::max(gap, 0.0);
+        wordSpace = std::min(wordSpace, spaceOf(run));
         if (gap > kQVDocxTabGapSpaces * wordSpace)
             break;
         if (gap >= kWordGap) {

@@ -180,6 +180,18 @@ TEST(QVDocxRunMerging, SpacesForAGapAreBounded) {
     EXPECT_EQ(mergedTexts(close), (std::vector<std::u16string>{u"a b"}));
 }
 
+TEST(QVDocxRunMerging, TheNarrowestSpaceOfTheGroupMeasuresItsGaps) {
+    // A formula's minus from a symbol font (no space glyph: half an em
+    // guessed), its text after it in a text font (a third of an em), and a
+    // quad before the condition ("(2t − 1)  falls"): two text spaces and
+    // more part the line, whichever piece came first.
+    const float size = 10.9f;
+    Runs runs{run({u"\u2212", 308.58, 8.49, 0, 100, size, 5.45}),
+              run({u"1)", 319.49, 9.70, 1, 100, size, 3.63}),
+              run({u"falls", 340.03, 19.05, 2, 100, size, 3.63})};
+    EXPECT_EQ(mergedTexts(runs), (std::vector<std::u16string>{u"\u2212 1)", u"falls"}));
+}
+
 TEST(QVDocxRunMerging, PieceCarryingItsOwnSpaceGetsNoSecond) {
     EXPECT_EQ(mergedTexts({run({u"a ", 10, 13, 0}), run({u"b", 25, 10, 1})}),
               std::vector<std::u16string>{u"a b"});
