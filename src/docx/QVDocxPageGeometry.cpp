@@ -581,7 +581,7 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
     }
     // Left to right, equal left edges keeping their order.
     std::stable_sort(taken.begin(), taken.end(), [](const LinePart& a, const LinePart& b) {
-        return _leftXOfLinePartArray(a) < _leftXOfLinePartArray(b);
+        return QVDocx_EdgeKey(_leftXOfLinePartArray(a)) < QVDocx_EdgeKey(_leftXOfLinePartArray(b));
     });
     return taken;
 }

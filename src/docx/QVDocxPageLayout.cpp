@@ -158,8 +158,16 @@ void removeTaken(std::vector<T>& list, const std::vector<T>& taken) {
 }
 
 void sortLeftToRight(LineSect& parts) {
+    // Parts starting at one x stand over each other (a small fraction's
+    // numerator and denominator, centred alike): the upper reads first, as
+    // "1 over 2"; in the order found, the denominator could print first.
     std::stable_sort(parts.begin(), parts.end(), [](const LinePart& a, const LinePart& b) {
-        return QVDocxPage::_leftXOfLinePartArray(a) < QVDocxPage::_leftXOfLinePartArray(b);
+        const double aLeft = QVDocx_EdgeKey(QVDocxPage::_leftXOfLinePartArray(a));
+        const double bLeft = QVDocx_EdgeKey(QVDocxPage::_leftXOfLinePartArray(b));
+        if (aLeft != bLeft)
+            return aLeft < bLeft;
+        return QVDocxPage::_maxBaseLineOfLinePartArray(a) <
+               QVDocxPage::_maxBaseLineOfLinePartArray(b);
     });
 }
 

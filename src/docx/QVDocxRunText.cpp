@@ -64,6 +64,10 @@ bool QVDocx_IsArrowOrRule(const std::u16string& text) {
     return signs > 0;
 }
 
+double QVDocx_EdgeKey(double x) {
+    return std::round(x * 100.0);
+}
+
 bool QVDocx_IsLeader(char16_t c) {
     return c == u'.' || c == 0x2026 || c == 0x00B7;
 }

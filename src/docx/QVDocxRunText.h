@@ -60,6 +60,11 @@ private:
 /// 28 pt title kerns "L’" 3.6 pt back).
 double QVDocx_GlyphOverlap(double size);
 
+/// A left edge in hundredths of a point, to tell pieces starting at one x:
+/// the page's arithmetic leaves two pieces centred alike (a small fraction's
+/// numerator and denominator) a rounding apart.
+double QVDocx_EdgeKey(double x);
+
 /// How far a piece may start back over the text before it and continue it:
 /// QVDocx_GlyphOverlap, or up to 0.6 of the size where both are signs a
 /// long arrow or a rule is built of, the piece's first after the text's last

@@ -1451,6 +1451,31 @@ TEST(QVDocxPageLayout, AnExponentUnderAnArrowsLabelStaysOnItsLine) {
 // and the row read the numerators between its parts and the first
 // denominator after its last). Small lines beside larger text, left-aligned
 // one under another (a page's footer), are no fraction.
+TEST(QVDocxPageLayout, ASmallFractionInItsLineReadsItsNumeratorFirst) {
+    // "1 over 2" in running text, numerator and denominator centred alike:
+    // the page's arithmetic leaves the denominator, drawn first, a rounding
+    // left of the numerator. The line reads "1" then "2", whichever way the
+    // pieces were drawn.
+    for (const bool denominatorFirst : {true, false}) {
+        SCOPED_TRACE(denominatorFirst);
+        PageBuilder b;
+        b.on(u"Dann sei d(z, w) :=", 110.0, 214.9, 11, 558.0);
+        if (denominatorFirst)
+            b.on(u"2", 219.1819, 223.4, 8, 561.8);
+        b.on(u"1", 219.1820, 223.4, 8, 553.7);
+        if (!denominatorFirst)
+            b.on(u"2", 219.1819, 223.4, 8, 561.8);
+        b.on(u"| ln DV(a, z)| und heißt Metrik.", 224.6, 380.0, 11, 558.0);
+        b.page()._creatParagraphs();
+        const auto lines = b.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        const size_t one = lines[0].find(u'1'), two = lines[0].find(u'2');
+        ASSERT_NE(one, std::u16string::npos);
+        ASSERT_NE(two, std::u16string::npos);
+        EXPECT_LT(one, two);
+    }
+}
+
 TEST(QVDocxPageLayout, SmallFractionsStandOnRowsOverAndUnderTheirFormula) {
     const auto has = [](const std::u16string& line, const std::u16string& piece) {
         return line.find(piece) != std::u16string::npos;
