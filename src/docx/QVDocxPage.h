@@ -125,6 +125,11 @@ public:
     /// `next`: the line read after it, where a small fraction's
     /// denominators may stand; marked as a stacked row when they do.
     static LineSect stackedRowsApart(const LineSect& line, const LineSect& next = {});
+    /// A line's parts (left to right) with the small rows over and under its
+    /// main row that stand over each other, each an em wide at least (a
+    /// small fraction kept in its line), read upper row first: left to
+    /// right, the numerator's pieces and the denominator's alternated.
+    static LineSect fractionRowsInOrder(const LineSect& line);
     /// Whether `labels`, smaller than `line`'s text, stand over or under an
     /// arrow of it (the row of labels read before the arrow's line).
     static bool labelRowOver(const LineSect& labels, const LineSect& line);

@@ -948,3 +948,77 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
     ordered.insert(ordered.end(), after.begin(), after.end());
     return ordered;
 }
+
+LineSect QVDocxPage::fractionRowsInOrder(const LineSect& line) {
+    const std::pair<double, double> row = mainRowOf(line);
+    const double mainBase = row.first, mainSize = row.second;
+    if (!(mainSize > 0))
+        return line;
+    const auto offRow = [&](const LinePart& part) {
+        return letters(part) > 0 && !hangingSign(part) && sizeOf(part) < kFullSizeShare * mainSize &&
+               std::fabs(_maxBaseLineOfLinePartArray(part) - mainBase) >= kLineTolerance;
+    };
+    const auto above = [&](const LinePart& part) {
+        return _maxBaseLineOfLinePartArray(part) < mainBase;
+    };
+    LineSect ordered;
+    ordered.reserve(line.size());
+    for (size_t i = 0; i < line.size();) {
+        if (!offRow(line[i])) {
+            ordered.push_back(line[i++]);
+            continue;
+        }
+        size_t j = i;
+        while (j < line.size() && offRow(line[j]))
+            ++j;
+        // A piece of the stretch over or under a piece on the baseline's other
+        // side belongs to a fraction; the pieces ending before the first such
+        // piece are scripts of the row before them.
+        std::vector<char> paired(j - i, 0);
+        double fractionLeft = std::numeric_limits<double>::infinity();
+        const double inf = std::numeric_limits<double>::infinity();
+        double overLeft = inf, overRight = -inf, underLeft = inf, underRight = -inf;
+        for (size_t a = i; a < j; ++a)
+            for (size_t b = i; b < j; ++b)
+                if (above(line[a]) && !above(line[b]) &&
+                    std::min(inkRight(line[a]), inkRight(line[b])) -
+                            std::max(_leftXOfLinePartArray(line[a]),
+                                     _leftXOfLinePartArray(line[b])) >
+                        0) {
+                    paired[a - i] = paired[b - i] = 1;
+                    fractionLeft = std::min({fractionLeft, _leftXOfLinePartArray(line[a]),
+                                             _leftXOfLinePartArray(line[b])});
+                }
+        for (size_t k = i; k < j; ++k) {
+            if (!paired[k - i])
+                continue;
+            const double left = _leftXOfLinePartArray(line[k]), right = inkRight(line[k]);
+            if (above(line[k])) {
+                overLeft = std::min(overLeft, left);
+                overRight = std::max(overRight, right);
+            } else {
+                underLeft = std::min(underLeft, left);
+                underRight = std::max(underRight, right);
+            }
+        }
+        // Rows an em wide at least: an index and a prime over it ("γ₁′"), or
+        // a sum's short limits, are scripts read as they stand.
+        if (!(overRight - overLeft >= mainSize && underRight - underLeft >= mainSize)) {
+            ordered.insert(ordered.end(), line.begin() + static_cast<std::ptrdiff_t>(i),
+                           line.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
+            continue;
+        }
+        LineSect over, under;
+        for (size_t k = i; k < j; ++k) {
+            if (!paired[k - i] && inkRight(line[k]) <= fractionLeft + kLineTolerance)
+                ordered.push_back(line[k]);
+            else
+                (above(line[k]) ? over : under).push_back(line[k]);
+        }
+        ordered.insert(ordered.end(), over.begin(), over.end());
+        ordered.insert(ordered.end(), under.begin(), under.end());
+        i = j;
+    }
+    return ordered;
+}

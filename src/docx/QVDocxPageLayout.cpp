@@ -920,13 +920,36 @@ void raiseInlineScripts(const LinePart& runs) {
                 distance = d;
             }
         }
-        if (!base)
+        if (!base) {
+            // A piece of a raised or lowered row with no larger run near it
+            // (a numerator's sign after its first letter) stands as the
+            // row's piece of its size just before it.
+            const QVDocxRunText* before = nullptr;
+            double nearest = 0;
+            for (const RunPtr& q : runs) {
+                const double g = start(r) - glyphEnd(*q);
+                if (q == r || blankRun(*q) || q->rProperty().position == 0 ||
+                    q->rProperty().scrpit != 0 || q->rProperty().sz != size ||
+                    std::fabs(q->ctmInfo().yBase - r->ctmInfo().yBase) >= kLeastScriptRaise ||
+                    !(g > -kOverlapApart && g <= size) || (before && g >= nearest))
+                    continue;
+                before = q.get();
+                nearest = g;
+            }
+            if (before) {
+                QVDocx_RPr p = r->rProperty();
+                p.position = before->rProperty().position;
+                r->setRProperty(std::move(p));
+            }
             continue;
+        }
         const double raise = base->ctmInfo().yBase - r->ctmInfo().yBase;
         if (std::fabs(raise) < kLeastScriptRaise || std::fabs(raise) > base->rProperty().sz)
             continue;
         QVDocx_RPr p = r->rProperty();
-        p.position = static_cast<float>(raise);
+        // A script of a raised or lowered run (a numerator's index) stands
+        // off that run's place, which is off the line's baseline.
+        p.position = static_cast<float>(raise + base->rProperty().position);
         r->setRProperty(std::move(p));
     }
 }
@@ -1279,6 +1302,7 @@ void QVDocxPage::_creatParagraphs() {
                     line.erase(line.begin());
                 if (line.empty())
                     continue;
+                line = fractionRowsInOrder(line);
                 const LinePart lineRuns = runsOfLine(line);
                 raiseInlineScripts(lineRuns);
                 lowerHangingSigns(lineRuns);

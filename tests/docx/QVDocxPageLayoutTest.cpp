@@ -1476,6 +1476,68 @@ TEST(QVDocxPageLayout, ASmallFractionInItsLineReadsItsNumeratorFirst) {
     }
 }
 
+TEST(QVDocxPageLayout, AFractionKeptInItsLineReadsRowByRow) {
+    // "c = a (x₁−x₀)/(x₁−x∞)" set close after its "a", so kept in its line:
+    // left to right its numerator's and denominator's pieces alternated
+    // ("x x 1 1 − − x x 0 ∞"), and the numerator's sign, an em from "a",
+    // stayed on the baseline. The numerator reads first and stands raised,
+    // its index with it; the denominator lowered.
+    PageBuilder b;
+    b.on(u"c = a", 271.0, 296.0, 11, 404.6);
+    const struct {
+        const char16_t* text;
+        double left, right;
+        float size;
+        double base;
+    } pieces[] = {
+        {u"x", 299.1, 303.8, 8, 400.1}, {u"1", 303.8, 306.5, 6, 401.3},
+        {u"\u2212", 308.0, 314.6, 8, 400.1}, {u"x", 314.6, 319.3, 8, 400.1},
+        {u"0", 319.3, 322.9, 6, 401.3},
+        {u"x", 297.2, 302.0, 8, 408.4}, {u"1", 302.0, 305.6, 6, 409.5},
+        {u"\u2212", 306.1, 312.7, 8, 408.4}, {u"x", 312.7, 317.5, 8, 408.4},
+        {u"\u221E", 317.5, 324.0, 6, 409.4},
+    };
+    for (const auto& p : pieces)
+        b.on(p.text, p.left, p.right, p.size, p.base);
+    b.page()._creatParagraphs();
+    const auto lines = b.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    std::u16string bare;
+    for (char16_t c : lines[0])
+        if (c != u' ')
+            bare += c;
+    EXPECT_EQ(bare, u"c=ax1\u2212x0x1\u2212x\u221E");
+    for (const auto& p : b.page().paragraphArray())
+        for (const auto& r : p->runArray()) {
+            const auto* t = r->asRunText();
+            if (!t || t->runText().find_first_not_of(u' ') == std::u16string::npos)
+                continue;
+            const double base = t->ctmInfo().yBase;
+            const float position = t->rProperty().position;
+            SCOPED_TRACE(std::string(t->runText().begin(), t->runText().end()) + " at " +
+                         std::to_string(base));
+            if (base < 404.0)
+                EXPECT_GT(position, 2.f);
+            else if (base > 405.0)
+                EXPECT_LT(position, -2.f);
+            else
+                EXPECT_EQ(position, 0.f);
+        }
+
+    // An index and a prime over it are no fraction: they read as they stand.
+    PageBuilder scripts;
+    scripts.on(u"Wege \u03B3", 110.0, 140.0, 11, 300.0);
+    scripts.on(u"1", 140.0, 144.0, 8, 301.6);
+    scripts.on(u"\u2032", 140.3, 143.0, 8, 296.0);
+    scripts.on(u"von a nach b", 147.0, 200.0, 11, 300.0);
+    scripts.page()._creatParagraphs();
+    const auto scriptLines = scripts.lines();
+    ASSERT_EQ(scriptLines.size(), 1u);
+    const size_t index = scriptLines[0].find(u'1'), prime = scriptLines[0].find(u'\u2032');
+    ASSERT_NE(prime, std::u16string::npos);
+    EXPECT_LT(index, prime);
+}
+
 TEST(QVDocxPageLayout, SmallFractionsStandOnRowsOverAndUnderTheirFormula) {
     const auto has = [](const std::u16string& line, const std::u16string& piece) {
         return line.find(piece) != std::u16string::npos;
