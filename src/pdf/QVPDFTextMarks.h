@@ -336,14 +336,132 @@ template <class Run> void foldSlashesIntoSigns(std::vector<std::shared_ptr<Run>>
     }
 }
 
+namespace detail {
+
+/// A piece of a tall bracket, brace or integral: the sign the whole stands
+/// for, which end or part it is, and how tall TeX's extension font draws it
+/// below its baseline, in ems.
+struct BracketPiece {
+    char16_t sign = 0;
+    enum Part { Top, Middle, Bottom } part = Top;
+    double depth = 0;
+};
+
+inline BracketPiece bracketPiece(char16_t c) {
+    using P = BracketPiece;
+    switch (c) {
+    case u'\u239B': return {u'(', P::Top, 1.8};
+    case u'\u239C': return {u'(', P::Middle, 0.6};
+    case u'\u239D': return {u'(', P::Bottom, 1.8};
+    case u'\u239E': return {u')', P::Top, 1.8};
+    case u'\u239F': return {u')', P::Middle, 0.6};
+    case u'\u23A0': return {u')', P::Bottom, 1.8};
+    case u'\u23A1': return {u'[', P::Top, 1.8};
+    case u'\u23A2': return {u'[', P::Middle, 0.6};
+    case u'\u23A3': return {u'[', P::Bottom, 1.8};
+    case u'\u23A4': return {u']', P::Top, 1.8};
+    case u'\u23A5': return {u']', P::Middle, 0.6};
+    case u'\u23A6': return {u']', P::Bottom, 1.8};
+    case u'\u23A7': return {u'{', P::Top, 0.9};
+    case u'\u23A8': return {u'{', P::Middle, 1.8};
+    case u'\u23A9': return {u'{', P::Bottom, 0.9};
+    case u'\u23AB': return {u'}', P::Top, 0.9};
+    case u'\u23AC': return {u'}', P::Middle, 1.8};
+    case u'\u23AD': return {u'}', P::Bottom, 0.9};
+    // The brace's extender serves both braces.
+    case u'\u23AA': return {0, P::Middle, 0.3};
+    case u'\u2320': return {u'\u222B', P::Top, 0.9};
+    case u'\u23AE': return {u'\u222B', P::Middle, 0.4};
+    case u'\u2321': return {u'\u222B', P::Bottom, 0.9};
+    default: return {};
+    }
+}
+
+/// Sets a sign hanging from its baseline (the top piece of a column whose
+/// glyphs reach down to `foot`) on the baseline that centres it on the
+/// column, boxed as a glyph standing on that baseline: a sign's middle
+/// stands a quarter of an em over its baseline.
+template <class Run> void standCentred(Run& r, double foot) {
+    const double size = em(r);
+    const double base = (baseline(r) + foot) / 2 + 0.25 * size;
+    QVPDF_CTMInfo g = r.ctmInfo();
+    g.yTop += base - g.yBase;
+    g.yBase = base;
+    g.yAscent = base - 0.75 * size;
+    g.yDescent = g.yBottom = base + 0.25 * size;
+    g.topLeft.y = g.yAscent;
+    g.bottomLeft.y = g.yDescent;
+    r.setCtmInfo(g);
+}
+
+} // namespace detail
+
+/// The pieces of a tall bracket, brace or integral read as the one sign the
+/// page shows: TeX builds them from glyphs of its extension font, each
+/// hanging from its baseline, set one under another at one place ("⎧ ⎪ ⎨ ⎪
+/// ⎩"); apart, each piece stood on a line of its own, over and under the
+/// formula. A column from a top piece down to its bottom piece, each piece
+/// within its own height of the one above, becomes its sign ("{") centred
+/// on the column (standCentred); the other pieces go. A run folded away is
+/// reset.
+template <class Run> void foldBracketPieces(std::vector<std::shared_ptr<Run>>& runs) {
+    using namespace detail;
+    std::vector<std::shared_ptr<Run>*> pieces;
+    for (std::shared_ptr<Run>& r : runs)
+        if (r && r->runText().size() == 1 && bracketPiece(r->runText()[0]).depth > 0 &&
+            hangsFromBaseline(*r) && em(*r) > 0)
+            pieces.push_back(&r);
+    if (pieces.size() < 2)
+        return;
+    std::stable_sort(pieces.begin(), pieces.end(), [](const auto* a, const auto* b) {
+        return baseline(**a) < baseline(**b);
+    });
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (!*pieces[i])
+            continue;
+        Run& top = **pieces[i];
+        const BracketPiece head = bracketPiece(top.runText()[0]);
+        if (head.part != BracketPiece::Top)
+            continue;
+        const double size = em(top);
+        std::vector<size_t> column{i};
+        double reach = baseline(top) + (head.depth + 0.5) * size;
+        bool closed = false;
+        for (size_t j = i + 1; j < pieces.size() && !closed; ++j) {
+            const Run* below = pieces[j]->get();
+            if (!below)
+                continue;
+            if (baseline(*below) > reach)
+                break;
+            const BracketPiece piece = bracketPiece(below->runText()[0]);
+            if (std::fabs(start(*below) - start(top)) >= 0.5 || std::fabs(em(*below) - size) >= 0.1 ||
+                (piece.sign != head.sign && piece.sign != 0) || piece.part == BracketPiece::Top)
+                continue;
+            column.push_back(j);
+            reach = baseline(*below) + (piece.depth + 0.5) * size;
+            closed = piece.part == BracketPiece::Bottom;
+        }
+        if (!closed)
+            continue;
+        const Run& bottom = **pieces[column.back()];
+        standCentred(top, baseline(bottom) + bracketPiece(bottom.runText()[0]).depth * size);
+        top.runText() = std::u16string(1, head.sign);
+        for (size_t k = 1; k < column.size(); ++k)
+            pieces[column[k]]->reset();
+    }
+}
+
 /// The pieces of a tall delimiter read as the one sign the page shows: TeX
 /// builds a tall bar from glyphs of its extension font, each hanging from
 /// its baseline (its box starts there), set one under another at one place,
-/// which read "∣ ∣ ∣". The top piece stays; a piece repeating the one above
-/// it at its place, at most an em and a half lower, goes. A run folded away
-/// is reset.
+/// which read "∣ ∣ ∣". The top piece stays, centred on the column
+/// (standCentred; a piece is 0.6 of an em tall); a piece repeating the one
+/// above it at its place, at most an em and a half lower, goes. A run folded
+/// away is reset. Brackets, braces and integrals built of pieces are folded
+/// first (foldBracketPieces).
 template <class Run> void foldDelimiterPieces(std::vector<std::shared_ptr<Run>>& runs) {
     using namespace detail;
+    foldBracketPieces(runs);
     const auto size = [](const Run& r) { return std::fabs(double(r.ctmInfo().fontSize.width)); };
     std::vector<std::shared_ptr<Run>*> pieces;
     for (std::shared_ptr<Run>& r : runs)
@@ -357,7 +475,7 @@ template <class Run> void foldDelimiterPieces(std::vector<std::shared_ptr<Run>>&
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (!*pieces[i])
             continue;
-        const Run& above = **pieces[i];
+        Run& above = **pieces[i];
         double lowest = baseline(above);
         for (size_t j = i + 1; j < pieces.size(); ++j) {
             std::shared_ptr<Run>& below = *pieces[j];
@@ -372,6 +490,8 @@ template <class Run> void foldDelimiterPieces(std::vector<std::shared_ptr<Run>>&
                 below.reset();
             }
         }
+        if (lowest > baseline(above))
+            standCentred(above, lowest + 0.6 * em(above));
     }
 }
 

@@ -64,6 +64,17 @@ public:
         run->setCtmInfo(g);
         return *this;
     }
+    /// A glyph TeX's extension font hangs from baseline `base` (its box from
+    /// the baseline down), as the capture measures it: its em above the
+    /// baseline, its box below.
+    PageBuilder& hanging(std::u16string s, double x, double base, float size, double width) {
+        text(std::move(s), x, base, size, 0.6 * size, width, 0.0);
+        auto& run = page_.allRunTextArray().back();
+        QVPDF_CTMInfo g = run->ctmInfo();
+        g.yTop = base - size;
+        run->setCtmInfo(g);
+        return *this;
+    }
     QVDocxPage& page() { return page_; }
 
     /// The texts of the paragraphs that hold text (blank lines left out).
@@ -1451,6 +1462,43 @@ TEST(QVDocxPageLayout, AnExponentUnderAnArrowsLabelStaysOnItsLine) {
 // and the row read the numerators between its parts and the first
 // denominator after its last). Small lines beside larger text, left-aligned
 // one under another (a page's footer), are no fraction.
+TEST(QVDocxPageLayout, ABraceBuiltOfPiecesIsOneSignOnTheRowItCentres) {
+    // "wobei H = { (x₁ … xₙ) ∈ R | x = 0 } und P ist.": each brace of five
+    // pieces hung one under another from 410 to 456 pt. Apart, the top
+    // pieces stood on lines of their own far over the formula.
+    PageBuilder b;
+    const double base = 435.9;
+    b.on(u"wobei H =", 109.6, 195.0, 10.9f, base);
+    const double pieces[] = {410.3, 420.1, 423.3, 443.0, 446.3};
+    const char16_t* left[] = {u"\u23A7", u"\u23AA", u"\u23A8", u"\u23AA", u"\u23A9"};
+    const char16_t* right[] = {u"\u23AB", u"\u23AA", u"\u23AC", u"\u23AA", u"\u23AD"};
+    for (int k = 0; k < 5; ++k)
+        b.hanging(left[k], 197.7, pieces[k], 10.9f, 9.7);
+    b.on(u"x1", 225.2, 236.0, 10.9f, 419.5);
+    b.on(u"\u2208 R", 254.6, 272.0, 10.9f, base);
+    b.on(u"x = 0", 298.9, 342.0, 10.9f, base);
+    b.on(u"xn", 219.3, 231.0, 10.9f, 452.2);
+    for (int k = 0; k < 5; ++k)
+        b.hanging(right[k], 344.1, pieces[k], 10.9f, 9.7);
+    b.on(u"und P ist.", 357.9, 400.0, 10.9f, base);
+    b.page()._creatParagraphs();
+    const auto lines = b.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], u"x1");
+    EXPECT_EQ(lines[2], u"xn");
+    const std::u16string& row = lines[1];
+    const size_t open = row.find(u'{'), close = row.find(u'}');
+    ASSERT_NE(open, std::u16string::npos);
+    ASSERT_NE(close, std::u16string::npos);
+    EXPECT_LT(row.find(u"wobei H ="), open);
+    EXPECT_LT(open, row.find(u"x = 0"));
+    EXPECT_LT(row.find(u"x = 0"), close);
+    EXPECT_LT(close, row.find(u"und P ist."));
+    for (const auto& line : lines)
+        for (char16_t c : line)
+            EXPECT_FALSE(c >= 0x239B && c <= 0x23AD) << static_cast<int>(c);
+}
+
 TEST(QVDocxPageLayout, ASmallFractionInItsLineReadsItsNumeratorFirst) {
     // "1 over 2" in running text, numerator and denominator centred alike:
     // the page's arithmetic leaves the denominator, drawn first, a rounding
