@@ -589,8 +589,11 @@ TEX_SIGNS_AS_PDFTOTEXT_READS_THEM = str.maketrans(
 # Signs TeX hangs from a baseline of their own (big operators, radicals, big
 # delimiters and the pieces they are built from): pdftotext reads them into
 # their line or into lines of their own by the fonts' heights, so a printed
-# line is also read without them.
-HANGING_SIGNS = set("\u2211\u220F\u222B\u22C3\u22C2\u221A{}|\u2223") | \
+# line is also read without them. Big parentheses and brackets too: their
+# extension-font codes read as control characters, which are left out, so
+# the source's reading of a matrix's row has none of the "(" the print shows
+# for its tall parenthesis.
+HANGING_SIGNS = set("\u2211\u220F\u222B\u22C3\u22C2\u221A{}|\u2223()[]") | \
     {chr(c) for c in range(0x239B, 0x23B0)} | {"\u23D0"}
 
 
