@@ -256,6 +256,8 @@ bool listLabel(const LinePart& part) {
            all([](char16_t c) { return c == u'i' || c == u'v' || c == u'x'; });
 }
 
+bool blankRun(const QVDocxRunText& r);
+
 Div columnsOfBand(const Div& band, double pageWidth) {
     LineSect parts;
     for (const LineSect& sect : band)
@@ -272,6 +274,27 @@ Div columnsOfBand(const Div& band, double pageWidth) {
             columns.back().insert(columns.back().end(), column.begin(), column.end());
         else
             columns.push_back(std::move(column));
+    }
+    // A column of blanks alone (the spaces a form sets between its check
+    // boxes and their labels) prints nothing: it took no paragraph, so no
+    // column break, and the text of the column after it flowed into its
+    // narrow room. Its blanks go with the column after it (the last: before).
+    const auto blanksOnly = [](const LineSect& column) {
+        return std::all_of(column.begin(), column.end(), [](const LinePart& part) {
+            return std::all_of(part.begin(), part.end(),
+                               [](const RunPtr& r) { return blankRun(*r); });
+        });
+    };
+    for (size_t k = 0; columns.size() > 1 && k < columns.size();) {
+        if (!blanksOnly(columns[k])) {
+            ++k;
+            continue;
+        }
+        if (k + 1 < columns.size())
+            columns[k + 1].insert(columns[k + 1].begin(), columns[k].begin(), columns[k].end());
+        else
+            columns[k - 1].insert(columns[k - 1].end(), columns[k].begin(), columns[k].end());
+        columns.erase(columns.begin() + static_cast<long>(k));
     }
     // A column of list labels alone belongs to the items beside it: as a
     // column of its own, the document read every label before the first

@@ -1321,6 +1321,35 @@ TEST(QVDocxPageLayout, ColumnsTooNarrowOrTooManyAreJoined) {
         EXPECT_LE(p->sectProperty().cols.num, 45);
 }
 
+TEST(QVDocxPageLayout, AColumnOfBlanksAloneIsNoColumnOfItsOwn) {
+    // A form's two columns of check boxes, each box drawn, then a blank,
+    // then its label: the blanks stood as columns of their own, which took
+    // no paragraph and so no column break, and the right labels' first line
+    // went into the narrow room of the blanks before them.
+    PageBuilder b;
+    for (int k = 0; k < 6; ++k) {
+        const double top = 100 + 11.5 * k;
+        b.text(u" ", 38.2, top, 9, 9, 2.5);
+        b.text(u"Left label " + std::u16string(1, char16_t(u'A' + k)), 48.0, top, 9, 9, 120);
+        b.text(u" ", 338.2, top, 9, 9, 2.5);
+        b.text(u"Right label " + std::u16string(1, char16_t(u'A' + k)), 349.2, top, 9, 9, 150);
+    }
+    b.page()._creatParagraphs();
+    int breaks = 0;
+    std::u16string afterBreak;
+    for (const auto& p : b.page().paragraphArray()) {
+        EXPECT_EQ(p->sectProperty().cols.num, 2);
+        if (p->breakColumn()) {
+            ++breaks;
+            for (const auto& r : p->runArray())
+                if (auto* t = r->asRunText())
+                    afterBreak += t->runText();
+        }
+    }
+    EXPECT_EQ(breaks, 1);
+    EXPECT_NE(afterBreak.find(u"Right label A"), std::u16string::npos);
+}
+
 TEST(QVDocxPageEnd, EmptyPagesWriteOneParagraphAndTheSectionsBreakPages) {
     const struct {
         int64_t index;
