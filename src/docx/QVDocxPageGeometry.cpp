@@ -20,6 +20,9 @@ using LineSect = QVDocxPage::LineSect;
 constexpr double kLineTolerance = 1.0;
 // A line part at most this far right of a column's right edge is still in it.
 constexpr double kColumnGap = 8.0;
+// A part at least this many times as wide as it is high is a line of text
+// (a script or a limit is shorter).
+constexpr double kTextLineEms = 4.0;
 // Parts whose baselines differ by less than this are one line of a column.
 constexpr double kColumnBaselineTolerance = 5.0;
 // A piece's box counts at most this share of its font size high in the
@@ -443,14 +446,25 @@ LineSect QVDocxPage::_collectYColumnIntersectRunTexts(const LineSect& parts) {
         // high chained a whole title block into one line, read left to right.
         // Hanging signs are left out: a tall delimiter's pieces stand over
         // one another.
+        // So is a line of text under a line of text of its height taken
+        // (a margin note's next line, beside a column of larger text that
+        // chained the two).
+        const double partLeft = _leftXOfLinePartArray(part);
+        const double partRight = _rightXOfLinePartArray(part);
+        const auto over = [&](const LinePart& t) {
+            return !hangingSign(t) &&
+                   std::min(partRight, _rightXOfLinePartArray(t)) -
+                           std::max(partLeft, _leftXOfLinePartArray(t)) >
+                       kLineTolerance;
+        };
         if (taken && L != base && h > kStackedShare * largest && !hangingSign(part)) {
-            const double partLeft = _leftXOfLinePartArray(part);
-            const double partRight = _rightXOfLinePartArray(part);
+            taken = std::none_of(line.begin(), line.end(), over);
+        } else if (taken && L != base && !hangingSign(part) && partRight - partLeft >= kTextLineEms * h) {
             taken = std::none_of(line.begin(), line.end(), [&](const LinePart& t) {
-                return !hangingSign(t) &&
-                       std::min(partRight, _rightXOfLinePartArray(t)) -
-                               std::max(partLeft, _leftXOfLinePartArray(t)) >
-                           kLineTolerance;
+                const double th = _maxBottomYOfLinePartArray(t) - _minTopYOfLinePartArray(t);
+                return over(t) && h > kStackedShare * th &&
+                       _rightXOfLinePartArray(t) - _leftXOfLinePartArray(t) >= kTextLineEms * th &&
+                       std::fabs(_maxBaseLineOfLinePartArray(t) - L) >= kStackedShare * th;
             });
         }
         if (!taken)

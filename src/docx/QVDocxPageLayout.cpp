@@ -904,6 +904,34 @@ constexpr double kLeastScriptRaise = 1.0;
 /// with no larger one within an em of it is text of its own.
 void raiseInlineScripts(const LinePart& runs) {
     const auto start = [](const RunPtr& r) { return r->ctmInfo().bottomLeft.x; };
+    // Runs with no larger run near them and no piece before them to stand
+    // as, left to right.
+    std::vector<QVDocxRunText*> unbased;
+    // A piece of a raised or lowered row with no larger run near it (a
+    // numerator's sign after its first letter, a margin note's sign before
+    // its words on a line chained to larger text) stands as the nearest
+    // piece of its size on its baseline beside it: the one before, else the
+    // one after.
+    const auto adopt = [&](QVDocxRunText* r, bool after) {
+        const QVDocxRunText* from = nullptr;
+        double nearest = 0;
+        for (const RunPtr& q : runs) {
+            const double g = after ? q->ctmInfo().bottomLeft.x - glyphEnd(*r)
+                                   : r->ctmInfo().bottomLeft.x - glyphEnd(*q);
+            if (q.get() == r || blankRun(*q) || q->rProperty().position == 0 ||
+                q->rProperty().scrpit != 0 || q->rProperty().sz != r->rProperty().sz ||
+                std::fabs(q->ctmInfo().yBase - r->ctmInfo().yBase) >= kLeastScriptRaise ||
+                !(g > -kOverlapApart && g <= r->rProperty().sz) || (from && g >= nearest))
+                continue;
+            from = q.get();
+            nearest = g;
+        }
+        if (!from)
+            return;
+        QVDocx_RPr p = r->rProperty();
+        p.position = from->rProperty().position;
+        r->setRProperty(std::move(p));
+    };
     for (const RunPtr& r : runs) {
         if (blankRun(*r) || r->rProperty().scrpit != 0)
             continue;
@@ -944,26 +972,10 @@ void raiseInlineScripts(const LinePart& runs) {
             }
         }
         if (!base) {
-            // A piece of a raised or lowered row with no larger run near it
-            // (a numerator's sign after its first letter) stands as the
-            // row's piece of its size just before it.
-            const QVDocxRunText* before = nullptr;
-            double nearest = 0;
-            for (const RunPtr& q : runs) {
-                const double g = start(r) - glyphEnd(*q);
-                if (q == r || blankRun(*q) || q->rProperty().position == 0 ||
-                    q->rProperty().scrpit != 0 || q->rProperty().sz != size ||
-                    std::fabs(q->ctmInfo().yBase - r->ctmInfo().yBase) >= kLeastScriptRaise ||
-                    !(g > -kOverlapApart && g <= size) || (before && g >= nearest))
-                    continue;
-                before = q.get();
-                nearest = g;
-            }
-            if (before) {
-                QVDocx_RPr p = r->rProperty();
-                p.position = before->rProperty().position;
-                r->setRProperty(std::move(p));
-            }
+            // Adopted here, before the scripts after it are measured from it.
+            adopt(r.get(), false);
+            if (r->rProperty().position == 0)
+                unbased.push_back(r.get());
             continue;
         }
         const double raise = base->ctmInfo().yBase - r->ctmInfo().yBase;
@@ -975,6 +987,8 @@ void raiseInlineScripts(const LinePart& runs) {
         p.position = static_cast<float>(raise + base->rProperty().position);
         r->setRProperty(std::move(p));
     }
+    for (auto it = unbased.rbegin(); it != unbased.rend(); ++it)
+        adopt(*it, true);
 }
 
 // How far below its own baseline a sign hanging from it (TeX's extension

@@ -298,6 +298,47 @@ TEST(DocxFidelity, PageNumbersOnThePageFootStayOnTheirPage) {
     expectPrintedLikeTheSource(folder, b.writeTo(folder + "/foot.pdf"), "1,2");
 }
 
+// A 6-point note in the margin, its lines 7 pt apart, beside 9-point text
+// 6 pt to its right whose line stands between two of the note's: the text's
+// line chained the note's line above it to the one below it, which then
+// read first, and the note's copyright sign (another face) stood on a line
+// of its own.
+TEST(DocxFidelity, AMarginNotesLinesKeepTheirOrderBesideLargerText) {
+    const std::string folder = fixtures::makeTestFolder("e2e-docx-fidelity-margin");
+    fixtures::PdfBuilder b;
+    const std::string times = b.addStandardFont("Times-Roman");
+    const std::string sans = b.addStandardFont("Helvetica");
+    fixtures::PageSpec page;
+    page.content = show("F1", 6, 19.8, 210.9, "pp. 162-177") + show("F2", 6, 19.8, 203.9, "\\251") +
+                   show("F1", 6, 26.1, 203.9, "Emerald Group Publishing Limited") +
+                   show("F1", 6, 19.8, 196.9, "0142-5455") +
+                   show("F1", 6, 19.8, 190.0, "DOI 10.1108/01425450710719996") +
+                   show("F1", 9, 116.2, 199.9, "This research was supported in part by a grant from the") +
+                   show("F1", 9, 116.2, 190.0, "Technology, New Zealand.");
+    page.resources = "<< /Font << /F1 " + times + " /F2 " + sans + " >> >>";
+    b.addPage(page);
+    const std::string pdf = b.writeTo(folder + "/margin.pdf");
+    auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f docx " +
+                                    fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+    ASSERT_TRUE(run.ok()) << run.output;
+    auto order = fixtures::runPython(
+        "import re, sys, zipfile\n"
+        "xml = zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode()\n"
+        "paras = [''.join(re.findall(r'<w:t[^>]*>([^<]*)</w:t>', p))\n"
+        "         for p in re.findall(r'<w:p>.*?</w:p>', xml, re.S)]\n"
+        "print(paras)\n"
+        "at = lambda w: next((k for k, p in enumerate(paras) if w in p), -1)\n"
+        "ok = at('\u00a9') == at('Emerald') and 0 <= at('162-177') < at('Emerald') < at('0142-5455') < at('DOI')\n"
+        "# The sign stands as the words after it, raised or not.\n"
+        "lift = lambda w: [re.findall(r'w:position w:val=\"(-?[0-9]+)\"', r) for r in\n"
+        "                  re.findall(r'<w:r>.*?</w:r>', xml, re.S) if w in r][0]\n"
+        "ok = ok and lift('\u00a9') == lift('Emerald')\n"
+        "print(lift('\u00a9'), lift('Emerald'))\n"
+        "sys.exit(0 if ok else 1)\n",
+        {folder + "/margin.docx"});
+    EXPECT_TRUE(order.ok()) << order.output;
+}
+
 // A page with a line drawn wholly outside it, below and to the left (as a
 // form filler leaves one on every page), and two columns of labels prints on
 // one page: the reader laid the shape out below the foot of the last page and
