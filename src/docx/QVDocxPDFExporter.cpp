@@ -5,19 +5,39 @@
 #include "docx/QVDocxRunText.h"
 #include "docx/QVDocxUtilities.h"
 #include "pdf/content/QVPDFConentParser.h"
+#include "pdf/content/QVPDFTextCharacters.h"
+#include "pdf/content/RenderingStateStack.h"
 #include "pdf/font/QVPDFFont.h"
 #include "pdf/font/QVPDFFontDescriptor.h"
 #include "pdf/font/QVPDFFontUtilities.h"
 #include "pdf/font/ReaderFontNames.h"
-#include "pdf/content/QVPDFTextCharacters.h"
-#include "pdf/content/RenderingStateStack.h"
 #include "platform/pdf/PdfBudgetExceeded.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace {
+
+/// The sign a sign mirrored left to right shows, or 0 for one that shows
+/// none of its own (a letter, or a sign whose mirror image is itself).
+char16_t mirroredSign(char16_t c) {
+    static constexpr std::pair<char16_t, char16_t> kPairs[] = {
+        {u'\u2192', u'\u2190'}, {u'\u21A6', u'\u21A4'}, {u'\u21D2', u'\u21D0'},
+        {u'\u27F6', u'\u27F5'}, {u'\u27F9', u'\u27F8'}, {u'\u27FC', u'\u27FB'},
+        {u'\u21AA', u'\u21A9'}, {u'(', u')'},           {u'[', u']'},
+        {u'{', u'}'},           {u'<', u'>'},           {u'\u2282', u'\u2283'},
+        {u'\u2286', u'\u2287'}, {u'\u2208', u'\u220B'}, {u'\u2264', u'\u2265'},
+        {u'\u27E8', u'\u27E9'}};
+    for (const auto& [a, b] : kPairs) {
+        if (c == a)
+            return b;
+        if (c == b)
+            return a;
+    }
+    return 0;
+}
 
 double fontAscent(const QVPDFRenderState& s) { return s.font() ? s.font()->ascent() : 0; }
 double fontDescent(const QVPDFRenderState& s) { return s.font() ? s.font()->descent() : 0; }
@@ -172,7 +192,34 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
         return;
 
     const double size = s->fontSize(), ascent = fontAscent(*s), descent = fontDescent(*s);
-    QVPDF_CTMInfo cur = QVPDF_CTMInfoMake(size, ascent, descent, currentDisplayTextTransform());
+    platform::AffineTransform shownAt = currentDisplayTextTransform();
+    platform::AffineTransform next = nextDisplayTextTransform(textOffset);
+    QVPDF_CTMInfo cur = QVPDF_CTMInfoMake(size, ascent, descent, shownAt);
+    std::u16string shown = text;
+    // One sign mirrored left to right whose mirror image is a sign of its
+    // own ("↦" drawn mirrored for "↤", TeX's \mapsfrom) is that sign, set
+    // upright in the mirrored glyph's box: as a text path the reader
+    // stretched it into a heavy shape.
+    if (cur.flip && text.size() == 1 && mirroredSign(text[0])) {
+        const platform::Point origin = shownAt.apply({0, 0});
+        const platform::Point unit = shownAt.apply({1, 0}), end = next.apply({0, 0});
+        const double ux = unit.x - origin.x, uy = unit.y - origin.y;
+        const double along = ux * ux + uy * uy;
+        const double width =
+            along > 0 ? ((end.x - origin.x) * ux + (end.y - origin.y) * uy) / along : 0;
+        const platform::AffineTransform upright =
+            platform::AffineTransform::makeScale(-1, 1)
+                .concat(platform::AffineTransform::makeTranslation(width, 0))
+                .concat(shownAt);
+        const QVPDF_CTMInfo g = QVPDF_CTMInfoMake(size, ascent, descent, upright);
+        if (std::isfinite(width) && width > 0 && !g.flip &&
+            (g.rotation < kHorizontalTolerance || g.rotation > 360.0f - kHorizontalTolerance)) {
+            cur = g;
+            shownAt = upright;
+            next = platform::AffineTransform::makeTranslation(width, 0).concat(upright);
+            shown = std::u16string(1, mirroredSign(text[0]));
+        }
+    }
     // Mirrored text and text turned 5 degrees or more belongs in text paths
     // and text boxes; a page scanned a little askew (-0.4 degrees reads as
     // 359.6) is still main text.
@@ -191,7 +238,6 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
     }
     cur.rotation = 0;
 
-    const platform::AffineTransform next = nextDisplayTextTransform(textOffset);
     const QVPDF_CTMInfo nextInfo = QVPDF_CTMInfoMake(size, ascent, descent, next);
     cur.xRight = nextInfo.topLeft.x;
     const double textWidth = std::fabs(nextInfo.topLeft.x - cur.topLeft.x);
@@ -217,7 +263,7 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
         throw platform::PdfBudgetExceeded("The page has more than " +
                                           std::to_string(kMaxRunsPerPage) + " text runs.");
     const QVDocx_RPr rPr = currentRProperty();
-    std::u16string runText = QVPDF_ExpandLigatures(text);
+    std::u16string runText = QVPDF_ExpandLigatures(shown);
     // A word drawn again over itself (fake bold) is read once.
     const double start = cur.bottomLeft.x, end = start + textWidth;
     const QVOverprintOutcome overprint = judgeDrawnString(

@@ -339,6 +339,44 @@ TEST(DocxFidelity, AMarginNotesLinesKeepTheirOrderBesideLargerText) {
     EXPECT_TRUE(order.ok()) << order.output;
 }
 
+// A sign drawn mirrored left to right whose mirror image is a sign of its
+// own (TeX's "maps from" is "maps to" mirrored; here an arrow): the Word
+// document shows that sign as text on its line. It was written as WordArt,
+// which the reader stretched into a heavy shape. Mirrored words stay
+// WordArt.
+TEST(DocxFidelity, AMirroredSignIsItsMirrorSign) {
+    const std::string folder = fixtures::makeTestFolder("e2e-docx-fidelity-mirrored");
+    fixtures::PdfBuilder b;
+    const std::string text = b.addStandardFont("Helvetica");
+    const std::string arrow = b.addObject(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 65 "
+        "/Widths [1000] /Encoding << /Type /Encoding /Differences [65 /arrowright] >> >>");
+    fixtures::PageSpec page;
+    page.content = "BT /F1 12 Tf 1 0 0 1 72 700 Tm (f maps y) Tj ET "
+                   "BT /F2 12 Tf -1 0 0 1 135 700 Tm (A) Tj ET "
+                   "BT /F1 12 Tf 1 0 0 1 140 700 Tm (x) Tj ET "
+                   "BT /F1 12 Tf -1 0 0 1 300 650 Tm (mirrored words) Tj ET ";
+    page.resources = "<< /Font << /F1 " + text + " /F2 " + arrow + " >> >>";
+    b.addPage(page);
+    const std::string pdf = b.writeTo(folder + "/mirrored.pdf");
+    auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f docx " +
+                                    fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+    ASSERT_TRUE(run.ok()) << run.output;
+    auto xml = fixtures::runCommand("unzip -p " + fixtures::shellQuote(folder + "/mirrored.docx") +
+                                    " word/document.xml");
+    ASSERT_TRUE(xml.ok()) << xml.output;
+    const std::string& d = xml.output;
+    const size_t sign = d.find("\xE2\x86\x90"); // ←
+    ASSERT_NE(sign, std::string::npos) << d;
+    EXPECT_EQ(d.find("\xE2\x86\x92"), std::string::npos) << d; // no →
+    // In the line's paragraph, between its words, not in a text path.
+    const size_t paragraph = d.rfind("<w:p>", sign);
+    EXPECT_LT(d.find("f maps y", paragraph), sign);
+    EXPECT_GT(d.find(">x<", sign), sign);
+    EXPECT_EQ(d.substr(paragraph, sign - paragraph).find("textpath"), std::string::npos);
+    EXPECT_NE(d.find("textpath"), std::string::npos) << "mirrored words stay WordArt";
+}
+
 // A page with a line drawn wholly outside it, below and to the left (as a
 // form filler leaves one on every page), and two columns of labels prints on
 // one page: the reader laid the shape out below the foot of the last page and
