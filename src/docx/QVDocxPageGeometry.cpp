@@ -964,6 +964,18 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
 }
 
 LineSect QVDocxPage::fractionRowsInOrder(const LineSect& line) {
+    // Most lines hold no script-sized text: they are left as they are
+    // without measuring their main row (which compares every part with
+    // every other).
+    double largest = 0;
+    for (const LinePart& part : line)
+        if (!hangingSign(part))
+            largest = std::max(largest, sizeOf(part));
+    if (std::none_of(line.begin(), line.end(), [&](const LinePart& part) {
+            return letters(part) > 0 && !hangingSign(part) &&
+                   sizeOf(part) < kFullSizeShare * largest;
+        }))
+        return line;
     const std::pair<double, double> row = mainRowOf(line);
     const double mainBase = row.first, mainSize = row.second;
     if (!(mainSize > 0))

@@ -394,6 +394,23 @@ template <class Run> void standCentred(Run& r, double foot) {
     r.setCtmInfo(g);
 }
 
+/// The runs of one glyph, hanging from their baseline, that `piece`
+/// accepts, top to bottom (fewer than two: none).
+template <class Run, class Accept>
+std::vector<std::shared_ptr<Run>*> hangingPiecesTopDown(std::vector<std::shared_ptr<Run>>& runs,
+                                                       Accept piece) {
+    std::vector<std::shared_ptr<Run>*> pieces;
+    for (std::shared_ptr<Run>& r : runs)
+        if (r && r->runText().size() == 1 && piece(r->runText()[0]) && hangsFromBaseline(*r))
+            pieces.push_back(&r);
+    if (pieces.size() < 2)
+        return {};
+    std::stable_sort(pieces.begin(), pieces.end(), [](const auto* a, const auto* b) {
+        return baseline(**a) < baseline(**b);
+    });
+    return pieces;
+}
+
 } // namespace detail
 
 /// The pieces of a tall bracket, brace or integral read as the one sign the
@@ -406,24 +423,16 @@ template <class Run> void standCentred(Run& r, double foot) {
 /// reset.
 template <class Run> void foldBracketPieces(std::vector<std::shared_ptr<Run>>& runs) {
     using namespace detail;
-    std::vector<std::shared_ptr<Run>*> pieces;
-    for (std::shared_ptr<Run>& r : runs)
-        if (r && r->runText().size() == 1 && bracketPiece(r->runText()[0]).depth > 0 &&
-            hangsFromBaseline(*r) && em(*r) > 0)
-            pieces.push_back(&r);
-    if (pieces.size() < 2)
-        return;
-    std::stable_sort(pieces.begin(), pieces.end(), [](const auto* a, const auto* b) {
-        return baseline(**a) < baseline(**b);
-    });
+    const auto pieces =
+        hangingPiecesTopDown(runs, [](char16_t c) { return bracketPiece(c).depth > 0; });
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (!*pieces[i])
             continue;
         Run& top = **pieces[i];
         const BracketPiece head = bracketPiece(top.runText()[0]);
-        if (head.part != BracketPiece::Top)
-            continue;
         const double size = em(top);
+        if (head.part != BracketPiece::Top || !(size > 0))
+            continue;
         std::vector<size_t> column{i};
         double reach = baseline(top) + (head.depth + 0.5) * size;
         bool closed = false;
@@ -463,15 +472,7 @@ template <class Run> void foldDelimiterPieces(std::vector<std::shared_ptr<Run>>&
     using namespace detail;
     foldBracketPieces(runs);
     const auto size = [](const Run& r) { return std::fabs(double(r.ctmInfo().fontSize.width)); };
-    std::vector<std::shared_ptr<Run>*> pieces;
-    for (std::shared_ptr<Run>& r : runs)
-        if (r && r->runText().size() == 1 && r->runText()[0] != u' ' && hangsFromBaseline(*r))
-            pieces.push_back(&r);
-    if (pieces.size() < 2)
-        return;
-    std::stable_sort(pieces.begin(), pieces.end(), [](const auto* a, const auto* b) {
-        return baseline(**a) < baseline(**b);
-    });
+    const auto pieces = hangingPiecesTopDown(runs, [](char16_t c) { return c != u' '; });
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (!*pieces[i])
             continue;

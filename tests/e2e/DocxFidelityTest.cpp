@@ -26,12 +26,17 @@ std::string show(const std::string& font, double size, double x, double y,
            std::to_string(y) + " Td (" + text + ") Tj ET ";
 }
 
+/// Converts `pdf` to a Word document in `folder`, named after it.
+fixtures::ProcessResult convertToWord(const std::string& pdf, const std::string& folder) {
+    return fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f docx " +
+                                fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+}
+
 /// Converts `pdf` to a Word document and prints it with LibreOffice: the pages,
 /// the words and, on the pages named, every word's place must be the source's.
 void expectPrintedLikeTheSource(const std::string& folder, const std::string& pdf,
                                 const std::string& placedPages) {
-    auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f docx " +
-                                    fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+    auto run = convertToWord(pdf, folder);
     ASSERT_TRUE(run.ok()) << run.output;
     const std::string docx = folder + "/" + platform::lastPathComponent(pdf);
     const std::string path = docx.substr(0, docx.size() - 4) + ".docx";
@@ -318,8 +323,7 @@ TEST(DocxFidelity, AMarginNotesLinesKeepTheirOrderBesideLargerText) {
     page.resources = "<< /Font << /F1 " + times + " /F2 " + sans + " >> >>";
     b.addPage(page);
     const std::string pdf = b.writeTo(folder + "/margin.pdf");
-    auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f docx " +
-                                    fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+    auto run = convertToWord(pdf, folder);
     ASSERT_TRUE(run.ok()) << run.output;
     auto order = fixtures::runPython(
         "import re, sys, zipfile\n"
@@ -359,8 +363,7 @@ TEST(DocxFidelity, AMirroredSignIsItsMirrorSign) {
     page.resources = "<< /Font << /F1 " + text + " /F2 " + arrow + " >> >>";
     b.addPage(page);
     const std::string pdf = b.writeTo(folder + "/mirrored.pdf");
-    auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f docx " +
-                                    fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+    auto run = convertToWord(pdf, folder);
     ASSERT_TRUE(run.ok()) << run.output;
     auto xml = fixtures::runCommand("unzip -p " + fixtures::shellQuote(folder + "/mirrored.docx") +
                                     " word/document.xml");
@@ -481,8 +484,7 @@ TEST(DocxFidelity, AccentsSignsAndDrawnHyphensPrintAsThePageShowsThem) {
                    "BT /F1 12 Tf 119.5 626 Td (U) Tj ET ";
     b.addPage(page);
     const std::string pdf = b.writeTo(folder + "/marks.pdf");
-    auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f docx " +
-                                    fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+    auto run = convertToWord(pdf, folder);
     ASSERT_TRUE(run.ok()) << run.output;
     auto printed = afterPrinting(folder + "/marks.docx", folder,
                                  "subprocess.run([\"pdftotext\", \"-enc\", \"UTF-8\", p, \"-\"], "
