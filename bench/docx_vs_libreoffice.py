@@ -494,6 +494,33 @@ def overlaid_signs_joined(page):
     return result
 
 
+def drawn_twice_dropped(page):
+    """A page's lines (overlaid_signs_joined's) with a word drawn over
+    another word of its line that holds its letters, or whose letters it
+    holds, read once, the longer kept (a producer's fake bold
+    or a duplicated label: "(non" and "non" in one place, "股票代码：" and
+    again "股票代码" "："): the page shows it once, pdftotext reads it twice,
+    the second time at times as a line of its own, which the join puts
+    back after the first."""
+    def over(word, other):
+        width, height = word[3] - word[1], word[4] - word[2]
+        across = min(word[3], other[3]) - max(word[1], other[1])
+        down = min(word[4], other[4]) - max(word[2], other[2])
+        return word[0] in other[0] and width > 0 and across >= 0.8 * width and \
+            down >= 0.5 * height
+
+    def once(reading):
+        kept = []
+        for word in reading:
+            if any(over(word, earlier) for earlier in kept):
+                continue
+            # The second drawing may hold more ("indicatif" and "indicatif)").
+            kept = [earlier for earlier in kept if not over(earlier, word)] + [word]
+        return kept
+    return [tuple(once(r) for r in line) if isinstance(line, tuple) else once(line)
+            for line in page]
+
+
 def gutters_parted(page):
     """A page's lines with each line parted where two of its words of one
     size stand a gap wider than their height apart on baselines more than a
@@ -586,6 +613,15 @@ TEX_SIGNS_AS_PDFTOTEXT_READS_THEM = str.maketrans(
      # TeX's hooked arrow: the hook (cmmi's code ",") and the arrow.
      "\u21AA": ",\u2192"})
 
+# TeX's extension font has each big operator in two sizes under two codes:
+# the sizes of running text read as above ("P" for a sum), those of a
+# displayed formula as these ("X" for a sum, "R" for the small integral that
+# the table above reads as the large one's "Z"). A printed line holding one is
+# also read this way.
+TEX_DISPLAY_OPERATORS_AS_PDFTOTEXT_READS_THEM = str.maketrans(
+    {"\u2211": "X", "\u220F": "Y", "\u222B": "R", "\u22C3": "[", "\u22C2": "\\"})
+BIG_OPERATORS = set("\u2211\u220F\u222B\u22C3\u22C2")
+
 # Signs TeX hangs from a baseline of their own (big operators, radicals, big
 # delimiters and the pieces they are built from): pdftotext reads them into
 # their line or into lines of their own by the fonts' heights, so a printed
@@ -619,13 +655,15 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     given as `lost` gets, for each line not printed whole, (source page, its
     words, the printed line holding its longest leading part, the printed
     line after that one)."""
-    def words_of(line, printed=False):
+    def words_of(line, printed=False, display=False):
         if joined:
             # The signs first: the compatible form reads a variant rho as rho.
             # Decomposed, so that a letter and an accent pdftotext reads as
             # words of their own ("y" "˜") match the letter the print holds
             # composed ("ỹ").
-            raw = (w[0].translate(TEX_SIGNS_AS_PDFTOTEXT_READS_THEM) if printed else w[0]
+            raw = (w[0].translate(TEX_DISPLAY_OPERATORS_AS_PDFTOTEXT_READS_THEM)
+                   .translate(TEX_SIGNS_AS_PDFTOTEXT_READS_THEM) if display else
+                   w[0].translate(TEX_SIGNS_AS_PDFTOTEXT_READS_THEM) if printed else w[0]
                    for w in line)
             texts = (one_hyphen("".join(c for c in unicodedata.normalize("NFKD", t)
                                         if not 0xE000 <= ord(c) <= 0xF8FF and ord(c) >= 0x20
@@ -639,6 +677,8 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
     for page in printed_pages:
         for line in page:
             readings = [words_of(line, printed=True)]
+            if joined and any(c in BIG_OPERATORS for w in line for c in w[0]):
+                readings.append(words_of(line, printed=True, display=True))
             if joined and any(c in HANGING_SIGNS for w in line for c in w[0]):
                 bare = [(text,) + tuple(w[1:]) for w in line
                         for text in ["".join(c for c in w[0] if c not in HANGING_SIGNS)] if text]
@@ -686,6 +726,17 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
         for line in page:
             readings = [words_of(reading) for reading in line] if isinstance(line, tuple) \
                 else [words_of(line)]
+            if joined:
+                # A soft hyphen is a place a word may break; pdftotext reads
+                # it where the page draws nothing for it as well ("hyper-
+                # kaliémique" set whole, "**" before a note), so a line is
+                # also read without it.
+                soft = [r for reading in (line if isinstance(line, tuple) else (line,))
+                        if any("\u00AD" in w[0] for w in reading)
+                        for r in [words_of([(w[0].replace("\u00AD", ""),) + tuple(w[1:])
+                                            for w in reading
+                                            if w[0].replace("\u00AD", "")])]]
+                readings += soft
             if len(readings[0]) < 2:
                 continue
             total += 1
@@ -1013,7 +1064,7 @@ def main():
         visible = visible_lines(src_boxed, hidden_places)
         shapes = pages_drawn_as_shapes(pdf, visible, lo, lo_boxed)
         shape_lines = sum(1 for k in shapes for line in visible[k] if len(line) >= 2)
-        lines, whole = lines_whole([[] if k in shapes else overlaid_signs_joined(gutters_parted(p))
+        lines, whole = lines_whole([[] if k in shapes else drawn_twice_dropped(overlaid_signs_joined(gutters_parted(p)))
                                     for k, p in enumerate(visible)],
                                    [visual_lines(p) for p in lo_boxed], lost, joined=True)
         if lost:
