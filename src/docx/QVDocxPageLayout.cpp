@@ -56,6 +56,12 @@ constexpr double kMinimumSpaceShare = 0.2;
 // rounding error before that end continues the word ("H" then a subscript
 // "2" read "H2", not "H 2").
 constexpr double kOverlapApart = 0.5;
+// A piece this far off its neighbour's baseline, and this much smaller, is
+// a raised or lowered piece of its word that may be kerned back this share
+// of an em over the glyph before it.
+constexpr double kScriptShift = 1.0;
+constexpr double kScriptSizeShare = 0.85;
+constexpr double kScriptKernBackEms = 0.4;
 
 /// Whether `next`, starting `gap` after run R's end (a negative gap: over
 /// it), continues R's word: drawn right after it, on its line (its baseline
@@ -63,9 +69,17 @@ constexpr double kOverlapApart = 0.5;
 /// glyphs overlap in the run merging.
 bool continuesWord(const QVDocxRunText& R, const QVDocxRunText& next, double gap) {
     const double size = static_cast<double>(R.rProperty().sz);
-    return next.drawIndex() == R.lastDrawIndex() + 1 &&
-           std::fabs(next.ctmInfo().yBase - R.ctmInfo().yBase) < 0.5 * size &&
-           gap > -QVDocx_PieceOverlap(size, R.runText(), next.runText());
+    const double shift = std::fabs(next.ctmInfo().yBase - R.ctmInfo().yBase);
+    if (next.drawIndex() != R.lastDrawIndex() + 1 || !(shift < 0.5 * size))
+        return false;
+    double reach = QVDocx_PieceOverlap(size, R.runText(), next.runText());
+    // A smaller piece set off the baseline, kerned back over the glyph
+    // before it (TeX's own name, its "A" over the "L"), goes further back.
+    const std::u16string& text = R.runText();
+    if (shift >= kScriptShift && next.rProperty().sz < kScriptSizeShare * R.rProperty().sz &&
+        !text.empty() && text.back() != u' ' && text.back() != u'\t' && text.back() != 0xA0)
+        reach = std::max(reach, kScriptKernBackEms * size);
+    return gap > -reach;
 }
 
 /// The width of a space after run R.
@@ -169,6 +183,55 @@ void sortLeftToRight(LineSect& parts) {
         return QVDocxPage::_maxBaseLineOfLinePartArray(a) <
                QVDocxPage::_maxBaseLineOfLinePartArray(b);
     });
+}
+
+/// Parts a line's part where a smaller piece of the line on another baseline
+/// starts between two of its runs, at most half an em back over the first
+/// one's end
+/// (TeX sets its name's "A" small and raised over the end of the "L", before
+/// the "T" that meets the "L"): as one part, the piece read after the whole.
+void partAtInsetPieces(LineSect& line) {
+    if (line.size() < 2)
+        return;
+    LineSect parted;
+    bool changed = false;
+    for (const LinePart& part : line) {
+        LinePart piece{part.front()};
+        for (size_t k = 1; k < part.size(); ++k) {
+            const RunPtr& before = part[k - 1];
+            const double from = QVDocx_EdgeKey(before->ctmInfo().bottomLeft.x);
+            const double to = QVDocx_EdgeKey(part[k]->ctmInfo().bottomLeft.x);
+            const double back =
+                before->ctmInfo().bottomLeft.x + before->textWidth() -
+                0.5 * std::fabs(before->ctmInfo().fontSize.width);
+            const bool inset = std::any_of(line.begin(), line.end(), [&](const LinePart& other) {
+                if (&other == &part)
+                    return false;
+                // Smaller than the letters it stands among: a fraction's
+                // numerator, centred over its denominator as large, stays
+                // apart.
+                const bool smaller = std::all_of(other.begin(), other.end(), [&](const RunPtr& r) {
+                    return r->rProperty().sz < kScriptSizeShare * before->rProperty().sz &&
+                           r->rProperty().sz < kScriptSizeShare * part[k]->rProperty().sz;
+                });
+                if (!smaller)
+                    return false;
+                const double x = QVDocxPage::_leftXOfLinePartArray(other);
+                return QVDocx_EdgeKey(x) > from && QVDocx_EdgeKey(x) < to && x >= back;
+            });
+            if (inset) {
+                parted.push_back(std::move(piece));
+                piece.clear();
+                changed = true;
+            }
+            piece.push_back(part[k]);
+        }
+        parted.push_back(std::move(piece));
+    }
+    if (!changed)
+        return;
+    line = std::move(parted);
+    sortLeftToRight(line);
 }
 
 // A run whose box reaches half an em or more below its baseline (a math
@@ -1339,6 +1402,7 @@ void QVDocxPage::_creatParagraphs() {
                     line.erase(line.begin());
                 if (line.empty())
                     continue;
+                partAtInsetPieces(line);
                 line = fractionRowsInOrder(line);
                 const LinePart lineRuns = runsOfLine(line);
                 raiseInlineScripts(lineRuns);

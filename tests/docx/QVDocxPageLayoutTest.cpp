@@ -1553,6 +1553,47 @@ TEST(QVDocxPageLayout, ASmallFractionInItsLineReadsItsNumeratorFirst) {
     }
 }
 
+TEST(QVDocxPageLayout, TheLaTeXLogoReadsAsOneWord) {
+    // TeX sets its name's "A" small and raised, drawn over the "L" before it,
+    // and its "E" lowered, each piece kerned into the next: one word whose
+    // letters read in their order, no blank inside it.
+    PageBuilder b;
+    b.on(u"direkt mit", 178.4, 237.2, 11, 349.6);
+    b.on(u"L", 241.1, 248.0, 11, 349.6);
+    b.on(u"A", 244.1, 250.5, 8, 347.0);
+    b.on(u"T", 248.8, 256.7, 11, 349.6);
+    b.on(u"E", 254.8, 261.5, 11, 352.0);
+    b.on(u"X", 261.5, 269.3, 11, 349.6);
+    b.on(u"umgesetzt werden.", 273.2, 362.9, 11, 349.6);
+    b.page()._creatParagraphs();
+    const auto lines = b.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(u"mit LATEX umgesetzt"), std::u16string::npos)
+        << std::string(lines[0].begin(), lines[0].end());
+
+    // A small fraction's numerator, as large as its denominator, centred over
+    // it and drawn first: the denominator's pieces, in two fonts, stay
+    // together.
+    PageBuilder f;
+    f.on(u"function \u03C6(x) =", 400.0, 525.0, 10, 662.0);
+    f.on(u"1", 538.9, 542.8, 7, 658.0);
+    f.on(u"1+", 529.0, 539.1, 7, 665.6);
+    f.on(u"e", 539.1, 542.9, 7, 665.6);
+    {
+        auto& e = f.page().allRunTextArray().back();
+        QVDocx_RPr r = e->rProperty();
+        r.rFonts.ascii = "CMMI7";
+        e->setRProperty(r);
+    }
+    f.on(u"\u2212x", 542.9, 552.2, 5, 663.6);
+    f.on(u".", 553.9, 556.4, 10, 662.2);
+    f.page()._creatParagraphs();
+    std::u16string all;
+    for (const auto& line : f.lines())
+        all += line;
+    EXPECT_NE(all.find(u"1+e"), std::u16string::npos) << std::string(all.begin(), all.end());
+}
+
 TEST(QVDocxPageLayout, AFractionKeptInItsLineReadsRowByRow) {
     // "c = a (x₁−x₀)/(x₁−x∞)" set close after its "a", so kept in its line:
     // left to right its numerator's and denominator's pieces alternated
