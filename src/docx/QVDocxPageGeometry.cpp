@@ -565,7 +565,8 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
     };
     // A row stacked over or under a formula's main row, as the column's
     // reading found it, is a line apart from that row however near.
-    for (size_t k = 1; k < parts.size(); ++k) {
+    size_t k = 1;
+    for (; k < parts.size(); ++k) {
         const double off = std::fabs(_maxBaseLineOfLinePartArray(parts[k]) - reference);
         if (off >= kLineTolerance && scriptOfLater(k))
             continue;
@@ -592,6 +593,29 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
                 break;
         }
         taken.push_back(parts[k]);
+    }
+    // A script set right after a letter of the line's row, within its reach
+    // of the baseline, is the line's though the column reads it after a row
+    // of the line's size that ended the line (an index under an exponent
+    // beside display fractions as large as the line: "z₁²" lost its "1" to
+    // the row of the denominators). A script that ended the line itself
+    // joins it as the paragraph's script.
+    if (k < parts.size() && !(sizeOf(parts[k]) >= kFullSizeShare * largest))
+        k = parts.size();
+    for (; k < parts.size(); ++k) {
+        const LinePart& part = parts[k];
+        const double base = _maxBaseLineOfLinePartArray(part);
+        const double off = std::fabs(base - reference);
+        if (part.empty() || part.front()->stackedRow() != stacked || hangingSign(part) ||
+            !(sizeOf(part) < kFullSizeShare * largest) || !(off >= kLineTolerance) ||
+            !(off < kScriptReachEms * largest))
+            continue;
+        const double left = _leftXOfLinePartArray(part);
+        if (std::any_of(taken.begin(), taken.end(), [&](const LinePart& t) {
+                return std::fabs(_maxBaseLineOfLinePartArray(t) - reference) < kLineTolerance &&
+                       letters(t) > 0 && std::fabs(inkRight(t) - left) < kLineTolerance;
+            }))
+            taken.push_back(part);
     }
     // Left to right, equal left edges keeping their order.
     std::stable_sort(taken.begin(), taken.end(), [](const LinePart& a, const LinePart& b) {

@@ -1594,6 +1594,46 @@ TEST(QVDocxPageLayout, TheLaTeXLogoReadsAsOneWord) {
     EXPECT_NE(all.find(u"1+e"), std::u16string::npos) << std::string(all.begin(), all.end());
 }
 
+TEST(QVDocxPageLayout, AnIndexUnderAnExponentStaysOnItsLineBetweenDisplayFractions) {
+    // "⇒ ‖∂F/∂u₁(p) × ∂F/∂u₂(p)‖ = z₁² + z₂² + z₃²", the fractions set with
+    // numerator and denominator as large as the line: the rows stand apart,
+    // and each "z" keeps its index and its exponent on the formula's line.
+    PageBuilder b;
+    const struct {
+        const char16_t* text;
+        double left, right;
+        float size;
+        double base;
+    } pieces[] = {
+        {u"\u21D2", 235.7, 246.6, 10.9, 702.9}, {u"\u2225", 249.7, 255.1, 10.9, 702.9},
+        {u"\u2202F", 257.5, 270.9, 10.9, 695.5}, {u"\u2202u", 256.3, 268.9, 10.9, 710.4},
+        {u"1", 268.9, 273.2, 8, 712.0},          {u"(p)", 274.9, 288.8, 10.9, 702.9},
+        {u"\u00D7", 291.3, 299.8, 10.9, 702.9},  {u"\u2202F", 304.6, 318.0, 10.9, 695.5},
+        {u"\u2202u", 303.4, 316.0, 10.9, 710.4}, {u"2", 316.0, 320.2, 8, 712.0},
+        {u"(p)\u2225", 321.9, 341.4, 10.9, 702.9}, {u"=", 344.4, 352.9, 10.9, 702.9},
+        {u"z", 355.9, 361.0, 10.9, 702.9},       {u"2", 361.5, 365.7, 8, 698.4},
+        {u"1", 361.0, 365.2, 8, 705.6},          {u"+", 368.6, 377.1, 10.9, 702.9},
+        {u"z", 379.5, 384.6, 10.9, 702.9},       {u"2", 385.1, 389.3, 8, 698.4},
+        {u"2", 384.6, 388.8, 8, 705.6},          {u"+", 392.2, 400.7, 10.9, 702.9},
+        {u"z", 403.2, 408.2, 10.9, 702.9},       {u"2", 408.7, 412.9, 8, 698.4},
+        {u"3", 408.2, 412.5, 8, 705.6},
+    };
+    for (const auto& p : pieces)
+        b.on(p.text, p.left, p.right, p.size, p.base);
+    b.page()._creatParagraphs();
+    const auto lines = b.lines();
+    std::u16string formula;
+    for (const auto& line : lines)
+        if (line.find(u'=') != std::u16string::npos)
+            formula = line;
+    std::u16string bare;
+    for (char16_t c : formula)
+        if (c != u' ')
+            bare += c;
+    EXPECT_NE(bare.find(u"=z12+z22+z32"), std::u16string::npos)
+        << std::string(bare.begin(), bare.end());
+}
+
 TEST(QVDocxPageLayout, AFractionKeptInItsLineReadsRowByRow) {
     // "c = a (x₁−x₀)/(x₁−x∞)" set close after its "a", so kept in its line:
     // left to right its numerator's and denominator's pieces alternated
