@@ -36,6 +36,9 @@ constexpr double kHeightTolerance = 0.01;
 // A piece at most this share of its line's tallest piece high may stand
 // over or under another piece of the line (a stacked script).
 constexpr double kStackedShare = 0.7;
+// A letter's index and exponent start at most this many of its ems after
+// its end (an italic letter's exponent a little after it).
+constexpr double kLetterEndEms = 0.25;
 // Starting value of a line section's top: below any page.
 constexpr double kNoTop = 90000.0;
 // A line's middle stands this share of its font size above its baseline.
@@ -457,8 +460,23 @@ LineSect QVDocxPage::_collectYColumnIntersectRunTexts(const LineSect& parts) {
                            std::max(partLeft, _leftXOfLinePartArray(t)) >
                        kLineTolerance;
         };
+        // An index under an exponent of one letter (both smaller than the
+        // letter, on either side of its baseline, starting where it ends:
+        // "z₁²", "F_j⁻¹") stands under the exponent and is the line's.
+        const auto exponentOver = [&](const LinePart& t) {
+            const double tBase = _maxBaseLineOfLinePartArray(t);
+            const double start = std::min(partLeft, _leftXOfLinePartArray(t));
+            return std::any_of(line.begin(), line.end(), [&](const LinePart& f) {
+                const double fBase = _maxBaseLineOfLinePartArray(f), fSize = pointsOf(f);
+                return !hangingSign(f) && letters(f) > 0 && pointsOf(t) < kFullSizeShare * fSize &&
+                       pointsOf(part) < kFullSizeShare * fSize && tBase < fBase - kLineTolerance &&
+                       L > fBase + kLineTolerance &&
+                       std::fabs(start - inkRight(f)) <= kLetterEndEms * fSize;
+            });
+        };
         if (taken && L != base && h > kStackedShare * largest && !hangingSign(part)) {
-            taken = std::none_of(line.begin(), line.end(), over);
+            taken = std::none_of(line.begin(), line.end(),
+                                 [&](const LinePart& t) { return over(t) && !exponentOver(t); });
         } else if (taken && L != base && !hangingSign(part) && partRight - partLeft >= kTextLineEms * h) {
             taken = std::none_of(line.begin(), line.end(), [&](const LinePart& t) {
                 const double th = _maxBottomYOfLinePartArray(t) - _minTopYOfLinePartArray(t);
@@ -581,12 +599,28 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
             // higher than an exponent).
             const double t = inkSpan(parts[k]).first;
             const double left = _leftXOfLinePartArray(parts[k]);
+            const double base = _maxBaseLineOfLinePartArray(parts[k]);
+            const double points = pointsOf(parts[k]);
+            double largestPoints = 0;
+            for (const LinePart& q : taken)
+                largestPoints = std::max(largestPoints, pointsOf(q));
             const bool script =
-                sizeOf(parts[k]) < kFullSizeShare * largest && off < kScriptReachEms * largest &&
+                (sizeOf(parts[k]) < kFullSizeShare * largest && off < kScriptReachEms * largest &&
+                 std::any_of(taken.begin(), taken.end(), [&](const LinePart& q) {
+                     const double right = _rightXOfLinePartArray(q);
+                     return hangingSign(q) && left >= _leftXOfLinePartArray(q) &&
+                            left <= right + kHeadScriptReachEms * largest;
+                 })) ||
+                // A script of a script of the line (an index of a letter in
+                // a subscript), starting where that letter ends, within its
+                // reach of the letter's baseline.
                 std::any_of(taken.begin(), taken.end(), [&](const LinePart& q) {
-                    const double right = _rightXOfLinePartArray(q);
-                    return hangingSign(q) && left >= _leftXOfLinePartArray(q) &&
-                           left <= right + kHeadScriptReachEms * largest;
+                    const double qSize = pointsOf(q);
+                    return !hangingSign(q) && letters(q) > 0 && points < kFullSizeShare * qSize &&
+                           qSize < kFullSizeShare * largestPoints &&
+                           std::fabs(base - _maxBaseLineOfLinePartArray(q)) <
+                               kScriptReachEms * qSize &&
+                           std::fabs(left - inkRight(q)) <= kLetterEndEms * qSize;
                 });
             if (!noCharacters(parts[k]) && !script &&
                 !(hangingSign(parts[k]) && t >= lineTop && t <= reference))
