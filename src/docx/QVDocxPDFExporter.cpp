@@ -137,6 +137,18 @@ QVDocx_RPr QVDocxPDFExporter::currentRProperty() const {
     // the exact line heights that place it.
     const platform::AffineTransform t = currentDisplayTextTransform();
     double size = std::fabs(s->fontSize()) * std::hypot(t.a, t.b);
+    // A face widened or narrowed by a few hundredths (a justifying
+    // typesetter's font expansion, line by line) is set in its height, its
+    // width scaled to the page's: by its width, the lines of one paragraph
+    // printed a half point apart.
+    const double height = std::fabs(s->fontSize()) * std::hypot(t.c, t.d);
+    if (std::isfinite(height) && height > 0 &&
+        std::fabs(size / height - 1.0) <= kFontExpansionShare) {
+        const double scale = std::nearbyint(100.0 * size / height);
+        if (scale != 100.0)
+            r.w = static_cast<float>(scale);
+        size = height;
+    }
     if (!std::isfinite(size))
         size = kMinFontSize;
     size = std::nearbyint(size * 2.0) / 2.0;

@@ -75,6 +75,8 @@ public:
     static constexpr double kFarOffPage = 14400.0;
     /// Smallest font size written (points): smaller print keeps 1 pt.
     static constexpr float kMinFontSize = 1.0f;
+    /// The most a face is widened or narrowed and still set in its height.
+    static constexpr double kFontExpansionShare = 0.05;
     /// Largest font size WordprocessingML holds (1638 pt, in half points 3276).
     static constexpr float kMaxFontSize = 1638.0f;
     /// Text runs one page may hold: the densest sound pages hold tens of

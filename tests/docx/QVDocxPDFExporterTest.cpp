@@ -158,7 +158,10 @@ TEST_F(QVDocxPDFExporterTest, RunPropertiesFromTheFontsAndColoursOfThePage) {
         "BT 0 g /F1 0.6 Tf 72 560 Td (Tiny) Tj ET "
         "BT /F4 12 Tf 72 520 Td (Song) Tj ET "
         "BT /F5 12 Tf 72 480 Td (A) Tj ET "
-        "BT /F6 12 Tf 72 440 Td (Theorem) Tj ET")}));
+        "BT /F6 12 Tf 72 440 Td (Theorem) Tj ET "
+        "BT /F1 11 Tf 1.02 0 0 1 72 400 Tm (Expanded) Tj ET "
+        "BT /F1 11 Tf 0.98 0 0 1 72 380 Tm (Narrowed) Tj ET "
+        "BT /F1 10 Tf 0.8 0 0 1 72 360 Tm (Condensed) Tj ET")}));
     const auto all = runs(body(docx));
     const struct {
         const char* text;
@@ -166,6 +169,7 @@ TEST_F(QVDocxPDFExporterTest, RunPropertiesFromTheFontsAndColoursOfThePage) {
         const char* size; // half points
         const char* color;
         bool bold, italic;
+        const char* scale = nullptr; // w:w, none when unscaled
     } cases[] = {
         // PostScript names are written as the families readers find.
         {"Plain", "Arial", "24", "000000", false, false},
@@ -181,6 +185,12 @@ TEST_F(QVDocxPDFExporterTest, RunPropertiesFromTheFontsAndColoursOfThePage) {
         {"\xF0\x9F\x98\x80", "Arial", "24", "000000", false, false},
         // A subset's prefix goes; the bold of a TeX face's name is kept.
         {"Theorem", "Times New Roman", "24", "000000", true, false},
+        // A face a justifying typesetter widened or narrowed a little keeps
+        // its size, its width scaled (by its width, a line of 11 pt text
+        // printed in 10.5); a face condensed far is set by its width.
+        {"Expanded", "Arial", "22", "000000", false, false, "102"},
+        {"Narrowed", "Arial", "22", "000000", false, false, "98"},
+        {"Condensed", "Arial", "16", "000000", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -196,6 +206,10 @@ TEST_F(QVDocxPDFExporterTest, RunPropertiesFromTheFontsAndColoursOfThePage) {
         EXPECT_STREQ(r->rPr.child("w:color").attribute("w:val").value(), c.color);
         EXPECT_EQ(bool(r->rPr.child("w:b")), c.bold);
         EXPECT_EQ(bool(r->rPr.child("w:i")), c.italic);
+        if (c.scale)
+            EXPECT_STREQ(r->rPr.child("w:w").attribute("w:val").value(), c.scale);
+        else
+            EXPECT_FALSE(r->rPr.child("w:w"));
     }
 }
 
