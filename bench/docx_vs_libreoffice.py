@@ -633,6 +633,38 @@ HANGING_SIGNS = set("\u2211\u220F\u222B\u22C3\u22C2\u221A{}|\u2223()[]") | \
     {chr(c) for c in range(0x239B, 0x23B0)} | {"\u23D0"}
 
 
+# TeX's wide accents are glyphs of its extension font drawn over their base,
+# which pdftotext reads by their codes, before or after the base by where
+# they start, or on a line of their own ("F g j" for a wide tilde over F_j,
+# "γ ] ∗ δ" over γ∗δ). A printed line holding an accent on its letter is
+# also read that way: with the accent left out, or as each of those codes
+# before or after its letter.
+WIDE_ACCENT_CODES = {"\u0303": ("e", "f", "g", "]"), "\u0302": ("b", "c", "d", "^")}
+
+
+def wide_accent_readings(texts):
+    """The further readings of a printed line's words (words_of's, in their
+    decomposed form) that hold combining tildes or hats."""
+    if not any(a in t for t in texts for a in WIDE_ACCENT_CODES):
+        return []
+    result = []
+    for k in range(-1, 4):
+        for after in (True, False):
+            if k < 0 and not after:
+                continue
+            out = []
+            for t in texts:
+                for accent, codes in WIDE_ACCENT_CODES.items():
+                    while accent in t:
+                        at = t.index(accent)
+                        code = "" if k < 0 else codes[k]
+                        t = t[:at] + code + t[at + 1:] if after or at == 0 else \
+                            t[:at - 1] + code + t[at - 1] + t[at + 1:]
+                out.append(t)
+            result.append([t for t in out if t])
+    return result
+
+
 def without_hanging(text):
     return "".join(c for c in text if c not in HANGING_SIGNS)
 
@@ -683,6 +715,8 @@ def lines_whole(source_pages, printed_pages, lost=None, joined=False):
                 bare = [(text,) + tuple(w[1:]) for w in line
                         for text in ["".join(c for c in w[0] if c not in HANGING_SIGNS)] if text]
                 readings.append(words_of(bare, printed=True))
+            if joined:
+                readings += wide_accent_readings(readings[0])
             for texts in readings:
                 k = len(printed_lines)
                 printed_lines.append(texts)
