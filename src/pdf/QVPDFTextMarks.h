@@ -226,7 +226,20 @@ template <class Run> void foldOverlayMarksIntoBases(std::vector<std::shared_ptr<
         const Run* before = nullptr;
         for (size_t j = i; j > 0 && !before; --j)
             before = runs[j - 1].get();
-        if (before && isDrawnAtEndOf(*mark, *before))
+        // Unless the glyph drawn next under it makes one sign with it and
+        // the one before does not: TeX's negation slash is drawn before its
+        // "=" and where a letter before it may end ("A∩B≠∅" in small type
+        // read "B̸=").
+        const auto composesWith = [&](const Run& r, size_t k) {
+            return k < r.runText().size() && mark->runText().size() == 1 &&
+                   platform::composedPair(r.runText()[k], mark->runText()[0]) != 0;
+        };
+        const Run* after = nullptr;
+        for (size_t j = i + 1; j < runs.size() && !after; ++j)
+            after = runs[j].get();
+        const bool signAfter = after && composesWith(*after, overlayGlyphIn(*mark, *after));
+        if (before && isDrawnAtEndOf(*mark, *before) &&
+            !(signAfter && !composesWith(*before, before->runText().size() - 1)))
             continue;
         Run* base = nullptr;
         size_t at = 0;

@@ -439,10 +439,16 @@ TEST(QVDocxPageLayout, AccentsAndOverlayMarksJoinTheGlyphUnderThem) {
         .text(u"F", 72, 222.1, 10.9, 12, 7, 10.9 / 12)
         .text(u"j", 79, 228.3, 8, 9, 3.4, 8.0 / 9)
         .text(u"\u22121", 80.5, 220.4, 8, 9, 10.8, 8.0 / 9)
-        .text(u" in", 93, 222.1, 10.9, 12, 10, 10.9 / 12);
+        .text(u" in", 93, 222.1, 10.9, 12, 10, 10.9 / 12)
+        // A negation slash drawn before its "=", where the letter before ends.
+        .text(u"A\u2229B", 72, 250, 8, 8, 18.4)
+        .text(u"\u0338", 90.8, 250, 8, 8, 0.001)
+        .text(u"=", 90.8, 250, 8, 8, 6.6)
+        .text(u"\u2205", 97.4, 250, 8, 8, 4.2);
     b.page()._creatParagraphs();
     std::vector<std::u16string> lines = b.lines();
-    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[7], u"A\u2229B\u2260\u2205");
     EXPECT_NE(lines[0].find(u"\u00E3 in"), std::u16string::npos); // ã
     EXPECT_NE(lines[0].find(u"\u0124"), std::u16string::npos); // Ĥ
     EXPECT_EQ(lines[0].find(u"\u02C6"), std::u16string::npos);
