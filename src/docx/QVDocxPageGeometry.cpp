@@ -506,6 +506,9 @@ constexpr double kHeadScriptEms = 4.0;
 // A script stands at most this many ems of the line's size off its baseline.
 constexpr double kScriptReachEms = 0.6;
 constexpr double kHeadScriptReachEms = 1.0;
+// How far below a line, in its ems, its scripts read after a stacked row
+// are looked for.
+constexpr double kScriptSearchLines = 2.0;
 
 LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) {
     if (parts.empty())
@@ -633,12 +636,15 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
     // of the line's size that ended the line (an index under an exponent
     // beside display fractions as large as the line: "z₁²" lost its "1" to
     // the row of the denominators). A script that ended the line itself
-    // joins it as the paragraph's script.
+    // joins it as the paragraph's script. The column's lines run down the
+    // page: the search ends two lines below.
     if (k < parts.size() && !(sizeOf(parts[k]) >= kFullSizeShare * largest))
         k = parts.size();
     for (; k < parts.size(); ++k) {
         const LinePart& part = parts[k];
         const double base = _maxBaseLineOfLinePartArray(part);
+        if (base > reference + kScriptSearchLines * largest)
+            break;
         const double off = std::fabs(base - reference);
         if (part.empty() || part.front()->stackedRow() != stacked || hangingSign(part) ||
             !(sizeOf(part) < kFullSizeShare * largest) || !(off >= kLineTolerance) ||
