@@ -187,38 +187,49 @@ void sortLeftToRight(LineSect& parts) {
 
 /// Parts a line's part where a smaller piece of the line on another baseline
 /// starts between two of its runs, at most half an em back over the first
-/// one's end
-/// (TeX sets its name's "A" small and raised over the end of the "L", before
-/// the "T" that meets the "L"): as one part, the piece read after the whole.
+/// one's end (TeX sets its name's "A" small and raised over the end of the
+/// "L", before the "T" that meets the "L"): as one part, the piece read
+/// after the whole.
 void partAtInsetPieces(LineSect& line) {
     if (line.size() < 2)
         return;
+    // The pieces that may stand inset, by left edge: each part's size is
+    // its largest run's, and a part as large as the line's largest is none.
+    double largest = 0;
+    std::vector<double> sizes(line.size(), 0.0);
+    for (size_t p = 0; p < line.size(); ++p) {
+        for (const RunPtr& r : line[p])
+            sizes[p] = std::max(sizes[p], static_cast<double>(r->rProperty().sz));
+        largest = std::max(largest, sizes[p]);
+    }
+    std::vector<std::pair<double, size_t>> pieces;
+    for (size_t p = 0; p < line.size(); ++p)
+        if (sizes[p] < kScriptSizeShare * largest)
+            pieces.emplace_back(QVDocxPage::_leftXOfLinePartArray(line[p]), p);
+    if (pieces.empty())
+        return;
+    std::sort(pieces.begin(), pieces.end());
     LineSect parted;
     bool changed = false;
-    for (const LinePart& part : line) {
+    for (size_t p = 0; p < line.size(); ++p) {
+        const LinePart& part = line[p];
         LinePart piece{part.front()};
         for (size_t k = 1; k < part.size(); ++k) {
             const RunPtr& before = part[k - 1];
             const double from = QVDocx_EdgeKey(before->ctmInfo().bottomLeft.x);
             const double to = QVDocx_EdgeKey(part[k]->ctmInfo().bottomLeft.x);
-            const double back =
-                before->ctmInfo().bottomLeft.x + before->textWidth() -
-                0.5 * std::fabs(before->ctmInfo().fontSize.width);
-            const bool inset = std::any_of(line.begin(), line.end(), [&](const LinePart& other) {
-                if (&other == &part)
-                    return false;
-                // Smaller than the letters it stands among: a fraction's
-                // numerator, centred over its denominator as large, stays
-                // apart.
-                const bool smaller = std::all_of(other.begin(), other.end(), [&](const RunPtr& r) {
-                    return r->rProperty().sz < kScriptSizeShare * before->rProperty().sz &&
-                           r->rProperty().sz < kScriptSizeShare * part[k]->rProperty().sz;
-                });
-                if (!smaller)
-                    return false;
-                const double x = QVDocxPage::_leftXOfLinePartArray(other);
-                return QVDocx_EdgeKey(x) > from && QVDocx_EdgeKey(x) < to && x >= back;
-            });
+            const double back = before->ctmInfo().bottomLeft.x + before->textWidth() -
+                                0.5 * std::fabs(before->ctmInfo().fontSize.width);
+            // Smaller than the letters it stands among: a fraction's
+            // numerator, centred over its denominator as large, stays apart.
+            const double most =
+                kScriptSizeShare * std::min(static_cast<double>(before->rProperty().sz),
+                                            static_cast<double>(part[k]->rProperty().sz));
+            bool inset = false;
+            for (auto it = std::lower_bound(pieces.begin(), pieces.end(),
+                                            std::make_pair(back, size_t{0}));
+                 it != pieces.end() && QVDocx_EdgeKey(it->first) < to && !inset; ++it)
+                inset = it->second != p && QVDocx_EdgeKey(it->first) > from && sizes[it->second] < most;
             if (inset) {
                 parted.push_back(std::move(piece));
                 piece.clear();
