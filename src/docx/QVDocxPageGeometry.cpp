@@ -586,6 +586,7 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
     };
     // A row stacked over or under a formula's main row, as the column's
     // reading found it, is a line apart from that row however near.
+    double largestPoints = pointsOf(head);
     size_t k = 1;
     for (; k < parts.size(); ++k) {
         const double off = std::fabs(_maxBaseLineOfLinePartArray(parts[k]) - reference);
@@ -604,9 +605,6 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
             const double left = _leftXOfLinePartArray(parts[k]);
             const double base = _maxBaseLineOfLinePartArray(parts[k]);
             const double points = pointsOf(parts[k]);
-            double largestPoints = 0;
-            for (const LinePart& q : taken)
-                largestPoints = std::max(largestPoints, pointsOf(q));
             const bool script =
                 (sizeOf(parts[k]) < kFullSizeShare * largest && off < kScriptReachEms * largest &&
                  std::any_of(taken.begin(), taken.end(), [&](const LinePart& q) {
@@ -630,6 +628,7 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
                 break;
         }
         taken.push_back(parts[k]);
+        largestPoints = std::max(largestPoints, pointsOf(parts[k]));
     }
     // A script set right after a letter of the line's row, within its reach
     // of the baseline, is the line's though the column reads it after a row

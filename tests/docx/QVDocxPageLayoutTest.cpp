@@ -18,6 +18,15 @@ using Names = std::vector<std::string>;
 namespace {
 
 /// A page filled with text runs as the main-text capture makes them.
+/// `text` with its blanks left out.
+std::u16string withoutBlanks(const std::u16string& text) {
+    std::u16string out;
+    for (char16_t c : text)
+        if (c != u' ')
+            out += c;
+    return out;
+}
+
 class PageBuilder {
 public:
     explicit PageBuilder(platform::Size size = {612, 792}, bool last = false)
@@ -54,6 +63,18 @@ public:
     /// box an em high, three quarters of it above the baseline.
     PageBuilder& on(std::u16string s, double left, double right, float size, double base) {
         return text(std::move(s), left, base - 0.75 * size, size, size, right - left, 0.75);
+    }
+    /// A piece of a formula as `on` takes it.
+    struct Piece {
+        const char16_t* text;
+        double left, right;
+        float size;
+        double base;
+    };
+    PageBuilder& pieces(std::initializer_list<Piece> list) {
+        for (const Piece& p : list)
+            on(p.text, p.left, p.right, p.size, p.base);
+        return *this;
     }
     /// The last run's glyphs scaled from an em of `size` (a font drawn at a
     /// size under the floor of that em: a 4 and a 7 point run both 8).
@@ -1605,12 +1626,7 @@ TEST(QVDocxPageLayout, AnIndexUnderAnExponentStaysOnItsLineBetweenDisplayFractio
     // numerator and denominator as large as the line: the rows stand apart,
     // and each "z" keeps its index and its exponent on the formula's line.
     PageBuilder b;
-    const struct {
-        const char16_t* text;
-        double left, right;
-        float size;
-        double base;
-    } pieces[] = {
+    b.pieces({
         {u"\u21D2", 235.7, 246.6, 10.9, 702.9}, {u"\u2225", 249.7, 255.1, 10.9, 702.9},
         {u"\u2202F", 257.5, 270.9, 10.9, 695.5}, {u"\u2202u", 256.3, 268.9, 10.9, 710.4},
         {u"1", 268.9, 273.2, 8, 712.0},          {u"(p)", 274.9, 288.8, 10.9, 702.9},
@@ -1623,19 +1639,14 @@ TEST(QVDocxPageLayout, AnIndexUnderAnExponentStaysOnItsLineBetweenDisplayFractio
         {u"2", 384.6, 388.8, 8, 705.6},          {u"+", 392.2, 400.7, 10.9, 702.9},
         {u"z", 403.2, 408.2, 10.9, 702.9},       {u"2", 408.7, 412.9, 8, 698.4},
         {u"3", 408.2, 412.5, 8, 705.6},
-    };
-    for (const auto& p : pieces)
-        b.on(p.text, p.left, p.right, p.size, p.base);
+    });
     b.page()._creatParagraphs();
     const auto lines = b.lines();
     std::u16string formula;
     for (const auto& line : lines)
         if (line.find(u'=') != std::u16string::npos)
             formula = line;
-    std::u16string bare;
-    for (char16_t c : formula)
-        if (c != u' ')
-            bare += c;
+    const std::u16string bare = withoutBlanks(formula);
     EXPECT_NE(bare.find(u"=z12+z22+z32"), std::u16string::npos)
         << std::string(bare.begin(), bare.end());
 }
@@ -1717,10 +1728,7 @@ TEST(QVDocxPageLayout, ScriptsOfAScriptStayInTheirLine) {
     b.page()._creatParagraphs();
     const auto lines = b.lines();
     ASSERT_EQ(lines.size(), 2u);
-    std::u16string bare;
-    for (char16_t c : lines[1])
-        if (c != u' ')
-            bare += c;
+    const std::u16string bare = withoutBlanks(lines[1]);
     EXPECT_NE(bare.find(u"|Fi\u22121(W\u2229S)=Fj\u22121\u25E6Fi|Fi\u22121(W\u2229S)"),
               std::u16string::npos)
         << std::string(bare.begin(), bare.end());
@@ -1734,28 +1742,18 @@ TEST(QVDocxPageLayout, AFractionKeptInItsLineReadsRowByRow) {
     // its index with it; the denominator lowered.
     PageBuilder b;
     b.on(u"c = a", 271.0, 296.0, 11, 404.6);
-    const struct {
-        const char16_t* text;
-        double left, right;
-        float size;
-        double base;
-    } pieces[] = {
+    b.pieces({
         {u"x", 299.1, 303.8, 8, 400.1}, {u"1", 303.8, 306.5, 6, 401.3},
         {u"\u2212", 308.0, 314.6, 8, 400.1}, {u"x", 314.6, 319.3, 8, 400.1},
         {u"0", 319.3, 322.9, 6, 401.3},
         {u"x", 297.2, 302.0, 8, 408.4}, {u"1", 302.0, 305.6, 6, 409.5},
         {u"\u2212", 306.1, 312.7, 8, 408.4}, {u"x", 312.7, 317.5, 8, 408.4},
         {u"\u221E", 317.5, 324.0, 6, 409.4},
-    };
-    for (const auto& p : pieces)
-        b.on(p.text, p.left, p.right, p.size, p.base);
+    });
     b.page()._creatParagraphs();
     const auto lines = b.lines();
     ASSERT_EQ(lines.size(), 1u);
-    std::u16string bare;
-    for (char16_t c : lines[0])
-        if (c != u' ')
-            bare += c;
+    const std::u16string bare = withoutBlanks(lines[0]);
     EXPECT_EQ(bare, u"c=ax1\u2212x0x1\u2212x\u221E");
     for (const auto& p : b.page().paragraphArray())
         for (const auto& r : p->runArray()) {
