@@ -1,6 +1,7 @@
 #include "app/QVPDFConverterManager.h"
 
 #include "app/QVCPDFUtilities.h"
+#include "app/QVPageRange.h"
 #include "app/QVSandBoxUtilities.h"
 #include "app/QVSourceFileItem.h"
 #include "app/QVUserDefaults.h"
@@ -83,9 +84,7 @@ bool QVPDFConverterManager::_startConvertPDFItem(const std::shared_ptr<QVSourceF
         const std::string range =
             item->settings_pageRangeType() == 1 ? item->settings_customPageRange() : "All Pages";
         refuseItem(item, QVError{domain, kDocumentError,
-                                 "The page range \"" + range + "\" selects no page of the document (" +
-                                     std::to_string(pageCount) +
-                                     (pageCount == 1 ? " page)." : " pages).")});
+                                 QVPageRange::noPageSelected(range, pageCount)});
         return false;
     }
     std::optional<std::string> output = item->newOutputPath();

@@ -163,3 +163,8 @@ std::vector<std::string> QVPageRange::pagesOutside(const std::string& text, int6
     }
     return outside;
 }
+
+std::string QVPageRange::noPageSelected(const std::string& text, int64_t pageCount) {
+    return "The page range \"" + text + "\" selects no page of the document (" +
+           std::to_string(pageCount) + (pageCount == 1 ? " page)." : " pages).");
+}

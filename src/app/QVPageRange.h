@@ -25,4 +25,8 @@ public:
     /// The pages the text names that a document of pageCount pages lacks, as
     /// short texts ("5", "11-20"), in the text's order.
     static std::vector<std::string> pagesOutside(const std::string& text, int64_t pageCount);
+
+    /// Why a range that selects none of a document's pages is refused, the
+    /// same words wherever a range is read.
+    static std::string noPageSelected(const std::string& text, int64_t pageCount);
 };

@@ -49,6 +49,13 @@ std::string describeFormat(const std::string& key) {
 struct PasswordCheck {
     const std::optional<std::string>& fromStdin;
 
+    /// Whether `password` opens a file that is locked without one, whatever
+    /// it allows once open: a print-restricted file's user password does.
+    static bool opens(const std::string& path, const std::string& password) {
+        auto doc = QVCPDFUtilities::initPDFDocumentAtPath(path, password);
+        return doc && doc->isUnlocked();
+    }
+
     /// `doc`: the file opened without a password (none when it does not open).
     std::optional<std::string> problem(QVSourceFileItem& item,
                                        const platform::PdfDocument* doc) const {
@@ -63,6 +70,9 @@ struct PasswordCheck {
                 item.setSourcePassword(*fromStdin);
                 return std::nullopt;
             }
+            if (locked && opens(path, *fromStdin))
+                return std::string("the password given opens it, but printing it is restricted: "
+                                   "it needs its owner password");
             return locked ? std::string("the password given does not open it")
                           : std::string("the password given does not lift its printing "
                                         "restriction (the owner password is needed)");
@@ -71,18 +81,33 @@ struct PasswordCheck {
             return need + "; give it with --password-stdin";
         const std::string name = platform::lastPathComponent(path);
         std::cerr << name << ": " << need << "\n";
-        for (int attempt = 0; attempt < kPasswordTries; ++attempt) {
-            auto password = PasswordPrompt::ask("Password for " + name + ": ");
+        // A user password that opens the file is a right answer to the first
+        // question, not a wrong try: the owner password is asked for next.
+        bool ownerNeeded = !locked;
+        bool toldOpens = false;
+        int wrong = 0;
+        while (wrong < kPasswordTries) {
+            auto password =
+                PasswordPrompt::ask((ownerNeeded ? "Owner password for " : "Password for ") +
+                                    name + ": ");
             if (!password)
                 return std::string("no password given");
             if (QVCPDFUtilities::isAllowPrintingPDFDcoumentAtPath(path, *password)) {
                 item.setSourcePassword(*password);
                 return std::nullopt;
             }
-            if (attempt + 1 < kPasswordTries)
-                std::cerr << "That password does not open it; try again.\n";
+            if (locked && !toldOpens && opens(path, *password)) {
+                toldOpens = ownerNeeded = true;
+                std::cerr << "That password opens it, but printing it is restricted: it needs "
+                             "its owner password.\n";
+                continue;
+            }
+            if (++wrong < kPasswordTries)
+                std::cerr << (ownerNeeded ? "That is not its owner password; try again.\n"
+                                          : "That password does not open it; try again.\n");
         }
-        return "wrong password (" + std::to_string(kPasswordTries) + " tries)";
+        return std::string(ownerNeeded ? "wrong owner password (" : "wrong password (") +
+               std::to_string(kPasswordTries) + " tries)";
     }
 };
 

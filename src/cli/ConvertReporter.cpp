@@ -90,10 +90,21 @@ void ConvertReporter::didStartConversion(QVPDFConverterManager&,
              << std::flush;
         return;
     }
-    if (!outside.empty())
+    // Page 0 is not a page any document lacks: it is no page at all.
+    std::vector<std::string> beyond;
+    bool zero = false;
+    for (const std::string& p : outside) {
+        if (p == "0")
+            zero = true;
+        else
+            beyond.push_back(p);
+    }
+    if (zero)
+        err_ << name_ << ": page 0 does not exist; pages start at 1\n";
+    if (!beyond.empty())
         err_ << name_ << ": the document has " << item->sourcePages()
              << (item->sourcePages() == 1 ? " page" : " pages") << "; skipping "
-             << joined(outside, ", ") << "\n";
+             << joined(beyond, ", ") << "\n";
 }
 
 void ConvertReporter::didConversionConvertPDFPageIndex(QVPDFConverterManager&,

@@ -117,10 +117,13 @@ int corvalaInfo(const std::vector<std::string>& args, std::istream& in, std::ost
             continue;
         }
         const Facts f = factsOf(*doc, path, password);
-        const std::string size = QVCUtilities::StringFileSizeAtPath(path);
+        std::error_code ec;
+        const uintmax_t bytes = std::filesystem::file_size(path, ec);
+        // Whole kilobytes would call a small file "0.0 KB": below 1 KB, bytes.
+        const std::string size = !ec && bytes < 1024
+                                     ? std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes")
+                                     : QVCUtilities::StringFileSizeAtPath(path);
         if (json) {
-            std::error_code ec;
-            const uintmax_t bytes = std::filesystem::file_size(path, ec);
             out << "{\"file\":" << JsonText::quote(path) << ",\"pages\":"
                 << (f.pages ? std::to_string(*f.pages) : "null") << ",\"encryption\":\""
                 << f.encryption << "\",\"printing\":"

@@ -242,6 +242,13 @@ int corvalaTrace(const std::vector<std::string>& args, std::ostream& out, std::o
     const auto count = static_cast<int64_t>(doc->pageCount());
     std::vector<int64_t> numbers = hasPages ? QVPageRange::pagesFromText(pages, count)
                                                 : QVPageRange::allPages(count);
+    // A range that names none of the pages fails as it does for convert,
+    // instead of tracing nothing and calling that success.
+    if (numbers.empty() && count > 0) {
+        err << platform::lastPathComponent(file)
+            << ": failed: " << QVPageRange::noPageSelected(pages, count) << "\n";
+        return 1;
+    }
     TraceExporter exporter(out);
     int status = 0;
     for (int64_t n : numbers) {

@@ -257,6 +257,7 @@ TEST_F(CorvalaCommand, PasswordsByStandardInput) {
     const std::string plain = pdf("plain.pdf");
     encrypted(plain, "locked.pdf", "user", true);
     encrypted(plain, "noprint.pdf", "", false);
+    encrypted(plain, "lockednoprint.pdf", "user", false);
     const struct {
         std::string file, password;
         int status;
@@ -266,6 +267,14 @@ TEST_F(CorvalaCommand, PasswordsByStandardInput) {
         {"locked.pdf", "guess", 1, "locked.pdf: failed: the password given does not open it"},
         {"locked.pdf", "user", 0, "locked.pdf -> ./locked.xlsx"},
         {"locked.pdf", "owner", 0, "locked.pdf -> ./locked 2.xlsx"},
+        // The user password of a file that also restricts printing opens it:
+        // not a wrong password, but not enough.
+        {"lockednoprint.pdf", "user", 1,
+         "lockednoprint.pdf: failed: the password given opens it, but printing it is restricted: "
+         "it needs its owner password"},
+        {"lockednoprint.pdf", "guess", 1,
+         "lockednoprint.pdf: failed: the password given does not open it"},
+        {"lockednoprint.pdf", "owner", 0, "lockednoprint.pdf -> ./lockednoprint.xlsx"},
         {"noprint.pdf", "", 1, "noprint.pdf: failed: printing it is restricted: it needs its owner password"},
         {"noprint.pdf", "guess", 1, "does not lift its printing restriction"},
         {"noprint.pdf", "owner", 0, "noprint.pdf -> ./noprint.xlsx"},
@@ -326,25 +335,32 @@ for line in sys.argv[1].splitlines():
         << json.output;
     EXPECT_TRUE(has(info.output, "noprint.pdf\n  pages: 1\n  encryption: permissions only (opens "
                                  "without a password)\n  printing: not allowed\n"));
-    EXPECT_TRUE(std::regex_search(info.output,
-                                  std::regex("plain.pdf\n  pages: 1\n  encryption: none\n  "
-                                             "printing: allowed\n  size: \\d+\\.\\d KB\n")));
+    // Under 1 KB the size is given in bytes, not as "0.0 KB".
+    const auto bytes = std::to_string(fs::file_size(plain));
+    ASSERT_LT(fs::file_size(plain), 1024u);
+    EXPECT_TRUE(has(info.output, "plain.pdf\n  pages: 1\n  encryption: none\n  printing: "
+                                 "allowed\n  size: " + bytes + " bytes\n"))
+        << info.output;
+    EXPECT_TRUE(has(json.output, "\"size\":\"" + bytes + " bytes\",\"bytes\":" + bytes + "}"))
+        << json.output;
     EXPECT_EQ(run("info missing.pdf").status, 1);
 }
 
 TEST_F(CorvalaCommand, PasswordPromptOnATerminal) {
     const std::string plain = pdf("plain.pdf");
     encrypted(plain, "locked.pdf", "user", true);
-    // A pseudo-terminal: a wrong password, then the right one. The typed
-    // text must not come back (echo off).
-    auto r = fixtures::runPython(R"PY(
+    encrypted(plain, "lockednoprint.pdf", "user", false);
+    // A pseudo-terminal answers each password prompt in turn. The typed text
+    // must not come back (echo off).
+    const std::string script = R"PY(
 import os, pty, signal, sys
 signal.alarm(120)  # a guard against a hang, not a timing
+name, answers = sys.argv[4], sys.argv[5:]
 pid, fd = pty.fork()
 if pid == 0:
     os.chdir(sys.argv[2])
     os.environ["TMPDIR"] = sys.argv[3]
-    os.execv(sys.argv[1], [sys.argv[1], "convert", "locked.pdf"])
+    os.execv(sys.argv[1], [sys.argv[1], "convert", name])
 seen = b""
 def read_until(marker, count=1):
     """Reads until `marker` was seen `count` times; False at the end of output."""
@@ -358,25 +374,71 @@ def read_until(marker, count=1):
             return False
         seen += chunk
     return True
-prompt = b"Password for locked.pdf: "
-assert read_until(prompt)
-os.write(fd, b"wrongpass\n")
-assert read_until(prompt, 2)
-os.write(fd, b"user\n")
+# "Password for NAME: " first, "Owner password for NAME: " once the owner's is asked for.
+prompt = ("assword for " + name + ": ").encode()
+for n, answer in enumerate(answers, 1):
+    assert read_until(prompt, n), seen
+    os.write(fd, answer.encode() + b"\n")
 read_until(b"end of output")
 _, status = os.waitpid(pid, 0)
-text = seen.decode("utf-8", "replace")
+text = seen.decode("utf-8", "replace").replace("\r", "")
 print("exit", os.WEXITSTATUS(status))
-print("echoed", "wrongpass" in text)
-print("converted", "locked.pdf -> ./locked.xlsx" in text)
+print("prompts", text.count("assword for " + name + ": "))
+print("echoed", any((a + "\n") in text for a in answers))
 print("bar", "] 1/1" in text)
-)PY",
-                                 {kCorvala, folder_, scratch_});
-    EXPECT_TRUE(has(r.output, "exit 0\n")) << r.output;
-    EXPECT_TRUE(has(r.output, "echoed False\n")) << r.output;
-    EXPECT_TRUE(has(r.output, "converted True\n")) << r.output;
-    EXPECT_TRUE(has(r.output, "bar True\n")) << r.output; // progress bar on a terminal
+print(text)
+)PY";
+    const struct {
+        std::string file;
+        std::vector<std::string> answers;
+        int status;
+        std::vector<std::string> says; ///< in this order
+    } cases[] = {
+        {"locked.pdf",
+         {"wrongpass", "user"},
+         0,
+         {"Password for locked.pdf: ", "That password does not open it; try again.",
+          "Password for locked.pdf: ", "locked.pdf -> ./locked.xlsx"}},
+        {"locked.pdf",
+         {"wrong1", "wrong2", "wrong3"},
+         1,
+         {"That password does not open it; try again.", "locked.pdf: failed: wrong password (3 tries)"}},
+        // The user password opens the file but leaves printing restricted:
+        // the owner password is asked for next, and the user password was
+        // no wrong try (three wrong ones after it still leave the owner's).
+        {"lockednoprint.pdf",
+         {"user", "guess1", "guess2", "owner"},
+         0,
+         {"Password for lockednoprint.pdf: ",
+          "That password opens it, but printing it is restricted: it needs its owner password.",
+          "Owner password for lockednoprint.pdf: ", "That is not its owner password; try again.",
+          "lockednoprint.pdf -> ./lockednoprint.xlsx"}},
+        {"lockednoprint.pdf",
+         {"user", "user", "guess1", "guess2"},
+         1,
+         {"Owner password for lockednoprint.pdf: ",
+          "lockednoprint.pdf: failed: wrong owner password (3 tries)"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kCorvala, folder_, scratch_, c.file};
+        args.insert(args.end(), c.answers.begin(), c.answers.end());
+        auto r = fixtures::runPython(script, args);
+        const std::string what = c.file + " " + c.answers.front() + "...\n" + r.output;
+        EXPECT_TRUE(has(r.output, "exit " + std::to_string(c.status) + "\n")) << what;
+        EXPECT_TRUE(has(r.output, "prompts " + std::to_string(c.answers.size()) + "\n")) << what;
+        EXPECT_TRUE(has(r.output, "echoed False\n")) << what;
+        if (c.status == 0) {
+            EXPECT_TRUE(has(r.output, "bar True\n")) << what; // progress bar on a terminal
+        }
+        size_t at = 0;
+        for (const std::string& part : c.says) {
+            at = r.output.find(part, at);
+            ASSERT_NE(at, std::string::npos) << part << "\n" << what;
+            at += part.size();
+        }
+    }
     EXPECT_TRUE(fs::exists(folder_ + "/locked.xlsx"));
+    EXPECT_TRUE(fs::exists(folder_ + "/lockednoprint.xlsx"));
 }
 
 TEST_F(CorvalaCommand, PageRangesAndJsonReports) {
@@ -425,14 +487,18 @@ for line in open(sys.argv[1]).read().splitlines():
     EXPECT_TRUE(has(plain.output, "four.pdf: the document has 4 pages; skipping 5\n")) << plain.output;
     EXPECT_TRUE(has(plain.output, "four.pdf -> ./four 2.xlsx (3 of 3 pages)")) << plain.output;
 
-    // Page 0 is named like any page the document lacks; a range with no page
-    // of the document fails that file (exit 1) and makes nothing.
+    // Page 0 is named as no page at all, not as one the document lacks; a
+    // range with no page of the document fails that file (exit 1) and makes
+    // nothing.
     const struct {
         std::string range;
         int status;
         std::string says;
     } ranges[] = {
-        {"0-2", 0, "four.pdf: the document has 4 pages; skipping 0\n"},
+        {"0-2", 0, "four.pdf: page 0 does not exist; pages start at 1\n"},
+        {"0-6", 0,
+         "four.pdf: page 0 does not exist; pages start at 1\n"
+         "four.pdf: the document has 4 pages; skipping 5-6\n"},
         {"0", 1, "four.pdf: failed: The page range \"0\" selects no page of the document (4 pages)."},
         {"30", 1, "four.pdf: failed: The page range \"30\" selects no page of the document"},
         {"0,9-12", 1, "four.pdf: failed: The page range \"0,9-12\" selects no page"},
@@ -442,6 +508,7 @@ for line in open(sys.argv[1]).read().splitlines():
         Result r = run("convert -o out -p " + shellQuote(c.range) + " four.pdf");
         EXPECT_EQ(r.status, c.status) << c.range << "\n" << r.output;
         EXPECT_TRUE(has(r.output, c.says)) << c.range << "\n" << r.output;
+        EXPECT_FALSE(has(r.output, "skipping 0")) << c.range << "\n" << r.output;
         fs::remove_all(folder_ + "/out/four.xlsx");
     }
     EXPECT_TRUE(fs::is_empty(folder_ + "/out"));

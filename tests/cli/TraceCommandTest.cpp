@@ -165,6 +165,15 @@ TEST(CorvalaTrace, LinesForPathsImagesAndFailures) {
     ASSERT_EQ(selected.size(), 3u);
     EXPECT_EQ(selected[0].rfind("{\"page\":2,", 0), 0u);
 
+    // A range naming none of the pages fails as convert fails it.
+    {
+        std::ostringstream none, why;
+        EXPECT_EQ(corvalaTrace({pdf, "-p", "7"}, none, why), 1);
+        EXPECT_EQ(none.str(), "");
+        EXPECT_EQ(why.str(), "lines.pdf: failed: The page range \"7\" selects no page of the "
+                             "document (2 pages).\n");
+    }
+
     std::ostringstream out, err;
     EXPECT_EQ(corvalaTrace({}, out, err), 2);
     EXPECT_EQ(corvalaTrace({pdf, "--bogus"}, out, err), 2);
