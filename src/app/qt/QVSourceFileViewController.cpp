@@ -10,6 +10,7 @@
 #include "app/QVPDFConverterManager.h"
 #include "app/QVSourceFileItem.h"
 #include "platform/Files.h"
+#include "platform/pdf/PdfDocument.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -184,6 +185,10 @@ void QVSourceFileViewController::buildSheets() {
     content->addWidget(tf_inputPassword_inputPassowrd_);
     content->addWidget(tf_inputPassword_passwordInfo_);
     auto* pwButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, win_inputPassword_);
+    // Clicking a button leaves the focus in the field (Return is OK anyway),
+    // so a refused try or the next file's sheet is typed over at once.
+    for (QAbstractButton* b : pwButtons->buttons())
+        b->setFocusPolicy(Qt::TabFocus);
     content->addSpacing(10);
     content->addWidget(pwButtons);
     connect(pwButtons, &QDialogButtonBox::accepted, this, &QVSourceFileViewController::finishInputPassword);
@@ -411,8 +416,12 @@ void QVSourceFileViewController::showInputPasswordModalSheet(const Item& item) {
     tf_inputPassword_sourceInfo_->setText(QString::fromStdString(item->fileSizeString()));
     tf_inputPassword_inputPassowrd_->clear();
     tf_inputPassword_passwordInfo_->hide();
+    // The field is the sheet's focus widget before it shows, so the dialog
+    // does not hand the focus to a button it remembers (OK, when it was
+    // clicked for the last file): what is typed at once goes in the field.
+    tf_inputPassword_inputPassowrd_->setFocus(Qt::OtherFocusReason);
     win_inputPassword_->open();
-    tf_inputPassword_inputPassowrd_->setFocus();
+    tf_inputPassword_inputPassowrd_->setFocus(Qt::OtherFocusReason);
 }
 
 void QVSourceFileViewController::windowModelSheetDidEnd() {
@@ -427,7 +436,21 @@ void QVSourceFileViewController::finishInputPassword() {
         return;
     const std::string password = tf_inputPassword_inputPassowrd_->text().toStdString();
     if (!QVCPDFUtilities::isAllowPrintingPDFDcoumentAtPath(readyToCheckItem_->sourcePath(), password)) {
+        // A user password that opens the file but leaves printing restricted
+        // is not a wrong one: the sheet says the owner password is needed.
+        auto opened = QVCPDFUtilities::initPDFDocumentAtPath(readyToCheckItem_->sourcePath(), password);
+        const bool opens = !password.empty() && opened && opened->isUnlocked() &&
+                           QVCPDFUtilities::isPDFDocumentLockedAtPath(readyToCheckItem_->sourcePath());
+        tf_inputPassword_passwordInfo_->setText(
+            QStringLiteral("<span style='color:#c0392b'>%1</span>")
+                .arg(opens ? QStringLiteral("This password opens the file, but its printing is "
+                                            "restricted. Enter its owner password.")
+                           : QStringLiteral("The password is not correct, or it does not allow "
+                                            "printing. Try the owner password.")));
         tf_inputPassword_passwordInfo_->show();
+        // The next try replaces the refused one.
+        tf_inputPassword_inputPassowrd_->selectAll();
+        tf_inputPassword_inputPassowrd_->setFocus(Qt::OtherFocusReason);
         return;
     }
     readyToCheckItem_->setSourcePassword(password);

@@ -9,7 +9,10 @@
 
 #include "app/QVSourceFileItem.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -144,13 +147,57 @@ private slots:
         const QString noPrint = env->pdf("noprint.pdf", 1, fixtures::Encryption{"user", "owner", false});
         list->addFilesToCheckQueue({noPrint});
         QTRY_VERIFY(list->win_inputPassword()->isVisible());
-        // The user password opens it but printing stays forbidden.
+        // The user password opens it but printing stays forbidden: the sheet
+        // says so, rather than calling the password wrong.
         QTest::keyClicks(list->tf_inputPassword_inputPassowrd(), "user");
         list->finishInputPassword();
         QVERIFY(list->win_inputPassword()->isVisible());
+        QVERIFY(list->tf_inputPassword_passwordInfo()->isVisibleTo(list->win_inputPassword()));
+        QVERIFY2(list->tf_inputPassword_passwordInfo()->text().contains(
+                     "This password opens the file, but its printing is restricted"),
+                 qPrintable(list->tf_inputPassword_passwordInfo()->text()));
+        list->tf_inputPassword_inputPassowrd()->setText("guess");
+        list->finishInputPassword();
+        QVERIFY(list->tf_inputPassword_passwordInfo()->text().contains("not correct"));
         list->tf_inputPassword_inputPassowrd()->setText("owner");
         list->finishInputPassword();
         QTRY_COMPARE(listedNames(*list), QStringList{"noprint.pdf"});
+    }
+
+    void typingGoesToThePasswordFieldAndAWrongTryIsReplaced() {
+        const QString locked = env->pdf("locked.pdf", 1, fixtures::Encryption{"user", "owner", true});
+        list->addFilesToCheckQueue({locked});
+        QTRY_VERIFY(list->win_inputPassword()->isVisible());
+        QLineEdit* field = list->tf_inputPassword_inputPassowrd();
+        // Keys typed at once, with no click, land in the field; Return is OK.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+        QTest::keyClicks(QApplication::focusWidget(), "wrong");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(list->win_inputPassword()->isVisible());
+        QVERIFY(list->tf_inputPassword_passwordInfo()->isVisibleTo(list->win_inputPassword()));
+        // The refused text is selected, so the next try replaces it.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+        QCOMPARE(field->selectedText(), QStringLiteral("wrong"));
+        // OK clicked with the mouse leaves the focus in the field too.
+        QTest::keyClicks(QApplication::focusWidget(), "again");
+        QPushButton* ok = list->win_inputPassword()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(list->win_inputPassword()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+        QCOMPARE(field->selectedText(), QStringLiteral("again"));
+        QTest::keyClicks(QApplication::focusWidget(), "user");
+        QCOMPARE(field->text(), QStringLiteral("user"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTRY_COMPARE(listedNames(*list), QStringList{"locked.pdf"});
+        QCOMPARE(list->ma_sourceItems()[0]->sourcePassword().value_or(""), std::string("user"));
+
+        // The next file's sheet starts again with the focus in an empty field.
+        list->addFilesToCheckQueue({env->pdf("again.pdf", 1, fixtures::Encryption{"user", "owner", true})});
+        QTRY_VERIFY(list->win_inputPassword()->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+        QCOMPARE(field->text(), QString());
+        list->cancelInputPassword();
+        QTRY_VERIFY(!list->isChecking());
     }
 
     void cancellingDropsOnlyThatFile() {
