@@ -93,8 +93,8 @@ QVAppDelegate::QVAppDelegate(std::unique_ptr<QVPDFConverter> converter) {
     right->setContentsMargins(0, 0, 0, 0);
     settingsViewController_ = new QVSettingsViewController(rightView_);
     settingsViewController_->setDelegate(this);
-    settingsViewController_->setLastErrorOf([this](const QVSourceFileItem* item) {
-        return sourceFileViewController_->model()->lastError(item);
+    settingsViewController_->setOutcomeOf([this](const QVSourceFileItem& item) {
+        return sourceFileViewController_->model()->outcome(item);
     });
     right->addWidget(settingsViewController_);
     columns->addWidget(rightView_);
@@ -342,6 +342,15 @@ void QVAppDelegate::didConversionCatchException(QVPDFConverterManager&,
                                                 const std::shared_ptr<QVSourceFileItem>& item,
                                                 const QVException& exception) {
     sourceFileViewController_->model()->setLastError(item.get(), exception.reason);
+}
+
+void QVAppDelegate::didConversionConvertPDFPageIndexWarning(QVPDFConverterManager&,
+                                                            const std::shared_ptr<QVSourceFileItem>& item,
+                                                            int64_t, const std::string& message) {
+    // The command line prints each warning; the window counts the pages
+    // without text and tells them with the file's outcome.
+    if (message.find("has no text") != std::string::npos)
+        sourceFileViewController_->model()->addPageWithoutText(item.get());
 }
 
 void QVAppDelegate::didConversionWillSaveDoc(QVPDFConverterManager&, const std::shared_ptr<QVSourceFileItem>& item) {

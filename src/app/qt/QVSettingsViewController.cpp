@@ -222,10 +222,9 @@ void QVSettingsViewController::setSourceFileItem(std::shared_ptr<QVSourceFileIte
     const QString name = QString::fromStdString(platform::lastPathComponent(sourceFileItem_->sourcePath()));
     tf_previewTitle_->setText(fontMetrics().elidedText(name, Qt::ElideMiddle, kPreviewBox.width()));
     tf_previewTitle_->setToolTip(name);
-    // The page count and size, and why the last conversion failed.
+    // The page count and size, and what the last conversion came to.
     QString info = QVSourceItemText::info(*sourceFileItem_);
-    const QString why = QVSourceItemText::failure(
-        *sourceFileItem_, lastErrorOf_ ? lastErrorOf_(sourceFileItem_.get()) : std::string());
+    const QString why = outcomeOf_ ? outcomeOf_(*sourceFileItem_) : QString();
     if (!why.isEmpty())
         info += QStringLiteral("\n") + why;
     tf_previewInfo_->setText(info);

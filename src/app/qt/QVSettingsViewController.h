@@ -58,8 +58,9 @@ public:
     QLineEdit* tf_ouputPath() const { return tf_ouputPath_; }
     QLabel* tf_previewTitle() const { return tf_previewTitle_; }
     QLabel* tf_previewInfo() const { return tf_previewInfo_; }
-    /// Where the panel learns the last error caught while an item converted.
-    void setLastErrorOf(std::function<std::string(const QVSourceFileItem*)> f) { lastErrorOf_ = std::move(f); }
+    /// Where the panel learns what an item's last conversion came to (why it
+    /// failed, pages without text); nothing while it waits or converts.
+    void setOutcomeOf(std::function<QString(const QVSourceFileItem&)> f) { outcomeOf_ = std::move(f); }
     QLabel* iv_previewIcon() const { return iv_previewIcon_; }
     QPushButton* btn_moreSettings() const { return btn_moreSettings_; }
     QDialog* panel_moreSettings() const { return panel_moreSettings_; }
@@ -100,5 +101,5 @@ private:
     QVExcelSettings* settings_Excel_ = nullptr;
     QVFilePreview* preview_ = nullptr;
     std::shared_ptr<QVSourceFileItem> sourceFileItem_;
-    std::function<std::string(const QVSourceFileItem*)> lastErrorOf_;
+    std::function<QString(const QVSourceFileItem&)> outcomeOf_;
 };

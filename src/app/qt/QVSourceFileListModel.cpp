@@ -81,6 +81,46 @@ std::string QVSourceFileListModel::lastError(const QVSourceFileItem* item) const
     return it == lastErrors_.end() ? std::string() : it->second;
 }
 
+void QVSourceFileListModel::setRunItems(const std::vector<const QVSourceFileItem*>& items) {
+    inRun_ = {items.begin(), items.end()};
+    for (const QVSourceFileItem* item : items)
+        pagesWithoutText_.erase(item);
+    refreshAll();
+}
+
+void QVSourceFileListModel::endRunItem(const QVSourceFileItem* item) {
+    if (item)
+        inRun_.erase(item);
+    else
+        inRun_.clear();
+}
+
+bool QVSourceFileListModel::isInRun(const QVSourceFileItem* item) const { return inRun_.count(item) > 0; }
+
+void QVSourceFileListModel::addPageWithoutText(const QVSourceFileItem* item) {
+    ++pagesWithoutText_[item];
+}
+
+size_t QVSourceFileListModel::pagesWithoutText(const QVSourceFileItem* item) const {
+    auto it = pagesWithoutText_.find(item);
+    return it == pagesWithoutText_.end() ? 0 : it->second;
+}
+
+QString QVSourceFileListModel::outcome(const QVSourceFileItem& item) const {
+    // Until its conversion ends an item has no outcome: its output is not
+    // there yet, which is no failure.
+    if (isInRun(&item))
+        return {};
+    const QString why = QVSourceItemText::failure(item, lastError(&item));
+    if (!why.isEmpty())
+        return why;
+    const size_t blank = pagesWithoutText(&item);
+    if (blank == 0 || !QVSourceItemText::isSuccess(item))
+        return {};
+    return blank == 1 ? QStringLiteral("Success — 1 page had no text (scanned image?)")
+                      : QStringLiteral("Success — %1 pages had no text (scanned images?)").arg(blank);
+}
+
 QVariant QVSourceFileListModel::data(const QModelIndex& index, int role) const {
     const Item item = itemAt(index.row());
     if (!item)
@@ -90,13 +130,20 @@ QVariant QVSourceFileListModel::data(const QModelIndex& index, int role) const {
     case TitleRole:
         return QString::fromStdString(platform::lastPathComponent(item->sourcePath()));
     case Qt::ToolTipRole: {
-        // The path, and for a failed file why it failed.
-        const QString why = QVSourceItemText::failure(*item, lastError(item.get()));
+        // The path, and for a finished file why it failed or what it lacked.
+        const QString why = outcome(*item);
         const QString path = QString::fromStdString(item->sourcePath());
         return why.isEmpty() ? path : path + QStringLiteral("\n") + why;
     }
-    case InfoRole:
-        return cacheFor(item).info;
+    case InfoRole: {
+        // A success with pages that had no text says so on its row too.
+        const size_t blank = pagesWithoutText(item.get());
+        if (blank == 0 || isInRun(item.get()) || !QVSourceItemText::isSuccess(*item))
+            return cacheFor(item).info;
+        return cacheFor(item).info + QStringLiteral(" — no text on %1 %2")
+                                         .arg(blank)
+                                         .arg(blank == 1 ? "page" : "pages");
+    }
     case StatusRole:
         return QVSourceItemText::status(*item);
     case SourceIconRole:
@@ -221,6 +268,8 @@ void QVSourceFileListModel::removeRowsAt(std::vector<size_t> rows) {
         beginRemoveRows({}, r, r);
         cache_.erase(items_[*it].get());
         lastErrors_.erase(items_[*it].get());
+        inRun_.erase(items_[*it].get());
+        pagesWithoutText_.erase(items_[*it].get());
         if (items_[*it].get() == converting_)
             converting_ = nullptr;
         items_.erase(items_.begin() + r);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <map>
+#include <set>
 #include <string>
 #include <memory>
 #include <vector>
@@ -70,6 +71,21 @@ public:
     void setLastError(const QVSourceFileItem* item, std::string text);
     std::string lastError(const QVSourceFileItem* item) const;
 
+    /// The items of the run under way that have not ended yet (waiting or
+    /// converting): no outcome is told for them. Also forgets the pages
+    /// without text of their earlier conversions.
+    void setRunItems(const std::vector<const QVSourceFileItem*>& items);
+    /// The item's conversion ended; an empty item ends the whole run.
+    void endRunItem(const QVSourceFileItem* item);
+    bool isInRun(const QVSourceFileItem* item) const;
+    /// A page of the item's conversion had no text (a scanned image, likely).
+    void addPageWithoutText(const QVSourceFileItem* item);
+    size_t pagesWithoutText(const QVSourceFileItem* item) const;
+    /// What the item's last conversion came to beyond its status text: why
+    /// it failed, or a success with pages that had no text; empty for an
+    /// item that waits or converts, that is Ready, or a plain success.
+    QString outcome(const QVSourceFileItem& item) const;
+
 signals:
     /// Files dropped between rows, for the check before they are listed.
     void filesDropped(const QStringList& paths, int row);
@@ -87,6 +103,8 @@ private:
     std::vector<Item> items_;
     mutable std::map<const QVSourceFileItem*, Cache> cache_;
     std::map<const QVSourceFileItem*, std::string> lastErrors_;
+    std::set<const QVSourceFileItem*> inRun_;
+    std::map<const QVSourceFileItem*, size_t> pagesWithoutText_;
     const QVSourceFileItem* converting_ = nullptr;
     double progress_ = 0;
 };

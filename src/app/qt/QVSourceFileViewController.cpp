@@ -507,7 +507,10 @@ void QVSourceFileViewController::resetBeforeConversion(const std::vector<Item>& 
         item->setConversionError(std::nullopt);
         model_->setLastError(item.get(), {});
     }
-    model_->refreshAll();
+    std::vector<const QVSourceFileItem*> run;
+    for (const Item& item : items)
+        run.push_back(item.get());
+    model_->setRunItems(run);
 }
 
 void QVSourceFileViewController::selectTableRowWithItem(const Item& item) {
@@ -522,6 +525,9 @@ void QVSourceFileViewController::selectTableRowWithItem(const Item& item) {
 
 void QVSourceFileViewController::updateConversion(const QVSourceFileItem* item, double progress) {
     const bool running = converterManager_ && converterManager_->isConverting();
+    // The end of an item (100) or of the run (no item) lets its outcome show.
+    if (!item || progress >= 100)
+        model_->endRunItem(item);
     model_->setConversion(item && running ? item : nullptr, progress);
 }
 

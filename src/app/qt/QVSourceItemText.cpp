@@ -38,6 +38,8 @@ bool isCanceled(const QVSourceFileItem& item) {
 
 bool isFailed(const QVSourceFileItem& item) { return status(item).endsWith(QLatin1String("Failed!")); }
 
+bool isSuccess(const QVSourceFileItem& item) { return status(item).endsWith(QLatin1String("Success!")); }
+
 namespace {
 // A file refused before its conversion began (no readable page) has an
 // error but no output path: it failed too, not Ready.

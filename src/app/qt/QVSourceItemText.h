@@ -26,6 +26,7 @@ QString icon(const QVSourceFileItem& item);
 QString status(const QVSourceFileItem& item);
 bool isCanceled(const QVSourceFileItem& item);
 bool isFailed(const QVSourceFileItem& item);
+bool isSuccess(const QVSourceFileItem& item);
 /// "Failed: <reason>" (with the last error, when one was caught), as the
 /// command line words it; empty unless the item failed.
 QString failure(const QVSourceFileItem& item, const std::string& lastError = {});

@@ -8,6 +8,7 @@
 #include "QVAppDelegate.h"
 #include "QVExcelSettings.h"
 #include "QVImageButton.h"
+#include "QVSettingsViewController.h"
 #include "QVSourceFileListModel.h"
 
 #include "app/QVPDFConverterManager.h"
@@ -17,12 +18,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 class EndToEndTest : public QObject {
@@ -54,8 +57,19 @@ private slots:
         QTRY_COMPARE(list.ma_sourceItems().size(), size_t(2));
         QVSourceFileListModel* m = list.model();
         bool shotTaken = false;
+        // What the converting file's panel and both rows' tips said on the way.
+        QStringList toldWhileConverting;
+        int lowest = 1 << 20, tallest = 0;
         connect(m, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& i) {
             const double p = m->data(i, QVSourceFileListModel::ProgressRole).toDouble();
+            if (!m->data(i, QVSourceFileListModel::ConvertingRole).toBool() || p >= 100)
+                return;
+            toldWhileConverting << window.settingsViewController()->tf_previewInfo()->text()
+                                << m->data(m->index(0), Qt::ToolTipRole).toString()
+                                << m->data(m->index(1), Qt::ToolTipRole).toString();
+            const int h = window.settingsViewController()->tf_previewInfo()->sizeHint().height();
+            lowest = std::min(lowest, h);
+            tallest = std::max(tallest, h);
             if (!shotTaken && i.row() == 1 && p > 20 && p < 85) {
                 shotTaken = true;
                 shoot(&window, "main-converting");
@@ -63,6 +77,12 @@ private slots:
         });
         QTest::mouseClick(window.btn_convert(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window.converterManager().isConverting(), 60000);
+        // A file that converts or waits has not failed, and the panel does
+        // not grow by a failure line meanwhile.
+        QVERIFY(toldWhileConverting.size() > 40);
+        for (const QString& told : toldWhileConverting)
+            QVERIFY2(!told.contains("Failed"), qPrintable(told));
+        QCOMPARE(tallest, lowest);
         for (int row = 0; row < 2; ++row) {
             const QString status = m->data(m->index(row), QVSourceFileListModel::StatusRole).toString();
             QVERIFY2(status.endsWith("Success!"), qPrintable(status));
@@ -90,6 +110,54 @@ private slots:
         shoot(list.win_inputPassword(), "password-sheet");
         list.cancelInputPassword();
         QTRY_VERIFY(!list.isChecking());
+    }
+
+    // Pages without text (a scan) convert, and the window says so once the
+    // file is done, as the command line warns of each page.
+    void scannedPagesAreToldAfterTheConversion() {
+        const std::string out = env->dir + "/out";
+        std::filesystem::create_directories(out);
+        QVSandBoxUtilities::SaveUserSelectedOutputURLBookmark(out);
+        fixtures::PdfBuilder b;
+        b.addTextPage({{72, 700, 12, "Words"}});
+        for (int i = 0; i < 2; ++i) {
+            fixtures::PageSpec picture;
+            picture.content = "0.5 g 72 72 400 600 re f";
+            b.addPage(picture);
+        }
+        const QString scan = QString::fromStdString(b.writeTo(env->dir + "/scan.pdf"));
+        QVAppDelegate window;
+        window.show();
+        QVSourceFileViewController& list = *window.sourceFileViewController();
+        window.application_openFiles({scan, env->pdf("words.pdf", 2)});
+        QTRY_COMPARE(list.ma_sourceItems().size(), size_t(2));
+        QTest::mouseClick(window.btn_convert(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.converterManager().isConverting(), 60000);
+        QVSourceFileListModel* m = list.model();
+        QVERIFY(m->data(m->index(0), QVSourceFileListModel::StatusRole).toString().endsWith("Success!"));
+        const QString told = "Success — 2 pages had no text (scanned images?)";
+        const QString tip = m->data(m->index(0), Qt::ToolTipRole).toString();
+        QVERIFY2(tip.endsWith("\n" + told), qPrintable(tip));
+        const QString info = m->data(m->index(0), QVSourceFileListModel::InfoRole).toString();
+        QVERIFY2(info.startsWith("3 Pages, ") && info.endsWith(" — no text on 2 pages"), qPrintable(info));
+        list.selectTableRowWithItem(list.ma_sourceItems()[0]);
+        const QString panel = window.settingsViewController()->tf_previewInfo()->text();
+        QVERIFY2(panel.endsWith("\n" + told), qPrintable(panel));
+        // The file with text on every page says nothing more.
+        QVERIFY(!m->data(m->index(1), Qt::ToolTipRole).toString().contains("no text"));
+        QVERIFY(!m->data(m->index(1), QVSourceFileListModel::InfoRole).toString().contains("no text"));
+        // A new run starts the file over: nothing is told while it converts.
+        bool toldEarly = false;
+        connect(m, &QAbstractItemModel::dataChanged, this, [&] {
+            if (m->data(m->index(0), QVSourceFileListModel::ConvertingRole).toBool() &&
+                m->data(m->index(0), QVSourceFileListModel::ProgressRole).toDouble() < 100 &&
+                m->data(m->index(0), Qt::ToolTipRole).toString().contains("no text"))
+                toldEarly = true;
+        });
+        QTest::mouseClick(window.btn_convert(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.converterManager().isConverting(), 60000);
+        QVERIFY(!toldEarly);
+        QVERIFY(m->data(m->index(0), Qt::ToolTipRole).toString().endsWith(told));
     }
 
     // However a run ends (a file canceled, the window closed during a run),
