@@ -191,6 +191,12 @@ void QVAppDelegate::buildMenus() {
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* check = help->addAction(QStringLiteral("Check for &Updates…"), this, &QVAppDelegate::checkForUpdates);
     check->setObjectName(QStringLiteral("checkForUpdates"));
+    // A build without a feed says so where the check would be, and has no
+    // check to start.
+    if (!QVAutoUpdate::hasFeed()) {
+        check->setText(QStringLiteral("Check for Updates: %1").arg(QString::fromUtf8(QVAutoUpdate::kNoFeedText)));
+        check->setEnabled(false);
+    }
     help->addSeparator();
     help->addAction(QStringLiteral("&About Corvala"), this, &QVAppDelegate::showAboutBox);
     updateActions();

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -22,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -178,7 +181,25 @@ public:
     QVariant loadResource(int, const QUrl&) override { return {}; }
 };
 
+// Room a title bar takes besides its text: the icon and the window buttons.
+constexpr int kTitleBarButtons = 200;
+
 QString kilobytes(qint64 bytes) { return QString::number((bytes + 1023) / 1024); }
+
+// A message box sizes itself to its texts only: a short one ("You're up to
+// date") leaves the window narrower than its title, which the title bar's
+// buttons then cut off. Its grid takes a row as wide as the title needs,
+// in a bold, larger font as title bars use, with room for their buttons.
+void widenForTitle(QMessageBox* box) {
+    QFont title = box->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.2);
+    const int width =
+        std::max(360, QFontMetrics(title).horizontalAdvance(box->windowTitle()) + kTitleBarButtons);
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                      1, grid->columnCount());
+}
 
 void setNotes(QTextBrowser* view, const QString& text) {
     if (Qt::mightBeRichText(text))
@@ -250,7 +271,8 @@ std::optional<QDateTime> QVUpdater::lastUpdateCheckDate() const {
 }
 
 std::optional<QDateTime> QVUpdater::nextCheckDate() const {
-    if (!automaticallyChecksForUpdates())
+    // Without a feed there is nothing to ask, whatever the switch says.
+    if (!automaticallyChecksForUpdates() || feedURL_.isEmpty())
         return std::nullopt;
     const QDateTime current = now();
     const auto last = lastUpdateCheckDate();
@@ -335,6 +357,15 @@ void QVUpdater::fetch(const QUrl& url, QObject* context,
     QNetworkReply* reply = network_->get(request);
     if (context == this)
         reply_ = reply;
+    // A fetch for something that goes away first (the release notes of a
+    // dialog closed before they came) is dropped with it: the request
+    // stops and its reply is freed, instead of living as long as the updater.
+    if (context && context != this)
+        connect(context, &QObject::destroyed, reply, [reply] {
+            reply->disconnect();
+            reply->abort();
+            reply->deleteLater();
+        });
     auto body = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);
     const qint64 cap = maxBytes_;
@@ -436,6 +467,7 @@ void QVUpdater::present(const QVUpdateResult& result) {
                                          .arg(result.currentVersion)
                                    : result.reason);
         box->setAttribute(Qt::WA_DeleteOnClose);
+        widenForTitle(box);
         box->open();
         return;
     }
@@ -525,31 +557,63 @@ void QVUpdater::present(const QVUpdateResult& result) {
 
 // --- The application's side ----------------------------------------------
 
-const char* const QVAutoUpdate::kFeedURL = "https://corvala.example/release/corvala/App_Update.xml";
+#ifndef CORVALA_UPDATE_FEED_URL
+#define CORVALA_UPDATE_FEED_URL ""
+#endif
+
+const char* const QVAutoUpdate::kFeedURL = CORVALA_UPDATE_FEED_URL;
 const char* const QVAutoUpdate::kFeedEnvironmentVariable = "CORVALA_UPDATE_FEED_URL";
+const char* const QVAutoUpdate::kNoFeedText = "This build has no update feed";
 
 QString QVAutoUpdate::feedURLString() {
     const QString other = qEnvironmentVariable(kFeedEnvironmentVariable).trimmed();
-    return other.isEmpty() ? QString::fromLatin1(kFeedURL) : other;
+    return other.isEmpty() ? QString::fromUtf8(kFeedURL).trimmed() : other;
 }
+
+bool QVAutoUpdate::hasFeed() { return !feedURLString().isEmpty(); }
 
 void QVAutoUpdate::setDefaults() {
     const QString feed = feedURLString();
     QVUserDefaults& d = QVUserDefaults::standardUserDefaults();
-    d.setObject(kFeedURLKey, feed.toStdString());
+    // No feed: none stored either, so no address from an earlier build stays.
+    if (feed.isEmpty())
+        d.removeObjectForKey(kFeedURLKey);
+    else
+        d.setObject(kFeedURLKey, feed.toStdString());
     d.synchronize();
     QVUpdater::sharedUpdater().setFeedURL(QUrl(feed));
 }
 
 void QVAutoUpdate::checkForUpdate(QWidget* sender) {
+    QWidget* over = sender ? sender->window() : nullptr;
+    if (!hasFeed()) {
+        // Said plainly, instead of a check that cannot answer and would
+        // blame the network.
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Software Update"),
+                                    QString::fromUtf8(kNoFeedText) + QStringLiteral("."), QMessageBox::Ok,
+                                    over);
+        box->setObjectName(QStringLiteral("noUpdateFeed"));
+        widenForTitle(box);
+        box->setInformativeText(QStringLiteral(
+            "Corvala cannot check for updates: it was built without the address of an update "
+            "feed. Get new versions where you got this one (for example your system's package "
+            "manager), or set the feed with CORVALA_UPDATE_FEED_URL."));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
     QVUpdater& updater = QVUpdater::sharedUpdater();
     updater.setFeedURL(QUrl(feedURLString()));
-    updater.checkForUpdates(sender ? sender->window() : nullptr);
+    updater.checkForUpdates(over);
 }
 
-void QVAutoUpdate::setAutoCheckForUpdates(bool on) { QVUpdater::sharedUpdater().setAutomaticallyChecksForUpdates(on); }
+void QVAutoUpdate::setAutoCheckForUpdates(bool on) {
+    QVUpdater::sharedUpdater().setAutomaticallyChecksForUpdates(on && hasFeed());
+}
 
-bool QVAutoUpdate::autoCheckForUpdates() { return QVUpdater::sharedUpdater().automaticallyChecksForUpdates(); }
+bool QVAutoUpdate::autoCheckForUpdates() {
+    return hasFeed() && QVUpdater::sharedUpdater().automaticallyChecksForUpdates();
+}
 
 void QVAutoUpdate::setUpdateCheckInterval(double seconds) {
     QVUpdater::sharedUpdater().setUpdateCheckInterval(seconds);

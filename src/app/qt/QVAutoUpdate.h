@@ -157,18 +157,27 @@ private:
 /// The application's side of the updater.
 class QVAutoUpdate {
 public:
-    /// The feed's constant address.
+    /// The feed's address as the program was built with it (the CMake cache
+    /// variable CORVALA_UPDATE_FEED_URL); empty when it was built without one.
     static const char* const kFeedURL;
     /// The variable that names another feed (tests, a private mirror).
     static const char* const kFeedEnvironmentVariable;
     static constexpr const char* kFeedURLKey = "SUFeedURL";
+    /// What the menu item and the Update pane say when there is no feed.
+    static const char* const kNoFeedText;
 
-    /// The address in use: the variable's when set, else the constant.
+    /// The address in use: the variable's when set, else the built-in one;
+    /// empty when there is neither.
     static QString feedURLString();
-    /// Stores the feed address under "SUFeedURL" and hands it to the updater.
+    /// There is a feed to check.
+    static bool hasFeed();
+    /// Stores the feed address under "SUFeedURL" (removes it when there is
+    /// none) and hands it to the updater.
     static void setDefaults();
-    /// A check the user asked for (answers in a dialog over `sender`'s window).
+    /// A check the user asked for (answers in a dialog over `sender`'s
+    /// window); with no feed, that dialog says so and nothing is asked.
     static void checkForUpdate(QWidget* sender);
+    /// Automatic checks cannot be turned on without a feed.
     static void setAutoCheckForUpdates(bool on);
     static bool autoCheckForUpdates();
     static void setUpdateCheckInterval(double seconds);

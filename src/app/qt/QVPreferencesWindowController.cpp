@@ -89,6 +89,14 @@ QVPreferencesWindowController::QVPreferencesWindowController() : QWidget(nullptr
     preView_Update_ = new QWidget(contentView_);
     auto* u = new QVBoxLayout(preView_Update_);
     u->setContentsMargins(24, 18, 24, 12);
+    tf_noFeed_ = new QLabel(QStringLiteral("<b>%1.</b> Corvala cannot check for updates: it was built "
+                                           "without the address of an update feed. Get new versions where "
+                                           "you got this one.")
+                                .arg(QString::fromUtf8(QVAutoUpdate::kNoFeedText)),
+                            preView_Update_);
+    tf_noFeed_->setObjectName(QStringLiteral("noUpdateFeed"));
+    tf_noFeed_->setWordWrap(true);
+    u->addWidget(tf_noFeed_);
     btn_autoUpdate_ = new QCheckBox(QStringLiteral("Check for updates automatically"), preView_Update_);
     u->addWidget(btn_autoUpdate_);
     auto* intervalRow = new QHBoxLayout;
@@ -146,6 +154,11 @@ void QVPreferencesWindowController::loadSettings() {
 }
 
 void QVPreferencesWindowController::loadUpdateSettings() {
+    // Without a feed nothing here can be used: the pane says why.
+    const bool feed = QVAutoUpdate::hasFeed();
+    tf_noFeed_->setVisible(!feed);
+    btn_autoUpdate_->setEnabled(feed);
+    btn_checkNow_->setEnabled(feed);
     const bool on = QVAutoUpdate::autoCheckForUpdates();
     btn_autoUpdate_->setChecked(on);
     pub_autoUpdateInterval_->setEnabled(on);

@@ -29,6 +29,8 @@ public:
     QCheckBox* btn_autoUpdate() const { return btn_autoUpdate_; }
     QComboBox* pub_autoUpdateInterval() const { return pub_autoUpdateInterval_; }
     QPushButton* btn_checkNow() const { return btn_checkNow_; }
+    /// Says that this build has no update feed; hidden when it has one.
+    QLabel* tf_noFeed() const { return tf_noFeed_; }
     QWidget* preView_General() const { return preView_General_; }
     QWidget* preView_Update() const { return preView_Update_; }
     QStackedWidget* contentView() const { return contentView_; }
@@ -67,6 +69,7 @@ private:
     QComboBox* pub_autoUpdateInterval_ = nullptr;
     QPushButton* btn_checkNow_ = nullptr;
     QLabel* tf_lastCheck_ = nullptr;
+    QLabel* tf_noFeed_ = nullptr;
     bool openFileAfterConversion_ = false;
     bool visible_ = false;
 };

@@ -15,9 +15,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -46,8 +49,8 @@ public:
     int requests = 0;
     QList<QTcpSocket*> held;
 
-    FeedServer() {
-        server_.listen(QHostAddress::LocalHost, 0);
+    explicit FeedServer(quint16 port = 0) {
+        server_.listen(QHostAddress::LocalHost, port);
         connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = server_.nextPendingConnection()) {
                 auto buffer = std::make_shared<QByteArray>();
@@ -76,6 +79,7 @@ public:
             }
         });
     }
+    bool isListening() const { return server_.isListening(); }
     QString url(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
     }
@@ -384,6 +388,7 @@ private slots:
         QFETCH(int, item);
         QFETCH(double, after);
         QVAutoUpdate::setUpdateCheckInterval(stored);
+        qputenv(QVAutoUpdate::kFeedEnvironmentVariable, server->url("/feed.xml").toUtf8());
         QVPreferencesWindowController* prefs = QVPreferencesWindowController::sharedInstance();
         prefs->showWindow();
         QCOMPARE(prefs->pub_autoUpdateInterval()->currentIndex(), item);
@@ -417,6 +422,10 @@ private slots:
         QMessageBox* box = nullptr;
         QTRY_VERIFY((box = topLevel<QMessageBox>("upToDate")) != nullptr);
         QCOMPARE(box->parentWidget(), prefs);
+        // Wide enough for its title and the title bar's buttons, though
+        // its own texts are short.
+        QVERIFY2(box->width() >= QFontMetrics(box->font()).horizontalAdvance(box->windowTitle()) + 200,
+                 qPrintable(QString::number(box->width())));
         QCOMPARE(server->requests, 1);
         prefs->close();
     }
@@ -425,8 +434,8 @@ private slots:
     // menu item checks against it.
     void launchStoresTheFeedAndTheMenuChecks() {
         env->defaults->setObject(QVAutoUpdate::kFeedURLKey, std::string("http://elsewhere.example/feed.xml"));
-        QVERIFY(QVAutoUpdate::feedURLString().startsWith("https://corvala.example/release/corvala/"));
-        QVERIFY(QVAutoUpdate::feedURLString().endsWith("/App_Update.xml"));
+        // The built-in address, unless the variable names another.
+        QCOMPARE(QVAutoUpdate::feedURLString(), QString::fromUtf8(QVAutoUpdate::kFeedURL).trimmed());
         server->answers["/feed.xml"] = {200, feed(item("300", "3.0", "Three"))};
         qputenv(QVAutoUpdate::kFeedEnvironmentVariable, server->url("/feed.xml").toUtf8());
         {
@@ -453,6 +462,103 @@ private slots:
         env->defaults->removeObjectForKey(QVUpdater::kLastCheckTimeKey);
         QVAppDelegate again;
         QTRY_COMPARE(server->requests, 2);
+    }
+
+    // A build without a feed address says so in the Help menu and the
+    // Update pane, asks no server, and cannot turn automatic checks on.
+    void aBuildWithoutAFeedSaysSo() {
+        if (*QVAutoUpdate::kFeedURL)
+            QSKIP("this build has an update feed");
+        QVERIFY(!QVAutoUpdate::hasFeed());
+        QCOMPARE(QVAutoUpdate::feedURLString(), QString());
+        // Stored by an earlier build with a feed: the address and the switch.
+        env->defaults->setObject(QVAutoUpdate::kFeedURLKey, server->url("/feed.xml").toStdString());
+        env->defaults->setObject(QVUpdater::kAutomaticChecksKey, true);
+        server->answers["/feed.xml"] = {200, feed(item("300", "3.0"))};
+        QVAppDelegate window;
+        window.show();
+        QTest::qWait(200);
+        QCOMPARE(server->requests, 0);
+        QVERIFY(!env->settingsText().contains("SUFeedURL"));
+        QAction* check = window.menuBar()->findChild<QAction*>("checkForUpdates");
+        QVERIFY(check);
+        QCOMPARE(check->text(), QString("Check for Updates: This build has no update feed"));
+        QVERIFY(!check->isEnabled());
+        // Asked for all the same, the check says so instead of starting.
+        QVAutoUpdate::checkForUpdate(&window);
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = topLevel<QMessageBox>("noUpdateFeed")) != nullptr);
+        QCOMPARE(box->text(), QString("This build has no update feed."));
+        QVERIFY(!QVUpdater::sharedUpdater().isChecking());
+        box->close();
+
+        QVPreferencesWindowController* prefs = QVPreferencesWindowController::sharedInstance();
+        prefs->showWindow();
+        prefs->toolbarItemUpdateAction();
+        QVERIFY(prefs->tf_noFeed()->isVisible());
+        QVERIFY(prefs->tf_noFeed()->text().contains("This build has no update feed"));
+        QVERIFY(!prefs->btn_autoUpdate()->isEnabled());
+        QVERIFY(!prefs->btn_autoUpdate()->isChecked());
+        QVERIFY(!prefs->pub_autoUpdateInterval()->isEnabled());
+        QVERIFY(!prefs->btn_checkNow()->isEnabled());
+        QVAutoUpdate::setAutoCheckForUpdates(true);
+        QVERIFY(!QVAutoUpdate::autoCheckForUpdates());
+        QVERIFY(!QVUpdater::sharedUpdater().nextCheckDate());
+        QTest::qWait(100);
+        QCOMPARE(server->requests, 0);
+        prefs->close();
+
+        // The variable gives it a feed at run time: the pane is usable again.
+        qputenv(QVAutoUpdate::kFeedEnvironmentVariable, server->url("/feed.xml").toUtf8());
+        prefs->showWindow();
+        QVERIFY(!prefs->tf_noFeed()->isVisible());
+        QVERIFY(prefs->btn_autoUpdate()->isEnabled());
+        QVERIFY(prefs->btn_checkNow()->isEnabled());
+        prefs->close();
+    }
+
+    // A build with a feed address checks that address from the menu, with no
+    // variable set (built with a 127.0.0.1 address, the test serves it).
+    void aBuildWithAFeedChecksIt() {
+        const QUrl built(QString::fromUtf8(QVAutoUpdate::kFeedURL).trimmed());
+        if (built.isEmpty())
+            QSKIP("this build has no update feed");
+        if (built.host() != QLatin1String("127.0.0.1") || built.port() <= 0)
+            QSKIP("the built-in feed is not on this computer");
+        server = std::make_unique<FeedServer>(static_cast<quint16>(built.port()));
+        QVERIFY(server->isListening());
+        server->answers[built.path()] = {200, feed(item("300", "3.0", "Three"))};
+        QVERIFY(QVAutoUpdate::hasFeed());
+        QVAppDelegate window;
+        window.show();
+        QVERIFY(env->settingsText().contains("SUFeedURL=" + built.toString()));
+        QAction* check = window.menuBar()->findChild<QAction*>("checkForUpdates");
+        QCOMPARE(check->text(), QString("Check for &Updates…"));
+        QVERIFY(check->isEnabled());
+        check->trigger();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = topLevel<QDialog>("updateAvailable")) != nullptr);
+        QCOMPARE(server->requests, 1);
+        closeUpdateDialogs();
+    }
+
+    // Release notes still loading when their dialog closes: the request
+    // ends and its reply is freed with the dialog.
+    void releaseNotesStillLoadingGoWithTheirDialog() {
+        server->answers["/feed.xml"] = {
+            200, feed(item("1200", "1.11.0", QString(),
+                           "<sparkle:releaseNotesLink>" + server->url("/slow.html") + "</sparkle:releaseNotesLink>"))};
+        server->answers["/slow.html"] = {200, QByteArray(), true};
+        useFeed("/feed.xml");
+        checkAndWait(true);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = topLevel<QDialog>("updateAvailable")) != nullptr);
+        QTRY_COMPARE(server->requests, 2);
+        auto* network = updater().findChild<QNetworkAccessManager*>();
+        QVERIFY(network);
+        QCOMPARE(network->findChildren<QNetworkReply*>().size(), 1);
+        closeUpdateDialogs();
+        QTRY_COMPARE(network->findChildren<QNetworkReply*>().size(), 0);
     }
 
     // For the eye: the Update pane and the dialog of a new version (under
