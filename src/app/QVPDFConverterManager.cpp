@@ -83,8 +83,8 @@ bool QVPDFConverterManager::_startConvertPDFItem(const std::shared_ptr<QVSourceF
     if (pages.empty() && pageCount > 0) {
         const std::string range =
             item->settings_pageRangeType() == 1 ? item->settings_customPageRange() : "All Pages";
-        refuseItem(item, QVError{domain, kDocumentError,
-                                 QVPageRange::noPageSelected(range, pageCount)});
+        refuseItem(item,
+                   QVError{domain, kDocumentError, QVPageRange::noPageSelected(range, pageCount)});
         return false;
     }
     std::optional<std::string> output = item->newOutputPath();

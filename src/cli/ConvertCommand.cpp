@@ -87,9 +87,8 @@ struct PasswordCheck {
         bool toldOpens = false;
         int wrong = 0;
         while (wrong < kPasswordTries) {
-            auto password =
-                PasswordPrompt::ask((ownerNeeded ? "Owner password for " : "Password for ") +
-                                    name + ": ");
+            auto password = PasswordPrompt::ask(
+                (ownerNeeded ? "Owner password for " : "Password for ") + name + ": ");
             if (!password)
                 return std::string("no password given");
             if (QVCPDFUtilities::isAllowPrintingPDFDcoumentAtPath(path, *password)) {

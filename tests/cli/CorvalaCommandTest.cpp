@@ -263,7 +263,8 @@ TEST_F(CorvalaCommand, PasswordsByStandardInput) {
         int status;
         std::string message;
     } cases[] = {
-        {"locked.pdf", "", 1, "locked.pdf: failed: it is locked: it needs its password; give it with --password-stdin"},
+        {"locked.pdf", "", 1,
+         "locked.pdf: failed: it is locked: it needs its password; give it with --password-stdin"},
         {"locked.pdf", "guess", 1, "locked.pdf: failed: the password given does not open it"},
         {"locked.pdf", "user", 0, "locked.pdf -> ./locked.xlsx"},
         {"locked.pdf", "owner", 0, "locked.pdf -> ./locked 2.xlsx"},
@@ -275,7 +276,8 @@ TEST_F(CorvalaCommand, PasswordsByStandardInput) {
         {"lockednoprint.pdf", "guess", 1,
          "lockednoprint.pdf: failed: the password given does not open it"},
         {"lockednoprint.pdf", "owner", 0, "lockednoprint.pdf -> ./lockednoprint.xlsx"},
-        {"noprint.pdf", "", 1, "noprint.pdf: failed: printing it is restricted: it needs its owner password"},
+        {"noprint.pdf", "", 1,
+         "noprint.pdf: failed: printing it is restricted: it needs its owner password"},
         {"noprint.pdf", "guess", 1, "does not lift its printing restriction"},
         {"noprint.pdf", "owner", 0, "noprint.pdf -> ./noprint.xlsx"},
     };
@@ -339,7 +341,8 @@ for line in sys.argv[1].splitlines():
     const auto bytes = std::to_string(fs::file_size(plain));
     ASSERT_LT(fs::file_size(plain), 1024u);
     EXPECT_TRUE(has(info.output, "plain.pdf\n  pages: 1\n  encryption: none\n  printing: "
-                                 "allowed\n  size: " + bytes + " bytes\n"))
+                                 "allowed\n  size: " +
+                                     bytes + " bytes\n"))
         << info.output;
     EXPECT_TRUE(has(json.output, "\"size\":\"" + bytes + " bytes\",\"bytes\":" + bytes + "}"))
         << json.output;
@@ -402,7 +405,8 @@ print(text)
         {"locked.pdf",
          {"wrong1", "wrong2", "wrong3"},
          1,
-         {"That password does not open it; try again.", "locked.pdf: failed: wrong password (3 tries)"}},
+         {"That password does not open it; try again.",
+          "locked.pdf: failed: wrong password (3 tries)"}},
         // The user password opens the file but leaves printing restricted:
         // the owner password is asked for next, and the user password was
         // no wrong try (three wrong ones after it still leave the owner's).
@@ -499,7 +503,8 @@ for line in open(sys.argv[1]).read().splitlines():
         {"0-6", 0,
          "four.pdf: page 0 does not exist; pages start at 1\n"
          "four.pdf: the document has 4 pages; skipping 5-6\n"},
-        {"0", 1, "four.pdf: failed: The page range \"0\" selects no page of the document (4 pages)."},
+        {"0", 1,
+         "four.pdf: failed: The page range \"0\" selects no page of the document (4 pages)."},
         {"30", 1, "four.pdf: failed: The page range \"30\" selects no page of the document"},
         {"0,9-12", 1, "four.pdf: failed: The page range \"0,9-12\" selects no page"},
     };

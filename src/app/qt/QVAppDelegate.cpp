@@ -194,7 +194,8 @@ void QVAppDelegate::buildMenus() {
     // A build without a feed says so where the check would be, and has no
     // check to start.
     if (!QVAutoUpdate::hasFeed()) {
-        check->setText(QStringLiteral("Check for Updates: %1").arg(QString::fromUtf8(QVAutoUpdate::kNoFeedText)));
+        check->setText(QStringLiteral("Check for Updates: %1")
+                           .arg(QString::fromUtf8(QVAutoUpdate::kNoFeedText)));
         check->setEnabled(false);
     }
     help->addSeparator();
@@ -350,9 +351,9 @@ void QVAppDelegate::didConversionCatchException(QVPDFConverterManager&,
     sourceFileViewController_->model()->setLastError(item.get(), exception.reason);
 }
 
-void QVAppDelegate::didConversionConvertPDFPageIndexWarning(QVPDFConverterManager&,
-                                                            const std::shared_ptr<QVSourceFileItem>& item,
-                                                            int64_t, const std::string& message) {
+void QVAppDelegate::didConversionConvertPDFPageIndexWarning(
+    QVPDFConverterManager&, const std::shared_ptr<QVSourceFileItem>& item, int64_t,
+    const std::string& message) {
     // The command line prints each warning; the window counts the pages
     // without text and tells them with the file's outcome.
     if (message.find("has no text") != std::string::npos)

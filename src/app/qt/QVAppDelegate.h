@@ -56,8 +56,10 @@ public:
     void didConversionConvertPDFPageIndex(QVPDFConverterManager&, const std::shared_ptr<QVSourceFileItem>&,
                                           int64_t pageNumber, size_t writeWordPageIndex,
                                           size_t finshedWordPageCount) override;
-    void didConversionConvertPDFPageIndexWarning(QVPDFConverterManager&, const std::shared_ptr<QVSourceFileItem>&,
-                                                 int64_t pageNumber, const std::string& message) override;
+    void didConversionConvertPDFPageIndexWarning(QVPDFConverterManager&,
+                                                 const std::shared_ptr<QVSourceFileItem>&,
+                                                 int64_t pageNumber,
+                                                 const std::string& message) override;
     void didConversionWillSaveDoc(QVPDFConverterManager&, const std::shared_ptr<QVSourceFileItem>&) override;
     void didConversionCatchException(QVPDFConverterManager&, const std::shared_ptr<QVSourceFileItem>&,
                                      const QVException&) override;

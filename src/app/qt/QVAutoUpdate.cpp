@@ -197,8 +197,8 @@ void widenForTitle(QMessageBox* box) {
     const int width =
         std::max(360, QFontMetrics(title).horizontalAdvance(box->windowTitle()) + kTitleBarButtons);
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
-        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
-                      1, grid->columnCount());
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 void setNotes(QTextBrowser* view, const QString& text) {
@@ -570,7 +570,9 @@ QString QVAutoUpdate::feedURLString() {
     return other.isEmpty() ? QString::fromUtf8(kFeedURL).trimmed() : other;
 }
 
-bool QVAutoUpdate::hasFeed() { return !feedURLString().isEmpty(); }
+bool QVAutoUpdate::hasFeed() {
+    return !feedURLString().isEmpty();
+}
 
 void QVAutoUpdate::setDefaults() {
     const QString feed = feedURLString();
@@ -590,8 +592,8 @@ void QVAutoUpdate::checkForUpdate(QWidget* sender) {
         // Said plainly, instead of a check that cannot answer and would
         // blame the network.
         auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Software Update"),
-                                    QString::fromUtf8(kNoFeedText) + QStringLiteral("."), QMessageBox::Ok,
-                                    over);
+                                    QString::fromUtf8(kNoFeedText) + QStringLiteral("."),
+                                    QMessageBox::Ok, over);
         box->setObjectName(QStringLiteral("noUpdateFeed"));
         widenForTitle(box);
         box->setInformativeText(QStringLiteral(

@@ -89,11 +89,12 @@ QVPreferencesWindowController::QVPreferencesWindowController() : QWidget(nullptr
     preView_Update_ = new QWidget(contentView_);
     auto* u = new QVBoxLayout(preView_Update_);
     u->setContentsMargins(24, 18, 24, 12);
-    tf_noFeed_ = new QLabel(QStringLiteral("<b>%1.</b> Corvala cannot check for updates: it was built "
-                                           "without the address of an update feed. Get new versions where "
-                                           "you got this one.")
-                                .arg(QString::fromUtf8(QVAutoUpdate::kNoFeedText)),
-                            preView_Update_);
+    tf_noFeed_ =
+        new QLabel(QStringLiteral("<b>%1.</b> Corvala cannot check for updates: it was built "
+                                  "without the address of an update feed. Get new versions where "
+                                  "you got this one.")
+                       .arg(QString::fromUtf8(QVAutoUpdate::kNoFeedText)),
+                   preView_Update_);
     tf_noFeed_->setObjectName(QStringLiteral("noUpdateFeed"));
     tf_noFeed_->setWordWrap(true);
     u->addWidget(tf_noFeed_);
@@ -118,14 +119,15 @@ QVPreferencesWindowController::QVPreferencesWindowController() : QWidget(nullptr
     nowRow->addWidget(tf_lastCheck_, 1);
     u->addSpacing(6);
     u->addLayout(nowRow);
-    auto* about = new QLabel(QStringLiteral("Corvala asks its web site whether a newer version exists and tells "
-                                            "you. It downloads and installs nothing itself: that stays with you "
-                                            "or your system's package manager."),
-                             preView_Update_);
-    about->setWordWrap(true);
-    about->setForegroundRole(QPalette::PlaceholderText);
+    tf_updateAbout_ = new QLabel(
+        QStringLiteral("Corvala asks its web site whether a newer version exists and tells "
+                       "you. It downloads and installs nothing itself: that stays with you "
+                       "or your system's package manager."),
+        preView_Update_);
+    tf_updateAbout_->setWordWrap(true);
+    tf_updateAbout_->setForegroundRole(QPalette::PlaceholderText);
     u->addSpacing(6);
-    u->addWidget(about);
+    u->addWidget(tf_updateAbout_);
     u->addStretch();
 
     contentView_->addWidget(preView_General_);
@@ -157,6 +159,7 @@ void QVPreferencesWindowController::loadUpdateSettings() {
     // Without a feed nothing here can be used: the pane says why.
     const bool feed = QVAutoUpdate::hasFeed();
     tf_noFeed_->setVisible(!feed);
+    tf_updateAbout_->setVisible(feed);
     btn_autoUpdate_->setEnabled(feed);
     btn_checkNow_->setEnabled(feed);
     const bool on = QVAutoUpdate::autoCheckForUpdates();

@@ -70,6 +70,7 @@ private:
     QPushButton* btn_checkNow_ = nullptr;
     QLabel* tf_lastCheck_ = nullptr;
     QLabel* tf_noFeed_ = nullptr;
+    QLabel* tf_updateAbout_ = nullptr; ///< how checks work; only with a feed
     bool openFileAfterConversion_ = false;
     bool visible_ = false;
 };

@@ -60,7 +60,9 @@ public:
     QLabel* tf_previewInfo() const { return tf_previewInfo_; }
     /// Where the panel learns what an item's last conversion came to (why it
     /// failed, pages without text); nothing while it waits or converts.
-    void setOutcomeOf(std::function<QString(const QVSourceFileItem&)> f) { outcomeOf_ = std::move(f); }
+    void setOutcomeOf(std::function<QString(const QVSourceFileItem&)> f) {
+        outcomeOf_ = std::move(f);
+    }
     QLabel* iv_previewIcon() const { return iv_previewIcon_; }
     QPushButton* btn_moreSettings() const { return btn_moreSettings_; }
     QDialog* panel_moreSettings() const { return panel_moreSettings_; }

@@ -95,7 +95,9 @@ void QVSourceFileListModel::endRunItem(const QVSourceFileItem* item) {
         inRun_.clear();
 }
 
-bool QVSourceFileListModel::isInRun(const QVSourceFileItem* item) const { return inRun_.count(item) > 0; }
+bool QVSourceFileListModel::isInRun(const QVSourceFileItem* item) const {
+    return inRun_.count(item) > 0;
+}
 
 void QVSourceFileListModel::addPageWithoutText(const QVSourceFileItem* item) {
     ++pagesWithoutText_[item];
@@ -117,8 +119,9 @@ QString QVSourceFileListModel::outcome(const QVSourceFileItem& item) const {
     const size_t blank = pagesWithoutText(&item);
     if (blank == 0 || !QVSourceItemText::isSuccess(item))
         return {};
-    return blank == 1 ? QStringLiteral("Success — 1 page had no text (scanned image?)")
-                      : QStringLiteral("Success — %1 pages had no text (scanned images?)").arg(blank);
+    return blank == 1
+               ? QStringLiteral("Success — 1 page had no text (scanned image?)")
+               : QStringLiteral("Success — %1 pages had no text (scanned images?)").arg(blank);
 }
 
 QVariant QVSourceFileListModel::data(const QModelIndex& index, int role) const {
@@ -140,9 +143,8 @@ QVariant QVSourceFileListModel::data(const QModelIndex& index, int role) const {
         const size_t blank = pagesWithoutText(item.get());
         if (blank == 0 || isInRun(item.get()) || !QVSourceItemText::isSuccess(*item))
             return cacheFor(item).info;
-        return cacheFor(item).info + QStringLiteral(" — no text on %1 %2")
-                                         .arg(blank)
-                                         .arg(blank == 1 ? "page" : "pages");
+        return cacheFor(item).info +
+               QStringLiteral(" — no text on %1 %2").arg(blank).arg(blank == 1 ? "page" : "pages");
     }
     case StatusRole:
         return QVSourceItemText::status(*item);

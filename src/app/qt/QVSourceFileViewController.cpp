@@ -438,9 +438,11 @@ void QVSourceFileViewController::finishInputPassword() {
     if (!QVCPDFUtilities::isAllowPrintingPDFDcoumentAtPath(readyToCheckItem_->sourcePath(), password)) {
         // A user password that opens the file but leaves printing restricted
         // is not a wrong one: the sheet says the owner password is needed.
-        auto opened = QVCPDFUtilities::initPDFDocumentAtPath(readyToCheckItem_->sourcePath(), password);
-        const bool opens = !password.empty() && opened && opened->isUnlocked() &&
-                           QVCPDFUtilities::isPDFDocumentLockedAtPath(readyToCheckItem_->sourcePath());
+        auto opened =
+            QVCPDFUtilities::initPDFDocumentAtPath(readyToCheckItem_->sourcePath(), password);
+        const bool opens =
+            !password.empty() && opened && opened->isUnlocked() &&
+            QVCPDFUtilities::isPDFDocumentLockedAtPath(readyToCheckItem_->sourcePath());
         tf_inputPassword_passwordInfo_->setText(
             QStringLiteral("<span style='color:#c0392b'>%1</span>")
                 .arg(opens ? QStringLiteral("This password opens the file, but its printing is "

@@ -38,7 +38,9 @@ bool isCanceled(const QVSourceFileItem& item) {
 
 bool isFailed(const QVSourceFileItem& item) { return status(item).endsWith(QLatin1String("Failed!")); }
 
-bool isSuccess(const QVSourceFileItem& item) { return status(item).endsWith(QLatin1String("Success!")); }
+bool isSuccess(const QVSourceFileItem& item) {
+    return status(item).endsWith(QLatin1String("Success!"));
+}
 
 namespace {
 // A file refused before its conversion began (no readable page) has an

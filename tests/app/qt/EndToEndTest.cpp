@@ -134,18 +134,22 @@ private slots:
         QTest::mouseClick(window.btn_convert(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window.converterManager().isConverting(), 60000);
         QVSourceFileListModel* m = list.model();
-        QVERIFY(m->data(m->index(0), QVSourceFileListModel::StatusRole).toString().endsWith("Success!"));
+        QVERIFY(m->data(m->index(0), QVSourceFileListModel::StatusRole)
+                    .toString()
+                    .endsWith("Success!"));
         const QString told = "Success — 2 pages had no text (scanned images?)";
         const QString tip = m->data(m->index(0), Qt::ToolTipRole).toString();
         QVERIFY2(tip.endsWith("\n" + told), qPrintable(tip));
         const QString info = m->data(m->index(0), QVSourceFileListModel::InfoRole).toString();
-        QVERIFY2(info.startsWith("3 Pages, ") && info.endsWith(" — no text on 2 pages"), qPrintable(info));
+        QVERIFY2(info.startsWith("3 Pages, ") && info.endsWith(" — no text on 2 pages"),
+                 qPrintable(info));
         list.selectTableRowWithItem(list.ma_sourceItems()[0]);
         const QString panel = window.settingsViewController()->tf_previewInfo()->text();
         QVERIFY2(panel.endsWith("\n" + told), qPrintable(panel));
         // The file with text on every page says nothing more.
         QVERIFY(!m->data(m->index(1), Qt::ToolTipRole).toString().contains("no text"));
-        QVERIFY(!m->data(m->index(1), QVSourceFileListModel::InfoRole).toString().contains("no text"));
+        QVERIFY(
+            !m->data(m->index(1), QVSourceFileListModel::InfoRole).toString().contains("no text"));
         // A new run starts the file over: nothing is told while it converts.
         bool toldEarly = false;
         connect(m, &QAbstractItemModel::dataChanged, this, [&] {

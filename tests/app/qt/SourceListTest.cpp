@@ -12,11 +12,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 
 #include <fstream>
@@ -165,7 +165,8 @@ private slots:
     }
 
     void typingGoesToThePasswordFieldAndAWrongTryIsReplaced() {
-        const QString locked = env->pdf("locked.pdf", 1, fixtures::Encryption{"user", "owner", true});
+        const QString locked =
+            env->pdf("locked.pdf", 1, fixtures::Encryption{"user", "owner", true});
         list->addFilesToCheckQueue({locked});
         QTRY_VERIFY(list->win_inputPassword()->isVisible());
         QLineEdit* field = list->tf_inputPassword_inputPassowrd();
@@ -180,7 +181,8 @@ private slots:
         QCOMPARE(field->selectedText(), QStringLiteral("wrong"));
         // OK clicked with the mouse leaves the focus in the field too.
         QTest::keyClicks(QApplication::focusWidget(), "again");
-        QPushButton* ok = list->win_inputPassword()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QPushButton* ok =
+            list->win_inputPassword()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
         QTest::mouseClick(ok, Qt::LeftButton);
         QVERIFY(list->win_inputPassword()->isVisible());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
@@ -192,7 +194,8 @@ private slots:
         QCOMPARE(list->ma_sourceItems()[0]->sourcePassword().value_or(""), std::string("user"));
 
         // The next file's sheet starts again with the focus in an empty field.
-        list->addFilesToCheckQueue({env->pdf("again.pdf", 1, fixtures::Encryption{"user", "owner", true})});
+        list->addFilesToCheckQueue(
+            {env->pdf("again.pdf", 1, fixtures::Encryption{"user", "owner", true})});
         QTRY_VERIFY(list->win_inputPassword()->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
         QCOMPARE(field->text(), QString());

@@ -424,7 +424,8 @@ private slots:
         QCOMPARE(box->parentWidget(), prefs);
         // Wide enough for its title and the title bar's buttons, though
         // its own texts are short.
-        QVERIFY2(box->width() >= QFontMetrics(box->font()).horizontalAdvance(box->windowTitle()) + 200,
+        QVERIFY2(box->width() >=
+                     QFontMetrics(box->font()).horizontalAdvance(box->windowTitle()) + 200,
                  qPrintable(QString::number(box->width())));
         QCOMPARE(server->requests, 1);
         prefs->close();
@@ -435,7 +436,8 @@ private slots:
     void launchStoresTheFeedAndTheMenuChecks() {
         env->defaults->setObject(QVAutoUpdate::kFeedURLKey, std::string("http://elsewhere.example/feed.xml"));
         // The built-in address, unless the variable names another.
-        QCOMPARE(QVAutoUpdate::feedURLString(), QString::fromUtf8(QVAutoUpdate::kFeedURL).trimmed());
+        QCOMPARE(QVAutoUpdate::feedURLString(),
+                 QString::fromUtf8(QVAutoUpdate::kFeedURL).trimmed());
         server->answers["/feed.xml"] = {200, feed(item("300", "3.0", "Three"))};
         qputenv(QVAutoUpdate::kFeedEnvironmentVariable, server->url("/feed.xml").toUtf8());
         {
@@ -547,7 +549,8 @@ private slots:
     void releaseNotesStillLoadingGoWithTheirDialog() {
         server->answers["/feed.xml"] = {
             200, feed(item("1200", "1.11.0", QString(),
-                           "<sparkle:releaseNotesLink>" + server->url("/slow.html") + "</sparkle:releaseNotesLink>"))};
+                           "<sparkle:releaseNotesLink>" + server->url("/slow.html") +
+                               "</sparkle:releaseNotesLink>"))};
         server->answers["/slow.html"] = {200, QByteArray(), true};
         useFeed("/feed.xml");
         checkAndWait(true);
