@@ -357,7 +357,8 @@ TEST_F(QVDocxFloatingTest, APictureRepeatedOnEveryPageIsOneMedium) {
         spec.resources = "<< /XObject << /Im " + image + " >> >>";
         b.addPage(spec);
     }
-    const std::string docx = convert(b.writeTo(folder_ + "/in" + std::to_string(++count_) + ".pdf"));
+    const std::string docx =
+        convert(b.writeTo(folder_ + "/in" + std::to_string(++count_) + ".pdf"));
     const pugi::xml_node body = document(docx);
     const auto pictures = all(body, "v:imagedata");
     ASSERT_EQ(pictures.size(), 5u);

@@ -28,8 +28,8 @@ struct RPrRecord {
 
     bool matches(const XMLFileWriter& w, double sz, const std::optional<uint32_t>& rgb,
                  const std::string& f, bool bold, bool italic) const {
-        return writer == w.id() && level == w.level() && size == sz && color == rgb &&
-               b == bold && i == italic && font == f;
+        return writer == w.id() && level == w.level() && size == sz && color == rgb && b == bold &&
+               i == italic && font == f;
     }
 };
 

@@ -1,8 +1,8 @@
 // A worksheet cell's markup: cells of a plain value are put together in one
 // piece, and must read exactly as the element-by-element writing of a cell
 // whose value or type has to be escaped or which has no value.
-#include "excel/analysis/QVExcelStringItem.h"
 #include "excel/sheet/QVExcelCell.h"
+#include "excel/analysis/QVExcelStringItem.h"
 #include "writer/XMLFileWriter.h"
 
 #include <gtest/gtest.h>

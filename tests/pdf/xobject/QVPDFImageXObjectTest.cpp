@@ -139,18 +139,20 @@ TEST_F(ImageXObjectTest, CopiesOfAnImageShareOneFileAndDifferentImagesDoNot) {
             return b.addStream(imageDict(gray + " /SMask " + mask(alpha)(b)), bytes({10, 200}));
         };
     };
-    ImagePdf pdf = makeImagePdf({
-        {"A", stream(imageDict(gray), bytes({10, 200}))},
-        {"ACopy", stream(imageDict(gray), bytes({10, 200}))},
-        {"Decoded", stream(imageDict(gray + " /Decode [1 0]"), bytes({10, 200}))},
-        {"OtherBytes", stream(imageDict(gray), bytes({10, 201}))},
-        {"Masked", masked(100)},
-        {"MaskedCopy", masked(100)},
-        {"OtherMask", masked(101)},
-        {"Stencil", stream(imageDict("/Width 2 /Height 1 /ImageMask true"), bytes({0x40}))},
-        {"StencilCopy", stream(imageDict("/Width 2 /Height 1 /ImageMask true"), bytes({0x40}))},
-    }, "/A Do /ACopy Do /Decoded Do /OtherBytes Do /Masked Do /MaskedCopy Do /OtherMask Do "
-       "1 0 0 rg /Stencil Do 0 0 1 rg /StencilCopy Do 1 0 0 rg /StencilCopy Do");
+    ImagePdf pdf = makeImagePdf(
+        {
+            {"A", stream(imageDict(gray), bytes({10, 200}))},
+            {"ACopy", stream(imageDict(gray), bytes({10, 200}))},
+            {"Decoded", stream(imageDict(gray + " /Decode [1 0]"), bytes({10, 200}))},
+            {"OtherBytes", stream(imageDict(gray), bytes({10, 201}))},
+            {"Masked", masked(100)},
+            {"MaskedCopy", masked(100)},
+            {"OtherMask", masked(101)},
+            {"Stencil", stream(imageDict("/Width 2 /Height 1 /ImageMask true"), bytes({0x40}))},
+            {"StencilCopy", stream(imageDict("/Width 2 /Height 1 /ImageMask true"), bytes({0x40}))},
+        },
+        "/A Do /ACopy Do /Decoded Do /OtherBytes Do /Masked Do /MaskedCopy Do /OtherMask Do "
+        "1 0 0 rg /Stencil Do 0 0 1 rg /StencilCopy Do 1 0 0 rg /StencilCopy Do");
     const auto images = runPage(*pdf.document, 1);
     ASSERT_EQ(images.size(), 10u);
     for (const Reported& r : images)
