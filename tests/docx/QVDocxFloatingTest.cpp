@@ -336,6 +336,59 @@ TEST_F(QVDocxFloatingTest, OneMediumPerSourceImageOfAKnownType) {
     EXPECT_EQ(types.find("jp2"), std::string::npos);
 }
 
+// A document that stores its page picture again as a new object on every
+// page: one medium, written once, that every page's picture refers to. A
+// different picture, or the same bytes decoded otherwise, keeps its own.
+TEST_F(QVDocxFloatingTest, APictureRepeatedOnEveryPageIsOneMedium) {
+    fixtures::PdfBuilder b;
+    std::string raw;
+    for (int k = 0; k < 48; ++k)
+        raw.push_back(static_cast<char>(k * 5));
+    const std::string rgb =
+        "<< /Type /XObject /Subtype /Image /Width 4 /Height 4 /ColorSpace /DeviceRGB "
+        "/BitsPerComponent 8";
+    const std::vector<std::string> images = {
+        b.addStream(rgb + " >>", raw), b.addStream(rgb + " >>", raw), b.addStream(rgb + " >>", raw),
+        b.addStream(rgb + " >>", raw.substr(0, 47) + "x"),
+        b.addStream(rgb + " /Decode [1 0 1 0 1 0] >>", raw)};
+    for (const std::string& image : images) {
+        fixtures::PageSpec spec;
+        spec.content = "q 612 0 0 792 0 0 cm /Im Do Q";
+        spec.resources = "<< /XObject << /Im " + image + " >> >>";
+        b.addPage(spec);
+    }
+    const std::string docx =
+        convert(b.writeTo(folder_ + "/in" + std::to_string(++count_) + ".pdf"));
+    const pugi::xml_node body = document(docx);
+    const auto pictures = all(body, "v:imagedata");
+    ASSERT_EQ(pictures.size(), 5u);
+    std::vector<std::string> ids;
+    for (pugi::xml_node d : pictures)
+        ids.push_back(d.attribute("r:id").value());
+    EXPECT_EQ(ids[1], ids[0]);
+    EXPECT_EQ(ids[2], ids[0]);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 3u);
+    const auto listing = fixtures::runCommand("unzip -Z1 " + fixtures::shellQuote(docx));
+    std::vector<std::string> media;
+    for (size_t at = listing.output.find("word/media/"); at != std::string::npos;
+         at = listing.output.find("word/media/", at + 1))
+        media.push_back(listing.output.substr(at, listing.output.find('\n', at) - at));
+    ASSERT_EQ(media.size(), 3u);
+    // The shared medium shows the page's pixels.
+    pugi::xml_document rels;
+    ASSERT_TRUE(rels.load_string(part(docx, "word/_rels/document.xml.rels").c_str()));
+    std::string target;
+    for (pugi::xml_node r : rels.child("Relationships").children("Relationship"))
+        if (ids[0] == r.attribute("Id").value())
+            target = r.attribute("Target").value();
+    ASSERT_FALSE(target.empty());
+    const std::string png = part(docx, "word/" + target);
+    auto shown = platform::decodeImageData(png);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->format, platform::RasterImage::Format::RGB);
+    EXPECT_EQ(std::string(shown->pixels.begin(), shown->pixels.end()), raw);
+}
+
 } // namespace
 
 namespace {

@@ -10,6 +10,32 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The run properties last written: a column of strings in one font repeats
+// them item after item, so their markup is copied instead of built again.
+struct RPrRecord {
+    uint64_t writer = 0;
+    int32_t level = -1;
+    double size = 0;
+    std::optional<uint32_t> color;
+    std::string font;
+    bool b = false, i = false;
+    std::string markup;
+
+    bool matches(const XMLFileWriter& w, double sz, const std::optional<uint32_t>& rgb,
+                 const std::string& f, bool bold, bool italic) const {
+        return writer == w.id() && level == w.level() && size == sz && color == rgb && b == bold &&
+               i == italic && font == f;
+    }
+};
+
+thread_local RPrRecord lastRPr;
+
+} // namespace
 
 std::shared_ptr<QVExcelRunText> QVExcelRunText::copy() const {
     auto run = std::make_shared<QVExcelRunText>();
@@ -55,16 +81,7 @@ platform::Rect QVExcelRunText::frame() const {
     return platform::Rect{{info.xLeft, info.yTop}, {textWidth_, info.yBottom - info.yTop}};
 }
 
-void QVExcelRunText::writeXMLWith(XMLFileWriter& writer, std::u16string_view leading,
-                                  size_t maxLength) const {
-    auto manager = QVExcelManager::sharedInstance();
-    const double size =
-        manager->isNeedDefaultFontSize() ? QVExcelUtilities::defaultFontSize() : rPr_.sz();
-    std::string font = manager->isNeedDefaultFontName() || rPr_.rFont().empty()
-                           ? QVExcelUtilities::defaultFontName()
-                           : rPr_.rFont();
-
-    writer.writeStartElement("r");
+void QVExcelRunText::writeRPr(XMLFileWriter& writer, double size, const std::string& font) const {
     writer.writeStartElement("rPr");
     writer.writeStartElement("sz");
     writer.writeAttribute("val", QVExcelStyleFont::writtenSize(size));
@@ -84,6 +101,37 @@ void QVExcelRunText::writeXMLWith(XMLFileWriter& writer, std::u16string_view lea
     writer.writeAttribute("val", rPr_.i() ? "1" : "0");
     writer.writeEndElement();
     writer.writeEndElement("rPr");
+}
+
+void QVExcelRunText::writeXMLWith(XMLFileWriter& writer, std::u16string_view leading,
+                                  size_t maxLength) const {
+    auto manager = QVExcelManager::sharedInstance();
+    const double size =
+        manager->isNeedDefaultFontSize() ? QVExcelUtilities::defaultFontSize() : rPr_.sz();
+    const std::string& font = manager->isNeedDefaultFontName() || rPr_.rFont().empty()
+                                  ? QVExcelUtilities::defaultFontName()
+                                  : rPr_.rFont();
+
+    writer.writeStartElement("r");
+    RPrRecord& record = lastRPr;
+    if (record.matches(writer, size, rPr_.rgbColor(), font, rPr_.b(), rPr_.i())) {
+        writer.writeMarkup(record.markup);
+    } else {
+        const XMLFileWriter::MarkupMark mark = writer.markMarkup();
+        writeRPr(writer, size, font);
+        if (const auto written = writer.markupSince(mark)) {
+            record.writer = writer.id();
+            record.level = mark.level;
+            record.size = size;
+            record.color = rPr_.rgbColor();
+            record.font = font;
+            record.b = rPr_.b();
+            record.i = rPr_.i();
+            record.markup.assign(*written);
+        } else {
+            record.writer = 0;
+        }
+    }
     writer.writeStartElement("t");
     writer.writeAttribute("xml:space", "preserve");
     if (leading.empty() && maxLength >= text_.size()) {

@@ -83,6 +83,9 @@ public:
     void writeWithXMLWriter(XMLFileWriter& writer) const override { writeXMLWith(writer); }
 
 private:
+    /// The run's properties ("rPr") in the given size and font.
+    void writeRPr(XMLFileWriter& writer, double size, const std::string& font) const;
+
     std::u16string text_;
     std::vector<uint32_t> pieceStarts_;
     QVExcelRunTextProperty rPr_;

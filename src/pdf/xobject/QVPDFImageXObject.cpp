@@ -4,7 +4,9 @@
 #include "platform/image/ImageFileCache.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -20,6 +22,99 @@ std::string hexColor(const QVPDFRGB& c) {
         out.push_back(digits[b & 15]);
     }
     return out;
+}
+
+// Two independent 64-bit hashes of the bytes and their length, as hex: what
+// names the stored bytes of an image in a key.
+std::string bytesDigest(std::string_view bytes) {
+    uint64_t a = 1469598103934665603ull, b = 0x9e3779b97f4a7c15ull ^ bytes.size();
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes.data() + i, 8);
+        a = (a ^ w) * 1099511628211ull;
+        a ^= a >> 29;
+        b = (b + w) * 0xff51afd7ed558ccdull;
+        b ^= b >> 33;
+    }
+    for (; i < bytes.size(); ++i) {
+        a = (a ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+        b = (b + static_cast<unsigned char>(bytes[i])) * 0xc4ceb9fe1a85ec53ull;
+        b ^= b >> 33;
+    }
+    char out[60];
+    char* end = out;
+    for (uint64_t v : {a, b, uint64_t(bytes.size())}) {
+        end = std::to_chars(end, out + sizeof out, v, 16).ptr;
+        *end++ = '.';
+    }
+    return std::string(out, end);
+}
+
+// Writes everything an image's pixels depend on: its dictionary's entries
+// (but the length) and the bytes of its stream, and so on through the masks,
+// colour spaces and functions it refers to. Objects that are copies of one
+// another write the same text; false when the object is too deep or too
+// large to describe.
+bool describeContent(const platform::PdfObject& o, int depth, int& budget, std::string& out) {
+    using platform::PdfObjectType;
+    if (depth > 8 || --budget < 0)
+        return false;
+    switch (o.type()) {
+    case PdfObjectType::Null:
+        out += 'n';
+        return true;
+    case PdfObjectType::Boolean:
+        out += o.boolean().value_or(false) ? 't' : 'f';
+        return true;
+    case PdfObjectType::Integer:
+        out += 'i' + std::to_string(o.integer().value_or(0));
+        return true;
+    case PdfObjectType::Real: {
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, o.number().value_or(0));
+        out += 'r';
+        out.append(buf, r.ptr);
+        return true;
+    }
+    case PdfObjectType::Name:
+        out += '/' + o.name().value_or("") + ' ';
+        return true;
+    case PdfObjectType::String: {
+        const std::string v = o.string().value_or("");
+        out += '(' + std::to_string(v.size()) + ':' + v + ')';
+        return true;
+    }
+    case PdfObjectType::Array:
+        out += '[';
+        for (size_t k = 0; k < o.arraySize(); ++k)
+            if (!describeContent(o.at(k), depth + 1, budget, out))
+                return false;
+        out += ']';
+        return true;
+    case PdfObjectType::Dictionary:
+    case PdfObjectType::Stream: {
+        const bool stream = o.type() == PdfObjectType::Stream;
+        const platform::PdfObject dict = stream ? o.streamDictionary() : o;
+        out += '<';
+        for (const std::string& k : dict.keys()) {
+            if (stream && k == "Length")
+                continue;
+            out += '/' + k + ' ';
+            if (!describeContent(dict.get(k), depth + 1, budget, out))
+                return false;
+        }
+        out += '>';
+        if (stream) {
+            const auto raw = o.rawStreamData();
+            if (!raw)
+                return false;
+            out += "s" + bytesDigest(*raw);
+        }
+        return true;
+    }
+    }
+    return false;
 }
 
 } // namespace
@@ -71,11 +166,11 @@ void QVPDFImageXObject::extractForPainting(
     const bool stencil = isImageMask();
     // Only an object of the file has an identity to share; inline images are
     // written at each painting.
-    std::string key;
+    std::string key, contentKey;
     if (platform::PdfObjectId id = imageStream_.objectId(); id.isIndirect()) {
-        key = std::to_string(id.number) + " " + std::to_string(id.generation);
+        std::string painting;
         if (stencil)
-            key += " " + hexColor(fillColor);
+            painting += " " + hexColor(fillColor);
         // A painting that scales the image has a file of its own for that
         // size; others share the file at the image's own size.
         platform::PdfObject dict = imageStream_.streamDictionary();
@@ -83,10 +178,24 @@ void QVPDFImageXObject::extractForPainting(
         const int height = int(dict.getInteger("Height").value_or(0));
         const auto [w, h] = QVPDFUtilities::pixelSizeWithinBound(width, height, bound);
         if (w != width || h != height)
-            key += " " + std::to_string(w) + "x" + std::to_string(h);
+            painting += " " + std::to_string(w) + "x" + std::to_string(h);
+        key = std::to_string(id.number) + " " + std::to_string(id.generation) + painting;
         if (const std::optional<std::string>* known = cache->find(key)) {
             cachedImagePath_ = *known;
             return;
+        }
+        // Files that store the same image as a new object on every page share
+        // the file of its first copy: its bytes, dictionary, masks and colour
+        // spaces are the same, and so are the pixels.
+        int budget = 2000;
+        std::string content;
+        if (describeContent(imageStream_, 0, budget, content)) {
+            contentKey = "=" + content + painting;
+            if (const std::optional<std::string>* known = cache->find(contentKey)) {
+                cache->alias(key, *known);
+                cachedImagePath_ = *known;
+                return;
+            }
         }
     } else if (stencil == false && cachedImagePath_) {
         return;
@@ -98,5 +207,7 @@ void QVPDFImageXObject::extractForPainting(
             path = written->path;
     if (!key.empty())
         cache->store(key, path);
+    if (!contentKey.empty())
+        cache->alias(contentKey, path);
     cachedImagePath_ = path;
 }

@@ -3,8 +3,9 @@
 // when the page first paints it, not when the resources are collected, so
 // images a page never paints are never decoded. The file is kept in the
 // document's image cache by object id, so an image shared by many pages or
-// forms is written once per document; a stencil mask is written once per fill
-// colour it is painted in.
+// forms is written once per document, and by content, so copies of one image
+// stored as separate objects share the file of the first; a stencil mask is
+// written once per fill colour it is painted in.
 
 #include "pdf/QVPDFUtilities.h"
 #include "pdf/colour/QVPDFColor.h"

@@ -48,4 +48,8 @@ void ImageFileCache::store(const std::string& key, std::optional<std::string> pa
     ++stored_;
 }
 
+void ImageFileCache::alias(const std::string& key, std::optional<std::string> path) {
+    entries_[key] = std::move(path);
+}
+
 } // namespace platform

@@ -35,6 +35,9 @@ public:
     /// not be written; a null pointer when nothing was stored.
     const std::optional<std::string>* find(const std::string& key) const;
     void store(const std::string& key, std::optional<std::string> path);
+    /// Stores under a further key what an extraction already stored (not
+    /// counted as one).
+    void alias(const std::string& key, std::optional<std::string> path);
     /// How many entries were stored (each one an extraction).
     size_t storedCount() const { return stored_; }
 

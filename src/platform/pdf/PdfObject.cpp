@@ -309,6 +309,20 @@ std::optional<PdfImageStreamData> PdfObject::imageStreamData() const {
     }
 }
 
+std::optional<std::string> PdfObject::rawStreamData(uint64_t maxBytes) const {
+    if (type() != PdfObjectType::Stream)
+        return std::nullopt;
+    LimitedSink sink(maxBytes);
+    try {
+        QPDFObjectHandle h = A::handle(*this);
+        if (!h.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none, true, false) || sink.exceeded())
+            return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return std::move(sink.bytes());
+}
+
 bool PdfObject::isSameObject(const PdfObject& other) const {
     const QPDFObjectHandle& a = A::handle(*this);
     const QPDFObjectHandle& b = A::handle(other);

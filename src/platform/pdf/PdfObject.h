@@ -109,6 +109,9 @@ public:
     std::optional<std::string> streamData(uint64_t maxBytes, bool* exceeded) const;
     /// Data with the generic filters undone and a final DCT/JPX filter kept.
     std::optional<PdfImageStreamData> imageStreamData() const;
+    /// The stored bytes with no filter undone (decrypted); none when not a
+    /// stream or unreadable, or longer than `maxBytes`.
+    std::optional<std::string> rawStreamData(uint64_t maxBytes = kMaxDecodedStreamBytes) const;
 
     /// True when both refer to the same underlying object.
     bool isSameObject(const PdfObject& other) const;

@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 using platform::RasterImage;
 using F = RasterImage::Format;
@@ -120,6 +121,53 @@ TEST_F(ImageXObjectTest, SharedImagesAreWrittenOncePerDocumentAndOnlyWhenPainted
     }
     // The document is closed: its scratch folder is gone, nothing stays behind.
     EXPECT_FALSE(platform::pathExists(folder));
+}
+
+// Files that store one image again as a new object for every page share the
+// first copy's file; anything that changes the pixels keeps a file apart.
+TEST_F(ImageXObjectTest, CopiesOfAnImageShareOneFileAndDifferentImagesDoNot) {
+    const std::string gray = "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray";
+    auto mask = [](int alpha) {
+        return [alpha](fixtures::PdfBuilder& b) {
+            return b.addStream(imageDict("/Width 2 /Height 1 /BitsPerComponent 8 "
+                                         "/ColorSpace /DeviceGray"),
+                               bytes({alpha, 255}));
+        };
+    };
+    auto masked = [&](int alpha) {
+        return [&, alpha](fixtures::PdfBuilder& b) {
+            return b.addStream(imageDict(gray + " /SMask " + mask(alpha)(b)), bytes({10, 200}));
+        };
+    };
+    ImagePdf pdf = makeImagePdf(
+        {
+            {"A", stream(imageDict(gray), bytes({10, 200}))},
+            {"ACopy", stream(imageDict(gray), bytes({10, 200}))},
+            {"Decoded", stream(imageDict(gray + " /Decode [1 0]"), bytes({10, 200}))},
+            {"OtherBytes", stream(imageDict(gray), bytes({10, 201}))},
+            {"Masked", masked(100)},
+            {"MaskedCopy", masked(100)},
+            {"OtherMask", masked(101)},
+            {"Stencil", stream(imageDict("/Width 2 /Height 1 /ImageMask true"), bytes({0x40}))},
+            {"StencilCopy", stream(imageDict("/Width 2 /Height 1 /ImageMask true"), bytes({0x40}))},
+        },
+        "/A Do /ACopy Do /Decoded Do /OtherBytes Do /Masked Do /MaskedCopy Do /OtherMask Do "
+        "1 0 0 rg /Stencil Do 0 0 1 rg /StencilCopy Do 1 0 0 rg /StencilCopy Do");
+    const auto images = runPage(*pdf.document, 1);
+    ASSERT_EQ(images.size(), 10u);
+    for (const Reported& r : images)
+        ASSERT_TRUE(r.path) << r.name;
+    EXPECT_EQ(*images[1].path, *images[0].path);
+    EXPECT_EQ(*images[5].path, *images[4].path);
+    EXPECT_EQ(*images[9].path, *images[7].path); // the copy in the first copy's colour
+    const std::set<std::string> apart = {*images[0].path, *images[2].path, *images[3].path,
+                                         *images[4].path, *images[6].path, *images[7].path,
+                                         *images[8].path};
+    EXPECT_EQ(apart.size(), 7u);
+    EXPECT_EQ(platform::ImageFileCache::forDocument(pdf.document->impl())->storedCount(), 7u);
+    auto loaded = QVPDFUtilities::cgImageWithContentsOfFile(*images[2].path);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(maxDifference(*loaded, image(2, 1, F::Gray, {245, 55})), 0);
 }
 
 TEST_F(ImageXObjectTest, StencilMasksArePaintedInEachFillColour) {
