@@ -128,6 +128,9 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     parser.setRenderingStateStack(renderingStateStack_);
     parser.setFontCache(fontCache_);
     parser.startParser();
+    // Filled-in form fields and printed notes lie on the page in their
+    // annotations, not in its content.
+    parser.drawAnnotationAppearances(currentPageRotation_, page.formNeedsAppearances());
     closeOpenObjects();
 }
 

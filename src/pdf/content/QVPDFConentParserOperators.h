@@ -145,4 +145,8 @@ struct QVPDFConentParser::Operators {
     static void EI(platform::PdfScanner&, void*);
     static void runFormXObject(QVPDFConentParser& p, const std::string& name,
                                const platform::PdfObject& stream);
+    /// Runs a form's stream in a child interpreter on the page's stack, with
+    /// `state` pushed for it (the form's CTM already in it) and popped after.
+    static void runFormStream(QVPDFConentParser& p, const platform::PdfObject& stream,
+                              std::unique_ptr<QVPDFRenderState> state);
 };
