@@ -127,10 +127,10 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     parser.setDelegate(&counter);
     parser.setRenderingStateStack(renderingStateStack_);
     parser.setFontCache(fontCache_);
-    parser.startParser();
     // Filled-in form fields and printed notes lie on the page in their
     // annotations, not in its content.
-    parser.drawAnnotationAppearances(currentPageRotation_, page.formNeedsAppearances());
+    parser.setDrawsAnnotations(currentPageRotation_, page.formNeedsAppearances());
+    parser.startParser();
     closeOpenObjects();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/pdf/PdfBudgetExceeded.h"
 #include "platform/pdf/PdfDocument.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -19,6 +20,12 @@ namespace {
 // Coordinates beyond this are damage, not a place on any page (the largest
 // page is 14,400 units wide); they would only carry overflow downstream.
 constexpr double kMaxCoordinate = 1e6;
+
+// Annotations of a page looked at, from the first: the densest forms hold a
+// few hundred fields a page, while an index page of tens of thousands of
+// links, each an object to parse and keep while the document is open, would
+// cost more than the page's content (30,000 links: 60 -> 190 MB, 1.7 -> 4.6 s).
+constexpr size_t kMaxAnnotations = 1000;
 
 std::optional<std::array<double, 4>> fourNumbers(const PdfObject& array) {
     if (!array.isArray() || array.arraySize() != 4)
@@ -122,22 +129,21 @@ bool hasRegeneratedLook(const PdfObject& annot) {
 
 } // namespace
 
-void QVPDFConentParser::drawAnnotationAppearances(int pageRotation, bool fieldsNeedAppearances) {
+void QVPDFConentParser::drawAnnotationAppearances(bool beneath) {
     auto annots = contentDict_.getArray("Annots");
-    if (!annots || !renderingStateStack())
+    if (!annots || !annotations_ || !page_ || page_->annotationsStopped)
         return;
-    if (!page_)
-        page_ = std::make_shared<PageContext>(pageBudget_);
-    // Appearances are drawn in the graphics state a page starts with, not in
-    // whatever state the page's content ended in.
-    const size_t n = annots->arraySize();
+    const int pageRotation = annotations_->pageRotation;
+    const size_t n = std::min(annots->arraySize(), kMaxAnnotations);
     for (size_t i = 0; i < n; ++i) {
         const PdfObject annot = annots->at(i);
         if (!platform::isPrintedAnnotation(annot))
             continue;
+        if ((annot.getName("Subtype") == "Highlight") != beneath)
+            continue;
         // Their stored look may be stale or empty (a form filled by a program
         // that left the drawing to the viewer); an old value is worse than none.
-        if (fieldsNeedAppearances && hasRegeneratedLook(annot))
+        if (annotations_->fieldsNeedAppearances && hasRegeneratedLook(annot))
             continue;
         auto rect = fourNumbers(annot.get("Rect"));
         if (!rect || (*rect)[0] == (*rect)[2] || (*rect)[1] == (*rect)[3])
@@ -159,12 +165,15 @@ void QVPDFConentParser::drawAnnotationAppearances(int pageRotation, bool fieldsN
                       .concat(AffineTransform::makeRotation(pageRotation * std::numbers::pi / 180.0))
                       .concat(AffineTransform::makeTranslation(left, top));
         }
+        // Appearances are drawn in the graphics state a page starts with,
+        // not in whatever state the page's content ended in.
         auto state = std::make_unique<QVPDFRenderState>();
         state->setCtm(ctm);
         try {
             Operators::runFormStream(*this, *form, std::move(state));
         } catch (const platform::PdfBudgetExceeded&) {
-            // The page's own content is whole; the annotations stop here.
+            // The page's own content goes on or is whole; annotations stop.
+            page_->annotationsStopped = true;
             return;
         }
     }

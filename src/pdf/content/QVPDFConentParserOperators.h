@@ -43,6 +43,8 @@ struct QVPDFConentParser::PageContext {
     std::map<uint64_t, std::shared_ptr<Collections>> cache;
     /// Inline images met so far on the page; names them "EI-1", "EI-2", ...
     uint64_t inlineImageCount = 0;
+    /// An annotation's appearance went beyond the budget: no more are drawn.
+    bool annotationsStopped = false;
 };
 
 struct QVPDFConentParser::Operators {

@@ -40,8 +40,8 @@ std::vector<std::string> draw(
     parser.setDelegate(&rec);
     if (budget)
         parser.setPageBudget(*budget);
+    parser.setDrawsAnnotations(page->rotation(), needAppearances);
     parser.startParser();
-    parser.drawAnnotationAppearances(page->rotation(), needAppearances);
     return rec.events;
 }
 
@@ -101,6 +101,18 @@ TEST(AnnotationAppearance, OnlyAnnotationsThatPrintAreDrawnAfterTheContent) {
             c.drawn ? std::vector<std::string>{"Body", "value"} : std::vector<std::string>{"Body"};
         EXPECT_EQ(texts(events), expected) << c.what;
     }
+}
+
+TEST(AnnotationAppearance, HighlightsGoBeneathTheTextTheyMark) {
+    auto events = draw([](fixtures::PdfBuilder& b) {
+        const auto annot = [&](const std::string& subtype, const std::string& text) {
+            return "<< /Type /Annot /Subtype /" + subtype +
+                   " /F 4 /Rect [50 700 150 720] /AP << /N " + textForm(b, text) + " >> >>";
+        };
+        return std::vector<std::string>{annot("StrikeOut", "struck"), annot("Highlight", "marked"),
+                                        annot("Square", "square")};
+    });
+    EXPECT_EQ(texts(events), (std::vector<std::string>{"marked", "Body", "struck", "square"}));
 }
 
 TEST(AnnotationAppearance, TheStateAsNamesIsDrawn) {
