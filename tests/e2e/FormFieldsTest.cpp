@@ -15,9 +15,9 @@ namespace {
 const std::string kCorvala = std::string(CORVALA_BINARY_DIR) + "/bin/corvala";
 
 std::string convert(const std::string& folder, const std::string& pdf, const std::string& format) {
-    auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + format + " " +
-                                    fixtures::shellQuote(pdf) + " -o " +
-                                    fixtures::shellQuote(folder));
+    auto run =
+        fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + format + " " +
+                             fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
     EXPECT_TRUE(run.ok()) << run.output;
     return folder + "/form." + format;
 }
@@ -39,8 +39,8 @@ protected:
         const std::string fonts =
             "<< /Font << /Helv " + helvetica + " /ZaDb " + dingbats + " >> >>";
         const auto form = [&](const std::string& box, const std::string& content) {
-            return b.addStream("<< /Type /XObject /Subtype /Form /BBox " + box +
-                                   " /Resources " + fonts + " >>",
+            return b.addStream("<< /Type /XObject /Subtype /Form /BBox " + box + " /Resources " +
+                                   fonts + " >>",
                                content);
         };
         const auto textField = [&](const std::string& flags, const std::string& rect,

@@ -85,10 +85,10 @@ std::optional<AffineTransform> appearanceTransform(const PdfObject& form,
         if (sound)
             matrix = {v[0], v[1], v[2], v[3], v[4], v[5]};
     }
-    const platform::Rect box =
-        matrix.applyToRect(platform::Rect{{(*bbox)[0], (*bbox)[1]},
-                                          {(*bbox)[2] - (*bbox)[0], (*bbox)[3] - (*bbox)[1]}}
-                               .standardized());
+    const platform::Rect box = matrix.applyToRect(platform::Rect{
+        {(*bbox)[0], (*bbox)[1]},
+        {(*bbox)[2] - (*bbox)[0],
+         (*bbox)[3] - (*bbox)[1]}}.standardized());
     const double x0 = std::min(rect[0], rect[2]), x1 = std::max(rect[0], rect[2]);
     const double y0 = std::min(rect[1], rect[3]), y1 = std::max(rect[1], rect[3]);
     // A box without width (or height) keeps its scale on that axis.
@@ -161,9 +161,10 @@ void QVPDFConentParser::drawAnnotationAppearances(bool beneath) {
         if ((flags & 16) != 0 && pageRotation % 360 != 0) {
             const double left = std::min((*rect)[0], (*rect)[2]);
             const double top = std::max((*rect)[1], (*rect)[3]);
-            ctm = ctm.concat(AffineTransform::makeTranslation(-left, -top))
-                      .concat(AffineTransform::makeRotation(pageRotation * std::numbers::pi / 180.0))
-                      .concat(AffineTransform::makeTranslation(left, top));
+            ctm =
+                ctm.concat(AffineTransform::makeTranslation(-left, -top))
+                    .concat(AffineTransform::makeRotation(pageRotation * std::numbers::pi / 180.0))
+                    .concat(AffineTransform::makeTranslation(left, top));
         }
         // Appearances are drawn in the graphics state a page starts with,
         // not in whatever state the page's content ended in.

@@ -16,10 +16,10 @@ using harness::Recorder;
 // Builds a page with the annotations `makeAnnots` gives (PDF source of each
 // entry of /Annots), runs its content and its appearances and records every
 // report.
-std::vector<std::string> draw(
-    const std::function<std::vector<std::string>(fixtures::PdfBuilder&)>& makeAnnots,
-    const std::string& content = "BT /F1 10 Tf 72 750 Td (Body) Tj ET", int rotate = 0,
-    bool needAppearances = false, const QVPDFPageBudget* budget = nullptr) {
+std::vector<std::string>
+draw(const std::function<std::vector<std::string>(fixtures::PdfBuilder&)>& makeAnnots,
+     const std::string& content = "BT /F1 10 Tf 72 750 Td (Body) Tj ET", int rotate = 0,
+     bool needAppearances = false, const QVPDFPageBudget* budget = nullptr) {
     fixtures::PdfBuilder b;
     const std::string font = b.addStandardFont("Helvetica");
     fixtures::PageSpec spec;
@@ -156,8 +156,7 @@ TEST(AnnotationAppearance, TheFormsBoxTurnedByItsMatrixLandsOnTheRectangle) {
         {"same size", "[0 0 100 20]", "", "[50 700 150 720]", "[1 0 0 1 50 700]"},
         {"scaled up", "[0 0 100 20]", "", "[50 700 250 740]", "[2 0 0 2 50 700]"},
         {"rectangle corners swapped", "[0 0 100 20]", "", "[150 720 50 700]", "[1 0 0 1 50 700]"},
-        {"box away from the origin", "[10 10 110 30]", "", "[50 700 150 720]",
-         "[1 0 0 1 40 690]"},
+        {"box away from the origin", "[10 10 110 30]", "", "[50 700 150 720]", "[1 0 0 1 40 690]"},
         // A field turned a quarter: the box (0..100 x 0..20) becomes
         // (-20..0 x 0..100) and is moved onto the upright rectangle.
         {"turned by its matrix", "[0 0 100 20]", "/Matrix [0 1 -1 0 0 0]", "[50 700 70 800]",
@@ -167,7 +166,8 @@ TEST(AnnotationAppearance, TheFormsBoxTurnedByItsMatrixLandsOnTheRectangle) {
     };
     for (const Case& c : cases) {
         auto events = draw([&](fixtures::PdfBuilder& b) {
-            return std::vector<std::string>{widget(textForm(b, "v", c.box, c.matrix), "/F 4", c.rect)};
+            return std::vector<std::string>{
+                widget(textForm(b, "v", c.box, c.matrix), "/F 4", c.rect)};
         });
         EXPECT_EQ(ctmOf(events, "v"), c.ctm) << c.what;
     }
@@ -179,12 +179,12 @@ TEST(AnnotationAppearance, DamagedAnnotationsAreSkippedAndTheRestDrawn) {
         const std::string noBox = b.addStream(
             "<< /Type /XObject /Subtype /Form /Resources << >> >>", "BT 0 0 Td (nobox) Tj ET");
         return std::vector<std::string>{
-            widget(good, "/F 4", "[50 700 50 720]"),         // no width
-            widget(good, "/F 4", "[50 700 1e30 720]"),       // beyond any page
-            widget(good, "/F 4", "[50 700 150]"),            // three numbers
-            widget(good, "/F 4", "(not a rectangle)"),       // no array
-            widget(noBox),                                   // appearance without a box
-            widget("(not a stream)"),                        // appearance of another type
+            widget(good, "/F 4", "[50 700 50 720]"),   // no width
+            widget(good, "/F 4", "[50 700 1e30 720]"), // beyond any page
+            widget(good, "/F 4", "[50 700 150]"),      // three numbers
+            widget(good, "/F 4", "(not a rectangle)"), // no array
+            widget(noBox),                             // appearance without a box
+            widget("(not a stream)"),                  // appearance of another type
             "<< /Type /Annot /Subtype /Widget /F 4 /Rect [0 0 10 10] /AP 7 >>",
             "(not an annotation)",
             widget(textForm(b, "image", "[0 0 100 20]", "/Subtype /Image")),
@@ -262,9 +262,9 @@ TEST(AnnotationAppearance, FieldsTheViewerMustDrawAnewKeepOnlyTheirStates) {
     };
     EXPECT_EQ(texts(draw(annots, "", 0, true)),
               (std::vector<std::string>{"check", "radio", "stamp"}));
-    EXPECT_EQ(texts(draw(annots, "", 0, false)),
-              (std::vector<std::string>{"text", "child", "choice", "push", "check", "radio",
-                                        "stamp"}));
+    EXPECT_EQ(
+        texts(draw(annots, "", 0, false)),
+        (std::vector<std::string>{"text", "child", "choice", "push", "check", "radio", "stamp"}));
 }
 
 } // namespace
