@@ -1,7 +1,9 @@
 // Peak memory of converting one page that carries 30,000 link annotations
 // and about 3 MB of content, as the corvala command runs it (the document is
-// opened to count its pages, then converted on the worker). Annotations are
-// not converted, so they should cost no more than reading the page does.
+// opened to count its pages, then converted on the worker). Links print
+// nothing, so they should cost no more than reading the page does; only the
+// first 1,000 annotations of a page are looked at for appearances to draw
+// (indirect 57 -> 63 MB, direct 139 MB as before).
 // Arg: 0 = annotations as indirect objects, 1 = as direct dictionaries inside
 // the page's /Annots (qpdf then parses them all with the page). Reports the
 // child's peak RSS as peak_MB; the wall time is the iteration time. Before the

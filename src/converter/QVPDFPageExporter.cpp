@@ -127,6 +127,9 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     parser.setDelegate(&counter);
     parser.setRenderingStateStack(renderingStateStack_);
     parser.setFontCache(fontCache_);
+    // Filled-in form fields and printed notes lie on the page in their
+    // annotations, not in its content.
+    parser.setDrawsAnnotations(currentPageRotation_, page.formNeedsAppearances());
     parser.startParser();
     closeOpenObjects();
 }

@@ -47,9 +47,14 @@ void QVPDFConentParser::startParser() {
         if (page_->contentBytes > page_->budget.maxContentBytes)
             throw platform::PdfBudgetExceeded(contentBytesMessage(page_->budget));
     }
+    const bool annotations = isPage && annotations_;
+    if (annotations)
+        drawAnnotationAppearances(true);
     platform::PdfScanner scanner(contentStream_, operatorTable(), this);
     scanner.setOperationBudget(&page_->operations);
     (void)scanner.scan();
+    if (annotations)
+        drawAnnotationAppearances(false);
 }
 
 std::string QVPDFConentParser::contentBytesMessage(const QVPDFPageBudget& budget) {

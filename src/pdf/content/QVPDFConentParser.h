@@ -67,6 +67,20 @@ public:
     /// than QVPDFPageBudget allows (operators, content bytes, form
     /// invocations; forms included) raises platform::PdfBudgetExceeded.
     void startParser();
+    /// A page's startParser also draws the normal appearance (the state /AS
+    /// picks) of each annotation whose appearance prints, in /Annots order,
+    /// placed on its /Rect and in the graphics state a page starts with:
+    /// highlights before the content (they mark the text as a highlighter
+    /// does, beneath it), the others after it. An annotation that asks to stay
+    /// upright is turned back by the page's `pageRotation`. With
+    /// `fieldsNeedAppearances` (the form asks viewers to make its fields'
+    /// looks anew) the stored looks of text, choice and push-button fields
+    /// are not drawn. Appearances count against the page's budget; one that
+    /// would exceed it ends the drawing of annotations and the page keeps
+    /// the rest.
+    void setDrawsAnnotations(int pageRotation, bool fieldsNeedAppearances = false) {
+        annotations_ = AnnotationDrawing{pageRotation, fieldsNeedAppearances};
+    }
     /// The message of a page whose content bytes exceed the budget.
     static std::string contentBytesMessage(const QVPDFPageBudget& budget);
     /// The limits of the page this interpreter starts (the defaults unless a
@@ -129,4 +143,12 @@ private:
     std::optional<platform::PdfObject> inheritedResources_;
     // Stack depth below which a restore of this stream is ignored.
     size_t restoreFloor_ = 1;
+    struct AnnotationDrawing {
+        int pageRotation = 0;
+        bool fieldsNeedAppearances = false;
+    };
+    std::optional<AnnotationDrawing> annotations_;
+    /// The printed annotations' appearances: the highlights (`beneath`) or
+    /// all others.
+    void drawAnnotationAppearances(bool beneath);
 };

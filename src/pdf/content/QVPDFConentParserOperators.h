@@ -43,6 +43,8 @@ struct QVPDFConentParser::PageContext {
     std::map<uint64_t, std::shared_ptr<Collections>> cache;
     /// Inline images met so far on the page; names them "EI-1", "EI-2", ...
     uint64_t inlineImageCount = 0;
+    /// An annotation's appearance went beyond the budget: no more are drawn.
+    bool annotationsStopped = false;
 };
 
 struct QVPDFConentParser::Operators {
@@ -145,4 +147,8 @@ struct QVPDFConentParser::Operators {
     static void EI(platform::PdfScanner&, void*);
     static void runFormXObject(QVPDFConentParser& p, const std::string& name,
                                const platform::PdfObject& stream);
+    /// Runs a form's stream in a child interpreter on the page's stack, with
+    /// `state` pushed for it (the form's CTM already in it) and popped after.
+    static void runFormStream(QVPDFConentParser& p, const platform::PdfObject& stream,
+                              std::unique_ptr<QVPDFRenderState> state);
 };

@@ -81,18 +81,26 @@ void O::runFormXObject(QVPDFConentParser& p, const std::string& name, const PdfO
     PdfObject dict = stream.streamDictionary();
     if (dict.getName("Subtype") != "Form" || p.formDepth_ > kMaxFormDepth)
         return;
-    PageContext& page = *p.page_;
-    // A form already running on this invocation path would recurse forever.
-    platform::PdfObjectId id = stream.objectId();
-    if (id.isIndirect() &&
-        std::find(page.activeForms.begin(), page.activeForms.end(), id) != page.activeForms.end())
-        return;
     auto x = p.xObjectCollection().xObjectWithNamed(name);
     if (!x || x->getType() != 2)
         return;
     auto form = std::static_pointer_cast<QVPDFFormXObject>(x);
     QVPDFRenderState* st = p.currentRenderingState();
     if (!st)
+        return;
+    form->setCtm(st->ctm());
+    auto state = std::make_unique<QVPDFRenderState>(*st);
+    state->setCtm(form->matrixTransform().concat(st->ctm()));
+    runFormStream(p, stream, std::move(state));
+}
+
+void O::runFormStream(QVPDFConentParser& p, const PdfObject& stream,
+                      std::unique_ptr<QVPDFRenderState> state) {
+    PageContext& page = *p.page_;
+    // A form already running on this invocation path would recurse forever.
+    platform::PdfObjectId id = stream.objectId();
+    if (id.isIndirect() &&
+        std::find(page.activeForms.begin(), page.activeForms.end(), id) != page.activeForms.end())
         return;
 
     const QVPDFPageBudget& budget = page.budget;
@@ -107,14 +115,11 @@ void O::runFormXObject(QVPDFConentParser& p, const std::string& name, const PdfO
         throw platform::PdfBudgetExceeded(QVPDFConentParser::contentBytesMessage(budget));
     page.contentBytes += content->data().size();
 
-    form->setCtm(st->ctm());
     RenderingStateStack& stack = *p.renderingStateStack();
     const size_t depthBefore = stack.depth();
-    p.saveRenderingState();
-    if (QVPDFRenderState* top = stack.topRenderingState())
-        top->setCtm(form->matrixTransform().concat(top->ctm()));
+    stack.saveRenderingState(std::move(state));
 
-    QVPDFConentParser child(dict, content);
+    QVPDFConentParser child(stream.streamDictionary(), content);
     child.delegate_ = p.delegate_;
     child.renderingStateStack_ = p.renderingStateStack_;
     child.formDepth_ = p.formDepth_ + 1;

@@ -33,13 +33,27 @@ std::unique_ptr<QPDF> makeQuietQPDF() {
 
 namespace {
 
-/// Nothing converts annotations, yet a page that holds thousands of them as
-/// direct objects keeps them all parsed as long as the document is open (32,000
-/// links take over 100 MB in qpdf's objects). The document is only read, so a
-/// page lets go of them once found.
-void dropAnnotations(QPDFObjectHandle page) {
-    if (page.hasKey("/Annots"))
+/// A page that holds thousands of annotations as direct objects keeps them
+/// all parsed as long as the document is open (32,000 links take over 100 MB
+/// in qpdf's objects), yet only those whose appearance prints are drawn. The
+/// document is only read, so a page lets go of the others once found; an
+/// annotation held as a reference is kept and judged when the page is drawn,
+/// so that finding the pages parses none of them.
+void keepPrintedAnnotations(QPDFObjectHandle page) {
+    if (!page.hasKey("/Annots"))
+        return;
+    QPDFObjectHandle annots = page.getKey("/Annots");
+    std::vector<QPDFObjectHandle> kept;
+    if (annots.isArray()) {
+        for (QPDFObjectHandle item : annots.getArrayAsVector()) {
+            if (item.isIndirect() || isPrintedAnnotation(PdfObjectAccess::wrap(item)))
+                kept.push_back(item);
+        }
+    }
+    if (kept.empty())
         page.removeKey("/Annots");
+    else if (kept.size() != size_t(annots.getArrayNItems()))
+        page.replaceKey("/Annots", QPDFObjectHandle::newArray(kept));
 }
 
 /// Walks page-tree nodes from `root`, appending the pages in order. Each node
@@ -81,7 +95,7 @@ bool walkPageTree(QPDFObjectHandle root, std::set<QPDFObjGen>& walked,
             if (enter(kid))
                 stack.push_back({kid.getKey("/Kids"), 0});
         } else if (!kid.getKey("/Type").isNameAndEquals("/Pages")) {
-            dropAnnotations(kid);
+            keepPrintedAnnotations(kid);
             pages.push_back(kid);
         }
     }
@@ -121,7 +135,7 @@ std::vector<QPDFObjectHandle> collectPages(QPDF& q) {
                 if (!h.getKey("/Parent").isDictionary())
                     walkPageTree(h, walked, pages);
             } else if (h.getKey("/Type").isNameAndEquals("/Page")) {
-                dropAnnotations(h);
+                keepPrintedAnnotations(h);
                 orphans.push_back(h);
             }
         }
@@ -204,6 +218,17 @@ std::unique_ptr<PdfDocument> openImpl(std::shared_ptr<PdfDocumentImpl> impl,
 }
 
 } // namespace
+
+bool isPrintedAnnotation(const PdfObject& annotation) {
+    if (!annotation.isDictionary() || !annotation.hasKey("AP"))
+        return false;
+    // Flags: 2 Hidden, 4 Print (an annotation without /F does not print).
+    const long long flags = annotation.getInteger("F").value_or(0);
+    if ((flags & 4) == 0 || (flags & 2) != 0)
+        return false;
+    const std::string subtype = annotation.getName("Subtype").value_or("");
+    return subtype != "Popup" && subtype != "Link";
+}
 
 PdfDocument::PdfDocument(std::shared_ptr<PdfDocumentImpl> impl) : impl_(std::move(impl)) {}
 PdfDocument::~PdfDocument() {
@@ -343,6 +368,18 @@ std::optional<Rect> PdfPage::mediaBox() const {
     if (r.isEmpty())
         return std::nullopt;
     return r;
+}
+
+bool PdfPage::formNeedsAppearances() const {
+    if (!doc_ || !doc_->qpdf || doc_->locked)
+        return false;
+    try {
+        QPDFObjectHandle form = doc_->qpdf->getRoot().getKey("/AcroForm");
+        return form.isDictionary() && form.getKey("/NeedAppearances").isBool() &&
+               form.getKey("/NeedAppearances").getBoolValue();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 int PdfPage::rotation() const {

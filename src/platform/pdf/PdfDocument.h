@@ -53,6 +53,12 @@ private:
     bool returnsMemoryOnClose_ = true;
 };
 
+/// Whether an annotation's appearance belongs on the printed page: it has an
+/// /AP, its /F has Print and not Hidden, and it is no Popup (a note's window,
+/// which viewers open beside it) and no Link (its appearance only outlines a
+/// clickable area; there is nothing to click in an output).
+bool isPrintedAnnotation(const PdfObject& annotation);
+
 class PdfPage {
 public:
     PdfPage(std::shared_ptr<PdfDocumentImpl> doc, PdfObject dictionary, size_t pageNumber);
@@ -62,6 +68,10 @@ public:
     /// The media box (inherited when absent here), normalised to a positive
     /// size; none when missing, malformed or empty.
     std::optional<Rect> mediaBox() const;
+    /// Whether the document's interactive form asks viewers to make its
+    /// fields' appearances anew from their values (/NeedAppearances true):
+    /// the appearances it stores may be stale or empty.
+    bool formNeedsAppearances() const;
     /// /Rotate (inherited), as written in the file (not normalised).
     int rotation() const;
     /// The content streams' decoded bytes joined with line breaks; streams

@@ -226,3 +226,56 @@ INSTANTIATE_TEST_SUITE_P(
                   {3, treePage(2, 20)}},
                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A page lets go of the annotations that print nothing once it is found; an
+// annotation held as a reference stays, to be judged when the page is drawn.
+TEST(PdfDocument, PagesKeepOnlyAnnotationsThatMayPrint) {
+    fixtures::PdfBuilder b;
+    const std::string ap = b.addStream("<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] >>", "");
+    const std::string link = b.addObject("<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] >>");
+    const auto annot = [&](const std::string& subtype, const std::string& more) {
+        return "<< /Type /Annot /Subtype /" + subtype + " /Rect [0 0 10 10] " + more + " >>";
+    };
+    fixtures::PageSpec page;
+    page.extraEntries =
+        "/Annots [" + annot("Widget", "/T (kept) /F 4 /AP << /N " + ap + " >>") + " " +
+        annot("Widget", "/F 4") + " " + annot("Widget", "/AP << /N " + ap + " >>") + " " +
+        annot("Widget", "/F 6 /AP << /N " + ap + " >>") + " " +
+        annot("Link", "/F 4 /AP << /N " + ap + " >>") + " " +
+        annot("Popup", "/F 4 /AP << /N " + ap + " >>") + " " + link + " ]";
+    b.addPage(page);
+    fixtures::PageSpec linksOnly;
+    linksOnly.extraEntries = "/Annots [" + annot("Link", "/F 4") + "]";
+    b.addPage(linksOnly);
+    auto doc = PdfDocument::openFromMemory(b.build(), "annotations");
+    ASSERT_TRUE(doc);
+
+    auto annots = doc->page(1)->dictionary().getArray("Annots");
+    ASSERT_TRUE(annots);
+    ASSERT_EQ(annots->arraySize(), 2u);
+    EXPECT_EQ(annots->at(0).getString("T"), "kept");
+    EXPECT_TRUE(annots->at(0).objectId() == platform::PdfObjectId{});
+    EXPECT_TRUE(annots->at(1).objectId().isIndirect());
+    EXPECT_FALSE(platform::isPrintedAnnotation(annots->at(1)));
+    EXPECT_FALSE(doc->page(2)->dictionary().hasKey("Annots"));
+}
+
+TEST(PdfDocument, TellsWhenItsFormAsksForNewAppearances) {
+    const auto pageOf = [](const std::string& acroForm) {
+        return PdfDocument::openFromMemory(
+            fixtures::rawPdf({{1, "<< /Type /Catalog /Pages 2 0 R " + acroForm + " >>"},
+                              {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                              {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"}}),
+            "form");
+    };
+    for (const auto& [acroForm, expected] :
+         std::vector<std::pair<std::string, bool>>{{"/AcroForm << /NeedAppearances true >>", true},
+                                                   {"/AcroForm << /NeedAppearances false >>", false},
+                                                   {"/AcroForm << /NeedAppearances 1 >>", false},
+                                                   {"/AcroForm << >>", false},
+                                                   {"", false}}) {
+        auto doc = pageOf(acroForm);
+        ASSERT_TRUE(doc) << acroForm;
+        EXPECT_EQ(doc->page(1)->formNeedsAppearances(), expected) << acroForm;
+    }
+}
