@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,10 +114,20 @@ public:
     static double _maxBottomYOfDivArray(const std::vector<LineSect>& div);
     static LinePart _collectSameBaseLineRunTexts(const LinePart& runs);
     static LineSect _collectLinePartArrayInSameBaseLine(const LinePart& runs);
-    static std::vector<LineSect> _collectYIntersectRunTexts(const std::vector<LineSect>& sects);
+    static std::vector<LineSect> _collectYIntersectRunTexts(std::span<const LineSect> sects);
     static LineSect _collectXIntersectRunTexts(const LineSect& parts);
-    static LineSect _collectYColumnIntersectRunTexts(const LineSect& parts);
-    static LineSect _collectSampleBaseLineInColumnArray(const LineSect& parts);
+    static LineSect _collectYColumnIntersectRunTexts(std::span<const LinePart> parts);
+    /// How far down a column a line's scripts may be looked for: for each
+    /// part of the list, the highest of its and all later parts' baselines
+    /// in the column, and the column's largest size in points.
+    struct ColumnReach {
+        std::span<const double> topBaseFrom;
+        double largestPoints = 0;
+    };
+    /// `reach`, when given, belongs to `parts` (one entry for each part) and
+    /// ends the search for a line's scripts where no later part can be one.
+    static LineSect _collectSampleBaseLineInColumnArray(std::span<const LinePart> parts,
+                                                        const ColumnReach* reach = nullptr);
     /// A reading line's parts (left to right) with the full-size text standing
     /// a row above or below its main row and right of some of it (a display
     /// fraction's numerators and denominators) taken out as rows of their own,

@@ -273,7 +273,7 @@ LineSect QVDocxPage::_collectLinePartArrayInSameBaseLine(const LinePart& runs) {
     return parts;
 }
 
-std::vector<LineSect> QVDocxPage::_collectYIntersectRunTexts(const std::vector<LineSect>& sects) {
+std::vector<LineSect> QVDocxPage::_collectYIntersectRunTexts(std::span<const LineSect> sects) {
     if (sects.empty())
         return {};
     std::vector<LineSect> band{sects.front()};
@@ -369,7 +369,7 @@ double lineMiddle(const LinePart& part) {
 
 } // namespace
 
-LineSect QVDocxPage::_collectYColumnIntersectRunTexts(const LineSect& parts) {
+LineSect QVDocxPage::_collectYColumnIntersectRunTexts(std::span<const LinePart> parts) {
     if (parts.empty())
         return {};
     LineSect line{parts.front()};
@@ -510,7 +510,8 @@ constexpr double kHeadScriptReachEms = 1.0;
 // are looked for.
 constexpr double kScriptSearchLines = 2.0;
 
-LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) {
+LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(std::span<const LinePart> parts,
+                                                         const ColumnReach* reach) {
     if (parts.empty())
         return {};
     LineSect taken{parts.front()};
@@ -572,17 +573,23 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
                        std::fabs(_maxBaseLineOfLinePartArray(t) - base) < kColumnBaselineTolerance;
             }))
             return false;
-        return std::any_of(parts.begin() + static_cast<std::ptrdiff_t>(k) + 1, parts.end(),
-                           [&](const LinePart& q) {
-                               const double qBase = _maxBaseLineOfLinePartArray(q);
-                               const double qSize = pointsOf(q);
-                               const double qRight = _rightXOfLinePartArray(q);
-                               return size < kFullSizeShare * qSize && qBase > base &&
-                                      qBase - base <= kScriptReachEms * qSize &&
-                                      !(std::fabs(qBase - reference) < kColumnBaselineTolerance) &&
-                                      left >= qRight - kLineTolerance &&
-                                      left <= qRight + kHeadScriptReachEms * qSize;
-                           });
+        for (size_t j = k + 1; j < parts.size(); ++j) {
+            // The parts from here on stand lower than a script's reach of
+            // the column's largest size below this one: none of them is
+            // its base.
+            if (reach && reach->topBaseFrom[j] - base > kScriptReachEms * reach->largestPoints)
+                return false;
+            const LinePart& q = parts[j];
+            const double qBase = _maxBaseLineOfLinePartArray(q);
+            const double qSize = pointsOf(q);
+            const double qRight = _rightXOfLinePartArray(q);
+            if (size < kFullSizeShare * qSize && qBase > base &&
+                qBase - base <= kScriptReachEms * qSize &&
+                !(std::fabs(qBase - reference) < kColumnBaselineTolerance) &&
+                left >= qRight - kLineTolerance && left <= qRight + kHeadScriptReachEms * qSize)
+                return true;
+        }
+        return false;
     };
     // A row stacked over or under a formula's main row, as the column's
     // reading found it, is a line apart from that row however near.
@@ -656,10 +663,15 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(const LineSect& parts) 
             }))
             taken.push_back(part);
     }
-    // Left to right, equal left edges keeping their order.
-    std::stable_sort(taken.begin(), taken.end(), [](const LinePart& a, const LinePart& b) {
+    // Left to right, equal left edges keeping their order (mostly found in
+    // that order already; a left edge that is no number orders nothing).
+    const auto leftOf = [](const LinePart& a, const LinePart& b) {
         return QVDocx_EdgeKey(_leftXOfLinePartArray(a)) < QVDocx_EdgeKey(_leftXOfLinePartArray(b));
-    });
+    };
+    if (std::any_of(taken.begin(), taken.end(),
+                    [](const LinePart& p) { return std::isnan(QVDocx_EdgeKey(_leftXOfLinePartArray(p))); }) ||
+        !std::is_sorted(taken.begin(), taken.end(), leftOf))
+        std::stable_sort(taken.begin(), taken.end(), leftOf);
     return taken;
 }
 
@@ -723,23 +735,36 @@ namespace {
 /// row holds the most letters (a script's baseline lies between the rows);
 /// size 0 when the line holds no text.
 std::pair<double, double> mainRowOf(const LineSect& line) {
+    // Each part measured once: every full-size part counts its row's
+    // letters over all the parts of the line.
+    struct Measured {
+        bool hanging;
+        double base;
+        size_t letters;
+        double size;
+    };
+    std::vector<Measured> measured;
+    measured.reserve(line.size());
     double largest = 0;
-    for (const LinePart& part : line)
-        if (!hangingSign(part))
-            largest = std::max(largest, sizeOf(part));
+    for (const LinePart& part : line) {
+        measured.push_back({hangingSign(part), QVDocxPage::_maxBaseLineOfLinePartArray(part),
+                            letters(part), sizeOf(part)});
+        if (!measured.back().hanging)
+            largest = std::max(largest, measured.back().size);
+    }
     double mainBase = 0, mainSize = 0;
     size_t mostLetters = 0;
-    for (const LinePart& part : line) {
-        if (hangingSign(part) || noCharacters(part) || sizeOf(part) < kFullSizeShare * largest)
+    for (size_t k = 0; k < line.size(); ++k) {
+        const Measured& part = measured[k];
+        if (part.hanging || noCharacters(line[k]) || part.size < kFullSizeShare * largest)
             continue;
-        const double base = QVDocxPage::_maxBaseLineOfLinePartArray(part);
+        const double base = part.base;
         size_t n = 0;
         double size = 0;
-        for (const LinePart& q : line) {
-            if (!hangingSign(q) &&
-                std::fabs(QVDocxPage::_maxBaseLineOfLinePartArray(q) - base) < kColumnBaselineTolerance) {
-                n += letters(q);
-                size = std::max(size, sizeOf(q));
+        for (const Measured& q : measured) {
+            if (!q.hanging && std::fabs(q.base - base) < kColumnBaselineTolerance) {
+                n += q.letters;
+                size = std::max(size, q.size);
             }
         }
         if (n > mostLetters) {
@@ -786,6 +811,14 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
     const double mainBase = row.first, mainSize = row.second;
     if (!(mainSize > 0))
         return line;
+    // A line all on the main row's baseline (a table's row) has no part off
+    // it and no small part: no row stacks over or under it.
+    if (std::all_of(line.begin(), line.end(), [&](const LinePart& q) {
+            return std::fabs(_maxBaseLineOfLinePartArray(q) - mainBase) < kLineTolerance;
+        })) {
+        markStackedUnder(line, next, mainBase, mainSize);
+        return line;
+    }
     const auto inMainRow = [&](const LinePart& q) {
         return hangingSign(q) || noCharacters(q) ||
                std::fabs(_maxBaseLineOfLinePartArray(q) - mainBase) < kColumnBaselineTolerance;
@@ -822,18 +855,21 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
         }
         return left - before;
     };
-    // Found once for every part: the tests below compare every part with
-    // every other, and a page made of one long line must not take cubic time.
-    std::vector<double> lineGap(line.size()), nextGap(next.size());
-    for (size_t k = 0; k < line.size(); ++k)
-        lineGap[k] = gapBefore(line[k]);
-    for (size_t k = 0; k < next.size(); ++k)
-        nextGap[k] = gapBefore(next[k]);
     const auto small = [&](const LinePart& part) {
         return letters(part) > 0 && !hangingSign(part) &&
                sizeOf(part) < kFullSizeShare * mainSize &&
                !(std::fabs(_maxBaseLineOfLinePartArray(part) - mainBase) < kLineTolerance);
     };
+    // Found once for every part: the tests below compare every part with
+    // every other, and a page made of one long line must not take cubic time.
+    // Only a small part's tests read them: a line of full-size text alone (a
+    // table's row) needs none.
+    const bool anySmall = std::any_of(line.begin(), line.end(), small);
+    std::vector<double> lineGap(anySmall ? line.size() : 0), nextGap(anySmall ? next.size() : 0);
+    for (size_t k = 0; k < lineGap.size(); ++k)
+        lineGap[k] = gapBefore(line[k]);
+    for (size_t k = 0; k < nextGap.size(); ++k)
+        nextGap[k] = gapBefore(next[k]);
     // A small row is pieced at its indices ("(z" "1" "−z" "2" ")"): its
     // pieces, on one side of the row's baseline, close together and with no
     // row text between them, are measured as one (across, and by the gap
@@ -905,13 +941,13 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
             ofPart[k] = whole[find(k)];
         return ofPart;
     };
-    const std::vector<Extent> lineRow = rowExtents(line, lineGap),
-                              nextRow = rowExtents(next, nextGap);
+    const std::vector<Extent> lineRow = anySmall ? rowExtents(line, lineGap) : std::vector<Extent>{},
+                              nextRow = anySmall ? rowExtents(next, nextGap) : std::vector<Extent>{};
     const auto smallStacked = [&](size_t k) {
         const LinePart& part = line[k];
-        const Extent& own = lineRow[k];
-        if (!small(part) || lineGap[k] < stackGap || own.gap < stackGap)
+        if (!small(part) || lineGap[k] < stackGap || lineRow[k].gap < stackGap)
             return false;
+        const Extent& own = lineRow[k];
         const double base = _maxBaseLineOfLinePartArray(part);
         // Its partner across the row: a small row overlapping it on the
         // other side of the row's baseline, here or in the line read next,
@@ -978,6 +1014,11 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
                     off[k] = grew = true;
             }
         }
+    }
+    // A line with no stacked row (most lines) stays as it is.
+    if (std::none_of(off.begin(), off.end(), [](char o) { return o != 0; })) {
+        markStackedUnder(line, next, mainBase, mainSize);
+        return line;
     }
     LineSect above, main, below;
     for (size_t k = 0; k < line.size(); ++k) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -44,6 +45,9 @@ constexpr double kOverlapLineShare = 0.6;
 // The lowest line of a page ends this far above its foot at the lowest: the
 // line heights above it are rounded to twentieths of a point one by one.
 constexpr double kFootSlack = 1.0;
+
+// Runs on baselines closer than this are on one line.
+constexpr double kSameBaseLine = 1.0;
 
 float f32(double v) { return static_cast<float>(v); }
 
@@ -161,28 +165,72 @@ double dropPadding(QVDocxRunText& R, double over) {
     return blanks;
 }
 
-/// Removes from `list` the elements of `taken` (by identity of their first run).
+/// What identifies a run or a part in a list: its run (a part's first).
+uintptr_t identityOf(const RunPtr& run) { return reinterpret_cast<uintptr_t>(run.get()); }
+uintptr_t identityOf(const LinePart& part) {
+    return part.empty() ? 0 : identityOf(part.front());
+}
+
+/// Removes from `list` the elements of `taken`: each takes away the first
+/// equal one left, in one pass (taken from the front of a long list one by
+/// one, every removal moved all the elements behind it).
 template <typename T>
 void removeTaken(std::vector<T>& list, const std::vector<T>& taken) {
-    for (const T& t : taken) {
-        auto it = std::find(list.begin(), list.end(), t);
-        if (it != list.end())
-            list.erase(it);
+    // Equal elements have the same identity; sorted by identity, then by
+    // their place in `taken`.
+    std::vector<std::pair<uintptr_t, size_t>> keys;
+    keys.reserve(taken.size());
+    for (size_t t = 0; t < taken.size(); ++t)
+        keys.emplace_back(identityOf(taken[t]), t);
+    std::sort(keys.begin(), keys.end());
+    std::vector<char> used(taken.size(), 0);
+    size_t left = taken.size();
+    auto out = list.begin();
+    auto it = list.begin();
+    for (; it != list.end() && left > 0; ++it) {
+        bool drop = false;
+        const uintptr_t id = identityOf(*it);
+        for (auto k = std::lower_bound(keys.begin(), keys.end(), std::make_pair(id, size_t{0}));
+             k != keys.end() && k->first == id && !drop; ++k) {
+            if (!used[k->second] && *it == taken[k->second]) {
+                used[k->second] = 1;
+                --left;
+                drop = true;
+            }
+        }
+        if (!drop) {
+            if (out != it)
+                *out = std::move(*it);
+            ++out;
+        }
     }
+    if (out != it)
+        out = std::move(it, list.end(), out);
+    else
+        out = list.end();
+    list.erase(out, list.end());
 }
 
 void sortLeftToRight(LineSect& parts) {
     // Parts starting at one x stand over each other (a small fraction's
     // numerator and denominator, centred alike): the upper reads first, as
     // "1 over 2"; in the order found, the denominator could print first.
-    std::stable_sort(parts.begin(), parts.end(), [](const LinePart& a, const LinePart& b) {
+    const auto before = [](const LinePart& a, const LinePart& b) {
         const double aLeft = QVDocx_EdgeKey(QVDocxPage::_leftXOfLinePartArray(a));
         const double bLeft = QVDocx_EdgeKey(QVDocxPage::_leftXOfLinePartArray(b));
         if (aLeft != bLeft)
             return aLeft < bLeft;
         return QVDocxPage::_maxBaseLineOfLinePartArray(a) <
                QVDocxPage::_maxBaseLineOfLinePartArray(b);
+    };
+    // Mostly in order already: then sorting would only copy them. (Keys
+    // that are no number order nothing, and sorting may still move them.)
+    const bool numbers = std::none_of(parts.begin(), parts.end(), [](const LinePart& p) {
+        return std::isnan(QVDocx_EdgeKey(QVDocxPage::_leftXOfLinePartArray(p))) ||
+               std::isnan(QVDocxPage::_maxBaseLineOfLinePartArray(p));
     });
+    if (!numbers || !std::is_sorted(parts.begin(), parts.end(), before))
+        std::stable_sort(parts.begin(), parts.end(), before);
 }
 
 /// Parts a line's part where a smaller piece of the line on another baseline
@@ -277,18 +325,22 @@ LineSect readingOrder(LineSect column) {
     LineSect ordered;
     // The next line, once found to see whether it joins the line before.
     std::optional<LineSect> pending;
-    while (!column.empty()) {
+    // A line is the front of the parts left, column[from...]: taken by
+    // moving past it, not by moving every part below it.
+    size_t from = 0;
+    const auto rest = [&] { return std::span<const LinePart>(column).subspan(from); };
+    while (from < column.size()) {
         LineSect line = pending ? std::move(*pending)
-                                : QVDocxPage::_collectYColumnIntersectRunTexts(column);
+                                : QVDocxPage::_collectYColumnIntersectRunTexts(rest());
         pending.reset();
-        column.erase(column.begin(), column.begin() + static_cast<long>(line.size()));
+        from += line.size();
         // Labels over an arrow read first, with the scripts of the arrow's
         // line standing as high, are that line's: apart, the scripts stood
         // on the labels' line.
-        if (!column.empty()) {
-            LineSect next = QVDocxPage::_collectYColumnIntersectRunTexts(column);
+        if (from < column.size()) {
+            LineSect next = QVDocxPage::_collectYColumnIntersectRunTexts(rest());
             if (QVDocxPage::labelRowOver(line, next)) {
-                column.erase(column.begin(), column.begin() + static_cast<long>(next.size()));
+                from += next.size();
                 line.insert(line.end(), next.begin(), next.end());
             } else {
                 pending = std::move(next);
@@ -490,10 +542,64 @@ void fitBeforeTabStop(const std::vector<QVDocxRunText*>& runs, double room) {
 using ColumnLines = std::vector<LineSect>;
 ColumnLines linesOfColumn(const LineSect& column) {
     ColumnLines lines;
+    // The parts left are rest[from...]: a line's parts are taken off the
+    // front, and the few parts left among them move up to the rest, so that
+    // a line does not move every part of the column below it.
     LineSect rest = column;
-    while (!rest.empty()) {
-        LineSect line = QVDocxPage::_collectSampleBaseLineInColumnArray(rest);
-        removeTaken(rest, line);
+    size_t from = 0;
+    // The search for a line's scripts ends where the column's parts left
+    // all stand lower than a script can: without the bound, every line
+    // searched the whole column below it. Taken parts only raise the bound.
+    std::vector<double> topBaseFrom(rest.size());
+    double largestPoints = 0;
+    double top = std::numeric_limits<double>::infinity();
+    for (size_t k = rest.size(); k-- > 0;) {
+        top = std::min(top, QVDocxPage::_maxBaseLineOfLinePartArray(rest[k]));
+        topBaseFrom[k] = top;
+        for (const RunPtr& r : rest[k])
+            largestPoints = std::max(largestPoints, static_cast<double>(r->rProperty().sz));
+    }
+    std::vector<std::pair<uintptr_t, size_t>> keys;
+    std::vector<char> used;
+    std::vector<size_t> kept;
+    while (from < rest.size()) {
+        const QVDocxPage::ColumnReach reach{
+            std::span<const double>(topBaseFrom).subspan(from), largestPoints};
+        LineSect line = QVDocxPage::_collectSampleBaseLineInColumnArray(
+            std::span<const LinePart>(rest).subspan(from), &reach);
+        // Each taken part takes away the first equal part left.
+        keys.clear();
+        for (size_t t = 0; t < line.size(); ++t)
+            keys.emplace_back(identityOf(line[t]), t);
+        std::sort(keys.begin(), keys.end());
+        used.assign(line.size(), 0);
+        size_t left = line.size();
+        kept.clear();
+        size_t i = from;
+        for (; i < rest.size() && left > 0; ++i) {
+            bool drop = false;
+            const uintptr_t id = identityOf(rest[i]);
+            for (auto k = std::lower_bound(keys.begin(), keys.end(), std::make_pair(id, size_t{0}));
+                 k != keys.end() && k->first == id && !drop; ++k) {
+                if (!used[k->second] && rest[i] == line[k->second]) {
+                    used[k->second] = 1;
+                    --left;
+                    drop = true;
+                }
+            }
+            if (!drop)
+                kept.push_back(i);
+        }
+        // The kept parts, in their order, end where the scan ended.
+        size_t to = i;
+        for (size_t k = kept.size(); k-- > 0;) {
+            --to;
+            if (kept[k] != to) {
+                rest[to] = std::move(rest[kept[k]]);
+                topBaseFrom[to] = topBaseFrom[kept[k]];
+            }
+        }
+        from = to;
         lines.push_back(std::move(line));
     }
     return lines;
@@ -577,18 +683,6 @@ bool readsDownward(const ColumnLines& lines) {
     return true;
 }
 
-/// Whether two bands have the same columns: as many, starting at nearly the
-/// same places.
-bool sameColumns(const Div& a, const Div& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t k = 1; k < a.size(); ++k)
-        if (std::fabs(QVDocxPage::_minLeftXOfColumnArray(a[k]) -
-                      QVDocxPage::_minLeftXOfColumnArray(b[k])) > kSameColumnEdge)
-            return false;
-    return true;
-}
-
 double rightOfColumn(const LineSect& column) {
     double right = -std::numeric_limits<double>::infinity();
     for (const LinePart& part : column)
@@ -663,26 +757,48 @@ bool formulaColumns(const Div& columns, const std::vector<ColumnLines>& lines) {
 /// the page, or include a column of one line, becomes one column of its
 /// lines, top to bottom, whose parts stand at tab stops (`tabbed`).
 /// `lines` holds each band's lines, `bands` its columns; `starts` gets where
-/// each laid-out band's columns start.
-std::vector<Div> joinedBands(const std::vector<Div>& lines, const std::vector<Div>& bands,
+/// each laid-out band's columns start, and `columnLines` each laid-out band's
+/// columns' lines where they were found here (none for the others).
+std::vector<Div> joinedBands(const std::vector<Div>& lines, std::vector<Div> bands,
                              double pageWidth, std::vector<bool>& tabbed,
-                             std::vector<std::vector<double>>& starts) {
+                             std::vector<std::vector<double>>& starts,
+                             std::vector<std::vector<ColumnLines>>& columnLines) {
     std::vector<Div> out;
     tabbed.clear();
     starts.clear();
+    columnLines.clear();
     for (size_t b = 0; b < bands.size();) {
         // The run of bands with the same columns as this one, joined.
-        Div joined = bands[b];
+        // Each band is read once more after it is joined: moved, not copied.
+        Div joined = std::move(bands[b]);
+        // Where the joined columns start, kept as bands join them: measured
+        // again for every band, a table of many rows took quadratic time.
+        // (A column's start is the smallest of its parts' left edges, in
+        // single precision, so it is that of its starts before and after.)
+        std::vector<double> joinedLeft;
+        for (const LineSect& column : joined)
+            joinedLeft.push_back(QVDocxPage::_minLeftXOfColumnArray(column));
+        // Whether a band has the joined columns: as many, starting at nearly
+        // the same places.
+        const auto sameAsJoined = [&](const Div& band) {
+            if (joined.size() != band.size())
+                return false;
+            for (size_t k = 1; k < joined.size(); ++k)
+                if (std::fabs(joinedLeft[k] - QVDocxPage::_minLeftXOfColumnArray(band[k])) >
+                    kSameColumnEdge)
+                    return false;
+            return true;
+        };
         size_t e = b + 1;
         // Whether the joined columns are body text; once they are, joining
         // more keeps them so.
         bool body = false;
         while (joined.size() > 1 && e < bands.size()) {
             std::optional<std::vector<size_t>> at;
-            if (sameColumns(joined, bands[e])) {
+            if (sameAsJoined(bands[e])) {
                 at.emplace(joined.size());
                 std::iota(at->begin(), at->end(), size_t{0});
-            } else if (e + 1 < bands.size() && sameColumns(joined, bands[e + 1])) {
+            } else if (e + 1 < bands.size() && sameAsJoined(bands[e + 1])) {
                 body = body || std::all_of(joined.begin(), joined.end(), [](const LineSect& c) {
                            return linesOfColumn(c).size() >= kMinimumLinesToShift;
                        });
@@ -691,9 +807,18 @@ std::vector<Div> joinedBands(const std::vector<Div>& lines, const std::vector<Di
             }
             if (!at)
                 break;
-            for (size_t k = 0; k < at->size(); ++k)
-                joined[(*at)[k]].insert(joined[(*at)[k]].end(), bands[e][k].begin(),
-                                        bands[e][k].end());
+            for (size_t k = 0; k < at->size(); ++k) {
+                LineSect& column = joined[(*at)[k]];
+                if (!bands[e][k].empty()) {
+                    const double left = QVDocxPage::_minLeftXOfColumnArray(bands[e][k]);
+                    double& start = joinedLeft[(*at)[k]];
+                    start = column.empty() ? left
+                                           : static_cast<double>(std::min(
+                                                 static_cast<float>(start), static_cast<float>(left)));
+                }
+                column.insert(column.end(), std::make_move_iterator(bands[e][k].begin()),
+                              std::make_move_iterator(bands[e][k].end()));
+            }
             ++e;
         }
         // Columns of one line each are parts of rows, not columns (a table's
@@ -701,23 +826,24 @@ std::vector<Div> joinedBands(const std::vector<Div>& lines, const std::vector<Di
         // and need no section of their own.
         // Each column's lines, found once for every test below.
         std::optional<std::vector<double>> fit;
+        std::vector<ColumnLines> found;
         if (joined.size() == 1) {
             fit = std::vector<double>{0.0};
         } else {
-            std::vector<ColumnLines> columnLines;
             for (const LineSect& column : joined)
-                columnLines.push_back(linesOfColumn(column));
-            if (std::none_of(columnLines.begin(), columnLines.end(),
+                found.push_back(linesOfColumn(column));
+            if (std::none_of(found.begin(), found.end(),
                              [](const ColumnLines& c) { return c.size() < 2; }) &&
-                std::all_of(columnLines.begin(), columnLines.end(),
+                std::all_of(found.begin(), found.end(),
                             [](const ColumnLines& c) { return readsDownward(c); }) &&
-                !formulaColumns(joined, columnLines))
-                fit = columnStarts(joined, columnLines, pageWidth);
+                !formulaColumns(joined, found))
+                fit = columnStarts(joined, found, pageWidth);
         }
         if (fit) {
             out.push_back(std::move(joined));
             tabbed.push_back(false);
             starts.push_back(std::move(*fit));
+            columnLines.push_back(std::move(found));
         } else {
             // Line by line: a column's reading order would chain the rows of
             // a table whose lines stand closer than their height into one.
@@ -728,6 +854,7 @@ std::vector<Div> joinedBands(const std::vector<Div>& lines, const std::vector<Di
             out.push_back(Div{std::move(all)});
             tabbed.push_back(true);
             starts.push_back({0.0});
+            columnLines.emplace_back();
         }
         b = e;
     }
@@ -1321,6 +1448,33 @@ void QVDocxPage::_creatParagraphs() {
         return a->ctmInfo().yBase < b->ctmInfo().yBase;
     });
     std::vector<LineSect> lineSects;
+    // Ordered by baseline, a line is the runs from the first up to the first
+    // run a line's tolerance or more below it: taken off the front, the page
+    // is split in one pass instead of a scan of every run for each line.
+    // (A baseline that is no number orders nothing: then every line is
+    // searched for in all the runs left.)
+    const bool ordered = std::none_of(merged.begin(), merged.end(), [](const RunPtr& r) {
+        return std::isnan(r->ctmInfo().yBase);
+    });
+    for (size_t from = 0; ordered && from < merged.size();) {
+        const double reference = merged[from]->ctmInfo().yBase;
+        size_t to = from + 1;
+        while (to < merged.size() &&
+               std::fabs(merged[to]->ctmInfo().yBase - reference) < kSameBaseLine)
+            ++to;
+        LinePart line(merged.begin() + static_cast<long>(from), merged.begin() + static_cast<long>(to));
+        from = to;
+        const auto leftOf = [](const RunPtr& a, const RunPtr& b) {
+            return a->ctmInfo().bottomLeft.x < b->ctmInfo().bottomLeft.x;
+        };
+        if (std::any_of(line.begin(), line.end(),
+                        [](const RunPtr& r) { return std::isnan(r->ctmInfo().bottomLeft.x); }) ||
+            !std::is_sorted(line.begin(), line.end(), leftOf))
+            std::stable_sort(line.begin(), line.end(), leftOf);
+        lineSects.push_back(_collectLinePartArrayInSameBaseLine(line));
+    }
+    if (ordered)
+        merged.clear();
     while (!merged.empty()) {
         LinePart line = _collectSameBaseLineRunTexts(merged);
         removeTaken(merged, line);
@@ -1331,16 +1485,21 @@ void QVDocxPage::_creatParagraphs() {
     }
     std::vector<Div> bandLines;
     std::vector<Div> bands;
-    while (!lineSects.empty()) {
-        Div band = _collectYIntersectRunTexts(lineSects);
-        lineSects.erase(lineSects.begin(), lineSects.begin() + static_cast<long>(band.size()));
+    // A band is the front of the line sections left, lineSects[from...].
+    for (size_t from = 0; from < lineSects.size();) {
+        Div band = _collectYIntersectRunTexts(std::span<const LineSect>(lineSects).subspan(from));
+        from += band.size();
         bands.push_back(columnsOfBand(band, sectProperty_.pgSz.w));
         bandLines.push_back(std::move(band));
     }
     std::vector<bool> tabbed;
     std::vector<std::vector<double>> starts;
+    // Each div's columns' lines, where the joining found them already: what
+    // the layout below reads of a column's runs is as it was then, since it
+    // changes only the runs of the lines it has laid out.
+    std::vector<std::vector<ColumnLines>> divColumnLines;
     const std::vector<Div> divs =
-        joinedBands(bandLines, bands, sectProperty_.pgSz.w, tabbed, starts);
+        joinedBands(bandLines, std::move(bands), sectProperty_.pgSz.w, tabbed, starts, divColumnLines);
 
     // Stage B: paragraphs per band and column.
     ParagraphArray P;
@@ -1391,20 +1550,17 @@ void QVDocxPage::_creatParagraphs() {
         divStarts.push_back(P.size());
 
         for (size_t j = 0; j < div.size(); ++j) {
-            ColumnSect columnSect;
-            LineSect column = div[j];
-            while (!column.empty()) {
-                LineSect line = _collectSampleBaseLineInColumnArray(column);
-                removeTaken(column, line);
-                columnSect.push_back(std::move(line));
-            }
+            ColumnSect columnSect = j < divColumnLines[i].size()
+                                              ? std::move(divColumnLines[i][j])
+                                              : linesOfColumn(div[j]);
             const double columnX = j == 0 ? 0.0 : _minLeftXOfColumnSectArray(columnSect);
             double referenceBottom = divTop;
             ParagraphArray C;
             // The runs of the row the last paragraph of C ends with: what a
             // script of the next line would stand beside.
             LinePart baseRuns;
-            for (LineSect line : columnSect) {
+            for (LineSect& columnLine : columnSect) {
+                LineSect line = std::move(columnLine);
                 // Spaces print nothing: a line of spaces only, as a paragraph,
                 // would push the lines below down by its height, and spaces
                 // that begin a line would put its text where they stood
@@ -1772,7 +1928,9 @@ void QVDocxPage::_creatParagraphs() {
             out.push_back(std::move(P[k]));
             continue;
         }
-        const bool startsDiv = std::find(divStarts.begin(), divStarts.end(), k) != divStarts.end();
+        // (The starts are in order: found by halving, not by a scan of every
+        // div for every paragraph.)
+        const bool startsDiv = std::binary_search(divStarts.begin(), divStarts.end(), k);
         // Where the reader's flow stands before this line: below the last
         // line, or, as a div of columns ends, below its tallest column (a
         // cell of two lines beside rows of one: measured from the last

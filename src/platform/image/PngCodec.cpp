@@ -52,6 +52,60 @@ png_uint_32 pixelsPerMetre(double dpi) {
     return png_uint_32(std::lround(dpi / 0.0254));
 }
 
+// A filtered byte's weight in libpng's choice of a row's filter: its
+// distance from zero, read as a signed byte.
+inline size_t filterWeight(unsigned v) {
+    v &= 0xff;
+    return v < 128 ? v : 256 - v;
+}
+
+/// The filter libpng's adaptive choice gives a row after the first: the one
+/// whose filtered bytes weigh least, in the order None, Sub, Up, Average,
+/// Paeth, the first of equal weights. Found here and set for the row alone,
+/// libpng filters the row once instead of trying all five; the bytes written
+/// are the same. As in libpng, a filter's sum stops once it weighs more than
+/// the best so far, and nothing is tried after a filter that weighs nothing.
+int rowFilter(const uint8_t* row, const uint8_t* prev, size_t length, size_t bpp) {
+    size_t least = 0;
+    for (size_t i = 0; i < length; ++i)
+        least += filterWeight(row[i]);
+    int filter = PNG_FILTER_NONE;
+    const size_t first = std::min(bpp, length);
+    // Each filter: the weight of its first pixel's bytes, then of the rest.
+    const auto trial = [&](int candidate, auto head, auto body) {
+        if (least == 0)
+            return;
+        size_t sum = 0;
+        for (size_t i = 0; i < first; ++i)
+            sum += filterWeight(head(i));
+        for (size_t i = first; i < length && sum <= least; ++i)
+            sum += filterWeight(body(i));
+        if (sum < least) {
+            least = sum;
+            filter = candidate;
+        }
+    };
+    trial(
+        PNG_FILTER_SUB, [&](size_t i) { return unsigned(row[i]); },
+        [&](size_t i) { return unsigned(row[i] - row[i - bpp]); });
+    trial(
+        PNG_FILTER_UP, [&](size_t i) { return unsigned(row[i] - prev[i]); },
+        [&](size_t i) { return unsigned(row[i] - prev[i]); });
+    trial(
+        PNG_FILTER_AVG, [&](size_t i) { return unsigned(row[i] - (prev[i] >> 1)); },
+        [&](size_t i) { return unsigned(row[i] - ((row[i - bpp] + prev[i]) >> 1)); });
+    trial(
+        PNG_FILTER_PAETH, [&](size_t i) { return unsigned(row[i] - prev[i]); },
+        [&](size_t i) {
+            const int a = row[i - bpp], b = prev[i], c = prev[i - bpp];
+            const int p = b - c, q = a - c;
+            const int pa = std::abs(p), pb = std::abs(q), pc = std::abs(p + q);
+            const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc) ? b : c;
+            return unsigned(row[i] - predicted);
+        });
+    return filter;
+}
+
 bool encodeInto(const RasterImage& image, double dpiX, double dpiY, WriteState* state) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!png)
@@ -85,8 +139,18 @@ bool encodeInto(const RasterImage& image, double dpiX, double dpiY, WriteState* 
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_pHYs(png, info, pixelsPerMetre(dpiX), pixelsPerMetre(dpiY), PNG_RESOLUTION_METER);
     png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
+    // The first row is filtered by libpng's own choice among all filters,
+    // which sets up the buffers every filter needs; each later row gets its
+    // choice made here (a one-pixel-wide or -high image is left to libpng).
+    const size_t bpp = size_t(image.channels());
+    const size_t length = size_t(image.width) * bpp;
+    const bool chooseRows = image.width > 1 && image.height > 1;
+    for (int y = 0; y < image.height; ++y) {
+        if (chooseRows && y > 0)
+            png_set_filter(png, PNG_FILTER_TYPE_BASE,
+                           rowFilter(image.row(y), image.row(y - 1), length, bpp));
         png_write_row(png, const_cast<png_bytep>(image.row(y)));
+    }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <csetjmp>
+#include <png.h>
+
 using platform::ImageFileType;
 using platform::RasterImage;
 using F = RasterImage::Format;
@@ -41,6 +45,97 @@ TEST(ImageFile, LosslessFormatsRoundTripEveryPixelFormat) {
             auto back = platform::decodeImageData(*bytes);
             ASSERT_TRUE(back);
             EXPECT_EQ(maxDifference(*back, image), 0);
+        }
+    }
+}
+
+/// The image as libpng writes it with its own choice of every row's filter
+/// (all five tried), as encodePng writes it otherwise: the reference bytes.
+std::string referencePng(const RasterImage& image, double dpi) {
+    struct Out {
+        std::string bytes;
+    } out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<Out*>(png_get_io_ptr(p))->bytes.append(reinterpret_cast<char*>(data),
+                                                                length);
+        },
+        [](png_structp) {});
+    const int types[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                         PNG_COLOR_TYPE_RGB_ALPHA};
+    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
+                 types[image.channels() - 1], PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    const auto perMetre = png_uint_32(std::lround(dpi / 0.0254));
+    png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y)
+        png_write_row(png, image.row(y));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out.bytes;
+}
+
+TEST(ImageFile, PngRowFiltersAreLibpngsOwnChoice) {
+    // Contents that make each filter win somewhere: blank bands (none),
+    // horizontal ramps (sub), vertical stripes (up), smooth fields (average,
+    // Paeth), noise, and rows whose filters weigh alike (ties).
+    const auto drawing = [](int w, int h, F format, int kind) {
+        RasterImage image = RasterImage::make(w, h, format);
+        const int c = image.channels();
+        uint32_t noise = 12345;
+        for (int y = 0; y < h; ++y) {
+            uint8_t* row = image.row(y);
+            for (int x = 0; x < w; ++x) {
+                for (int k = 0; k < c; ++k) {
+                    noise = noise * 1103515245u + 12345u;
+                    int v = 0;
+                    switch (kind) {
+                    case 0: // marks on a blank page
+                        v = (y % 9 < 2 && x % 13 < 5) ? 40 + 20 * k : 0;
+                        break;
+                    case 1:
+                        v = x * 3 + k;
+                        break;
+                    case 2:
+                        v = (x % 7) * 30 + k * 11;
+                        break;
+                    case 3:
+                        v = (x * x + y * y * 2 + k * 5) / 7;
+                        break;
+                    case 4:
+                        v = int(noise >> 24);
+                        break;
+                    default:
+                        v = ((x / 3 + y / 2) % 2) * 255;
+                        break;
+                    }
+                    row[x * c + k] = uint8_t(v);
+                }
+            }
+        }
+        return image;
+    };
+    for (F format : {F::Gray, F::GrayAlpha, F::RGB, F::RGBA}) {
+        for (int kind = 0; kind < 6; ++kind) {
+            for (auto [w, h] : {std::pair{37, 23}, std::pair{1, 9}, std::pair{9, 1}, std::pair{2, 2}}) {
+                SCOPED_TRACE(::testing::Message() << int(format) << " kind " << kind << " " << w
+                                                  << "x" << h);
+                const RasterImage image = drawing(w, h, format, kind);
+                const auto bytes = platform::encodePng(image, 96, 96);
+                ASSERT_TRUE(bytes);
+                EXPECT_EQ(*bytes, referencePng(image, 96));
+                const auto back = platform::decodePng(*bytes);
+                ASSERT_TRUE(back);
+                EXPECT_EQ(maxDifference(*back, image), 0);
+            }
         }
     }
 }
