@@ -95,6 +95,41 @@ platform::RasterImage mirroredRows(const platform::RasterImage& image) {
     return out;
 }
 
+// The pixels of an image whose unit square `t` maps onto an axis-aligned box
+// of display space, laid out as that box shows them: turned by quarter turns
+// and mirrored as the page draws them, so the copy is placed upright.
+platform::RasterImage uprightPixels(const platform::RasterImage& image, const AffineTransform& t,
+                                    const Rect& box) {
+    const bool across = std::fabs(t.a) >= std::fabs(t.b); // the image's x stays horizontal
+    const int w = across ? image.width : image.height, h = across ? image.height : image.width;
+    platform::RasterImage out = platform::RasterImage::make(w, h, image.format);
+    if (!out.isValid())
+        return out;
+    const AffineTransform back = t.invert();
+    const size_t n = size_t(image.channels());
+    for (int v = 0; v < h; ++v)
+        for (int u = 0; u < w; ++u) {
+            const Point unit = back.apply({box.minX() + (u + 0.5) / w * box.size.width,
+                                           box.minY() + (v + 0.5) / h * box.size.height});
+            // Sample rows run from the top of the unit square down.
+            const int i = std::clamp(static_cast<int>(std::floor(unit.x * image.width)), 0,
+                                     image.width - 1);
+            const int j = std::clamp(static_cast<int>(std::floor((1 - unit.y) * image.height)),
+                                     0, image.height - 1);
+            std::copy_n(image.row(j) + size_t(i) * n, n, out.row(v) + size_t(u) * n);
+        }
+    return out;
+}
+
+// The image's edges lie along the page's axes (within a hundredth of a point).
+bool axisAligned(const QVPDFImagePlacement& p) {
+    constexpr double kSlack = 0.01;
+    const Point e1{p.vertices[1].x - p.vertices[0].x, p.vertices[1].y - p.vertices[0].y};
+    const Point e2{p.vertices[3].x - p.vertices[0].x, p.vertices[3].y - p.vertices[0].y};
+    return (std::fabs(e1.y) <= kSlack && std::fabs(e2.x) <= kSlack) ||
+           (std::fabs(e1.x) <= kSlack && std::fabs(e2.y) <= kSlack);
+}
+
 bool isJpegPath(const std::string& path) {
     std::string ext = platform::splitExtension(path).second;
     for (char& c : ext)
@@ -225,7 +260,8 @@ QVPDFImageCapture::ClipOutcome QVPDFImageCapture::ClipImageInContextSize(
 std::optional<QVPDFImagePlacement>
 QVPDFImageCapture::captureImage(const std::string& imagePath, const QVPDFRenderState& state,
                                 const AffineTransform& pageTransform, const Rect& pageBox,
-                                QVPDFDerivedImageFiles* derived, bool keepMirror) {
+                                QVPDFDerivedImageFiles* derived, bool keepMirror,
+                                bool uprightQuarterTurns) {
     AffineTransform t = state.ctm().concat(pageTransform);
     const auto opacity = static_cast<float>(state.currentOpacity());
     QVPDFImagePlacement p = placementWithTransform(t, opacity);
@@ -300,6 +336,43 @@ QVPDFImageCapture::captureImage(const std::string& imagePath, const QVPDFRenderS
         }
         if (outcome == ClipOutcome::Unclipped && derived && !known)
             derived->store(key, {Kind::Unchanged, {}, {}});
+    }
+
+    if (uprightQuarterTurns && p.rotation != 0 && axisAligned(p)) {
+        // A picture turned by quarter turns becomes an upright copy with its
+        // pixels turned, placed over the same box.
+        const Rect box = p.coveredRect();
+        const bool across = std::fabs(t.a) >= std::fabs(t.b);
+        std::string key = "upright:" + imagePath + "|";
+        for (double v : {t.a, t.b, t.c, t.d})
+            key += v > 0 ? '+' : v < 0 ? '-' : '0';
+        std::string turned;
+        if (const auto* known = derived ? derived->find(key) : nullptr) {
+            turned = known->path;
+        } else if (const platform::RasterImage* image = load()) {
+            // The copy's grid follows the turn alone: where the image lands on
+            // the page does not change its pixels.
+            const double w = across ? image->width : image->height;
+            const double h = across ? image->height : image->width;
+            const AffineTransform local =
+                t.concat(AffineTransform::makeTranslation(-box.minX(), -box.minY()))
+                    .concat(AffineTransform::makeScale(w / box.size.width, h / box.size.height));
+            const platform::RasterImage pixels = uprightPixels(*image, local, {{0, 0}, {w, h}});
+            if (!pixels.isValid() ||
+                !writeDerived(pixels, imagePath, isJpegPath(imagePath) && !image->hasAlpha(),
+                              turned))
+                turned.clear();
+            if (derived)
+                derived->store(key, {QVPDFDerivedImageFiles::Entry::Kind::File, turned, {}});
+        }
+        if (!turned.empty()) {
+            QVPDFImagePlacement u = placementWithTransform(
+                AffineTransform{box.size.width, 0, 0, -box.size.height, box.minX(), box.maxY()},
+                opacity);
+            u.mediaPath = turned;
+            u.imageTitle = p.imageTitle;
+            return u;
+        }
     }
 
     if (p.flipY && !keepMirror) {

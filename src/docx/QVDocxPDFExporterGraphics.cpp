@@ -170,9 +170,11 @@ void QVDocxPDFExporter::didScanXObjectImage(QVPDFConentParser&,
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
     if (!page || !s || !image || !image->cachedImagePath() || image->cachedImagePath()->empty())
         return;
-    auto placed =
-        QVPDFImageCapture::captureImage(*image->cachedImagePath(), *s, currentPageTransform(),
-                                        currentPageMediaBox(), &derivedImages_);
+    // A VML picture turned by a quarter turn is left out by some readers
+    // (LibreOffice printed a turned page's scan blank): its pixels are turned instead.
+    auto placed = QVPDFImageCapture::captureImage(*image->cachedImagePath(), *s,
+                                                  currentPageTransform(), currentPageMediaBox(),
+                                                  &derivedImages_, false, true);
     if (!placed)
         return; // the clip hides it
     const platform::Rect box = placed->coveredRect();

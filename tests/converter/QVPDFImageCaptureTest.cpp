@@ -135,6 +135,89 @@ TEST(QVPDFImageCaptureTest, MirroredImagesArePlacedUnmirroredWithMirroredPixels)
     EXPECT_EQ(derived.size(), 1u);
 }
 
+// Asked to, an image turned by quarter turns (on a turned page, or by its
+// own transform, mirrored or not) is placed upright over the same box with
+// its pixels turned: each point of the box shows the pixel the page shows there.
+TEST(QVPDFImageCaptureTest, QuarterTurnedImagesArePlacedUprightWithTurnedPixels) {
+    const std::string folder = fixtures::makeTestFolder("image-capture-turn");
+    // 40 x 20 pixels, each with its own colour: red counts columns, green rows.
+    platform::RasterImage image =
+        platform::RasterImage::make(40, 20, platform::RasterImage::Format::RGB);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            uint8_t* p = image.row(y) + x * 3;
+            p[0] = static_cast<uint8_t>(x * 6), p[1] = static_cast<uint8_t>(y * 12), p[2] = 99;
+        }
+    const std::string source = folder + "/IMG_grid.png";
+    ASSERT_TRUE(QVPDF_WriteImageToURL(&image, source, platform::ImageFileType::PNG, {72, 72}, 1));
+    struct Case {
+        const char* name;
+        AffineTransform ctm;
+        int pageRotate;
+        bool upright; // placed upright from a copy
+    };
+    const Case cases[] = {
+        {"page turned 90", {200, 0, 0, 100, 100, 100}, 90, true},
+        {"page turned 180", {200, 0, 0, 100, 100, 100}, 180, true},
+        {"page turned 270", {200, 0, 0, 100, 100, 100}, 270, true},
+        {"image turned a quarter", {0, 200, -100, 0, 300, 100}, 0, true},
+        {"mirrored and turned", {0, 200, 100, 0, 300, 100}, 270, true},
+        {"upright on an upright page", {200, 0, 0, 100, 100, 100}, 0, false},
+        // Not a quarter turn: stays turned.
+        {"turned 30 degrees",
+         AffineTransform{200, 0, 0, 100, 0, 0}
+             .concat(AffineTransform::makeRotation(M_PI / 6))
+             .concat(AffineTransform::makeTranslation(300, 300)),
+         0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AffineTransform pageT = QVPDF_PageDisplayTransform(c.pageRotate, kPage.size);
+        const Rect page = c.pageRotate % 180 ? Rect{{0, 0}, {792, 612}} : kPage;
+        QVPDFRenderState state;
+        state.setCtm(c.ctm);
+        const auto asDrawn = QVPDFImageCapture::placementWithTransform(c.ctm.concat(pageT), 1);
+        QVPDFDerivedImageFiles derived;
+        const auto plain = QVPDFImageCapture::captureImage(source, state, pageT, page, &derived);
+        const auto placed =
+            QVPDFImageCapture::captureImage(source, state, pageT, page, &derived, false, true);
+        ASSERT_TRUE(plain && placed);
+        if (!c.upright) {
+            EXPECT_EQ(placed->mediaPath, plain->mediaPath);
+            EXPECT_EQ(placed->rotation, plain->rotation);
+            continue;
+        }
+        EXPECT_NE(asDrawn.rotation, 0);
+        EXPECT_NE(plain->rotation, 0); // not asked: the turn stays an attribute
+        EXPECT_NE(placed->mediaPath, source);
+        EXPECT_EQ(placed->imageTitle, "IMG_grid.png");
+        EXPECT_EQ(placed->rotation, 0);
+        EXPECT_FALSE(placed->flipY);
+        const Rect box = asDrawn.coveredRect();
+        EXPECT_NEAR(placed->displayX, box.origin.x, 1e-6);
+        EXPECT_NEAR(placed->displayY, box.origin.y, 1e-6);
+        EXPECT_NEAR(placed->displayWidth, box.size.width, 1e-6);
+        EXPECT_NEAR(placed->displayHeight, box.size.height, 1e-6);
+        const auto turned = QVPDFUtilities::cgImageWithContentsOfFile(placed->mediaPath);
+        ASSERT_TRUE(turned);
+        EXPECT_EQ(turned->width * turned->height, 800);
+        // Every pixel of the copy is the source pixel the page shows there.
+        const AffineTransform back = c.ctm.concat(pageT).invert();
+        int wrong = 0;
+        for (int v = 0; v < turned->height; ++v)
+            for (int u = 0; u < turned->width; ++u) {
+                const platform::Point unit =
+                    back.apply({box.minX() + (u + 0.5) / turned->width * box.size.width,
+                                box.minY() + (v + 0.5) / turned->height * box.size.height});
+                const int x = static_cast<int>(std::floor(unit.x * 40));
+                const int y = static_cast<int>(std::floor((1 - unit.y) * 20));
+                const uint8_t* p = turned->row(v) + u * turned->channels();
+                wrong += p[0] != x * 6 || p[1] != y * 12;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(QVPDFImageCaptureTest, ClipsCutHideOrLeaveTheImage) {
     const std::string folder = fixtures::makeTestFolder("image-capture-clip");
     const std::string source = writeImage(folder);

@@ -560,3 +560,42 @@ TEST_F(QVDocxFloatingTest, ADrawingOfThousandsOfPathsIsOnePicture) {
 }
 
 } // namespace
+
+namespace {
+
+// A scan on a page turned by quarter turns, with its invisible text layer:
+// the picture is written upright over the page, its pixels turned, since a
+// reader may leave a turned VML picture out.
+TEST_F(QVDocxFloatingTest, AScanOnATurnedPageIsAnUprightPicture) {
+    for (int rotate : {90, 180, 270}) {
+        SCOPED_TRACE(rotate);
+        fixtures::PdfBuilder b;
+        const std::string f1 = b.addStandardFont("Helvetica");
+        auto image = platform::RasterImage::make(6, 8, platform::RasterImage::Format::RGB);
+        for (size_t k = 0; k < image.pixels.size(); ++k)
+            image.pixels[k] = static_cast<uint8_t>(k * 5);
+        const std::string im = b.addStream("<< /Type /XObject /Subtype /Image /Width 6 /Height 8 "
+                                           "/ColorSpace /DeviceRGB /BitsPerComponent 8 >>",
+                                           std::string(image.pixels.begin(), image.pixels.end()));
+        fixtures::PageSpec spec;
+        spec.rotate = rotate;
+        spec.content = "q 612 0 0 792 0 0 cm /Im1 Do Q "
+                       "BT 3 Tr /F1 12 Tf 72 700 Td (The text layer of the scan) Tj ET";
+        spec.resources = "<< /Font << /F1 " + f1 + " >> /XObject << /Im1 " + im + " >> >>";
+        b.addPage(spec);
+        const pugi::xml_node body =
+            document(convert(b.writeTo(folder_ + "/turned" + std::to_string(rotate) + ".pdf")));
+        const auto pictures = all(body, "v:imagedata");
+        ASSERT_EQ(pictures.size(), 1u);
+        auto style = styleOf(pictures[0].parent());
+        EXPECT_EQ(style.count("rotation"), 0u);
+        EXPECT_EQ(style.count("flip"), 0u);
+        const bool across = rotate == 180;
+        EXPECT_EQ(style["margin-left"], "0.00pt");
+        EXPECT_EQ(style["margin-top"], "0.00pt");
+        EXPECT_EQ(style["width"], across ? "612.00pt" : "792.00pt");
+        EXPECT_EQ(style["height"], across ? "792.00pt" : "612.00pt");
+    }
+}
+
+} // namespace
