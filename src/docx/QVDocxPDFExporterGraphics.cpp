@@ -168,7 +168,8 @@ void QVDocxPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
             if (isFinite(c))
                 shown = intersection(shown, c);
         }
-    if (box.maxX() + reach < shown.minX() || box.minX() - reach > shown.maxX() ||
+    if (shown.size.width <= 0 || shown.size.height <= 0 || // clips that share no area
+        box.maxX() + reach < shown.minX() || box.minX() - reach > shown.maxX() ||
         box.maxY() + reach < shown.minY() || box.minY() - reach > shown.maxY())
         return;
     constexpr double kSlack = 0.5;
@@ -192,8 +193,11 @@ void QVDocxPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     // The fill and the stroke are cut apart: the fill's cut edges are no
     // lines of the page.
     auto cutPart = [&](bool asFill) {
+        // A line is kept wherever its width reaches into what is shown.
+        const platform::Rect lines{{shown.minX() - reach, shown.minY() - reach},
+                                   {shown.size.width + 2 * reach, shown.size.height + 2 * reach}};
         platform::Path shape = asFill ? QVDocxPathClip::fillInRect(display, shown)
-                                      : QVDocxPathClip::strokeInRect(display, shown);
+                                      : QVDocxPathClip::strokeInRect(display, lines);
         const platform::Rect b = outlineBox(shape);
         if (shape.isEmpty() || !isFinite(b))
             return;
