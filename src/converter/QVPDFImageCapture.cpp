@@ -44,6 +44,72 @@ bool holds(const Rect& outer, const Rect& inner) {
            inner.maxY() <= outer.maxY() + kContainSlack;
 }
 
+// The path is one axis-aligned rectangle, so its box is all it lets through.
+bool isRectangle(const platform::Path& path) {
+    constexpr double kSlack = 0.01;
+    std::vector<Point> corners;
+    for (const platform::PathElement& e : path.elements()) {
+        switch (e.type) {
+        case platform::PathElementType::MoveTo:
+            if (!corners.empty())
+                return false; // a second subpath
+            corners.push_back(e.points[0]);
+            break;
+        case platform::PathElementType::LineTo:
+            corners.push_back(e.points[0]);
+            break;
+        case platform::PathElementType::Close:
+            break;
+        default:
+            return false;
+        }
+    }
+    if (corners.size() == 5 && std::fabs(corners[4].x - corners[0].x) <= kSlack &&
+        std::fabs(corners[4].y - corners[0].y) <= kSlack)
+        corners.pop_back();
+    if (corners.size() != 4)
+        return false;
+    for (size_t k = 0; k < 4; ++k) {
+        const Point a = corners[k], b = corners[(k + 1) % 4];
+        if (std::fabs(a.x - b.x) > kSlack && std::fabs(a.y - b.y) > kSlack)
+            return false;
+    }
+    return true;
+}
+
+// Whether the clip paths (display space, with their rules from `clips`) let
+// through every point of `box` but a hairline at its edges: drawn at four
+// pixels a point (at most 1024 a side), the pixels inside the outer one all show.
+bool clipLetsThrough(const std::vector<platform::Path>& paths,
+                     const std::vector<QVPDFClipPath>& clips, const Rect& box) {
+    if (!(box.size.width > 0) || !(box.size.height > 0))
+        return false;
+    const double scale = std::min({4.0, 1024 / box.size.width, 1024 / box.size.height});
+    const int width = std::max(1, static_cast<int>(std::ceil(box.size.width * scale)));
+    const int height = std::max(1, static_cast<int>(std::ceil(box.size.height * scale)));
+    auto mask = platform::Bitmap::create(width, height);
+    if (!mask)
+        return false;
+    const AffineTransform toMask = AffineTransform::makeTranslation(-box.minX(), -box.minY())
+                                       .concat(AffineTransform::makeScale(scale, -scale))
+                                       .concat(AffineTransform::makeTranslation(0, height));
+    for (size_t k = 0, j = 0; k < clips.size() && j < paths.size(); ++k) {
+        if (!QVPDFCGPathUtilities::CGPathWithNSArray(clips[k].path))
+            continue;
+        mask->clipToPath(paths[j++].transformed(toMask), clips[k].evenOdd);
+    }
+    mask->fillRect({{0, 0}, {double(width), double(height)}}, 0, 0, 0, 255);
+    const platform::RasterImage shown = mask->image();
+    if (!shown.isValid() || !shown.hasAlpha())
+        return shown.isValid();
+    const int n = shown.channels();
+    for (int y = 1; y + 1 < shown.height; ++y)
+        for (int x = 1; x + 1 < shown.width; ++x)
+            if (shown.row(y)[x * n + n - 1] < 128)
+                return false;
+    return true;
+}
+
 bool isFiniteRect(const Rect& r) {
     return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
            std::isfinite(r.size.height);
@@ -208,13 +274,17 @@ QVPDFImageCapture::ClipOutcome QVPDFImageCapture::ClipImageInContextSize(
     const Rect covered = placed.coveredRect();
     if (!isFiniteRect(covered))
         return ClipOutcome::Unclipped;
+    // Only rectangles let all of their box through: a clip of another shape
+    // (a bar's thin outline, a ring) whose box holds the image still cuts it.
     Rect clipOnly{};
-    bool first = true;
+    bool first = true, rectangles = true;
     for (const platform::Path& p : paths) {
         clipOnly = first ? p.boundingBox() : intersection(clipOnly, p.boundingBox());
         first = false;
+        rectangles = rectangles && isRectangle(p);
     }
-    if (!first && holds(clipOnly, covered))
+    if (!first && holds(clipOnly, covered) &&
+        (rectangles || clipLetsThrough(paths, clipPaths, intersection(clipOnly, covered))))
         return ClipOutcome::Unclipped;
 
     const Rect area = intersection(region, covered);

@@ -284,6 +284,53 @@ TEST(QVPDFImageCaptureTest, ClipsCutHideOrLeaveTheImage) {
     }
 }
 
+// A clip whose box holds the image cuts it all the same when it is not a
+// rectangle: a chart's bar drawn as a white picture through the bar's thin
+// outline shows the outline alone (the whole picture hid the bar). A clip of
+// another shape that lets the whole image through leaves it as it is.
+TEST(QVPDFImageCaptureTest, OnlyARectangularClipIsJudgedByItsBox) {
+    const std::string folder = fixtures::makeTestFolder("image-capture-shapes");
+    const std::string source = writeImage(folder);
+    const AffineTransform ctm{200, 0, 0, 100, 100, 100};
+    // A frame a point wide just inside the image's edges, even-odd.
+    platform::Path ring;
+    ring.addRect({{100.4, 100.4}, {199.2, 99.2}});
+    ring.addRect({{101.4, 101.4}, {197.2, 97.2}});
+    // A circle well around the image.
+    platform::Path circle;
+    const double cx = 200, cy = 150, r = 200, k = 0.5523 * r;
+    circle.moveTo({cx + r, cy});
+    circle.curveTo({cx + r, cy + k}, {cx + k, cy + r}, {cx, cy + r});
+    circle.curveTo({cx - k, cy + r}, {cx - r, cy + k}, {cx - r, cy});
+    circle.curveTo({cx - r, cy - k}, {cx - k, cy - r}, {cx, cy - r});
+    circle.curveTo({cx + k, cy - r}, {cx + r, cy - k}, {cx + r, cy});
+    circle.closeSubpath();
+    for (const bool framed : {true, false}) {
+        SCOPED_TRACE(framed ? "thin frame" : "wide circle");
+        QVPDFRenderState state;
+        state.setCtm(ctm);
+        state.setClipBezierPaths(
+            {{*QVPDFCGPathUtilities::NSArrayWithCGPath(framed ? ring : circle), framed}});
+        const auto placed =
+            QVPDFImageCapture::captureImage(source, state, pageTransform(), kPage, nullptr);
+        ASSERT_TRUE(placed);
+        if (!framed) {
+            EXPECT_FALSE(placed->clipped);
+            EXPECT_EQ(placed->mediaPath, source);
+            continue;
+        }
+        ASSERT_TRUE(placed->clipped);
+        const auto cut = QVPDFUtilities::cgImageWithContentsOfFile(placed->mediaPath);
+        ASSERT_TRUE(cut);
+        const Colours seen = colours(*cut);
+        // The frame shows the image's colours, the inside nothing.
+        EXPECT_GT(seen.red + seen.blue, 0);
+        EXPECT_GT(seen.transparent, 10 * (seen.red + seen.blue + seen.other));
+        const platform::RasterImage rgba = cut->converted(platform::RasterImage::Format::RGBA);
+        EXPECT_EQ(rgba.row(rgba.height / 2)[(rgba.width / 2) * 4 + 3], 0);
+    }
+}
+
 TEST(QVPDFImageCaptureTest, ClippedCutsStayWithinTheirPixelCap) {
     const std::string folder = fixtures::makeTestFolder("image-capture-cap");
     platform::RasterImage big =
