@@ -178,10 +178,10 @@ platform::RasterImage uprightPixels(const platform::RasterImage& image, const Af
             const Point unit = back.apply({box.minX() + (u + 0.5) / w * box.size.width,
                                            box.minY() + (v + 0.5) / h * box.size.height});
             // Sample rows run from the top of the unit square down.
-            const int i = std::clamp(static_cast<int>(std::floor(unit.x * image.width)), 0,
-                                     image.width - 1);
-            const int j = std::clamp(static_cast<int>(std::floor((1 - unit.y) * image.height)),
-                                     0, image.height - 1);
+            const int i =
+                std::clamp(static_cast<int>(std::floor(unit.x * image.width)), 0, image.width - 1);
+            const int j = std::clamp(static_cast<int>(std::floor((1 - unit.y) * image.height)), 0,
+                                     image.height - 1);
             std::copy_n(image.row(j) + size_t(i) * n, n, out.row(v) + size_t(u) * n);
         }
     return out;

@@ -173,10 +173,9 @@ void QVDocxPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
         box.maxY() + reach < shown.minY() || box.minY() - reach > shown.maxY())
         return;
     constexpr double kSlack = 0.5;
-    const bool cut = box.minX() - reach < shown.minX() - kSlack ||
-                     box.maxX() + reach > shown.maxX() + kSlack ||
-                     box.minY() - reach < shown.minY() - kSlack ||
-                     box.maxY() + reach > shown.maxY() + kSlack;
+    const bool cut =
+        box.minX() - reach < shown.minX() - kSlack || box.maxX() + reach > shown.maxX() + kSlack ||
+        box.minY() - reach < shown.minY() - kSlack || box.maxY() + reach > shown.maxY() + kSlack;
     auto record = [&](platform::Path shape, QVDocxPathInfo style) {
         auto run = std::make_shared<QVDocxRunPath>();
         run->setDrawIndex(QVDocx_NextDrawIndex++);
@@ -223,9 +222,9 @@ void QVDocxPDFExporter::didScanXObjectImage(QVPDFConentParser&,
         return;
     // A VML picture turned by a quarter turn is left out by some readers
     // (LibreOffice printed a turned page's scan blank): its pixels are turned instead.
-    auto placed = QVPDFImageCapture::captureImage(*image->cachedImagePath(), *s,
-                                                  currentPageTransform(), currentPageMediaBox(),
-                                                  &derivedImages_, false, true);
+    auto placed =
+        QVPDFImageCapture::captureImage(*image->cachedImagePath(), *s, currentPageTransform(),
+                                        currentPageMediaBox(), &derivedImages_, false, true);
     if (!placed)
         return; // the clip hides it
     const platform::Rect box = placed->coveredRect();

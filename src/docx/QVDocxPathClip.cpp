@@ -13,7 +13,8 @@ using platform::Rect;
 
 // Lines per curve: about one per two points of its control polygon.
 int curveSteps(Point p0, Point c1, Point c2, Point p3) {
-    const double reach = std::hypot(c1.x - p0.x, c1.y - p0.y) + std::hypot(c2.x - c1.x, c2.y - c1.y) +
+    const double reach = std::hypot(c1.x - p0.x, c1.y - p0.y) +
+                         std::hypot(c2.x - c1.x, c2.y - c1.y) +
                          std::hypot(p3.x - c2.x, p3.y - c2.y);
     if (!std::isfinite(reach))
         return 1;
@@ -56,10 +57,10 @@ std::vector<Polyline> polylines(const Path& path) {
             const int steps = curveSteps(p0, c1, c2, p3);
             for (int k = 1; k <= steps; ++k) {
                 const double t = double(k) / steps, u = 1 - t;
-                out.back().points.push_back(
-                    {u * u * u * p0.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * p3.x,
-                     u * u * u * p0.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y +
-                         t * t * t * p3.y});
+                out.back().points.push_back({u * u * u * p0.x + 3 * u * u * t * c1.x +
+                                                 3 * u * t * t * c2.x + t * t * t * p3.x,
+                                             u * u * u * p0.y + 3 * u * u * t * c1.y +
+                                                 3 * u * t * t * c2.y + t * t * t * p3.y});
             }
             current = p3;
             break;
@@ -111,8 +112,8 @@ Path flattened(const Path& path) {
 
 Path fillInRect(const Path& path, const Rect& rect) {
     const Rect r = rect.standardized();
-    const Edge edges[] = {{0, r.minX(), true}, {0, r.maxX(), false}, {1, r.minY(), true},
-                          {1, r.maxY(), false}};
+    const Edge edges[] = {
+        {0, r.minX(), true}, {0, r.maxX(), false}, {1, r.minY(), true}, {1, r.maxY(), false}};
     Path out;
     for (const Polyline& line : polylines(path)) {
         // Sutherland-Hodgman: a rectangle is convex, so the cut polygon winds
@@ -160,8 +161,10 @@ Path strokeInRect(const Path& path, const Rect& rect) {
             const double dx = b.x - a.x, dy = b.y - a.y;
             double t0 = 0, t1 = 1;
             bool visible = true;
-            for (const auto& [p, q] : {std::pair{-dx, a.x - r.minX()}, {dx, r.maxX() - a.x},
-                                       {-dy, a.y - r.minY()}, {dy, r.maxY() - a.y}}) {
+            for (const auto& [p, q] : {std::pair{-dx, a.x - r.minX()},
+                                       {dx, r.maxX() - a.x},
+                                       {-dy, a.y - r.minY()},
+                                       {dy, r.maxY() - a.y}}) {
                 if (p == 0) {
                     if (q < 0)
                         visible = false;

@@ -622,14 +622,16 @@ TEST_F(QVDocxFloatingTest, PathsAreCutToWhatTheClipAndThePageShow) {
         {"even-odd frame through a clip",
          "q 100 100 200 100 re W n 1 g 50 50 400 400 re 110 110 180 80 re f* Q",
          {{100, 592, 200, 100, true, false, 2}}},
-        {"filled and stroked past the left edge", "0 0 1 RG 0.9 g -50 100 100 100 re B",
+        {"filled and stroked past the left edge",
+         "0 0 1 RG 0.9 g -50 100 100 100 re B",
          {{0, 592, 50, 100, true, false, 1}, {0, 592, 50, 100, false, true, 1}}},
         {"curve cut by a clip",
          "q 0 0 306 792 re W n 0.5 g 206 400 m 206 455 261 500 306 500 c 361 500 406 455 406 400 "
          "c h f Q",
          {{206, 292, 100, 100, true, false, 1}}},
         {"hidden by its clip", "q 0 0 10 10 re W n 0.5 g 100 100 50 50 re f Q", {}},
-        {"inside its clip", "q 0 0 612 792 re W n 0.5 g 100 100 50 50 re f Q",
+        {"inside its clip",
+         "q 0 0 612 792 re W n 0.5 g 100 100 50 50 re f Q",
          {{100, 642, 50, 50, true, false, 1}}},
     };
     for (const Case& c : cases) {
@@ -638,9 +640,9 @@ TEST_F(QVDocxFloatingTest, PathsAreCutToWhatTheClipAndThePageShow) {
         fixtures::PageSpec spec;
         spec.content = c.content;
         b.addPage(spec);
-        const auto shapes = all(
-            document(convert(b.writeTo(folder_ + "/cut" + std::to_string(++count_) + ".pdf"))),
-            "v:shape");
+        const auto shapes =
+            all(document(convert(b.writeTo(folder_ + "/cut" + std::to_string(++count_) + ".pdf"))),
+                "v:shape");
         ASSERT_EQ(shapes.size(), c.shapes.size());
         for (size_t k = 0; k < shapes.size(); ++k) {
             const Shape& want = c.shapes[k];
@@ -658,8 +660,7 @@ TEST_F(QVDocxFloatingTest, PathsAreCutToWhatTheClipAndThePageShow) {
             EXPECT_STREQ(shapes[k].attribute("filled").value(), want.filled ? "t" : "f");
             EXPECT_STREQ(shapes[k].attribute("stroked").value(), want.stroked ? "t" : "f");
             const std::string path = shapes[k].attribute("path").value();
-            EXPECT_EQ(static_cast<size_t>(std::count(path.begin(), path.end(), 'm')),
-                      want.subpaths)
+            EXPECT_EQ(static_cast<size_t>(std::count(path.begin(), path.end(), 'm')), want.subpaths)
                 << path;
         }
     }
@@ -674,9 +675,9 @@ TEST_F(QVDocxFloatingTest, PathsBehindTheTextUnderAPictureAreNoGroup) {
                               "q 200 0 0 100 100 300 cm /Im1 Do Q ";
     for (const bool labelled : {true, false}) {
         SCOPED_TRACE(labelled ? "text over the picture" : "nothing over the picture");
-        const pugi::xml_node body = document(convert(pdf(
-            {paths + (labelled ? "0 g BT /F1 12 Tf 110 320 Td (Label over the picture) Tj ET"
-                               : "")})));
+        const pugi::xml_node body = document(convert(
+            pdf({paths +
+                 (labelled ? "0 g BT /F1 12 Tf 110 320 Td (Label over the picture) Tj ET" : "")})));
         const auto pictures = all(body, "v:imagedata");
         ASSERT_EQ(pictures.size(), 1u);
         const long pictureZ = std::stol(styleOf(pictures[0].parent())["z-index"]);
