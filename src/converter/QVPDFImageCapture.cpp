@@ -44,6 +44,72 @@ bool holds(const Rect& outer, const Rect& inner) {
            inner.maxY() <= outer.maxY() + kContainSlack;
 }
 
+// The path is one axis-aligned rectangle, so its box is all it lets through.
+bool isRectangle(const platform::Path& path) {
+    constexpr double kSlack = 0.01;
+    std::vector<Point> corners;
+    for (const platform::PathElement& e : path.elements()) {
+        switch (e.type) {
+        case platform::PathElementType::MoveTo:
+            if (!corners.empty())
+                return false; // a second subpath
+            corners.push_back(e.points[0]);
+            break;
+        case platform::PathElementType::LineTo:
+            corners.push_back(e.points[0]);
+            break;
+        case platform::PathElementType::Close:
+            break;
+        default:
+            return false;
+        }
+    }
+    if (corners.size() == 5 && std::fabs(corners[4].x - corners[0].x) <= kSlack &&
+        std::fabs(corners[4].y - corners[0].y) <= kSlack)
+        corners.pop_back();
+    if (corners.size() != 4)
+        return false;
+    for (size_t k = 0; k < 4; ++k) {
+        const Point a = corners[k], b = corners[(k + 1) % 4];
+        if (std::fabs(a.x - b.x) > kSlack && std::fabs(a.y - b.y) > kSlack)
+            return false;
+    }
+    return true;
+}
+
+// Whether the clip paths (display space, with their rules from `clips`) let
+// through every point of `box` but a hairline at its edges: drawn at four
+// pixels a point (at most 1024 a side), the pixels inside the outer one all show.
+bool clipLetsThrough(const std::vector<platform::Path>& paths,
+                     const std::vector<QVPDFClipPath>& clips, const Rect& box) {
+    if (!(box.size.width > 0) || !(box.size.height > 0))
+        return false;
+    const double scale = std::min({4.0, 1024 / box.size.width, 1024 / box.size.height});
+    const int width = std::max(1, static_cast<int>(std::ceil(box.size.width * scale)));
+    const int height = std::max(1, static_cast<int>(std::ceil(box.size.height * scale)));
+    auto mask = platform::Bitmap::create(width, height);
+    if (!mask)
+        return false;
+    const AffineTransform toMask = AffineTransform::makeTranslation(-box.minX(), -box.minY())
+                                       .concat(AffineTransform::makeScale(scale, -scale))
+                                       .concat(AffineTransform::makeTranslation(0, height));
+    for (size_t k = 0, j = 0; k < clips.size() && j < paths.size(); ++k) {
+        if (!QVPDFCGPathUtilities::CGPathWithNSArray(clips[k].path))
+            continue;
+        mask->clipToPath(paths[j++].transformed(toMask), clips[k].evenOdd);
+    }
+    mask->fillRect({{0, 0}, {double(width), double(height)}}, 0, 0, 0, 255);
+    const platform::RasterImage shown = mask->image();
+    if (!shown.isValid() || !shown.hasAlpha())
+        return shown.isValid();
+    const int n = shown.channels();
+    for (int y = 1; y + 1 < shown.height; ++y)
+        for (int x = 1; x + 1 < shown.width; ++x)
+            if (shown.row(y)[x * n + n - 1] < 128)
+                return false;
+    return true;
+}
+
 bool isFiniteRect(const Rect& r) {
     return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
            std::isfinite(r.size.height);
@@ -93,6 +159,41 @@ platform::RasterImage mirroredRows(const platform::RasterImage& image) {
     for (int y = 0; y < image.height; ++y)
         std::copy_n(image.row(image.height - 1 - y), row, out.row(y));
     return out;
+}
+
+// The pixels of an image whose unit square `t` maps onto an axis-aligned box
+// of display space, laid out as that box shows them: turned by quarter turns
+// and mirrored as the page draws them, so the copy is placed upright.
+platform::RasterImage uprightPixels(const platform::RasterImage& image, const AffineTransform& t,
+                                    const Rect& box) {
+    const bool across = std::fabs(t.a) >= std::fabs(t.b); // the image's x stays horizontal
+    const int w = across ? image.width : image.height, h = across ? image.height : image.width;
+    platform::RasterImage out = platform::RasterImage::make(w, h, image.format);
+    if (!out.isValid())
+        return out;
+    const AffineTransform back = t.invert();
+    const size_t n = size_t(image.channels());
+    for (int v = 0; v < h; ++v)
+        for (int u = 0; u < w; ++u) {
+            const Point unit = back.apply({box.minX() + (u + 0.5) / w * box.size.width,
+                                           box.minY() + (v + 0.5) / h * box.size.height});
+            // Sample rows run from the top of the unit square down.
+            const int i =
+                std::clamp(static_cast<int>(std::floor(unit.x * image.width)), 0, image.width - 1);
+            const int j = std::clamp(static_cast<int>(std::floor((1 - unit.y) * image.height)), 0,
+                                     image.height - 1);
+            std::copy_n(image.row(j) + size_t(i) * n, n, out.row(v) + size_t(u) * n);
+        }
+    return out;
+}
+
+// The image's edges lie along the page's axes (within a hundredth of a point).
+bool axisAligned(const QVPDFImagePlacement& p) {
+    constexpr double kSlack = 0.01;
+    const Point e1{p.vertices[1].x - p.vertices[0].x, p.vertices[1].y - p.vertices[0].y};
+    const Point e2{p.vertices[3].x - p.vertices[0].x, p.vertices[3].y - p.vertices[0].y};
+    return (std::fabs(e1.y) <= kSlack && std::fabs(e2.x) <= kSlack) ||
+           (std::fabs(e1.x) <= kSlack && std::fabs(e2.y) <= kSlack);
 }
 
 bool isJpegPath(const std::string& path) {
@@ -173,13 +274,17 @@ QVPDFImageCapture::ClipOutcome QVPDFImageCapture::ClipImageInContextSize(
     const Rect covered = placed.coveredRect();
     if (!isFiniteRect(covered))
         return ClipOutcome::Unclipped;
+    // Only rectangles let all of their box through: a clip of another shape
+    // (a bar's thin outline, a ring) whose box holds the image still cuts it.
     Rect clipOnly{};
-    bool first = true;
+    bool first = true, rectangles = true;
     for (const platform::Path& p : paths) {
         clipOnly = first ? p.boundingBox() : intersection(clipOnly, p.boundingBox());
         first = false;
+        rectangles = rectangles && isRectangle(p);
     }
-    if (!first && holds(clipOnly, covered))
+    if (!first && holds(clipOnly, covered) &&
+        (rectangles || clipLetsThrough(paths, clipPaths, intersection(clipOnly, covered))))
         return ClipOutcome::Unclipped;
 
     const Rect area = intersection(region, covered);
@@ -225,7 +330,8 @@ QVPDFImageCapture::ClipOutcome QVPDFImageCapture::ClipImageInContextSize(
 std::optional<QVPDFImagePlacement>
 QVPDFImageCapture::captureImage(const std::string& imagePath, const QVPDFRenderState& state,
                                 const AffineTransform& pageTransform, const Rect& pageBox,
-                                QVPDFDerivedImageFiles* derived, bool keepMirror) {
+                                QVPDFDerivedImageFiles* derived, bool keepMirror,
+                                bool uprightQuarterTurns) {
     AffineTransform t = state.ctm().concat(pageTransform);
     const auto opacity = static_cast<float>(state.currentOpacity());
     QVPDFImagePlacement p = placementWithTransform(t, opacity);
@@ -300,6 +406,43 @@ QVPDFImageCapture::captureImage(const std::string& imagePath, const QVPDFRenderS
         }
         if (outcome == ClipOutcome::Unclipped && derived && !known)
             derived->store(key, {Kind::Unchanged, {}, {}});
+    }
+
+    if (uprightQuarterTurns && p.rotation != 0 && axisAligned(p)) {
+        // A picture turned by quarter turns becomes an upright copy with its
+        // pixels turned, placed over the same box.
+        const Rect box = p.coveredRect();
+        const bool across = std::fabs(t.a) >= std::fabs(t.b);
+        std::string key = "upright:" + imagePath + "|";
+        for (double v : {t.a, t.b, t.c, t.d})
+            key += v > 0 ? '+' : v < 0 ? '-' : '0';
+        std::string turned;
+        if (const auto* known = derived ? derived->find(key) : nullptr) {
+            turned = known->path;
+        } else if (const platform::RasterImage* image = load()) {
+            // The copy's grid follows the turn alone: where the image lands on
+            // the page does not change its pixels.
+            const double w = across ? image->width : image->height;
+            const double h = across ? image->height : image->width;
+            const AffineTransform local =
+                t.concat(AffineTransform::makeTranslation(-box.minX(), -box.minY()))
+                    .concat(AffineTransform::makeScale(w / box.size.width, h / box.size.height));
+            const platform::RasterImage pixels = uprightPixels(*image, local, {{0, 0}, {w, h}});
+            if (!pixels.isValid() ||
+                !writeDerived(pixels, imagePath, isJpegPath(imagePath) && !image->hasAlpha(),
+                              turned))
+                turned.clear();
+            if (derived)
+                derived->store(key, {QVPDFDerivedImageFiles::Entry::Kind::File, turned, {}});
+        }
+        if (!turned.empty()) {
+            QVPDFImagePlacement u = placementWithTransform(
+                AffineTransform{box.size.width, 0, 0, -box.size.height, box.minX(), box.maxY()},
+                opacity);
+            u.mediaPath = turned;
+            u.imageTitle = p.imageTitle;
+            return u;
+        }
     }
 
     if (p.flipY && !keepMirror) {

@@ -107,17 +107,21 @@ public:
                                               const platform::AffineTransform& pageTransform,
                                               platform::RasterImage& cut, platform::Rect& clipRect);
 
+    /// The file itself when it is PNG or JPEG (what every office reader
+    /// shows), else a PNG copy beside it; the file itself when it cannot be read.
+    static std::string pngOrJpegFile(const std::string& imagePath, QVPDFDerivedImageFiles* derived);
+
     /// The whole capture of one drawn image file under the state `state`
     /// (its CTM, fill alpha and clip paths) on a page with `pageTransform`
     /// (user space to display space) and `pageBox` (display space): none when
     /// the clip hides the image. With `keepMirror` a mirrored image keeps its
     /// file and is placed with flipY; otherwise its pixels are mirrored.
-    /// The file itself when it is PNG or JPEG (what every office reader
-    /// shows), else a PNG copy beside it; the file itself when it cannot be read.
-    static std::string pngOrJpegFile(const std::string& imagePath, QVPDFDerivedImageFiles* derived);
-
+    /// With `uprightQuarterTurns` an image turned by a multiple of a quarter
+    /// turn (mirrored or not) gets a copy with its pixels turned and is placed
+    /// upright over the same box, for readers that leave a turned picture out.
     static std::optional<QVPDFImagePlacement>
     captureImage(const std::string& imagePath, const QVPDFRenderState& state,
                  const platform::AffineTransform& pageTransform, const platform::Rect& pageBox,
-                 QVPDFDerivedImageFiles* derived, bool keepMirror = false);
+                 QVPDFDerivedImageFiles* derived, bool keepMirror = false,
+                 bool uprightQuarterTurns = false);
 };

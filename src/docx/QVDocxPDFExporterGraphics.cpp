@@ -5,9 +5,12 @@
 
 #include "docx/QVDocxDrawCounters.h"
 #include "docx/QVDocxPage.h"
+#include "docx/QVDocxPathClip.h"
 #include "docx/QVDocxRunImage.h"
 #include "docx/QVDocxRunPath.h"
+#include "pdf/QVPDFCGPathUtilities.h"
 #include "pdf/content/QVPDFConentParser.h"
+#include "pdf/content/QVPDFRenderState.h"
 #include "pdf/content/RenderingStateStack.h"
 #include "pdf/xobject/QVPDFImageXObject.h"
 
@@ -19,6 +22,12 @@ namespace {
 // (maps, plots) would make a document no reader opens; the rest of such a
 // page's paths are left out.
 constexpr size_t kMaxPathsPerPage = 20'000;
+
+platform::Rect intersection(const platform::Rect& a, const platform::Rect& b) {
+    const double x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
+    const double x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
+    return {{x0, y0}, {std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)}};
+}
 
 bool isFinite(const platform::Rect& r) {
     return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
@@ -143,24 +152,65 @@ void QVDocxPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     info.fillcolor = fillColor;
 
     closeOpenTextForGraphics();
-    {
-        // A path wholly outside the page shows nothing, but a reader still
-        // lays it out against a page: one below the foot of the last page got
-        // a blank page of its own. It still ends the text before it, as any
-        // path does. (Display space: the page from 0,0.)
-        const double w = page->sectProperty().pgSz.w, h = page->sectProperty().pgSz.h;
-        const double reach = stroke ? s->lineWidth() * std::sqrt(std::fabs(t.determinant())) / 2 : 0.0;
-        const double r = std::isfinite(reach) ? reach : 0.0;
-        if (box.maxX() + r < 0 || box.minX() - r > w || box.maxY() + r < 0 || box.minY() - r > h)
-            return;
+    // A path wholly outside the page shows nothing, but a reader still lays
+    // it out against a page: one below the foot of the last page got a blank
+    // page of its own. It still ends the text before it, as any path does.
+    // A path reaching past the page or its clip is cut to what they show: a
+    // shape paints all of its path, over pictures painted before it, and a
+    // reader moves a group reaching past the page onto it.
+    const double w = page->sectProperty().pgSz.w, h = page->sectProperty().pgSz.h;
+    const double half = stroke ? s->lineWidth() * std::sqrt(std::fabs(t.determinant())) / 2 : 0.0;
+    const double reach = std::isfinite(half) ? std::fabs(half) : 0.0;
+    platform::Rect shown{{0, 0}, {w, h}};
+    for (const QVPDFClipPath& clip : s->clipBezierPaths())
+        if (auto clipPath = QVPDFCGPathUtilities::CGPathWithNSArray(clip.path)) {
+            const platform::Rect c = clipPath->transformed(currentPageTransform()).boundingBox();
+            if (isFinite(c))
+                shown = intersection(shown, c);
+        }
+    if (shown.size.width <= 0 || shown.size.height <= 0 || // clips that share no area
+        box.maxX() + reach < shown.minX() || box.minX() - reach > shown.maxX() ||
+        box.maxY() + reach < shown.minY() || box.minY() - reach > shown.maxY())
+        return;
+    constexpr double kSlack = 0.5;
+    const bool cut =
+        box.minX() - reach < shown.minX() - kSlack || box.maxX() + reach > shown.maxX() + kSlack ||
+        box.minY() - reach < shown.minY() - kSlack || box.maxY() + reach > shown.maxY() + kSlack;
+    auto record = [&](platform::Path shape, QVDocxPathInfo style) {
+        auto run = std::make_shared<QVDocxRunPath>();
+        run->setDrawIndex(QVDocx_NextDrawIndex++);
+        run->setPictZIndex(QVDocx_NextPictZIndex++);
+        run->setRunCGPath(std::move(shape));
+        run->setPictInfo(std::move(style));
+        run->setRProperty(currentRProperty());
+        page->runPathArray().push_back(std::move(run));
+    };
+    if (!cut) {
+        record(std::move(display), std::move(info));
+        return;
     }
-    auto run = std::make_shared<QVDocxRunPath>();
-    run->setDrawIndex(QVDocx_NextDrawIndex++);
-    run->setPictZIndex(QVDocx_NextPictZIndex++);
-    run->setRunCGPath(std::move(display));
-    run->setPictInfo(std::move(info));
-    run->setRProperty(currentRProperty());
-    page->runPathArray().push_back(std::move(run));
+    // The fill and the stroke are cut apart: the fill's cut edges are no
+    // lines of the page.
+    auto cutPart = [&](bool asFill) {
+        // A line is kept wherever its width reaches into what is shown.
+        const platform::Rect lines{{shown.minX() - reach, shown.minY() - reach},
+                                   {shown.size.width + 2 * reach, shown.size.height + 2 * reach}};
+        platform::Path shape = asFill ? QVDocxPathClip::fillInRect(display, shown)
+                                      : QVDocxPathClip::strokeInRect(display, lines);
+        const platform::Rect b = outlineBox(shape);
+        if (shape.isEmpty() || !isFinite(b))
+            return;
+        QVDocxPathInfo style = info;
+        style.filled = asFill;
+        style.stroked = !asFill;
+        style.displayX = b.origin.x, style.displayY = b.origin.y;
+        style.displayWidth = b.size.width, style.displayHeight = b.size.height;
+        record(std::move(shape), std::move(style));
+    };
+    if (fill)
+        cutPart(true);
+    if (stroke)
+        cutPart(false);
 }
 
 void QVDocxPDFExporter::didScanXObjectImage(QVPDFConentParser&,
@@ -170,9 +220,11 @@ void QVDocxPDFExporter::didScanXObjectImage(QVPDFConentParser&,
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
     if (!page || !s || !image || !image->cachedImagePath() || image->cachedImagePath()->empty())
         return;
+    // A VML picture turned by a quarter turn is left out by some readers
+    // (LibreOffice printed a turned page's scan blank): its pixels are turned instead.
     auto placed =
         QVPDFImageCapture::captureImage(*image->cachedImagePath(), *s, currentPageTransform(),
-                                        currentPageMediaBox(), &derivedImages_);
+                                        currentPageMediaBox(), &derivedImages_, false, true);
     if (!placed)
         return; // the clip hides it
     const platform::Rect box = placed->coveredRect();

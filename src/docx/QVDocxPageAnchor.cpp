@@ -66,8 +66,13 @@ int32_t stackingOrder(const QVDocxRunPict& run) {
 // the path overlaps the path; then it starts a group. Overlapping objects
 // thus keep their stacking, and a page's drawing is a few objects however
 // its paths and text alternate. Text on a path ends every group.
+// A group behind the text is drawn by LibreOffice over every picture behind
+// the text that it covers, whatever their stacking orders (a chart's picture
+// printed blank under the poster's background); the paths of such a group
+// are written one by one, in their own stacking orders, as readers honour
+// them for single shapes.
 std::vector<std::shared_ptr<QVDocxRunPict>>
-groupedPaths(const QVDocxPage::RunPictArray& paths,
+groupedPaths(const QVDocxPage::RunPictArray& paths, const QVDocxPage::RunPictArray& pictures,
              const std::vector<const QVDocxPage::RunPictArray*>& others) {
     struct Other {
         int32_t z;
@@ -106,14 +111,31 @@ groupedPaths(const QVDocxPage::RunPictArray& paths,
         entries.push_back({group, nullptr});
     }
 
+    auto coversPictureAbove = [&](const QVDocxRunPathGroup::Members& members) {
+        const int32_t z = stackingOrder(*members.front());
+        if (z >= 0 || members.size() >= kPicturePaths)
+            return false;
+        platform::Rect extent = members.front()->displayRect();
+        for (const auto& m : members)
+            extent = extent.unionWith(m->displayRect());
+        for (const auto& picture : pictures) {
+            const int32_t above = stackingOrder(*picture);
+            if (above < 0 && above > z && overlaps(picture->displayRect(), extent))
+                return true;
+        }
+        return false;
+    };
+
     std::vector<std::shared_ptr<QVDocxRunPict>> out;
     for (auto& [group, run] : entries) {
-        if (!group)
+        if (!group) {
             out.push_back(std::move(run));
-        else if (groups[*group].size() == 1)
-            out.push_back(std::const_pointer_cast<QVDocxRunPath>(groups[*group].front()));
-        else
+        } else if (groups[*group].size() == 1 || coversPictureAbove(groups[*group])) {
+            for (const auto& member : groups[*group])
+                out.push_back(std::const_pointer_cast<QVDocxRunPath>(member));
+        } else {
             out.push_back(std::make_shared<QVDocxRunPathGroup>(std::move(groups[*group])));
+        }
     }
     return out;
 }
@@ -211,7 +233,8 @@ void QVDocxPage::_insertFloatRunPicts() {
             bringToFront(*run);
         previous = path ? run.get() : nullptr;
     }
-    for (auto& run : groupedPaths(runPathArray_, {&runImageArray_, &runTextBoxArray_})) {
+    for (auto& run :
+         groupedPaths(runPathArray_, runImageArray_, {&runImageArray_, &runTextBoxArray_})) {
         if (auto picture = drawingPicture(*run))
             run = std::move(picture);
         first.runArray().push_back(std::move(run));

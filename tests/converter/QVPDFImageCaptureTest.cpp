@@ -135,6 +135,89 @@ TEST(QVPDFImageCaptureTest, MirroredImagesArePlacedUnmirroredWithMirroredPixels)
     EXPECT_EQ(derived.size(), 1u);
 }
 
+// Asked to, an image turned by quarter turns (on a turned page, or by its
+// own transform, mirrored or not) is placed upright over the same box with
+// its pixels turned: each point of the box shows the pixel the page shows there.
+TEST(QVPDFImageCaptureTest, QuarterTurnedImagesArePlacedUprightWithTurnedPixels) {
+    const std::string folder = fixtures::makeTestFolder("image-capture-turn");
+    // 40 x 20 pixels, each with its own colour: red counts columns, green rows.
+    platform::RasterImage image =
+        platform::RasterImage::make(40, 20, platform::RasterImage::Format::RGB);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            uint8_t* p = image.row(y) + x * 3;
+            p[0] = static_cast<uint8_t>(x * 6), p[1] = static_cast<uint8_t>(y * 12), p[2] = 99;
+        }
+    const std::string source = folder + "/IMG_grid.png";
+    ASSERT_TRUE(QVPDF_WriteImageToURL(&image, source, platform::ImageFileType::PNG, {72, 72}, 1));
+    struct Case {
+        const char* name;
+        AffineTransform ctm;
+        int pageRotate;
+        bool upright; // placed upright from a copy
+    };
+    const Case cases[] = {
+        {"page turned 90", {200, 0, 0, 100, 100, 100}, 90, true},
+        {"page turned 180", {200, 0, 0, 100, 100, 100}, 180, true},
+        {"page turned 270", {200, 0, 0, 100, 100, 100}, 270, true},
+        {"image turned a quarter", {0, 200, -100, 0, 300, 100}, 0, true},
+        {"mirrored and turned", {0, 200, 100, 0, 300, 100}, 270, true},
+        {"upright on an upright page", {200, 0, 0, 100, 100, 100}, 0, false},
+        // Not a quarter turn: stays turned.
+        {"turned 30 degrees",
+         AffineTransform{200, 0, 0, 100, 0, 0}
+             .concat(AffineTransform::makeRotation(M_PI / 6))
+             .concat(AffineTransform::makeTranslation(300, 300)),
+         0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AffineTransform pageT = QVPDF_PageDisplayTransform(c.pageRotate, kPage.size);
+        const Rect page = c.pageRotate % 180 ? Rect{{0, 0}, {792, 612}} : kPage;
+        QVPDFRenderState state;
+        state.setCtm(c.ctm);
+        const auto asDrawn = QVPDFImageCapture::placementWithTransform(c.ctm.concat(pageT), 1);
+        QVPDFDerivedImageFiles derived;
+        const auto plain = QVPDFImageCapture::captureImage(source, state, pageT, page, &derived);
+        const auto placed =
+            QVPDFImageCapture::captureImage(source, state, pageT, page, &derived, false, true);
+        ASSERT_TRUE(plain && placed);
+        if (!c.upright) {
+            EXPECT_EQ(placed->mediaPath, plain->mediaPath);
+            EXPECT_EQ(placed->rotation, plain->rotation);
+            continue;
+        }
+        EXPECT_NE(asDrawn.rotation, 0);
+        EXPECT_NE(plain->rotation, 0); // not asked: the turn stays an attribute
+        EXPECT_NE(placed->mediaPath, source);
+        EXPECT_EQ(placed->imageTitle, "IMG_grid.png");
+        EXPECT_EQ(placed->rotation, 0);
+        EXPECT_FALSE(placed->flipY);
+        const Rect box = asDrawn.coveredRect();
+        EXPECT_NEAR(placed->displayX, box.origin.x, 1e-6);
+        EXPECT_NEAR(placed->displayY, box.origin.y, 1e-6);
+        EXPECT_NEAR(placed->displayWidth, box.size.width, 1e-6);
+        EXPECT_NEAR(placed->displayHeight, box.size.height, 1e-6);
+        const auto turned = QVPDFUtilities::cgImageWithContentsOfFile(placed->mediaPath);
+        ASSERT_TRUE(turned);
+        EXPECT_EQ(turned->width * turned->height, 800);
+        // Every pixel of the copy is the source pixel the page shows there.
+        const AffineTransform back = c.ctm.concat(pageT).invert();
+        int wrong = 0;
+        for (int v = 0; v < turned->height; ++v)
+            for (int u = 0; u < turned->width; ++u) {
+                const platform::Point unit =
+                    back.apply({box.minX() + (u + 0.5) / turned->width * box.size.width,
+                                box.minY() + (v + 0.5) / turned->height * box.size.height});
+                const int x = static_cast<int>(std::floor(unit.x * 40));
+                const int y = static_cast<int>(std::floor((1 - unit.y) * 20));
+                const uint8_t* p = turned->row(v) + u * turned->channels();
+                wrong += p[0] != x * 6 || p[1] != y * 12;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(QVPDFImageCaptureTest, ClipsCutHideOrLeaveTheImage) {
     const std::string folder = fixtures::makeTestFolder("image-capture-clip");
     const std::string source = writeImage(folder);
@@ -198,6 +281,53 @@ TEST(QVPDFImageCaptureTest, ClipsCutHideOrLeaveTheImage) {
         EXPECT_EQ(seen.blue > 0, c.blue);
         // One pixel per point at least (the image has 0.2 per point).
         EXPECT_GE(cut->width, static_cast<int>(c.box.size.width));
+    }
+}
+
+// A clip whose box holds the image cuts it all the same when it is not a
+// rectangle: a chart's bar drawn as a white picture through the bar's thin
+// outline shows the outline alone (the whole picture hid the bar). A clip of
+// another shape that lets the whole image through leaves it as it is.
+TEST(QVPDFImageCaptureTest, OnlyARectangularClipIsJudgedByItsBox) {
+    const std::string folder = fixtures::makeTestFolder("image-capture-shapes");
+    const std::string source = writeImage(folder);
+    const AffineTransform ctm{200, 0, 0, 100, 100, 100};
+    // A frame a point wide just inside the image's edges, even-odd.
+    platform::Path ring;
+    ring.addRect({{100.4, 100.4}, {199.2, 99.2}});
+    ring.addRect({{101.4, 101.4}, {197.2, 97.2}});
+    // A circle well around the image.
+    platform::Path circle;
+    const double cx = 200, cy = 150, r = 200, k = 0.5523 * r;
+    circle.moveTo({cx + r, cy});
+    circle.curveTo({cx + r, cy + k}, {cx + k, cy + r}, {cx, cy + r});
+    circle.curveTo({cx - k, cy + r}, {cx - r, cy + k}, {cx - r, cy});
+    circle.curveTo({cx - r, cy - k}, {cx - k, cy - r}, {cx, cy - r});
+    circle.curveTo({cx + k, cy - r}, {cx + r, cy - k}, {cx + r, cy});
+    circle.closeSubpath();
+    for (const bool framed : {true, false}) {
+        SCOPED_TRACE(framed ? "thin frame" : "wide circle");
+        QVPDFRenderState state;
+        state.setCtm(ctm);
+        state.setClipBezierPaths(
+            {{*QVPDFCGPathUtilities::NSArrayWithCGPath(framed ? ring : circle), framed}});
+        const auto placed =
+            QVPDFImageCapture::captureImage(source, state, pageTransform(), kPage, nullptr);
+        ASSERT_TRUE(placed);
+        if (!framed) {
+            EXPECT_FALSE(placed->clipped);
+            EXPECT_EQ(placed->mediaPath, source);
+            continue;
+        }
+        ASSERT_TRUE(placed->clipped);
+        const auto cut = QVPDFUtilities::cgImageWithContentsOfFile(placed->mediaPath);
+        ASSERT_TRUE(cut);
+        const Colours seen = colours(*cut);
+        // The frame shows the image's colours, the inside nothing.
+        EXPECT_GT(seen.red + seen.blue, 0);
+        EXPECT_GT(seen.transparent, 10 * (seen.red + seen.blue + seen.other));
+        const platform::RasterImage rgba = cut->converted(platform::RasterImage::Format::RGBA);
+        EXPECT_EQ(rgba.row(rgba.height / 2)[(rgba.width / 2) * 4 + 3], 0);
     }
 }
 

@@ -613,3 +613,144 @@ TEST_F(QVDocxFloatingTest, ADrawingOfThousandsOfPathsIsOnePicture) {
 }
 
 } // namespace
+
+namespace {
+
+// A scan on a page turned by quarter turns, with its invisible text layer:
+// the picture is written upright over the page, its pixels turned, since a
+// reader may leave a turned VML picture out.
+TEST_F(QVDocxFloatingTest, AScanOnATurnedPageIsAnUprightPicture) {
+    for (int rotate : {90, 180, 270}) {
+        SCOPED_TRACE(rotate);
+        fixtures::PdfBuilder b;
+        const std::string f1 = b.addStandardFont("Helvetica");
+        auto image = platform::RasterImage::make(6, 8, platform::RasterImage::Format::RGB);
+        for (size_t k = 0; k < image.pixels.size(); ++k)
+            image.pixels[k] = static_cast<uint8_t>(k * 5);
+        const std::string im = b.addStream("<< /Type /XObject /Subtype /Image /Width 6 /Height 8 "
+                                           "/ColorSpace /DeviceRGB /BitsPerComponent 8 >>",
+                                           std::string(image.pixels.begin(), image.pixels.end()));
+        fixtures::PageSpec spec;
+        spec.rotate = rotate;
+        spec.content = "q 612 0 0 792 0 0 cm /Im1 Do Q "
+                       "BT 3 Tr /F1 12 Tf 72 700 Td (The text layer of the scan) Tj ET";
+        spec.resources = "<< /Font << /F1 " + f1 + " >> /XObject << /Im1 " + im + " >> >>";
+        b.addPage(spec);
+        const pugi::xml_node body =
+            document(convert(b.writeTo(folder_ + "/turned" + std::to_string(rotate) + ".pdf")));
+        const auto pictures = all(body, "v:imagedata");
+        ASSERT_EQ(pictures.size(), 1u);
+        auto style = styleOf(pictures[0].parent());
+        EXPECT_EQ(style.count("rotation"), 0u);
+        EXPECT_EQ(style.count("flip"), 0u);
+        const bool across = rotate == 180;
+        EXPECT_EQ(style["margin-left"], "0.00pt");
+        EXPECT_EQ(style["margin-top"], "0.00pt");
+        EXPECT_EQ(style["width"], across ? "612.00pt" : "792.00pt");
+        EXPECT_EQ(style["height"], across ? "792.00pt" : "612.00pt");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A shape paints all of its path: a path the page's clip or the page's edge
+// cuts is written as far as they let it show, its fill and its stroke apart
+// (the fill's cut edges are no lines of the page), and one the clip hides
+// not at all. A drawing program's white frame with a hole, painted through a
+// clip, otherwise whitened the charts beside it.
+TEST_F(QVDocxFloatingTest, PathsAreCutToWhatTheClipAndThePageShow) {
+    struct Shape {
+        double left, top, width, height;
+        bool filled, stroked;
+        size_t subpaths;
+    };
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<Shape> shapes;
+    };
+    const Case cases[] = {
+        {"even-odd frame through a clip",
+         "q 100 100 200 100 re W n 1 g 50 50 400 400 re 110 110 180 80 re f* Q",
+         {{100, 592, 200, 100, true, false, 2}}},
+        {"filled and stroked past the left edge",
+         "0 0 1 RG 0.9 g -50 100 100 100 re B",
+         {{0, 592, 50, 100, true, false, 1}, {0, 592, 50, 100, false, true, 1}}},
+        {"curve cut by a clip",
+         "q 0 0 306 792 re W n 0.5 g 206 400 m 206 455 261 500 306 500 c 361 500 406 455 406 400 "
+         "c h f Q",
+         {{206, 292, 100, 100, true, false, 1}}},
+        {"hidden by its clip", "q 0 0 10 10 re W n 0.5 g 100 100 50 50 re f Q", {}},
+        {"inside its clip",
+         "q 0 0 612 792 re W n 0.5 g 100 100 50 50 re f Q",
+         {{100, 642, 50, 50, true, false, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::PdfBuilder b;
+        fixtures::PageSpec spec;
+        spec.content = c.content;
+        b.addPage(spec);
+        const auto shapes =
+            all(document(convert(b.writeTo(folder_ + "/cut" + std::to_string(++count_) + ".pdf"))),
+                "v:shape");
+        ASSERT_EQ(shapes.size(), c.shapes.size());
+        for (size_t k = 0; k < shapes.size(); ++k) {
+            const Shape& want = c.shapes[k];
+            // A shape of its own is placed in points, a member of a group in
+            // the group's twentieths of a point.
+            auto style = styleOf(shapes[k]);
+            const bool member = style.count("margin-left") == 0;
+            auto points = [&](const char* own, const char* inGroup) {
+                return member ? std::stod(style[inGroup]) / 20 : std::stod(style[own]);
+            };
+            EXPECT_NEAR(points("margin-left", "left"), want.left, 0.5);
+            EXPECT_NEAR(points("margin-top", "top"), want.top, 0.5);
+            EXPECT_NEAR(points("width", "width"), want.width, 1.01);
+            EXPECT_NEAR(points("height", "height"), want.height, 1.01);
+            EXPECT_STREQ(shapes[k].attribute("filled").value(), want.filled ? "t" : "f");
+            EXPECT_STREQ(shapes[k].attribute("stroked").value(), want.stroked ? "t" : "f");
+            const std::string path = shapes[k].attribute("path").value();
+            EXPECT_EQ(static_cast<size_t>(std::count(path.begin(), path.end(), 'm')), want.subpaths)
+                << path;
+        }
+    }
+}
+
+// LibreOffice draws a group of shapes behind the text over every picture
+// behind the text that it covers, whatever their stacking orders (a chart
+// with its labels painted over it printed without its bars, under the
+// poster's background). Such paths are written one by one.
+TEST_F(QVDocxFloatingTest, PathsBehindTheTextUnderAPictureAreNoGroup) {
+    const std::string paths = "0.9 g 0 0 612 792 re f 0.8 g 0 0 612 100 re f "
+                              "q 200 0 0 100 100 300 cm /Im1 Do Q ";
+    for (const bool labelled : {true, false}) {
+        SCOPED_TRACE(labelled ? "text over the picture" : "nothing over the picture");
+        const pugi::xml_node body = document(convert(
+            pdf({paths +
+                 (labelled ? "0 g BT /F1 12 Tf 110 320 Td (Label over the picture) Tj ET" : "")})));
+        const auto pictures = all(body, "v:imagedata");
+        ASSERT_EQ(pictures.size(), 1u);
+        const long pictureZ = std::stol(styleOf(pictures[0].parent())["z-index"]);
+        if (!labelled) {
+            // The picture in front: the paths behind it stay one group.
+            EXPECT_GT(pictureZ, 0);
+            EXPECT_EQ(all(body, "v:group").size(), 1u);
+            continue;
+        }
+        EXPECT_LT(pictureZ, 0);
+        EXPECT_EQ(all(body, "v:group").size(), 0u);
+        const auto shapes = all(body, "v:shape");
+        ASSERT_EQ(shapes.size(), 3u);
+        for (pugi::xml_node s : shapes) {
+            if (s.child("v:imagedata"))
+                continue;
+            const long z = std::stol(styleOf(s)["z-index"]);
+            EXPECT_LT(z, pictureZ);
+        }
+    }
+}
+
+} // namespace
