@@ -47,9 +47,14 @@ void QVPDFConentParser::startParser() {
         if (page_->contentBytes > page_->budget.maxContentBytes)
             throw platform::PdfBudgetExceeded(contentBytesMessage(page_->budget));
     }
+    // Sequences this stream leaves open end with it; a page's span is
+    // reported before the page ends.
+    const size_t markedDepth = isPage ? 0 : page_->markedContent.size();
+    markedFloor_ = markedDepth;
     platform::PdfScanner scanner(contentStream_, operatorTable(), this);
     scanner.setOperationBudget(&page_->operations);
     (void)scanner.scan();
+    Operators::closeMarkedContent(*this, markedDepth);
 }
 
 std::string QVPDFConentParser::contentBytesMessage(const QVPDFPageBudget& budget) {
@@ -161,9 +166,9 @@ std::vector<QVPDFConentParser::Operators::Entry> QVPDFConentParser::Operators::e
         {"Tr", O::Tr},
         {"MP", O::none},
         {"DP", O::none},
-        {"BMC", O::none},
-        {"BDC", O::none},
-        {"EMC", O::none},
+        {"BMC", O::BMC},
+        {"BDC", O::BDC},
+        {"EMC", O::EMC},
         {"CS", O::CS},
         {"cs", O::cs},
         {"G", O::G},

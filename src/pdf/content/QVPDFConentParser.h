@@ -129,4 +129,6 @@ private:
     std::optional<platform::PdfObject> inheritedResources_;
     // Stack depth below which a restore of this stream is ignored.
     size_t restoreFloor_ = 1;
+    // Open marked-content sequences below which an EMC of this stream is ignored.
+    size_t markedFloor_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "pdf/content/QVPDFConentParser.h"
 #include "pdf/content/QVPDFExtGStateCollection.h"
 #include "pdf/content/QVPDFPageBudget.h"
+#include "pdf/content/QVPDFRenderState.h"
 #include "pdf/font/QVPDFFont.h"
 #include "pdf/shading/QVPDFShadingPatternCollection.h"
 #include "pdf/xobject/QVPDFXObjectCollection.h"
@@ -43,6 +44,25 @@ struct QVPDFConentParser::PageContext {
     std::map<uint64_t, std::shared_ptr<Collections>> cache;
     /// Inline images met so far on the page; names them "EI-1", "EI-2", ...
     uint64_t inlineImageCount = 0;
+
+    /// A marked-content span with /ActualText whose glyphs are being shown:
+    /// their text is replaced by its text, reported once at its end.
+    struct ActualTextSpan {
+        std::u16string text;
+        /// The state at the span's first glyph; none until one is shown.
+        std::unique_ptr<QVPDFRenderState> first;
+        /// User space to the first glyph's text space.
+        platform::AffineTransform toFirst;
+        /// How far the glyphs reach along the first one's baseline, in its
+        /// text space (its start at 0).
+        double minX = 0, maxX = 0;
+        /// Whether the glyphs' own text was blanks only.
+        bool blankGlyphs = true;
+    };
+    std::optional<ActualTextSpan> actualText;
+    /// The open marked-content sequences (BMC, BDC), page and forms alike:
+    /// whether each opened the /ActualText span.
+    std::vector<bool> markedContent;
 };
 
 struct QVPDFConentParser::Operators {
@@ -69,8 +89,20 @@ struct QVPDFConentParser::Operators {
         return true;
     }
 
-    // Marked content, compatibility sections: nothing.
+    // Compatibility sections, marked points: nothing.
     static void none(platform::PdfScanner&, void*) {}
+
+    // Marked content (QVPDFConentParserMarked.cpp).
+    static void BMC(platform::PdfScanner&, void*);
+    static void BDC(platform::PdfScanner&, void*);
+    static void EMC(platform::PdfScanner&, void*);
+    /// Closes the sequences opened since there were `depth` (a stream that
+    /// ends without closing its own).
+    static void closeMarkedContent(QVPDFConentParser& p, size_t depth);
+    /// Takes a shown piece of text into the open /ActualText span, if any:
+    /// true when it was taken (and must not be reported).
+    static bool takenByActualText(QVPDFConentParser& p, const std::u16string& piece,
+                                  platform::Size advance);
 
     // Text (QVPDFConentParserText.cpp).
     static void showTextString(QVPDFConentParser& p, const std::string& bytes);

@@ -1,0 +1,135 @@
+// Marked content: the sequences BMC/BDC ... EMC are followed so that a span
+// with /ActualText gives the text a reader copies in place of its glyphs'
+// (a flag drawn as two private-use glyphs, a soft hyphen drawn as a blank).
+#include "pdf/content/QVPDFConentParserOperators.h"
+#include "pdf/content/QVPDFTextCharacters.h"
+
+#include <algorithm>
+
+using platform::PdfObject;
+using platform::PdfScanner;
+using O = QVPDFConentParser::Operators;
+
+namespace {
+
+// The replacement text of a span: blanks as spaces, as shown glyphs that
+// decode to them are. A soft hyphen that a span draws as a visible hyphen
+// reads as the hyphen, as such a glyph of a font does; drawn as a blank it
+// stays the invisible sign it is, so the word around it reads whole.
+std::u16string readableActualText(std::u16string text, bool blankGlyphs) {
+    for (char16_t& c : text)
+        if (QVPDF_IsWhitespaceCharacter(c))
+            c = u' ';
+    if (text == u"\u00AD" && !blankGlyphs)
+        return u"-";
+    return text;
+}
+
+} // namespace
+
+void O::BMC(PdfScanner&, void* info) {
+    QVPDFConentParser& p = parser(info);
+    if (p.page_)
+        p.page_->markedContent.push_back(false);
+}
+
+void O::BDC(PdfScanner& s, void* info) {
+    QVPDFConentParser& p = parser(info);
+    if (!p.page_)
+        return;
+    PageContext& page = *p.page_;
+    // The properties: a dictionary, or the name of one in /Properties.
+    PdfObject operand;
+    std::optional<PdfObject> properties;
+    if (s.popObject(operand)) {
+        if (operand.isDictionary())
+            properties = operand;
+        else if (auto name = operand.name(); name && p.resources_)
+            if (auto list = p.resources_->getDictionary("Properties"))
+                properties = list->getDictionary(*name);
+    }
+    // Spans inside a span with /ActualText are part of its glyphs.
+    std::optional<std::string> actual;
+    if (properties && !page.actualText)
+        actual = properties->getString("ActualText");
+    if (actual) {
+        page.actualText.emplace();
+        page.actualText->text = QVPDF_DecodeTextString(*actual);
+    }
+    page.markedContent.push_back(actual.has_value());
+}
+
+void O::EMC(PdfScanner&, void* info) {
+    QVPDFConentParser& p = parser(info);
+    if (p.page_ && p.page_->markedContent.size() > p.markedFloor_)
+        closeMarkedContent(p, p.page_->markedContent.size() - 1);
+}
+
+void O::closeMarkedContent(QVPDFConentParser& p, size_t depth) {
+    if (!p.page_)
+        return;
+    PageContext& page = *p.page_;
+    bool spanEnds = false;
+    while (page.markedContent.size() > depth) {
+        spanEnds = spanEnds || page.markedContent.back();
+        page.markedContent.pop_back();
+    }
+    if (!spanEnds || !page.actualText)
+        return;
+    PageContext::ActualTextSpan span = std::move(*page.actualText);
+    page.actualText.reset();
+    // A span that shows no glyph (the alternative text of a figure), or
+    // whose text is empty (glyphs drawn twice, the copy marked as no text),
+    // reports nothing.
+    if (!span.first || span.text.empty() || !p.delegate_)
+        return;
+    const std::u16string text = readableActualText(std::move(span.text), span.blankGlyphs);
+    // The text stands at the span's first glyph, moved back to the leftmost
+    // one, and spreads over the glyphs' extent; reported from a copy of the
+    // state the first glyph was shown in.
+    span.first->translateTextPosition({span.minX, 0});
+    RenderingStateStack& stack = *p.renderingStateStack();
+    const size_t depthBefore = stack.depth();
+    stack.saveRenderingState(std::move(span.first));
+    struct Pop {
+        RenderingStateStack& stack;
+        size_t depth;
+        ~Pop() {
+            while (stack.depth() > depth)
+                (void)stack.restoreRenderingState();
+        }
+    } pop{stack, depthBefore};
+    p.delegate_->didScanText(p, text, {span.maxX - span.minX, 0});
+}
+
+bool O::takenByActualText(QVPDFConentParser& p, const std::u16string& piece,
+                          platform::Size advance) {
+    if (!p.page_ || !p.page_->actualText)
+        return false;
+    PageContext::ActualTextSpan& span = *p.page_->actualText;
+    const QVPDFRenderState* st = p.currentRenderingState();
+    if (!st)
+        return true;
+    span.blankGlyphs = span.blankGlyphs &&
+                       std::all_of(piece.begin(), piece.end(),
+                                   [](char16_t c) { return QVPDF_IsWhitespaceCharacter(c); });
+    const platform::AffineTransform toUser = st->textMatrix().concat(st->ctm());
+    if (!span.first) {
+        span.first = std::make_unique<QVPDFRenderState>(*st);
+        span.toFirst = toUser.invert();
+        span.minX = std::min(0.0, advance.width);
+        span.maxX = std::max(0.0, advance.width);
+        return true;
+    }
+    // Glyphs on the first one's baseline widen the span; those on another
+    // line (a word broken over two) leave it as it is.
+    const double halfEm = 0.5 * std::fabs(span.first->fontSize());
+    for (const platform::Point end : {platform::Point{0, 0}, platform::Point{advance.width, 0}}) {
+        const platform::Point at = span.toFirst.apply(toUser.apply(end));
+        if (std::isfinite(at.x) && std::fabs(at.y) <= halfEm) {
+            span.minX = std::min(span.minX, at.x);
+            span.maxX = std::max(span.maxX, at.x);
+        }
+    }
+    return true;
+}
