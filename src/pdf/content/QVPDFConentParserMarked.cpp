@@ -12,15 +12,29 @@ using O = QVPDFConentParser::Operators;
 
 namespace {
 
-// The replacement text of a span: blanks as spaces, as shown glyphs that
-// decode to them are. A soft hyphen that a span draws as a visible hyphen
-// reads as the hyphen, as such a glyph of a font does; drawn as a blank it
-// stays the invisible sign it is, so the word around it reads whole.
-std::u16string readableActualText(std::u16string text, bool blankGlyphs) {
+// Whether text shows nothing: blanks and zero-width signs.
+bool isInvisible(const std::u16string& text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) {
+        return QVPDF_IsWhitespaceCharacter(c) || (c >= 0x200B && c <= 0x200F) || c == 0x2060 ||
+               c == 0xFEFF;
+    });
+}
+
+// The text a span reads as: its /ActualText, blanks as spaces as shown
+// glyphs that decode to them are. A soft hyphen that the span draws as a
+// visible hyphen reads as the hyphen, as such a glyph of a font does. Blank
+// glyphs whose /ActualText shows something stay blanks: what the page
+// shows there is a gap. InDesign puts a bullet's text on the blank after
+// the bullet it draws (a reader would read the bullet twice), and its
+// discretionary hyphens on blanks that overlap the text around them.
+std::u16string readableActualText(std::u16string text, const std::u16string& glyphText,
+                                  bool blankGlyphs) {
+    if (blankGlyphs && !isInvisible(text))
+        return glyphText;
     for (char16_t& c : text)
         if (QVPDF_IsWhitespaceCharacter(c))
             c = u' ';
-    if (text == u"\u00AD" && !blankGlyphs)
+    if (text == u"\u00AD")
         return u"-";
     return text;
 }
@@ -83,7 +97,10 @@ void O::closeMarkedContent(QVPDFConentParser& p, size_t depth) {
     // reports nothing.
     if (!span.first || span.text.empty() || !p.delegate_)
         return;
-    const std::u16string text = readableActualText(std::move(span.text), span.blankGlyphs);
+    const std::u16string text =
+        readableActualText(std::move(span.text), span.glyphText, span.blankGlyphs);
+    if (text.empty())
+        return;
     // The text stands at the span's first glyph, moved back to the leftmost
     // one, and spreads over the glyphs' extent; reported from a copy of the
     // state the first glyph was shown in.
@@ -110,6 +127,7 @@ bool O::takenByActualText(QVPDFConentParser& p, const std::u16string& piece,
     const QVPDFRenderState* st = p.currentRenderingState();
     if (!st)
         return true;
+    span.glyphText += piece;
     span.blankGlyphs = span.blankGlyphs &&
                        std::all_of(piece.begin(), piece.end(),
                                    [](char16_t c) { return QVPDF_IsWhitespaceCharacter(c); });

@@ -56,7 +56,8 @@ struct QVPDFConentParser::PageContext {
         /// How far the glyphs reach along the first one's baseline, in its
         /// text space (its start at 0).
         double minX = 0, maxX = 0;
-        /// Whether the glyphs' own text was blanks only.
+        /// The glyphs' own text, and whether it was blanks only.
+        std::u16string glyphText;
         bool blankGlyphs = true;
     };
     std::optional<ActualTextSpan> actualText;
