@@ -1,7 +1,7 @@
 // Where a glyph's text comes from, as the whole conversion writes it: a
 // /ToUnicode that gives control codes yields to the glyph names, a span's
-// /ActualText replaces its glyphs' text (a flag drawn as private-use glyphs),
-// and letters drawn out of
+// /ActualText replaces its glyphs' text (a flag drawn as private-use glyphs,
+// a soft hyphen drawn as a blank inside a word), and letters drawn out of
 // their order along the line read in that order.
 
 #include "fixtures/PackageCheck.h"
@@ -127,10 +127,10 @@ TEST(TextSources, DamagedToUnicodeActualTextAndScrambledLettersReadAsThePageShow
 
     std::string content = "BT /A 14 Tf 72 700 Td " + codes(heading) + " Tj ET BT /B 11 Tf 72 670 Td " +
                           codes(body) + " Tj ET ";
-    // A soft hyphen drawn as a hyphen, its text in /Properties; a flag in
-    // PDFDocEncoding's words and then in UTF-16.
-    content += "BT /H 11 Tf 72 640 Td (Une hypo) Tj /Span /SHY BDC (-) Tj EMC "
-               "(kali\\351mie grave) Tj ET "
+    // A soft hyphen drawn as a blank inside a word, its text in /Properties;
+    // a flag in PDFDocEncoding's words and then in UTF-16.
+    content += "BT /H 11 Tf 72 640 Td (Une hypokali) Tj /Span /SHY BDC ( ) Tj EMC "
+               "(\\351mie grave) Tj ET "
                "BT /H 11 Tf 72 610 Td /Span <</ActualText (\\215France\\216)>> BDC (Paris) Tj EMC "
                "( flag ) Tj ET BT /T 11 Tf 133 610 Td /Span <</ActualText "
                "<FEFFD83CDDEBD83CDDF7>>> BDC <0102> Tj EMC ET ";
@@ -178,7 +178,7 @@ TEST(TextSources, DamagedToUnicodeActualTextAndScrambledLettersReadAsThePageShow
         ASSERT_TRUE(text.ok()) << text.output;
         const std::string& t = text.output;
         for (const std::string& words :
-             {heading, body, std::string("Une hypo-kali\xC3\xA9mie grave"),
+             {heading, body, std::string("Une hypokali\xC3\xA9mie grave"),
               std::string("\xE2\x80\x9C" "France\xE2\x80\x9D"), flag}) {
             EXPECT_NE(t.find(words), std::string::npos) << words << "\n" << t;
         }

@@ -55,6 +55,8 @@ void QVPDFConentParser::startParser() {
     scanner.setOperationBudget(&page_->operations);
     (void)scanner.scan();
     Operators::closeMarkedContent(*this, markedDepth);
+    if (isPage)
+        (void)Operators::settleSoftHyphen(*this, nullptr, {});
 }
 
 std::string QVPDFConentParser::contentBytesMessage(const QVPDFPageBudget& budget) {

@@ -22,21 +22,31 @@ bool isInvisible(const std::u16string& text) {
 
 // The text a span reads as: its /ActualText, blanks as spaces as shown
 // glyphs that decode to them are. A soft hyphen that the span draws as a
-// visible hyphen reads as the hyphen, as such a glyph of a font does. Blank
-// glyphs whose /ActualText shows something stay blanks: what the page
-// shows there is a gap. InDesign puts a bullet's text on the blank after
-// the bullet it draws (a reader would read the bullet twice), and its
-// discretionary hyphens on blanks that overlap the text around them.
-std::u16string readableActualText(std::u16string text, const std::u16string& glyphText,
-                                  bool blankGlyphs) {
-    if (blankGlyphs && !isInvisible(text))
-        return glyphText;
+// visible hyphen reads as the hyphen, as such a glyph of a font does.
+std::u16string readableActualText(std::u16string text) {
     for (char16_t& c : text)
         if (QVPDF_IsWhitespaceCharacter(c))
             c = u' ';
     if (text == u"\u00AD")
         return u"-";
     return text;
+}
+
+// Reports `text` in a copy of `state` pushed for the report.
+void reportIn(QVPDFConentParser& p, std::unique_ptr<QVPDFRenderState> state,
+              const std::u16string& text, platform::Size advance) {
+    RenderingStateStack& stack = *p.renderingStateStack();
+    const size_t depthBefore = stack.depth();
+    stack.saveRenderingState(std::move(state));
+    struct Pop {
+        RenderingStateStack& stack;
+        size_t depth;
+        ~Pop() {
+            while (stack.depth() > depth)
+                (void)stack.restoreRenderingState();
+        }
+    } pop{stack, depthBefore};
+    p.delegate()->didScanText(p, text, advance);
 }
 
 } // namespace
@@ -92,45 +102,86 @@ void O::closeMarkedContent(QVPDFConentParser& p, size_t depth) {
         return;
     PageContext::ActualTextSpan span = std::move(*page.actualText);
     page.actualText.reset();
+    if (!span.first || !p.delegate_)
+        return;
+    // A soft hyphen drawn as a blank: inside a word ("hypokali" "émie") the
+    // word reads whole, elsewhere the blank stays; the next text tells.
+    if (span.blankGlyphs && !span.blankPieces.empty() && !span.text.empty() &&
+        std::all_of(span.text.begin(), span.text.end(), [](char16_t c) { return c == 0xAD; })) {
+        page.softHyphen = std::move(span);
+        return;
+    }
+    // Blank glyphs whose /ActualText shows something stay blanks, reported
+    // as they were shown: what the page shows there is a gap. InDesign puts
+    // a bullet's text on the blank after the bullet it draws (a reader would
+    // read the bullet twice), and its discretionary hyphens on blanks that
+    // overlap the words around them.
+    if (span.blankGlyphs && !isInvisible(span.text)) {
+        for (auto& piece : span.blankPieces)
+            reportIn(p, std::move(piece.state), piece.text, piece.advance);
+        return;
+    }
     // A span that shows no glyph (the alternative text of a figure), or
     // whose text is empty (glyphs drawn twice, the copy marked as no text),
     // reports nothing.
-    if (!span.first || span.text.empty() || !p.delegate_)
-        return;
-    const std::u16string text =
-        readableActualText(std::move(span.text), span.glyphText, span.blankGlyphs);
+    const std::u16string text = readableActualText(std::move(span.text));
     if (text.empty())
         return;
     // The text stands at the span's first glyph, moved back to the leftmost
-    // one, and spreads over the glyphs' extent; reported from a copy of the
-    // state the first glyph was shown in.
+    // one, and spreads over the glyphs' extent.
     span.first->translateTextPosition({span.minX, 0});
-    RenderingStateStack& stack = *p.renderingStateStack();
-    const size_t depthBefore = stack.depth();
-    stack.saveRenderingState(std::move(span.first));
-    struct Pop {
-        RenderingStateStack& stack;
-        size_t depth;
-        ~Pop() {
-            while (stack.depth() > depth)
-                (void)stack.restoreRenderingState();
+    reportIn(p, std::move(span.first), text, {span.maxX - span.minX, 0});
+}
+
+bool O::settleSoftHyphen(QVPDFConentParser& p, const std::u16string* piece,
+                         platform::Size advance) {
+    if (!p.page_ || !p.page_->softHyphen)
+        return false;
+    PageContext::ActualTextSpan span = std::move(*p.page_->softHyphen);
+    p.page_->softHyphen.reset();
+    const QVPDFRenderState* st = p.currentRenderingState();
+    if (piece && st && p.delegate_ && advance.width > 0) {
+        // The piece continues the blank on its baseline, where it ends: it
+        // is reported from where the blank starts, the gap taken into it.
+        const platform::AffineTransform toUser = st->textMatrix().concat(st->ctm());
+        const platform::Point start = span.toFirst.apply(toUser.apply({0, 0}));
+        const double em = std::fabs(span.first->fontSize());
+        if (std::fabs(start.y) <= 0.5 * em && std::fabs(start.x - span.maxX) <= 0.15 * em) {
+            const platform::Point blankStart = toUser.invert().apply(
+                span.toFirst.invert().apply(platform::Point{span.minX, 0}));
+            if (std::isfinite(blankStart.x) && blankStart.x < 0) {
+                auto moved = std::make_unique<QVPDFRenderState>(*st);
+                moved->translateTextPosition({blankStart.x, 0});
+                reportIn(p, std::move(moved), *piece,
+                         {advance.width - blankStart.x, advance.height});
+                return true;
+            }
         }
-    } pop{stack, depthBefore};
-    p.delegate_->didScanText(p, text, {span.maxX - span.minX, 0});
+    }
+    if (p.delegate_)
+        for (auto& blank : span.blankPieces)
+            reportIn(p, std::move(blank.state), blank.text, blank.advance);
+    return false;
 }
 
 bool O::takenByActualText(QVPDFConentParser& p, const std::u16string& piece,
                           platform::Size advance) {
+    if (p.page_ && p.page_->softHyphen &&
+        settleSoftHyphen(p, p.page_->actualText ? nullptr : &piece, advance))
+        return true;
     if (!p.page_ || !p.page_->actualText)
         return false;
     PageContext::ActualTextSpan& span = *p.page_->actualText;
     const QVPDFRenderState* st = p.currentRenderingState();
     if (!st)
         return true;
-    span.glyphText += piece;
     span.blankGlyphs = span.blankGlyphs &&
                        std::all_of(piece.begin(), piece.end(),
                                    [](char16_t c) { return QVPDF_IsWhitespaceCharacter(c); });
+    if (!span.blankGlyphs)
+        span.blankPieces.clear();
+    else
+        span.blankPieces.push_back({piece, advance, std::make_unique<QVPDFRenderState>(*st)});
     const platform::AffineTransform toUser = st->textMatrix().concat(st->ctm());
     if (!span.first) {
         span.first = std::make_unique<QVPDFRenderState>(*st);

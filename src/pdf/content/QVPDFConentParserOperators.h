@@ -56,11 +56,21 @@ struct QVPDFConentParser::PageContext {
         /// How far the glyphs reach along the first one's baseline, in its
         /// text space (its start at 0).
         double minX = 0, maxX = 0;
-        /// The glyphs' own text, and whether it was blanks only.
-        std::u16string glyphText;
+        /// Whether the glyphs' own text was blanks only; while it is, the
+        /// pieces as shown, to be reported as they were when the span's text
+        /// does not replace them.
         bool blankGlyphs = true;
+        struct Piece {
+            std::u16string text;
+            platform::Size advance;
+            std::unique_ptr<QVPDFRenderState> state;
+        };
+        std::vector<Piece> blankPieces;
     };
     std::optional<ActualTextSpan> actualText;
+    /// A finished span of blank glyphs whose text is a soft hyphen, held
+    /// until the next text tells whether it stands inside a word.
+    std::optional<ActualTextSpan> softHyphen;
     /// The open marked-content sequences (BMC, BDC), page and forms alike:
     /// whether each opened the /ActualText span.
     std::vector<bool> markedContent;
@@ -104,6 +114,10 @@ struct QVPDFConentParser::Operators {
     /// true when it was taken (and must not be reported).
     static bool takenByActualText(QVPDFConentParser& p, const std::u16string& piece,
                                   platform::Size advance);
+    /// Settles a held soft hyphen before `piece` (none: the page ends, or
+    /// the piece is another span's): true when the piece was reported.
+    static bool settleSoftHyphen(QVPDFConentParser& p, const std::u16string* piece,
+                                 platform::Size advance);
 
     // Text (QVPDFConentParserText.cpp).
     static void showTextString(QVPDFConentParser& p, const std::string& bytes);
