@@ -182,9 +182,9 @@ TEST(TextSources, DamagedToUnicodeActualTextAndScrambledLettersReadAsThePageShow
               std::string("\xE2\x80\x9C" "France\xE2\x80\x9D"), flag}) {
             EXPECT_NE(t.find(words), std::string::npos) << words << "\n" << t;
         }
-        // The spreadsheet parts cells at word gaps of letters drawn apart;
-        // the other outputs read the line.
-        if (format == "txt" || format == "docx") {
+        // The slide keeps each letter drawn apart in a box of its own where
+        // it stands; the other outputs read the line.
+        if (format != "pptx") {
             EXPECT_NE(t.find(line), std::string::npos) << t;
         }
         EXPECT_EQ(t.find("\xEE\x80\x81"), std::string::npos) << "private-use text\n" << t;
