@@ -620,9 +620,23 @@ bool QVExcelPDFExporter::joinsEarlierRun(std::vector<std::shared_ptr<QVExcelRunT
         g.xRight = later.ctmInfo().xRight;
         earlier.setCtmInfo(g);
     };
+    // Only runs of the other pass, on the same baseline and away from the
+    // two, may stand between: a script raised or lowered after a word (its
+    // "+" before the full stop that follows) keeps the word closed.
+    auto apart = [&](size_t i) {
+        const QVPDF_CTMInfo& a = runs[i]->ctmInfo();
+        const QVPDF_CTMInfo& b = run->ctmInfo();
+        for (size_t k = i + 1; k < runs.size(); ++k) {
+            const QVPDF_CTMInfo& g = runs[k]->ctmInfo();
+            if (!(std::fabs(g.yBase - a.yBase) < kJoinTolerance) ||
+                (g.xRight > a.xLeft && g.xLeft < b.xRight))
+                return false;
+        }
+        return true;
+    };
     for (size_t i = runs.size() - 1; i-- > first;) {
         const int how = continues(*runs[i], *run);
-        if (how == 0)
+        if (how == 0 || !apart(i))
             continue;
         join(*runs[i], *run, how);
         // The grown run may now reach a later run of the other pass: that
