@@ -620,20 +620,32 @@ bool QVExcelPDFExporter::joinsEarlierRun(std::vector<std::shared_ptr<QVExcelRunT
         g.xRight = later.ctmInfo().xRight;
         earlier.setCtmInfo(g);
     };
-    // Only runs of the other pass, on the same baseline and away from the
-    // two, may stand between: a script raised or lowered after a word (its
-    // "+" before the full stop that follows) keeps the word closed.
+    // Only runs of the other pass may stand between: on the same baseline,
+    // neither over the two nor touching them. A script raised or lowered
+    // after a word (its "+" before the full stop that follows) keeps the
+    // word closed, and so do glyphs of one number drawn in a scrambled
+    // order, whose copies (a faked bold) must still find the glyph they
+    // repeat.
     auto apart = [&](size_t i) {
         const QVPDF_CTMInfo& a = runs[i]->ctmInfo();
         const QVPDF_CTMInfo& b = run->ctmInfo();
         for (size_t k = i + 1; k < runs.size(); ++k) {
             const QVPDF_CTMInfo& g = runs[k]->ctmInfo();
             if (!(std::fabs(g.yBase - a.yBase) < kJoinTolerance) ||
-                (g.xRight > a.xLeft && g.xLeft < b.xRight))
+                (g.xRight > a.xLeft - kJoinTolerance && g.xLeft < b.xRight + kJoinTolerance))
                 return false;
         }
         return true;
     };
+    // Glyphs that overlap one drawn before (a faked bold's copy, an accent)
+    // keep the order they were drawn in; the overprint rule sees them last.
+    const QVPDF_CTMInfo& b = run->ctmInfo();
+    for (size_t k = first; k < runs.size(); ++k) {
+        const QVPDF_CTMInfo& g = runs[k]->ctmInfo();
+        if (std::fabs(g.yBase - b.yBase) < kJoinTolerance &&
+            std::min(g.xRight, b.xRight) - std::max(g.xLeft, b.xLeft) > kJoinTolerance)
+            return false;
+    }
     for (size_t i = runs.size() - 1; i-- > first;) {
         const int how = continues(*runs[i], *run);
         if (how == 0 || !apart(i))

@@ -100,13 +100,15 @@ TEST(TextSources, DamagedToUnicodeActualTextAndScrambledLettersReadAsThePageShow
     const std::string descriptor = b.addObject(
         "<< /Type /FontDescriptor /FontName /ABCDEF+NimbusSans-Regular /Flags 4 /FontBBox "
         "[-200 -300 1000 1000] /ItalicAngle 0 /Ascent 720 /Descent -210 /CapHeight 700 /StemV 80 "
-        "/FontFile3 " + program + " >>");
+        "/FontFile3 " +
+        program + " >>");
     auto subset = [&](const std::string& map) {
         return b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+NimbusSans-Regular "
-                           "/Encoding << /Type /Encoding /Differences " + differences +
-                           " >> /FirstChar 1 /LastChar " + std::to_string(glyphs.size()) +
-                           " /Widths [" + widths + "] /FontDescriptor " + descriptor +
-                           " /ToUnicode " + b.addStream("", cmap(map, glyphs.size())) + " >>");
+                           "/Encoding << /Type /Encoding /Differences " +
+                           differences + " >> /FirstChar 1 /LastChar " +
+                           std::to_string(glyphs.size()) + " /Widths [" + widths +
+                           "] /FontDescriptor " + descriptor + " /ToUnicode " +
+                           b.addStream("", cmap(map, glyphs.size())) + " >>");
     };
     auto codes = [&](const std::string& s) {
         std::string hex = "<";
@@ -121,12 +123,15 @@ TEST(TextSources, DamagedToUnicodeActualTextAndScrambledLettersReadAsThePageShow
     const std::string square = b.addStream("", "1000 0 0 -200 1000 800 d1 0 -200 1000 1000 re f");
     const std::string flagFont = b.addObject(
         "<< /Type /Font /Subtype /Type3 /FontBBox [0 -200 1000 800] /FontMatrix [0.001 0 0 0.001 "
-        "0 0] /CharProcs << /a " + square + " /b " + square + " >> /Encoding << /Type /Encoding "
+        "0 0] /CharProcs << /a " +
+        square + " /b " + square +
+        " >> /Encoding << /Type /Encoding "
         "/Differences [1 /a /b] >> /FirstChar 1 /LastChar 2 /Widths [1000 1000] /Resources << >> "
-        "/ToUnicode " + b.addStream("", cmap("<01> <E001>\n<02> <E002>\n", 2)) + " >>");
+        "/ToUnicode " +
+        b.addStream("", cmap("<01> <E001>\n<02> <E002>\n", 2)) + " >>");
 
-    std::string content = "BT /A 14 Tf 72 700 Td " + codes(heading) + " Tj ET BT /B 11 Tf 72 670 Td " +
-                          codes(body) + " Tj ET ";
+    std::string content = "BT /A 14 Tf 72 700 Td " + codes(heading) +
+                          " Tj ET BT /B 11 Tf 72 670 Td " + codes(body) + " Tj ET ";
     // A soft hyphen drawn as a blank inside a word, its text in /Properties;
     // a flag in PDFDocEncoding's words and then in UTF-16.
     content += "BT /H 11 Tf 72 640 Td (Une hypokali) Tj /Span /SHY BDC ( ) Tj EMC "
@@ -179,7 +184,9 @@ TEST(TextSources, DamagedToUnicodeActualTextAndScrambledLettersReadAsThePageShow
         const std::string& t = text.output;
         for (const std::string& words :
              {heading, body, std::string("Une hypokali\xC3\xA9mie grave"),
-              std::string("\xE2\x80\x9C" "France\xE2\x80\x9D"), flag}) {
+              std::string("\xE2\x80\x9C"
+                          "France\xE2\x80\x9D"),
+              flag}) {
             EXPECT_NE(t.find(words), std::string::npos) << words << "\n" << t;
         }
         // The slide keeps each letter drawn apart in a box of its own where

@@ -147,8 +147,8 @@ bool O::settleSoftHyphen(QVPDFConentParser& p, const std::u16string* piece,
         const platform::Point start = span.toFirst.apply(toUser.apply({0, 0}));
         const double em = std::fabs(span.first->fontSize());
         if (std::fabs(start.y) <= 0.5 * em && std::fabs(start.x - span.maxX) <= 0.15 * em) {
-            const platform::Point blankStart = toUser.invert().apply(
-                span.toFirst.invert().apply(platform::Point{span.minX, 0}));
+            const platform::Point blankStart =
+                toUser.invert().apply(span.toFirst.invert().apply(platform::Point{span.minX, 0}));
             if (std::isfinite(blankStart.x) && blankStart.x < 0) {
                 auto moved = std::make_unique<QVPDFRenderState>(*st);
                 moved->translateTextPosition({blankStart.x, 0});
@@ -175,9 +175,9 @@ bool O::takenByActualText(QVPDFConentParser& p, const std::u16string& piece,
     const QVPDFRenderState* st = p.currentRenderingState();
     if (!st)
         return true;
-    span.blankGlyphs = span.blankGlyphs &&
-                       std::all_of(piece.begin(), piece.end(),
-                                   [](char16_t c) { return QVPDF_IsWhitespaceCharacter(c); });
+    span.blankGlyphs = span.blankGlyphs && std::all_of(piece.begin(), piece.end(), [](char16_t c) {
+                           return QVPDF_IsWhitespaceCharacter(c);
+                       });
     if (!span.blankGlyphs)
         span.blankPieces.clear();
     else

@@ -798,8 +798,8 @@ TEST(QVPDFConentParser, ActualTextReplacesTheTextOfItsGlyphs) {
         return std::string("<< /Properties << /MC0 << /ActualText <FEFF00AD> >> >> >>");
     };
     auto at = [](const std::string& text, double adv, double x, double y = 0) {
-        return "text " + text + " adv " + harness::num(adv) + ",0 tm [1 0 0 1 " +
-               harness::num(x) + " " + harness::num(y) + "]" + kId;
+        return "text " + text + " adv " + harness::num(adv) + ",0 tm [1 0 0 1 " + harness::num(x) +
+               " " + harness::num(y) + "]" + kId;
     };
     const struct {
         const char* name;
@@ -812,21 +812,26 @@ TEST(QVPDFConentParser, ActualTextReplacesTheTextOfItsGlyphs) {
         {"several strings and an adjustment make one report",
          "BT /Span <</ActualText (fi)>> BDC [(x) -500 (y)] TJ (z) Tj EMC ET",
          {at("fi", 20, 0)}},
-        {"PDFDocEncoding", "BT /Span <</ActualText (\\215q\\216)>> BDC (x) Tj EMC ET",
+        {"PDFDocEncoding",
+         "BT /Span <</ActualText (\\215q\\216)>> BDC (x) Tj EMC ET",
          {at("\xE2\x80\x9Cq\xE2\x80\x9D", 5, 0)}},
         {"a soft hyphen drawn as a blank inside a word (named in /Properties) joins it",
-         "BT (a) Tj /Span /MC0 BDC ( ) Tj EMC (b) Tj ET", {at("a", 5, 0), at("b", 10, 5)}},
+         "BT (a) Tj /Span /MC0 BDC ( ) Tj EMC (b) Tj ET",
+         {at("a", 5, 0), at("b", 10, 5)}},
         {"... and stays a blank at the line's end, under the next text or at the page's end",
          "BT (a) Tj /Span /MC0 BDC ( ) Tj EMC 0 -20 Td (b) Tj ET BT (c) Tj /Span /MC0 BDC ( ) "
          "Tj EMC ET BT 7 0 Td (d) Tj /Span /MC0 BDC ( ) Tj EMC ET",
          {at("a", 5, 0), at(" ", 5, 5), at("b", 5, 0, -20), at("c", 5, 0), at(" ", 5, 5),
           at("d", 5, 7), at(" ", 5, 12)}},
         {"a soft hyphen drawn as a hyphen reads as the hyphen",
-         "BT /Span <</ActualText <FEFF00AD>>> BDC (-) Tj EMC ET", {at("-", 5, 0)}},
-        {"blanks read as spaces", "BT /Span <</ActualText <FEFF0009>>> BDC ( ) Tj EMC ET",
+         "BT /Span <</ActualText <FEFF00AD>>> BDC (-) Tj EMC ET",
+         {at("-", 5, 0)}},
+        {"blanks read as spaces",
+         "BT /Span <</ActualText <FEFF0009>>> BDC ( ) Tj EMC ET",
          {at(" ", 5, 0)}},
         {"blank glyphs stay blanks under visible text (a bullet drawn beside them)",
-         "BT /Span <</ActualText <FEFF00A2>>> BDC ( ) Tj EMC ET", {at(" ", 5, 0)}},
+         "BT /Span <</ActualText <FEFF00A2>>> BDC ( ) Tj EMC ET",
+         {at(" ", 5, 0)}},
         {"empty text: the glyphs read as nothing but keep their room",
          "BT (a) Tj /Span <</ActualText ()>> BDC (a) Tj EMC (b) Tj ET",
          {at("a", 5, 0), at("b", 5, 10)}},
