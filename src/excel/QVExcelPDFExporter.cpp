@@ -571,100 +571,11 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
             }
         }
     }
-    if (joinsEarlierRun(runs, run, wordSpace))
-        return;
     if (runs.size() >= kMaxRunsPerPage)
         throw platform::PdfBudgetExceeded("The page has more than " +
                                           std::to_string(kMaxRunsPerPage) + " text runs.");
     isRunBeforeLastClosed_ = closed;
     runs.push_back(run);
-}
-
-bool QVExcelPDFExporter::joinsEarlierRun(std::vector<std::shared_ptr<QVExcelRunText>>& runs,
-                                         const std::shared_ptr<QVExcelRunText>& run,
-                                         double wordSpace) {
-    if (runs.size() < 2)
-        return false;
-    const size_t first =
-        runs.size() > kOverprintWindow + 1 ? runs.size() - 1 - kOverprintWindow : 0;
-    // How `later` goes on from `earlier`: 0 no, 1 touching, 2 a word space on
-    // with nothing of the window drawn in the gap.
-    auto continues = [&](const QVExcelRunText& earlier, const QVExcelRunText& later) {
-        const QVPDF_CTMInfo& a = earlier.ctmInfo();
-        const QVPDF_CTMInfo& b = later.ctmInfo();
-        if (!(std::fabs(b.yBase - a.yBase) < kJoinTolerance) ||
-            !earlier.rPr().isEqualToRPr(later.rPr()))
-            return 0;
-        const double gap = b.xLeft - a.xRight;
-        if (std::fabs(gap) < kJoinTolerance)
-            return 1;
-        if (!(gap >= kJoinTolerance && gap - wordSpace < kJoinTolerance) ||
-            isNumberPair(earlier, later))
-            return 0;
-        for (size_t k = first; k < runs.size(); ++k) {
-            const QVPDF_CTMInfo& g = runs[k]->ctmInfo();
-            const double middle = 0.5 * (g.xLeft + g.xRight);
-            if (std::fabs(g.yBase - b.yBase) < kJoinTolerance && middle > a.xRight &&
-                middle < b.xLeft)
-                return 0;
-        }
-        return 2;
-    };
-    auto join = [&](QVExcelRunText& earlier, const QVExcelRunText& later, int how) {
-        if (how == 2 && !(!earlier.text().empty() && earlier.text().back() == u' ') &&
-            !(!later.text().empty() && later.text().front() == u' '))
-            earlier.appendText(u" ");
-        earlier.appendText(later.text());
-        earlier.setTextWidth(earlier.textWidth() + later.textWidth() + (how == 2 ? wordSpace : 0));
-        QVPDF_CTMInfo g = earlier.ctmInfo();
-        g.xRight = later.ctmInfo().xRight;
-        earlier.setCtmInfo(g);
-    };
-    // Only runs of the other pass may stand between: on the same baseline,
-    // neither over the two nor touching them. A script raised or lowered
-    // after a word (its "+" before the full stop that follows) keeps the
-    // word closed, and so do glyphs of one number drawn in a scrambled
-    // order, whose copies (a faked bold) must still find the glyph they
-    // repeat.
-    auto apart = [&](size_t i) {
-        const QVPDF_CTMInfo& a = runs[i]->ctmInfo();
-        const QVPDF_CTMInfo& b = run->ctmInfo();
-        for (size_t k = i + 1; k < runs.size(); ++k) {
-            const QVPDF_CTMInfo& g = runs[k]->ctmInfo();
-            if (!(std::fabs(g.yBase - a.yBase) < kJoinTolerance) ||
-                (g.xRight > a.xLeft - kJoinTolerance && g.xLeft < b.xRight + kJoinTolerance))
-                return false;
-        }
-        return true;
-    };
-    // Glyphs that overlap one drawn before (a faked bold's copy, an accent)
-    // keep the order they were drawn in; the overprint rule sees them last.
-    const QVPDF_CTMInfo& b = run->ctmInfo();
-    for (size_t k = first; k < runs.size(); ++k) {
-        const QVPDF_CTMInfo& g = runs[k]->ctmInfo();
-        if (std::fabs(g.yBase - b.yBase) < kJoinTolerance &&
-            std::min(g.xRight, b.xRight) - std::max(g.xLeft, b.xLeft) > kJoinTolerance)
-            return false;
-    }
-    for (size_t i = runs.size() - 1; i-- > first;) {
-        const int how = continues(*runs[i], *run);
-        if (how == 0 || !apart(i))
-            continue;
-        join(*runs[i], *run, how);
-        // The grown run may now reach a later run of the other pass: that
-        // one takes it in front, and keeps its place as the last run.
-        for (size_t j = i + 1; j < runs.size(); ++j) {
-            const int reach = continues(*runs[i], *runs[j]);
-            if (reach == 0)
-                continue;
-            join(*runs[i], *runs[j], reach);
-            runs[j] = std::move(runs[i]);
-            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
-        }
-        return true;
-    }
-    return false;
 }
 
 bool QVExcelPDFExporter::isInitialLetter(const QVExcelRunText& letter, const QVExcelRunText& word) {

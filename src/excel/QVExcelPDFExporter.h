@@ -156,13 +156,6 @@ private:
     /// after it, on a line that lies within the letter's height.
     static bool isInitialLetter(const QVExcelRunText& letter, const QVExcelRunText& word);
     static constexpr double kInitialLetterScale = 2.0;
-    /// Letters drawn out of their order along the line (a form filled in by
-    /// two interleaved passes): `run`, which joins no run just before it,
-    /// joins one of the few runs before the last whose end it continues (on
-    /// its line, with its properties, touching or a word space on), and a
-    /// run that the grown run then reaches joins it too. True when joined.
-    static bool joinsEarlierRun(std::vector<std::shared_ptr<QVExcelRunText>>& runs,
-                                const std::shared_ptr<QVExcelRunText>& run, double wordSpace);
     /// Runs before the last one that an overprint is looked for among.
     static constexpr size_t kOverprintWindow = 8;
     void collectFills(const platform::Path& displayPath);
