@@ -248,6 +248,28 @@ std::u16string QVPDFCharCodeToUnicode::textForCode(uint32_t code) const {
     return out;
 }
 
+namespace {
+bool isUntrustedUnit(uint32_t unit) {
+    if (unit < 0x20)
+        return unit != 0x09 && unit != 0x0A && unit != 0x0D;
+    return (unit >= 0x7F && unit <= 0x9F) || unit == 0xFFFD;
+}
+} // namespace
+
+bool QVPDFCharCodeToUnicode::isUntrustedText(const uint32_t* u, int n) {
+    for (int i = 0; i < n; ++i)
+        if (isUntrustedUnit(u[i]))
+            return true;
+    return false;
+}
+
+bool QVPDFCharCodeToUnicode::isUntrustedText(std::u16string_view text) {
+    for (char16_t c : text)
+        if (isUntrustedUnit(c))
+            return true;
+    return false;
+}
+
 bool QVPDFCharCodeToUnicode::mapsToNothing(uint32_t code) const {
     return silentCodes_.count(code) > 0;
 }

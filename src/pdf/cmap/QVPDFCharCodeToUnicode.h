@@ -45,6 +45,13 @@ public:
     /// Whether the map gives the code no text on purpose (an empty
     /// destination "<>"): no other source may give it text either.
     bool mapsToNothing(uint32_t code) const;
+    /// Whether a mapping's text is one no font means: a control character
+    /// (C0 other than tab, line feed and carriage return; DEL; C1) or the
+    /// replacement character U+FFFD. Producers that lost a font's Unicode
+    /// values write such entries (the space as U+0002, letters as C1 codes);
+    /// the code is then decoded the other ways the font offers.
+    static bool isUntrustedText(const uint32_t* u, int n);
+    static bool isUntrustedText(std::u16string_view text);
     /// The lowest code whose text is the single unit U+0020, or 0 when none is.
     uint32_t spaceCIDCode() const;
     const std::string& tag() const { return tag_; }

@@ -50,9 +50,16 @@ void QVPDFConentParser::startParser() {
     const bool annotations = isPage && annotations_;
     if (annotations)
         drawAnnotationAppearances(true);
+    // Sequences this stream leaves open end with it; a page's span is
+    // reported before the page ends.
+    const size_t markedDepth = isPage ? 0 : page_->markedContent.size();
+    markedFloor_ = markedDepth;
     platform::PdfScanner scanner(contentStream_, operatorTable(), this);
     scanner.setOperationBudget(&page_->operations);
     (void)scanner.scan();
+    Operators::closeMarkedContent(*this, markedDepth);
+    if (isPage)
+        (void)Operators::settleSoftHyphen(*this, nullptr, {});
     if (annotations)
         drawAnnotationAppearances(false);
 }
@@ -166,9 +173,9 @@ std::vector<QVPDFConentParser::Operators::Entry> QVPDFConentParser::Operators::e
         {"Tr", O::Tr},
         {"MP", O::none},
         {"DP", O::none},
-        {"BMC", O::none},
-        {"BDC", O::none},
-        {"EMC", O::none},
+        {"BMC", O::BMC},
+        {"BDC", O::BDC},
+        {"EMC", O::EMC},
         {"CS", O::CS},
         {"cs", O::cs},
         {"G", O::G},

@@ -151,4 +151,6 @@ private:
     /// The printed annotations' appearances: the highlights (`beneath`) or
     /// all others.
     void drawAnnotationAppearances(bool beneath);
+    // Open marked-content sequences below which an EMC of this stream is ignored.
+    size_t markedFloor_ = 0;
 };

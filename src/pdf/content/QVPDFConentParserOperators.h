@@ -7,6 +7,7 @@
 #include "pdf/content/QVPDFConentParser.h"
 #include "pdf/content/QVPDFExtGStateCollection.h"
 #include "pdf/content/QVPDFPageBudget.h"
+#include "pdf/content/QVPDFRenderState.h"
 #include "pdf/font/QVPDFFont.h"
 #include "pdf/shading/QVPDFShadingPatternCollection.h"
 #include "pdf/xobject/QVPDFXObjectCollection.h"
@@ -45,6 +46,36 @@ struct QVPDFConentParser::PageContext {
     uint64_t inlineImageCount = 0;
     /// An annotation's appearance went beyond the budget: no more are drawn.
     bool annotationsStopped = false;
+
+    /// A marked-content span with /ActualText whose glyphs are being shown:
+    /// their text is replaced by its text, reported once at its end.
+    struct ActualTextSpan {
+        std::u16string text;
+        /// The state at the span's first glyph; none until one is shown.
+        std::unique_ptr<QVPDFRenderState> first;
+        /// User space to the first glyph's text space.
+        platform::AffineTransform toFirst;
+        /// How far the glyphs reach along the first one's baseline, in its
+        /// text space (its start at 0).
+        double minX = 0, maxX = 0;
+        /// Whether the glyphs' own text was blanks only; while it is, the
+        /// pieces as shown, to be reported as they were when the span's text
+        /// does not replace them.
+        bool blankGlyphs = true;
+        struct Piece {
+            std::u16string text;
+            platform::Size advance;
+            std::unique_ptr<QVPDFRenderState> state;
+        };
+        std::vector<Piece> blankPieces;
+    };
+    std::optional<ActualTextSpan> actualText;
+    /// A finished span of blank glyphs whose text is a soft hyphen, held
+    /// until the next text tells whether it stands inside a word.
+    std::optional<ActualTextSpan> softHyphen;
+    /// The open marked-content sequences (BMC, BDC), page and forms alike:
+    /// whether each opened the /ActualText span.
+    std::vector<bool> markedContent;
 };
 
 struct QVPDFConentParser::Operators {
@@ -71,8 +102,24 @@ struct QVPDFConentParser::Operators {
         return true;
     }
 
-    // Marked content, compatibility sections: nothing.
+    // Compatibility sections, marked points: nothing.
     static void none(platform::PdfScanner&, void*) {}
+
+    // Marked content (QVPDFConentParserMarked.cpp).
+    static void BMC(platform::PdfScanner&, void*);
+    static void BDC(platform::PdfScanner&, void*);
+    static void EMC(platform::PdfScanner&, void*);
+    /// Closes the sequences opened since there were `depth` (a stream that
+    /// ends without closing its own).
+    static void closeMarkedContent(QVPDFConentParser& p, size_t depth);
+    /// Takes a shown piece of text into the open /ActualText span, if any:
+    /// true when it was taken (and must not be reported).
+    static bool takenByActualText(QVPDFConentParser& p, const std::u16string& piece,
+                                  platform::Size advance);
+    /// Settles a held soft hyphen before `piece` (none: the page ends, or
+    /// the piece is another span's): true when the piece was reported.
+    static bool settleSoftHyphen(QVPDFConentParser& p, const std::u16string* piece,
+                                 platform::Size advance);
 
     // Text (QVPDFConentParserText.cpp).
     static void showTextString(QVPDFConentParser& p, const std::string& bytes);

@@ -173,7 +173,8 @@ void reportPiece(QVPDFConentParser& p, QVPDFConentParserDelegate* delegate,
             now->translateTextPosition({start - reportedAt, 0});
         reportedAt = start;
     }
-    delegate->didScanText(p, piece, {end - start, height});
+    if (!O::takenByActualText(p, piece, {end - start, height}))
+        delegate->didScanText(p, piece, {end - start, height});
 }
 
 // A stretch of blanks (their spacings included) or of character spacing

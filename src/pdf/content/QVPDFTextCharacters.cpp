@@ -80,6 +80,72 @@ void QVPDF_FixUnicodeSequence(uint32_t* u, int* count) {
     }
 }
 
+std::u16string QVPDF_DecodeTextString(std::string_view bytes) {
+    constexpr char16_t kReplacement = 0xFFFD;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    std::u16string out;
+    if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
+        out.reserve((n - 2) / 2 + 1);
+        for (size_t i = 2; i + 1 < n; i += 2)
+            out.push_back(static_cast<char16_t>((p[i] << 8) | p[i + 1]));
+        if ((n - 2) % 2 != 0)
+            out.push_back(kReplacement);
+        return out;
+    }
+    if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+        for (size_t i = 3; i < n;) {
+            const unsigned char b = p[i];
+            const int more = b < 0x80                ? 0
+                             : b >= 0xF0 && b < 0xF5 ? 3
+                             : b >= 0xE0 && b < 0xF0 ? 2
+                             : b >= 0xC2 && b < 0xE0 ? 1
+                                                     : -1;
+            char32_t c = more == 0 ? b : more == 1 ? b & 0x1F : more == 2 ? b & 0x0F : b & 0x07;
+            bool ok = more >= 0;
+            for (int k = 1; ok && k <= more; ++k) {
+                ok = i + static_cast<size_t>(k) < n && (p[i + k] & 0xC0) == 0x80;
+                c = (c << 6) | (ok ? p[i + k] & 0x3F : 0);
+            }
+            ok = ok && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+            if (!ok) {
+                out.push_back(kReplacement);
+                ++i;
+                continue;
+            }
+            if (c > 0xFFFF) {
+                out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+                out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            } else {
+                out.push_back(static_cast<char16_t>(c));
+            }
+            i += static_cast<size_t>(more) + 1;
+        }
+        return out;
+    }
+    // PDFDocEncoding where it differs from Latin-1: 0x18-0x1F and 0x80-0xA0;
+    // 0x7F, 0x9F and 0xAD are undefined.
+    static constexpr char16_t kLow[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9,
+                                         0x02DD, 0x02DB, 0x02DA, 0x02DC};
+    static constexpr char16_t kHigh[33] = {
+        0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
+        0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
+        0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0xFFFD, 0x20AC};
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b >= 0x18 && b <= 0x1F)
+            out.push_back(kLow[b - 0x18]);
+        else if (b >= 0x80 && b <= 0xA0)
+            out.push_back(kHigh[b - 0x80]);
+        else if (b == 0x7F || b == 0xAD)
+            out.push_back(kReplacement);
+        else
+            out.push_back(static_cast<char16_t>(b));
+    }
+    return out;
+}
+
 std::u16string QVPDF_ExpandLigatures(const std::u16string& text) {
     static constexpr const char16_t* kLetters[] = {u"ff",  u"fi", u"fl", u"ffi",
                                                    u"ffl", u"st", u"st"};

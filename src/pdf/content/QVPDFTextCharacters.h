@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 /// Writes the UTF-8 bytes of `codePoint` (1 to 4 bytes, surrogates not
 /// refused) and returns their number; 0 above U+10FFFF or when the buffer is
@@ -24,6 +25,12 @@ bool QVPDF_IsWhitespaceCharacter(char16_t c);
 /// "acidobasique"). The four units U+0009 U+000D U+0020 U+00A0 become one
 /// U+0020. Other sequences stay.
 void QVPDF_FixUnicodeSequence(uint32_t* units, int* count);
+
+/// A PDF text string (a marked-content span's /ActualText, say) as UTF-16:
+/// UTF-16BE after the byte-order mark FE FF, UTF-8 after EF BB BF, else
+/// PDFDocEncoding. Its undefined bytes and an odd trailing byte of UTF-16
+/// give U+FFFD.
+std::u16string QVPDF_DecodeTextString(std::string_view bytes);
 
 /// Typographic ligatures (U+FB00 to U+FB06) as their letters, so output text
 /// reads and searches as "conflict", not with the single ligature character.

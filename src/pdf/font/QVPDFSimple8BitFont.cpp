@@ -210,25 +210,55 @@ const std::string& QVPDFSimple8BitFont::glyphName(uint8_t code) const {
     return it != differenceNames_.end() ? it->second : baseGlyphNames_[code];
 }
 
+namespace {
+// A Latin-1 sign (U+00A0-U+00BF) that a damaged map gives a letter.
+bool isLatin1Sign(std::u16string_view text) {
+    return text.size() == 1 && text[0] >= 0xA0 && text[0] <= 0xBF;
+}
+} // namespace
+
 void QVPDFSimple8BitFont::setUnicodeTexts() {
     const bool dingbats = isDingbats();
-    for (int c = 0; c < 256; ++c) {
+    // What the encoding's glyph names say a code is: /Differences first,
+    // then the base encoding (the embedded program's own, for a subset).
+    auto namedText = [&](int c) {
         std::u16string text;
-        // ToUnicode wins; /Differences and the base encoding serve the codes it lacks.
-        if (embToUnicodeMap_) {
-            text = embToUnicodeMap_->textForCode(static_cast<uint32_t>(c));
-            if (text.empty() && embToUnicodeMap_->mapsToNothing(static_cast<uint32_t>(c))) {
-                unicode_[c].clear(); // no text on purpose
-                continue;
-            }
-        }
-        if (text.empty() && differences_) {
+        if (differences_) {
             auto it = differences_->find(c);
             if (it != differences_->end())
                 text = it->second;
         }
         if (text.empty() && !baseGlyphNames_[c].empty())
             text = BuiltinFontWidths::unicodeForGlyphName(baseGlyphNames_[c], dingbats);
+        return text;
+    };
+    // A map that gives control characters for glyphs the names tell (the
+    // space as U+0002, letters as C1 codes) was written without the font's
+    // Unicode values: its Latin-1 signs for named letters are as wrong.
+    bool damagedMap = false;
+    if (embToUnicodeMap_)
+        for (int c = 0; c < 256 && !damagedMap; ++c) {
+            const std::u16string mapped = embToUnicodeMap_->textForCode(static_cast<uint32_t>(c));
+            damagedMap = QVPDFCharCodeToUnicode::isUntrustedText(mapped) && !namedText(c).empty();
+        }
+    for (int c = 0; c < 256; ++c) {
+        std::u16string text;
+        // ToUnicode wins; /Differences and the base encoding serve the codes
+        // it lacks or gives text no font means.
+        if (embToUnicodeMap_) {
+            text = embToUnicodeMap_->textForCode(static_cast<uint32_t>(c));
+            if (text.empty() && embToUnicodeMap_->mapsToNothing(static_cast<uint32_t>(c))) {
+                unicode_[c].clear(); // no text on purpose
+                continue;
+            }
+            if (QVPDFCharCodeToUnicode::isUntrustedText(text))
+                text.clear();
+            else if (damagedMap && isLatin1Sign(text))
+                if (std::u16string named = namedText(c); !named.empty())
+                    text = std::move(named);
+        }
+        if (text.empty())
+            text = namedText(c);
         // A printable code without a glyph name stands for its Latin-1 character;
         // control codes give no text.
         if (text.empty() && baseGlyphNames_[c].empty() && differenceNames_.count(c) == 0 &&

@@ -156,6 +156,23 @@ int QVPDFType0Font::getNextChar(const unsigned char* s, int len, uint32_t* code,
         if (embToUnicodeMap_) {
             n = embToUnicodeMap_->mapToUnicode(r.code, u, uSize);
             silent = n == 0 && embToUnicodeMap_->mapsToNothing(r.code);
+            // Control characters are no font's text: the code is read the
+            // other ways (a blank glyph named space reads as a blank) when
+            // the font offers one.
+            if (QVPDFCharCodeToUnicode::isUntrustedText(u, n)) {
+                uint32_t other[16];
+                int m = 0;
+                const int room = std::min(uSize, 16);
+                if (extToUnicodeMap_ && r.cid != 0)
+                    m = dropVariationSelectors(other,
+                                               extToUnicodeMap_->mapToUnicode(r.cid, other, room));
+                if (m == 0)
+                    m = glyphUnicode(r.cid, other, room);
+                if (m > 0 && !QVPDFCharCodeToUnicode::isUntrustedText(other, m)) {
+                    std::copy(other, other + m, u);
+                    n = m;
+                }
+            }
         } else if (identityToUnicode_ && r.nUsed == 2 && r.code != 0 &&
                    !(r.code >= 0xD800 && r.code <= 0xDFFF)) {
             u[0] = r.code;

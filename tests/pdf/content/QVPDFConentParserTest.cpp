@@ -784,3 +784,77 @@ TEST(QVPDFConentParser, FontsFromTheResources) {
         EXPECT_EQ(run(c.content, fonts).events, c.expected);
     }
 }
+
+// A marked-content span with /ActualText (inline, or named in /Properties)
+// gives the text of its glyphs: one report at the first glyph spread over
+// the glyphs on its baseline, once the span ends. The glyphs still advance
+// the text matrix; a span shows nothing without glyphs or with empty text.
+TEST(QVPDFConentParser, ActualTextReplacesTheTextOfItsGlyphs) {
+    auto font = [](QVPDFRenderState& st) {
+        st.setFont(testFont());
+        st.setFontSize(10); // 5 units a glyph
+    };
+    auto properties = [](fixtures::PdfBuilder&) {
+        return std::string("<< /Properties << /MC0 << /ActualText <FEFF00AD> >> >> >>");
+    };
+    auto at = [](const std::string& text, double adv, double x, double y = 0) {
+        return "text " + text + " adv " + harness::num(adv) + ",0 tm [1 0 0 1 " + harness::num(x) +
+               " " + harness::num(y) + "]" + kId;
+    };
+    const struct {
+        const char* name;
+        std::string content;
+        Events expected;
+    } cases[] = {
+        {"UTF-16 with surrogates, between other text",
+         "BT (a) Tj /Span <</ActualText <FEFFD83CDDEBD83CDDF7>>> BDC (xy) Tj EMC (b) Tj ET",
+         {at("a", 5, 0), at("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", 10, 5), at("b", 5, 15)}},
+        {"several strings and an adjustment make one report",
+         "BT /Span <</ActualText (fi)>> BDC [(x) -500 (y)] TJ (z) Tj EMC ET",
+         {at("fi", 20, 0)}},
+        {"PDFDocEncoding",
+         "BT /Span <</ActualText (\\215q\\216)>> BDC (x) Tj EMC ET",
+         {at("\xE2\x80\x9Cq\xE2\x80\x9D", 5, 0)}},
+        {"a soft hyphen drawn as a blank inside a word (named in /Properties) joins it",
+         "BT (a) Tj /Span /MC0 BDC ( ) Tj EMC (b) Tj ET",
+         {at("a", 5, 0), at("b", 10, 5)}},
+        {"... and stays a blank at the line's end, under the next text or at the page's end",
+         "BT (a) Tj /Span /MC0 BDC ( ) Tj EMC 0 -20 Td (b) Tj ET BT (c) Tj /Span /MC0 BDC ( ) "
+         "Tj EMC ET BT 7 0 Td (d) Tj /Span /MC0 BDC ( ) Tj EMC ET",
+         {at("a", 5, 0), at(" ", 5, 5), at("b", 5, 0, -20), at("c", 5, 0), at(" ", 5, 5),
+          at("d", 5, 7), at(" ", 5, 12)}},
+        {"a soft hyphen drawn as a hyphen reads as the hyphen",
+         "BT /Span <</ActualText <FEFF00AD>>> BDC (-) Tj EMC ET",
+         {at("-", 5, 0)}},
+        {"blanks read as spaces",
+         "BT /Span <</ActualText <FEFF0009>>> BDC ( ) Tj EMC ET",
+         {at(" ", 5, 0)}},
+        {"blank glyphs stay blanks under visible text (a bullet drawn beside them)",
+         "BT /Span <</ActualText <FEFF00A2>>> BDC ( ) Tj EMC ET",
+         {at(" ", 5, 0)}},
+        {"empty text: the glyphs read as nothing but keep their room",
+         "BT (a) Tj /Span <</ActualText ()>> BDC (a) Tj EMC (b) Tj ET",
+         {at("a", 5, 0), at("b", 5, 10)}},
+        {"the outer span's text wins",
+         "BT /Span <</ActualText (X)>> BDC /Span <</ActualText (Y)>> BDC (ab) Tj EMC (c) Tj "
+         "EMC ET",
+         {at("X", 15, 0)}},
+        {"glyphs on another line do not widen it",
+         "BT 0 100 Td /Span <</ActualText (ab)>> BDC (a) Tj 0 -20 Td (b) Tj EMC ET",
+         {at("ab", 5, 0, 100)}},
+        {"a glyph left of the first moves its start",
+         "BT 20 0 Td /Span <</ActualText (ab)>> BDC (b) Tj -10 0 Td (a) Tj EMC ET",
+         {at("ab", 15, 10)}},
+        {"a span without glyphs, a stray EMC, a span left open",
+         "EMC /Figure <</ActualText (alt)>> BDC EMC EMC BT /P BMC /Span <</ActualText (z)>> BDC "
+         "(xy) Tj ET",
+         {at("z", 10, 0)}},
+        {"a span without /ActualText changes nothing",
+         "BT /Span <</Lang (en)>> BDC (a) Tj EMC /P BMC (b) Tj EMC ET",
+         {at("a", 5, 0), at("b", 5, 5)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.content, properties, font).events, c.expected);
+    }
+}

@@ -502,6 +502,59 @@ TEST(QVPDFCompositeFontText, IdentityFontWithoutToUnicodeOrCmapReadsTheGlyphName
     }
 }
 
+// A /ToUnicode whose entries give control characters (the space U+0002, a
+// letter a C1 code, another U+FFFD) is read past for those codes: the
+// embedded CFF program's glyph names tell them. Codes it maps soundly keep
+// their text.
+TEST(QVPDFCompositeFontText, ControlCodesOfToUnicodeGiveWayToTheProgramsNames) {
+    auto otf = platform::readFile("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+    ASSERT_TRUE(otf) << "fonts-urw-base35";
+    auto cff = sfntTable(*otf, "CFF ");
+    ASSERT_TRUE(cff);
+    auto whole = platform::readFontProgram(*otf);
+    ASSERT_TRUE(whole);
+    const std::u32string text = U"Go on";
+    std::string hex = "<", bfchar;
+    static const char* kHex = "0123456789ABCDEF";
+    auto four = [](size_t v) {
+        std::string out;
+        for (int shift : {12, 8, 4, 0})
+            out += kHex[(v >> shift) & 15];
+        return out;
+    };
+    for (char32_t ch : text) {
+        const auto& map = whole->glyphUnicodes;
+        const size_t g = size_t(std::find(map.begin(), map.end(), ch) - map.begin());
+        ASSERT_LT(g, map.size());
+        hex += four(g);
+        const unsigned unit = ch == U' ' ? 0x0002 : ch == U'G' ? 0x0085 : ch == U'n' ? 0xFFFD : ch;
+        if (bfchar.find("<" + four(g) + ">") == std::string::npos)
+            bfchar += "<" + four(g) + "> <" + four(unit) + ">\n";
+    }
+    hex += ">";
+    fixtures::PdfBuilder b;
+    const std::string file = b.addStream("<< /Subtype /CIDFontType0C >>",
+                                         otf->substr(cff->first, cff->second));
+    const std::string toUnicode = b.addStream(
+        "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+            "1 begincodespacerange <0000> <FFFF> endcodespacerange\n4 beginbfchar\n" +
+                bfchar + "endbfchar endcmap end end\n");
+    const std::string font = b.addObject(
+        "<< /Type /Font /Subtype /Type0 /BaseFont /Embedded /Encoding /Identity-H "
+        "/ToUnicode " + toUnicode + " /DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 "
+        "/BaseFont /Embedded /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+        "/Supplement 0 >> /DW 600 /FontDescriptor << /Type /FontDescriptor /FontName "
+        "/Embedded /Flags 32 /FontBBox [-200 -300 1000 1000] /Ascent 720 /Descent -210 "
+        "/FontFile3 " + file + " >> >>] >>");
+    fixtures::PageSpec page;
+    page.content = "BT /F1 12 Tf 72 700 Td " + hex + " Tj ET";
+    page.resources = "<< /Font << /F1 " + font + " >> >>";
+    b.addPage(page);
+    auto doc = platform::PdfDocument::open(writeFixture(b, "control-codes"));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(textsOf(interpret(*doc)), std::vector<std::string>{"Go on"});
+}
+
 // A /ToUnicode that is not a stream counts as absent; the names Identity-H and
 // Identity-V there make each two-byte code its own Unicode value, as other
 // readers take them. Whatever it holds, the string is reported: a font that

@@ -451,3 +451,88 @@ TEST(QVPDFSimple8BitFont, Type3BoxWithoutHeightTakesTheDefaultMetrics) {
         EXPECT_GT(loaded.font->ascent() - loaded.font->descent(), 0.09) << r.box;
     }
 }
+
+namespace {
+
+/// The CFF program of an OpenType font: its glyphs have the standard names.
+std::string cffProgramOf(const std::string& otf) {
+    auto u16 = [&](size_t at) { return size_t(uint8_t(otf[at])) << 8 | uint8_t(otf[at + 1]); };
+    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    for (size_t i = 0, n = u16(4); i < n && 28 + 16 * i <= otf.size(); ++i)
+        if (otf.compare(12 + 16 * i, 4, "CFF ") == 0)
+            return otf.substr(u32(12 + 16 * i + 8), u32(12 + 16 * i + 12));
+    return {};
+}
+
+} // namespace
+
+// A producer that lost a subset font's Unicode values writes a /ToUnicode
+// that maps the space to U+0002 and letters to C1 codes or Latin-1 signs
+// while the glyphs keep their standard names. Such entries give way to the
+// names (of /Differences, or of the embedded program's own encoding); where
+// only the space is bad the words still part; a sound map keeps its signs.
+TEST(QVPDFSimple8BitFont, ControlCodesOfToUnicodeGiveWayToGlyphNames) {
+    auto otf = platform::readFile("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+    ASSERT_TRUE(otf) << "fonts-urw-base35";
+    const std::string cff = cffProgramOf(*otf);
+    ASSERT_FALSE(cff.empty());
+    const std::string text = "Overview of the Model:";
+    // Codes 1, 2, ... for the glyphs in the order met, as subset fonts number them.
+    std::string glyphs, differences = "[1", codes;
+    for (char c : text)
+        if (glyphs.find(c) == std::string::npos) {
+            glyphs += c;
+            differences += c == ' ' ? " /space" : c == ':' ? " /colon" : std::string(" /") + c;
+        }
+    differences += "]";
+    for (char c : text)
+        codes += static_cast<char>(glyphs.find(c) + 1);
+    auto entry = [](int code, unsigned unit) {
+        char line[24];
+        std::snprintf(line, sizeof line, "<%02X> <%04X>\n", code, unit);
+        return std::string(line);
+    };
+    std::string allBad, spaceBad, soundSigns;
+    for (size_t k = 0; k < glyphs.size(); ++k) {
+        const int code = static_cast<int>(k + 1);
+        const unsigned letter = static_cast<unsigned char>(glyphs[k]);
+        // Every other letter a C1 code, the rest Latin-1 signs.
+        allBad += entry(code, glyphs[k] == ' ' ? 0x02 : k % 2 ? 0x80 + k : 0xA1 + k);
+        spaceBad += entry(code, glyphs[k] == ' ' ? 0x02 : letter);
+        soundSigns += entry(code, glyphs[k] == 'O' ? 0xB6 : letter);
+    }
+    auto bfchar = [&](const std::string& entries) {
+        return std::to_string(glyphs.size()) + " beginbfchar\n" + entries + "endbfchar";
+    };
+    // The program's own (standard) encoding: byte codes are the letters.
+    const std::string programBad = "4 beginbfchar\n" + entry(' ', 0x02) + entry('O', 0x90) +
+                                   entry('v', 0xB6) + entry('e', 0xFFFD) + "endbfchar";
+    const struct {
+        const char* what;
+        bool differences; // renumbered codes named in /Differences
+        std::string toUnicode;
+        std::string reads;
+    } cases[] = {
+        {"every entry damaged", true, bfchar(allBad), text},
+        {"only the space damaged", true, bfchar(spaceBad), text},
+        {"a sound map keeps its sign", true, bfchar(soundSigns), "\xC2\xB6verview of the Model:"},
+        {"the program's encoding", false, programBad, text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto loaded = loadFont([&](fixtures::PdfBuilder& b) {
+            const std::string program = b.addStream("<< /Subtype /Type1C >>", cff);
+            const std::string map = b.addStream("<< >>", toUnicodeCMap(c.toUnicode));
+            return b.addObject(
+                "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+NimbusSans-Regular " +
+                (c.differences ? "/Encoding << /Type /Encoding /Differences " + differences + " >> "
+                               : std::string()) +
+                "/FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+NimbusSans-Regular "
+                "/Flags 4 /FontBBox [-200 -300 1000 1000] /ItalicAngle 0 /Ascent 720 /Descent "
+                "-210 /CapHeight 700 /StemV 80 /FontFile3 " +
+                program + " >> /ToUnicode " + map + " >>");
+        });
+        ASSERT_TRUE(loaded.font);
+        EXPECT_EQ(fonttest::utf8(decodeText(*loaded.font, c.differences ? codes : text)), c.reads);
+    }
+}
