@@ -407,8 +407,9 @@ constexpr double kReaderWidthPad = 2.0;
 constexpr double kSameColumnEdge = 6.0;
 
 /// The width a reader prints a run in: the standard face of its family's
-/// kind (Helvetica, the widest of them, when the kind is unknown), or the
-/// PDF's own width when that is wider or a character has no standard width.
+/// kind (Helvetica, the widest of them, when the kind is unknown) at the
+/// run's character scale, or the PDF's own width when that is wider or a
+/// character has no standard width.
 double readerWidth(const QVDocxRunText& run) {
     const QVDocx_RPr& r = run.rProperty();
     ReaderFontKind kind = r.fontKind;
@@ -435,7 +436,9 @@ double readerWidth(const QVDocxRunText& run) {
             return own;
         units += *w;
     }
-    return std::max(own, units * r.sz / 1000.0);
+    // The face as the run's character scale sets it (condensed text).
+    const double scale = r.w > 0 ? r.w / 100.0 : 1.0;
+    return std::max(own, units * r.sz / 1000.0 * scale);
 }
 
 /// A space after run R as wide as `gap`: a run of one space in R's
