@@ -30,6 +30,11 @@ constexpr size_t kLeastTightenedPulls = 3;
 constexpr double kTightenedShare = 0.01;
 constexpr double kLeastTightenedScale = 50.0;
 
+bool isCoreFamily(const std::string& family) {
+    return family == "Times New Roman" || family == "Arial" || family == "Courier New" ||
+           family == "Arial Narrow";
+}
+
 bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0x00A0; }
 
 bool isBlank(const std::u16string& t) {
@@ -144,7 +149,9 @@ std::shared_ptr<QVDocxRunText> QVDocxPage::_mergeRunArray(const RunTextArray& gr
     const std::shared_ptr<QVDocxRunText>& head = group.front();
     QVPDF_CTMInfo g = head->ctmInfo();
     float s = static_cast<float>(head->spaceWidth());
-    // How far the pieces were pulled back over the ones before them.
+    // How far the pieces were pulled back over the ones before them, less
+    // the small gaps left between others (a typesetter's corrections both
+    // ways, as for an expanded face, take nothing off the line).
     double tightened = 0;
     size_t pulls = 0;
     double piecesEnd = head->ctmInfo().xLeft + head->textWidth();
@@ -152,9 +159,9 @@ std::shared_ptr<QVDocxRunText> QVDocxPage::_mergeRunArray(const RunTextArray& gr
     for (size_t k = 1; k < group.size(); ++k) {
         const QVDocxRunText& run = *group[k];
         const double pull = piecesEnd - run.ctmInfo().xLeft;
-        if (pull > 0 && pull <= mostPull) {
+        if (std::fabs(pull) <= mostPull) {
             tightened += pull;
-            ++pulls;
+            pulls += pull > 0;
         }
         piecesEnd = std::max(piecesEnd, run.ctmInfo().xLeft + run.textWidth());
         head->runText() += run.runText();
@@ -188,9 +195,12 @@ std::shared_ptr<QVDocxRunText> QVDocxPage::_mergeRunArray(const RunTextArray& gr
         // A line tightened by TJ adjustments is set by a reader at its
         // glyphs' own widths, wider than the page's line: it wrapped (every
         // line of a judgment set in Verdana). It is condensed by the share
-        // its pieces were pulled together; a kerned pair or two is not.
+        // its pieces were pulled together; a kerned pair or two is not. A
+        // core family stands in for faces of other widths (TeX's among
+        // them), whose pulls are kerns the stand-in's widths do not know.
         const double width = head->textWidth();
-        if (width > 0 && pulls >= kLeastTightenedPulls && tightened > kTightenedShare * width) {
+        if (width > 0 && pulls >= kLeastTightenedPulls && tightened > kTightenedShare * width &&
+            !isCoreFamily(head->rProperty().rFonts.ascii)) {
             QVDocx_RPr r = head->rProperty();
             const double w = r.w > 0 ? r.w : 100.0;
             r.w = static_cast<float>(std::max(std::min(w, kLeastTightenedScale),

@@ -19,6 +19,7 @@ struct Piece {
     float size = 12;
     double spaceWidth = 3;
     float scale = 100; // the character scale (w), condensed text below 100
+    const char* family = nullptr; // the reader's family; the default one when none
 };
 
 std::shared_ptr<QVDocxRunText> run(const Piece& p) {
@@ -26,6 +27,8 @@ std::shared_ptr<QVDocxRunText> run(const Piece& p) {
     QVDocx_RPr rPr = QVDocxUtilities::defaultRProperty();
     rPr.sz = p.size;
     rPr.w = p.scale;
+    if (p.family)
+        rPr.rFonts.ascii = p.family;
     r->setRProperty(rPr);
     QVPDF_CTMInfo g;
     g.yBase = p.base;
@@ -223,14 +226,16 @@ TEST(QVDocxRunMerging, CondensedTextMeasuresItsGapsAtItsScale) {
 }
 
 TEST(QVDocxRunMerging, ALineTightenedByItsAdjustmentsIsCondensed) {
-    // Twenty pieces of 12 pt text `width` wide, each drawn `pull` back over
-    // the end of the one before (a TJ adjustment), at `pulled` of the 19 joins.
+    // Twenty pieces of 12 pt Verdana `width` wide, each drawn `pull` back
+    // over the end of the one before (a TJ adjustment), at `pulled` of the
+    // 19 joins.
     const struct {
         const char* what;
         double width, pull;
         size_t pulled;
         float scale;
         float expected;
+        const char* family = "Verdana";
     } cases[] = {
         // 9.5 pt over 490.5: the reader's glyphs need 500.
         {"a tightened line", 25, 0.5, 19, 100, 98},
@@ -244,13 +249,16 @@ TEST(QVDocxRunMerging, ALineTightenedByItsAdjustmentsIsCondensed) {
         {"loose kerning", 25, 0.2, 19, 100, 100},
         // Farther back than 0.15 em a piece is drawn over the one before.
         {"glyphs drawn over", 25, 2.2, 19, 100, 100},
+        // A core family standing in for a face of other widths (TeX's)
+        // knows nothing of that face's kerns.
+        {"a stand-in's kerns", 25, 0.5, 19, 100, 100, "Times New Roman"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Runs runs;
         double x = 10;
         for (uint64_t k = 0; k < 20; ++k) {
-            runs.push_back(run({u"abcde", x, c.width, k, 100, 12, 3, c.scale}));
+            runs.push_back(run({u"abcde", x, c.width, k, 100, 12, 3, c.scale, c.family}));
             x += c.width - (k < c.pulled ? c.pull : 0);
         }
         const Runs group = QVDocxPage::_findMergeRunArray(runs);
