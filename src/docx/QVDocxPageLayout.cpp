@@ -406,6 +406,9 @@ constexpr double kReaderWidthPad = 2.0;
 // Bands whose columns start this close to each other have the same columns.
 constexpr double kSameColumnEdge = 6.0;
 
+// Character scales this close to 100 set a typesetter's expanded face.
+constexpr double kExpansionScale = 5.0;
+
 /// The width a reader prints a run in: the standard face of its family's
 /// kind (Helvetica, the widest of them, when the kind is unknown) at the
 /// run's character scale, or the PDF's own width when that is wider or a
@@ -436,8 +439,9 @@ double readerWidth(const QVDocxRunText& run) {
             return own;
         units += *w;
     }
-    // The face as the run's character scale sets it (condensed text).
-    const double scale = r.w > 0 ? r.w / 100.0 : 1.0;
+    // The face as the run's character scale sets it (condensed text); a
+    // face widened or narrowed by a few hundredths is measured as it was.
+    const double scale = r.w > 0 && std::fabs(r.w - 100.0) > kExpansionScale ? r.w / 100.0 : 1.0;
     return std::max(own, units * r.sz / 1000.0 * scale);
 }
 
