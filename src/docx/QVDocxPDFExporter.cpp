@@ -142,13 +142,21 @@ QVDocx_RPr QVDocxPDFExporter::currentRProperty() const {
     // width scaled to the page's: by its width, the lines of one paragraph
     // printed a half point apart.
     const double height = std::fabs(s->fontSize()) * std::hypot(t.c, t.d);
+    double scale = 100.0; // percent
     if (std::isfinite(height) && height > 0 &&
         std::fabs(size / height - 1.0) <= kFontExpansionShare) {
-        const double scale = std::nearbyint(100.0 * size / height);
-        if (scale != 100.0)
-            r.w = static_cast<float>(scale);
+        scale = 100.0 * size / height;
         size = height;
     }
+    // Condensed or expanded text (Tz) is as wide on the page as the scale
+    // sets it: at full width a condensed timetable's rows wrapped and ran
+    // off the page.
+    const double tz = std::fabs(s->horizontalScaling());
+    if (std::isfinite(tz) && tz > 0)
+        scale *= tz;
+    const double w = std::nearbyint(scale);
+    if (w != 100.0 && std::isfinite(w))
+        r.w = static_cast<float>(std::clamp(w, kLeastCharacterScale, kMostCharacterScale));
     if (!std::isfinite(size))
         size = kMinFontSize;
     size = std::nearbyint(size * 2.0) / 2.0;

@@ -77,6 +77,9 @@ public:
     static constexpr float kMinFontSize = 1.0f;
     /// The most a face is widened or narrowed and still set in its height.
     static constexpr double kFontExpansionShare = 0.05;
+    /// The character scales a word processor takes (percent).
+    static constexpr double kLeastCharacterScale = 1.0;
+    static constexpr double kMostCharacterScale = 600.0;
     /// Largest font size WordprocessingML holds (1638 pt, in half points 3276).
     static constexpr float kMaxFontSize = 1638.0f;
     /// Text runs one page may hold: the densest sound pages hold tens of

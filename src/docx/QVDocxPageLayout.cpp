@@ -458,9 +458,13 @@ constexpr double kReaderWidthPad = 2.0;
 // Bands whose columns start this close to each other have the same columns.
 constexpr double kSameColumnEdge = 6.0;
 
+// Character scales this close to 100 set a typesetter's expanded face.
+constexpr double kExpansionScale = 5.0;
+
 /// The width a reader prints a run in: the standard face of its family's
-/// kind (Helvetica, the widest of them, when the kind is unknown), or the
-/// PDF's own width when that is wider or a character has no standard width.
+/// kind (Helvetica, the widest of them, when the kind is unknown) at the
+/// run's character scale, or the PDF's own width when that is wider or a
+/// character has no standard width.
 double readerWidth(const QVDocxRunText& run) {
     const QVDocx_RPr& r = run.rProperty();
     ReaderFontKind kind = r.fontKind;
@@ -487,7 +491,10 @@ double readerWidth(const QVDocxRunText& run) {
             return own;
         units += *w;
     }
-    return std::max(own, units * r.sz / 1000.0);
+    // The face as the run's character scale sets it (condensed text); a
+    // face widened or narrowed by a few hundredths is measured as it was.
+    const double scale = r.w > 0 && std::fabs(r.w - 100.0) > kExpansionScale ? r.w / 100.0 : 1.0;
+    return std::max(own, units * r.sz / 1000.0 * scale);
 }
 
 /// A space after run R as wide as `gap`: a run of one space in R's

@@ -21,6 +21,20 @@ constexpr double kBaselineTolerance = 1.0;
 // inside them (points).
 constexpr double kBlankInside = 0.1;
 
+// Pieces drawn back over the end of the piece before by up to this many
+// ems are a line tightened by TJ adjustments (farther back, a glyph drawn
+// over another); when that pulls a run together by more than the share, at
+// the least number of places, it is condensed as far as the least scale.
+constexpr double kTightenedPieceEms = 0.15;
+constexpr size_t kLeastTightenedPulls = 3;
+constexpr double kTightenedShare = 0.01;
+constexpr double kLeastTightenedScale = 50.0;
+
+bool isCoreFamily(const std::string& family) {
+    return family == "Times New Roman" || family == "Arial" || family == "Courier New" ||
+           family == "Arial Narrow";
+}
+
 bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0x00A0; }
 
 bool isBlank(const std::u16string& t) {
@@ -46,6 +60,9 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
         return std::max(run.spaceWidth(), static_cast<double>(kMinimumSpaceShare * reference.sz));
     };
     double wordSpace = spaceOf(*first);
+    // Condensed text (a timetable at Tz 57) sets its word spaces as
+    // narrow: its gaps are measured at its scale ("Hollywood 13:10").
+    const double condensed = reference.w > 0 ? std::min(1.0, reference.w / 100.0) : 1.0;
     // A blank of the group drawn from inside the glyphs before it, and where
     // those glyphs end.
     size_t insideBlank = std::string::npos;
@@ -101,7 +118,7 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
         wordSpace = std::min(wordSpace, spaceOf(run));
         if (gap > kQVDocxTabGapSpaces * wordSpace)
             break;
-        if (gap >= kWordGap) {
+        if (gap >= kWordGap * condensed) {
             // One space between words, however wide the word space is set.
             long spaces = 1;
             // A piece that already carries its space needs none.
@@ -132,8 +149,21 @@ std::shared_ptr<QVDocxRunText> QVDocxPage::_mergeRunArray(const RunTextArray& gr
     const std::shared_ptr<QVDocxRunText>& head = group.front();
     QVPDF_CTMInfo g = head->ctmInfo();
     float s = static_cast<float>(head->spaceWidth());
+    // How far the pieces were pulled back over the ones before them, less
+    // the small gaps left between others (a typesetter's corrections both
+    // ways, as for an expanded face, take nothing off the line).
+    double tightened = 0;
+    size_t pulls = 0;
+    double piecesEnd = head->ctmInfo().xLeft + head->textWidth();
+    const double mostPull = kTightenedPieceEms * head->rProperty().sz;
     for (size_t k = 1; k < group.size(); ++k) {
         const QVDocxRunText& run = *group[k];
+        const double pull = piecesEnd - run.ctmInfo().xLeft;
+        if (std::fabs(pull) <= mostPull) {
+            tightened += pull;
+            pulls += pull > 0;
+        }
+        piecesEnd = std::max(piecesEnd, run.ctmInfo().xLeft + run.textWidth());
         head->runText() += run.runText();
         s = std::min(s, static_cast<float>(run.spaceWidth()));
         g.xRight = run.ctmInfo().xLeft + run.textWidth();
@@ -162,6 +192,21 @@ std::shared_ptr<QVDocxRunText> QVDocxPage::_mergeRunArray(const RunTextArray& gr
         head->setCtmInfo(g);
         head->setTextWidth(std::fabs(g.xRight - g.xLeft));
         head->setSpaceWidth(s);
+        // A line tightened by TJ adjustments is set by a reader at its
+        // glyphs' own widths, wider than the page's line: it wrapped (every
+        // line of a judgment set in Verdana). It is condensed by the share
+        // its pieces were pulled together; a kerned pair or two is not. A
+        // core family stands in for faces of other widths (TeX's among
+        // them), whose pulls are kerns the stand-in's widths do not know.
+        const double width = head->textWidth();
+        if (width > 0 && pulls >= kLeastTightenedPulls && tightened > kTightenedShare * width &&
+            !isCoreFamily(head->rProperty().rFonts.ascii)) {
+            QVDocx_RPr r = head->rProperty();
+            const double w = r.w > 0 ? r.w : 100.0;
+            r.w = static_cast<float>(std::max(std::min(w, kLeastTightenedScale),
+                                              std::floor(w * width / (width + tightened))));
+            head->setRProperty(std::move(r));
+        }
     }
     return head;
 }

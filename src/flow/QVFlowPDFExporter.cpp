@@ -189,6 +189,11 @@ QVDocx_RPr QVFlowPDFExporter::currentRProperty() const {
         size = 8;
     r.sz = std::clamp(static_cast<float>(size), 8.0f, kMaxFontSize);
     r.szCs = r.sz;
+    // The horizontal scaling (Tz), by which the layout measures the gaps of
+    // condensed text.
+    const double tz = std::nearbyint(100.0 * std::fabs(s->horizontalScaling()));
+    if (std::isfinite(tz) && tz > 0 && tz != 100.0)
+        r.w = static_cast<float>(std::min(tz, 600.0));
     return r;
 }
 

@@ -764,9 +764,15 @@ QVFlowPage::LineSect QVFlowPage::_collectLinePartArrayInSameBaseLine(const RunTe
     const auto overlay = [](const QVFlowRunText& run, const QVFlowRunText& before) {
         return isOverlayMark(run) && std::fabs(runStart(run) - runStart(before)) < 1.0;
     };
+    // Condensed text touches within its own scale: its word spaces are as
+    // narrow ("Hollywood" and "13:10" a space apart at Tz 57).
+    const auto touchWithin = [](const QVFlowRunText& run, const QVFlowRunText& before) {
+        return std::min(run.condensedShare(), before.condensedShare());
+    };
     LineSect parts;
     for (size_t i = 0; i < line.size(); ++i) {
-        if (i == 0 || !(std::fabs(runStart(*line[i]) - runEnd(*line[i - 1])) < 1.0 ||
+        if (i == 0 || !(std::fabs(runStart(*line[i]) - runEnd(*line[i - 1])) <
+                            touchWithin(*line[i], *line[i - 1]) ||
                         stacked(*line[i], *line[i - 1]) || overlay(*line[i], *line[i - 1])))
             parts.emplace_back();
         parts.back().push_back(line[i]);

@@ -143,7 +143,7 @@ void QVFlowPage::_buildParagraphs(std::vector<Div> divs) {
                     if (t && !t->runText().empty() && t->runText().back() != u' ') {
                         const double g = _leftXOfLinePartArray(F) -
                                          (t->ctmInfo().bottomLeft.x + t->textWidth());
-                        if (g > t->ctmInfo().fontSize.width / 10.0) {
+                        if (g > t->ctmInfo().fontSize.width / 10.0 * t->condensedShare()) {
                             t->runText().push_back(u' ');
                             t->setTextWidth(t->textWidth() + g);
                         }
@@ -163,7 +163,7 @@ void QVFlowPage::_buildParagraphs(std::vector<Div> divs) {
                     if (QVFlowRunText* t = target->runArray().empty()
                                                ? nullptr
                                                : target->runArray().back()->asRunText();
-                        t && g > t->ctmInfo().fontSize.width / 10.0) {
+                        t && g > t->ctmInfo().fontSize.width / 10.0 * t->condensedShare()) {
                         t->runText().push_back(u' ');
                         t->setTextWidth(t->textWidth() + g);
                     }

@@ -34,6 +34,14 @@ public:
         lineFontSize_ = fontSize;
     }
 
+    /// The share of its full width condensed text is set at (its character
+    /// scale, Tz 57 giving 0.57); 1 for text at full width or wider. Gaps
+    /// after it are measured at this scale, as its word spaces are set.
+    double condensedShare() const {
+        const double w = rProperty().w;
+        return w > 0 && w < 100 ? w / 100.0 : 1.0;
+    }
+
     /// From the top-left corner: the text's width by the glyph box's height.
     platform::Rect displayRect() const override;
     QVFlowRunText* asRunText() override { return this; }

@@ -161,7 +161,10 @@ TEST_F(QVDocxPDFExporterTest, RunPropertiesFromTheFontsAndColoursOfThePage) {
         "BT /F6 12 Tf 72 440 Td (Theorem) Tj ET "
         "BT /F1 11 Tf 1.02 0 0 1 72 400 Tm (Expanded) Tj ET "
         "BT /F1 11 Tf 0.98 0 0 1 72 380 Tm (Narrowed) Tj ET "
-        "BT /F1 10 Tf 0.8 0 0 1 72 360 Tm (Condensed) Tj ET")}));
+        "BT /F1 10 Tf 0.8 0 0 1 72 360 Tm (Condensed) Tj ET "
+        "BT /F1 10 Tf 60 Tz 72 340 Td (Timetable) Tj ET "
+        "BT /F1 11 Tf 80 Tz 1.02 0 0 1 72 320 Tm (Squeezed) Tj ET "
+        "BT /F1 10 Tf 120 Tz 72 300 Td (Spread) Tj ET")}));
     const auto all = runs(body(docx));
     const struct {
         const char* text;
@@ -191,6 +194,11 @@ TEST_F(QVDocxPDFExporterTest, RunPropertiesFromTheFontsAndColoursOfThePage) {
         {"Expanded", "Arial", "22", "000000", false, false, "102"},
         {"Narrowed", "Arial", "22", "000000", false, false, "98"},
         {"Condensed", "Arial", "16", "000000", false, false},
+        // Horizontal scaling (Tz) sets the text as wide as the page shows
+        // it: a timetable condensed to 60 % ran off the page at full width.
+        {"Timetable", "Arial", "20", "000000", false, false, "60"},
+        {"Squeezed", "Arial", "22", "000000", false, false, "82"},
+        {"Spread", "Arial", "20", "000000", false, false, "120"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -318,6 +318,40 @@ TEST(QVDocxPageLayout, ACellWiderInTheReadersFaceIsCondensedToItsTabStop) {
     }
 }
 
+// A cell condensed on the page (Tz 70) is set by a reader at that scale:
+// measured so, it fits before the next stop and keeps its scale, and one
+// that does not is condensed from its scale.
+TEST(QVDocxPageLayout, ACondensedCellIsMeasuredAtItsScale) {
+    // 93.3 pt in Times 10, 65.3 at 70 %; the second PDF's face is narrower.
+    const struct {
+        double pdfWidth, nextX;
+    } cases[] = {{65.3, 160}, {55, 135}};
+    for (const auto& [pdfWidth, nextX] : cases) {
+        SCOPED_TRACE(nextX);
+        PageBuilder b;
+        b.text(u"Standard Variable Rate", 72, 50, 10, 10, pdfWidth)
+            .text(u"5.37%", nextX, 50, 10, 10, 25);
+        for (const auto& run : b.page().allRunTextArray()) {
+            QVDocx_RPr r = run->rProperty();
+            r.w = 70;
+            run->setRProperty(r);
+        }
+        b.page()._creatParagraphs();
+        const auto& ps = b.page().paragraphArray();
+        ASSERT_EQ(ps.size(), 1u);
+        const auto& runs = ps[0]->runArray();
+        ASSERT_EQ(runs.size(), 2u);
+        const float scale = runs[0]->rProperty().w;
+        if (nextX > 150) {
+            EXPECT_EQ(scale, 70);
+        } else {
+            EXPECT_LT(scale, 70);
+            EXPECT_LT(93.3 * scale / 100 + 72, nextX);
+        }
+        EXPECT_EQ(runs[1]->rProperty().w, 70);
+    }
+}
+
 // A line set wider by the reader's face than the room left to the page's
 // edge wraps onto a line of its own: it is condensed to end there.
 TEST(QVDocxPageLayout, ALineWiderInTheReadersFaceIsCondensedToThePagesEdge) {

@@ -18,12 +18,17 @@ struct Piece {
     double base = 100;
     float size = 12;
     double spaceWidth = 3;
+    float scale = 100; // the character scale (w), condensed text below 100
+    const char* family = nullptr; // the reader's family; the default one when none
 };
 
 std::shared_ptr<QVDocxRunText> run(const Piece& p) {
     auto r = std::make_shared<QVDocxRunText>();
     QVDocx_RPr rPr = QVDocxUtilities::defaultRProperty();
     rPr.sz = p.size;
+    rPr.w = p.scale;
+    if (p.family)
+        rPr.rFonts.ascii = p.family;
     r->setRProperty(rPr);
     QVPDF_CTMInfo g;
     g.yBase = p.base;
@@ -205,6 +210,61 @@ TEST(QVDocxRunMerging, UnjoinedMetricEqualRunsStillLowerTheEstimate) {
     const Runs group = QVDocxPage::_findMergeRunArray(runs);
     ASSERT_EQ(group.size(), 2u);
     EXPECT_EQ(group[1]->runText(), u" b");
+}
+
+TEST(QVDocxRunMerging, CondensedTextMeasuresItsGapsAtItsScale) {
+    // A timetable at Tz 57 (6 pt): "Hollywood", then "13:10" one condensed
+    // word space (0.95 pt) after it. At full width the same gap is no word
+    // gap (kerning and rounding leave such gaps inside words).
+    for (const float scale : {57.0f, 100.0f}) {
+        SCOPED_TRACE(scale);
+        const Runs runs{run({u"Hollywood", 10, 25.6, 0, 100, 6, 0.95, scale}),
+                        run({u"13:10", 36.55, 10.5, 1, 100, 6, 0.95, scale})};
+        EXPECT_EQ(mergedTexts(runs), std::vector<std::u16string>{scale < 100 ? u"Hollywood 13:10"
+                                                                              : u"Hollywood13:10"});
+    }
+}
+
+TEST(QVDocxRunMerging, ALineTightenedByItsAdjustmentsIsCondensed) {
+    // Twenty pieces of 12 pt Verdana `width` wide, each drawn `pull` back
+    // over the end of the one before (a TJ adjustment), at `pulled` of the
+    // 19 joins.
+    const struct {
+        const char* what;
+        double width, pull;
+        size_t pulled;
+        float scale;
+        float expected;
+        const char* family = "Verdana";
+    } cases[] = {
+        // 9.5 pt over 490.5: the reader's glyphs need 500.
+        {"a tightened line", 25, 0.5, 19, 100, 98},
+        {"a tightened line at Tz 80", 25, 0.5, 19, 80, 78},
+        // 33.25 pt over 26.75.
+        {"as far as half its width", 3, 1.75, 19, 100, 50},
+        {"a line condensed further than that", 25, 1.75, 19, 40, 40},
+        // Two kerned pairs, however tight, are the face's own kerning.
+        {"kerned pairs", 25, 1.5, 2, 100, 100},
+        // Under a hundredth of the line.
+        {"loose kerning", 25, 0.2, 19, 100, 100},
+        // Farther back than 0.15 em a piece is drawn over the one before.
+        {"glyphs drawn over", 25, 2.2, 19, 100, 100},
+        // A core family standing in for a face of other widths (TeX's)
+        // knows nothing of that face's kerns.
+        {"a stand-in's kerns", 25, 0.5, 19, 100, 100, "Times New Roman"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Runs runs;
+        double x = 10;
+        for (uint64_t k = 0; k < 20; ++k) {
+            runs.push_back(run({u"abcde", x, c.width, k, 100, 12, 3, c.scale, c.family}));
+            x += c.width - (k < c.pulled ? c.pull : 0);
+        }
+        const Runs group = QVDocxPage::_findMergeRunArray(runs);
+        ASSERT_EQ(group.size(), runs.size());
+        EXPECT_EQ(QVDocxPage::_mergeRunArray(group)->rProperty().w, c.expected);
+    }
 }
 
 } // namespace

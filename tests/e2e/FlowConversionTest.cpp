@@ -822,3 +822,18 @@ TEST_F(FlowConversion, AnUnwritableOutputFolderEndsWithAnError) {
         }
     }
 }
+
+TEST_F(FlowConversion, CondensedTextKeepsItsWordSpaces) {
+    // A timetable at Tz 57, 6 pt: each time one condensed word space (0.95
+    // pt) after its cinema's name, which ends 15.77 pt after it starts.
+    fixtures::PageSpec spec;
+    spec.content = "BT /F1 6 Tf 57 Tz 36 700 Td (Hollywood) Tj ET "
+                   "BT /F1 6 Tf 57 Tz 52.72 700 Td (13:10) Tj ET "
+                   "BT /F1 6 Tf 57 Tz 36 692 Td (Hollywood) Tj ET "
+                   "BT /F1 6 Tf 57 Tz 52.72 692 Td (15:40) Tj ET ";
+    const std::string out = folder_ + "/timetable.txt";
+    Report r = convert(pdfOf("timetable", {spec}), "txt", out, {1});
+    ASSERT_FALSE(r.error);
+    const std::string text = readFile(out);
+    expectInOrder(text, {"Hollywood 13:10\n", "Hollywood 15:40"}, "timetable");
+}

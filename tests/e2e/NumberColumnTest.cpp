@@ -112,4 +112,58 @@ TEST(NumberColumn, CellsShowWhatThePagePrintedWithThePrintedValue) {
         EXPECT_NE(("\n" + read.output).find(line), std::string::npos) << line << read.output;
 }
 
+// Every non-empty cell of the first sheet, a row to a line: text as it
+// stands, a number as #value.
+const char* kCellsBack = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+for row in ws.iter_rows():
+    cells = [c.value if isinstance(c.value, str) else "#%r" % c.value for c in row
+             if c.value is not None]
+    if cells:
+        print("|".join(cells))
+)";
+
+TEST(NumberColumn, AStatementsAmountsAreNumbersBesideTheirBoldLabel) {
+    const std::string folder = fixtures::makeTestFolder("e2e-statement-row");
+    // A statement's row alone on its line, as a Japanese annual report sets
+    // it at 8 pt: the bold label ends at x 139.6, each yen sign and amount
+    // (set 0.5 pt tight) 8 to 10 pt after the last, on a baseline 0.14 pt
+    // lower. The gaps are as even as a justified line's.
+    fixtures::PdfBuilder b;
+    const std::string regular =
+        b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                    "/WinAnsiEncoding >>");
+    const std::string bold =
+        b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding "
+                    "/WinAnsiEncoding >>");
+    std::string content = "BT /F2 8 Tf 30.68 700 Td (Balance at beginning of year) Tj ET ";
+    const struct {
+        const char* at;
+        const char* text;
+    } amounts[] = {{"149.1", "\\245"},   {"161.5", "175,820"},   {"196.4", "\\245"},
+                   {"208.7", "202,834"}, {"243.6", "\\245"},     {"256.2", "1,960,466"},
+                   {"296.9", "\\245"},   {"315.4", "63,809"}};
+    for (const auto& a : amounts)
+        content += std::string("BT /F1 8 Tf -0.5 Tc ") + a.at + " 699.86 Td (" + a.text + ") Tj ET ";
+    fixtures::PageSpec spec;
+    spec.content = content;
+    spec.resources = "<< /Font << /F1 " + regular + " /F2 " + bold + " >> >>";
+    b.addPage(spec);
+    const std::string pdf = b.writeTo(folder + "/statement.pdf");
+
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    ::setenv("HOME", folder.c_str(), 1);
+    auto run =
+        fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert " +
+                             fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+    ::setenv("HOME", savedHome.c_str(), 1);
+    ASSERT_TRUE(run.ok()) << run.output;
+    auto read = fixtures::runPython(kCellsBack, {folder + "/statement.xlsx"});
+    ASSERT_TRUE(read.ok()) << read.output;
+    EXPECT_EQ(read.output, "Balance at beginning of year|\u00A5|#175820|\u00A5|#202834|\u00A5|"
+                           "#1960466|\u00A5|#63809\n");
+}
+
 } // namespace

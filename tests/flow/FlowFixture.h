@@ -27,6 +27,8 @@ struct RunSpec {
     std::string font = "Times New Roman";
     /// Baseline: the bottom when not given (a run without descent).
     std::optional<double> baseline = std::nullopt;
+    /// The character scale (w, percent): condensed text below 100.
+    float scale = 100;
 };
 
 inline std::shared_ptr<QVFlowRunText> makeRun(QVFlowFamily family, const RunSpec& s) {
@@ -52,6 +54,7 @@ inline std::shared_ptr<QVFlowRunText> makeRun(QVFlowFamily family, const RunSpec
     QVDocx_RPr r = QVDocxUtilities::defaultRProperty();
     r.sz = s.size;
     r.rFonts.ascii = s.font;
+    r.w = s.scale;
     run->setRProperty(r);
     run->setRunText(s.text);
     run->setTextWidth(s.width);

@@ -223,6 +223,21 @@ TEST(FlowPageLayout, ColumnsSectionsAndBreaks) {
               ps[ps.size() - 2]->pProperty().spacing.line);
 }
 
+TEST(FlowPageLayout, CondensedTextMeasuresItsGapsAtItsScale) {
+    // A timetable at Tz 57 (6 pt): "Hollywood", then "13:10" one condensed
+    // word space (0.95 pt) after it. At full width the two touch.
+    for (const float scale : {57.0f, 100.0f}) {
+        SCOPED_TRACE(scale);
+        RunSpec name{u"Hollywood", 10, 60, 25.6, 6}, time{u"13:10", 36.55, 60, 10.5, 6};
+        name.scale = time.scale = scale;
+        auto page = pageWith(QVFlowFamily::Text, {name, time});
+        page->_creatParagraphs();
+        ASSERT_EQ(page->paragraphArray().size(), 1u);
+        EXPECT_EQ(textOf(*page->paragraphArray()[0]),
+                  scale < 100 ? u"Hollywood 13:10" : u"Hollywood13:10");
+    }
+}
+
 TEST(FlowPageLayout, LinePartsOfARowJoinWithASpace) {
     const struct {
         double secondX;

@@ -10,6 +10,31 @@ using RunList = QVExcelStretchedLines::RunList;
 // Baselines closer than this are one line, as in the capture's joins.
 constexpr double kBaselineTolerance = 1.0;
 
+// A gap this many ems wide (several word spaces) where the weight changes,
+// before an amount, ends a row's label: a statement's bold "Balance at
+// beginning of year" and the regular "¥ 175,820 ¥ 202,834" after it are
+// cells, however evenly they are set.
+constexpr double kLabelGapEms = 0.75;
+
+bool isCurrencySign(char16_t c) {
+    return c == u'$' || (c >= 0xA2 && c <= 0xA5) || (c >= 0x20A0 && c <= 0x20CF) ||
+           c == 0xFFE0 || c == 0xFFE1 || c == 0xFFE5 || c == 0xFFE6;
+}
+
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+/// Whether `text` starts as an amount does: a currency sign or a number,
+/// signed or in brackets.
+bool startsAmount(const std::u16string& text) {
+    size_t k = 0;
+    while (k < text.size() && text[k] == u' ')
+        ++k;
+    if (k < text.size() &&
+        (text[k] == u'(' || text[k] == u'-' || text[k] == u'+' || text[k] == 0x2212))
+        ++k;
+    return k < text.size() && (isDigit(text[k]) || isCurrencySign(text[k]));
+}
+
 size_t letters(const std::u16string& text) {
     size_t n = 0;
     for (const char16_t c : text)
@@ -19,7 +44,8 @@ size_t letters(const std::u16string& text) {
 }
 
 /// Whether `next`, drawn right after `run`, may continue its line: the same
-/// baseline and look, a gap after it under kMostGapEms; the gap, or -1.
+/// baseline and look, a gap after it under kMostGapEms and no label's gap
+/// before an amount; the gap, or -1.
 double gapBetween(const QVExcelRunText& run, const QVExcelRunText& next) {
     const QVPDF_CTMInfo& a = run.ctmInfo();
     const QVPDF_CTMInfo& b = next.ctmInfo();
@@ -29,6 +55,8 @@ double gapBetween(const QVExcelRunText& run, const QVExcelRunText& next) {
     const double gap = b.xLeft - a.xRight;
     const double em = std::fabs(a.fontSize.width);
     if (!(gap > 0) || !(gap < QVExcelStretchedLines::kMostGapEms * em))
+        return -1;
+    if (run.rPr().b() != next.rPr().b() && gap >= kLabelGapEms * em && startsAmount(next.text()))
         return -1;
     return gap;
 }

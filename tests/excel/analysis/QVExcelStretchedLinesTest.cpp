@@ -108,6 +108,53 @@ TEST(QVExcelStretchedLines, JoinsOnlyTheWordsOfAStretchedLineOfProse) {
     }
 }
 
+TEST(QVExcelStretchedLines, ABoldLabelStaysApartFromTheAmountsAfterIt) {
+    // A row alone on its line: a label, then currency signs and amounts, `gap`
+    // apart (9 pt: 0.9 em).
+    const struct {
+        const char* what;
+        bool labelBold;
+        std::u16string first;
+        double gap;
+        std::vector<std::u16string> line;
+    } cases[] = {
+        {"bold label, then a currency sign", true, u"\u00A5", 9.0,
+         {u"Balance at beginning of year", u"\u00A5", u"175,820", u"\u00A5", u"202,834",
+          u"\u00A5"}},
+        {"bold label, then a bracketed amount", true, u"(3,120)", 9.0,
+         {u"Balance at beginning of year", u"(3,120)", u"175,820", u"\u00A5", u"202,834",
+          u"\u00A5"}},
+        // One weight: prose with a number in it, however wide its spaces.
+        {"one weight", false, u"\u00A5", 9.0,
+         {u"Balance at beginning of year \u00A5 175,820 \u00A5 202,834 \u00A5"}},
+        // A bold lead-in before a word of the sentence it starts.
+        {"bold label, then a word", true, u"under", 9.0,
+         {u"Balance at beginning of year under 175,820 \u00A5 202,834 \u00A5"}},
+        // A word space after the bold label: a sentence that goes on.
+        {"a word space", true, u"\u00A5", 3.0,
+         {u"Balance at beginning of year \u00A5 175,820 \u00A5 202,834 \u00A5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::u16string> words = {u"Balance at beginning of year", c.first,
+                                                   u"175,820", u"\u00A5", u"202,834", u"\u00A5"};
+        RunList runs;
+        double x = 50;
+        for (size_t k = 0; k < words.size(); ++k) {
+            auto r = run10(words[k], x, 100);
+            if (k == 0) {
+                QVExcelRunTextProperty p = r->rPr();
+                p.setB(c.labelBold);
+                r->setRPr(p);
+            }
+            runs.push_back(r);
+            x += 5.0 * static_cast<double>(words[k].size()) + c.gap;
+        }
+        QVExcelStretchedLines::join(runs);
+        EXPECT_EQ(textsOfLine(runs), c.line);
+    }
+}
+
 TEST(QVExcelStretchedLines, AJoinedLineSpansItsWordsAndKeepsItsPieces) {
     RunList runs = page({u"shift", u"work", u"that", u"includes"}, {6.0, 6.0, 6.0},
                         {{u"the line above and below runs on", 50}});
