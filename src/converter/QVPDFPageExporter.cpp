@@ -127,6 +127,9 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     parser.setDelegate(&counter);
     parser.setRenderingStateStack(renderingStateStack_);
     parser.setFontCache(fontCache_);
+    QVPDFPageBudget budget;
+    budget.cancel = cancelFlag();
+    parser.setPageBudget(budget);
     parser.startParser();
     closeOpenObjects();
 }
