@@ -274,7 +274,6 @@ void QVPPTXPDFExporter::flushPathRun() {
             auto shape = std::make_shared<QVPPTXFreeform>();
             shape->setRunCGPath(r.userPath.transformed(r.toDisplay));
             shape->setSpInfo(std::move(r.freeform));
-            shape->paragraphs().push_back(std::make_shared<QVPPTXParagraph>());
             appendShape(*page, shape);
         } else if (r.state) {
             useCGPathToImage(r.userPath, *r.state, r.stroke, r.fill,
