@@ -44,9 +44,6 @@ public:
     /// it is set, a page in progress stops by raising platform::PdfCancelled.
     void setCancelFlag(const std::atomic<bool>* flag) { cancelFlag_ = flag; }
     const std::atomic<bool>* cancelFlag() const { return cancelFlag_; }
-    bool isCancelRequested() const {
-        return cancelFlag_ && cancelFlag_->load(std::memory_order_relaxed);
-    }
 
 private:
     int64_t numberOfPagesToConvert_ = 0;
