@@ -6,6 +6,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Files.h"
 #include "platform/pdf/PdfBudgetExceeded.h"
+#include "platform/pdf/PdfCancelled.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <cstdlib>
@@ -218,6 +219,7 @@ std::optional<QVError> QVPDFConverter::startConvertQueue(platform::PdfDocument& 
     };
 
     exporter->setNumberOfPagesToConvert(static_cast<int64_t>(request.pages.size()));
+    exporter->setCancelFlag(&isShouldCancel_);
     try {
         exporter->begainConvertPDF(request.destDocPath);
     } catch (...) {
@@ -244,6 +246,8 @@ std::optional<QVError> QVPDFConverter::startConvertQueue(platform::PdfDocument& 
         bool ok = false;
         try {
             ok = exporter->convertPDFPage(page.get());
+        } catch (const platform::PdfCancelled&) {
+            break; // the page stopped where the cancel found it
         } catch (const platform::PdfBudgetExceeded& e) {
             // A page beyond the limits of sound pages fails with the limit it
             // passed; it is no fault of the conversion.

@@ -42,7 +42,9 @@ public:
                           const std::vector<int64_t>& pdfPageIndexs,
                           const std::string& destDocType, const std::string& destDocPath,
                           const QVPDFOptions& moreOptions);
-    /// Sets the cancel flag: the page being converted finishes, no further page starts.
+    /// Sets the cancel flag: the page being converted stops at its next
+    /// operator (an exporter may also stop in its own work on the page), no
+    /// further page starts, and the run ends as cancelled.
     virtual void stopConvertsionIfNeed();
     bool isConverting() const { return isConverting_.load(); }
 

@@ -3,6 +3,7 @@
 // setNumberOfPagesToConvert, begainConvertPDF, convertPDFPage once per
 // requested page, then endConvertPDF (normal end) or cleanConvertPDF (cancel).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,6 +40,12 @@ public:
     int64_t numberOfPagesToConvert() const { return numberOfPagesToConvert_; }
     void setNumberOfPagesToConvert(int64_t n) { numberOfPagesToConvert_ = n; }
 
+    /// The driver's cancel flag (not owned; it outlives the conversion). Once
+    /// it is set, a page in progress stops by raising platform::PdfCancelled.
+    void setCancelFlag(const std::atomic<bool>* flag) { cancelFlag_ = flag; }
+    const std::atomic<bool>* cancelFlag() const { return cancelFlag_; }
+
 private:
     int64_t numberOfPagesToConvert_ = 0;
+    const std::atomic<bool>* cancelFlag_ = nullptr;
 };

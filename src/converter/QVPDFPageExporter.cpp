@@ -130,6 +130,9 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     // Filled-in form fields and printed notes lie on the page in their
     // annotations, not in its content.
     parser.setDrawsAnnotations(currentPageRotation_, page.formNeedsAppearances());
+    QVPDFPageBudget budget;
+    budget.cancel = cancelFlag();
+    parser.setPageBudget(budget);
     parser.startParser();
     closeOpenObjects();
 }

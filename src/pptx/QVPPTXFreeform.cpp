@@ -65,22 +65,6 @@ void solidFill(XMLFileWriter& w, const std::string& hex, float alpha) {
     w.writeEndElement();
 }
 
-void schemeClr(XMLFileWriter& w, std::string_view ref, std::string_view idx,
-               std::string_view colour, bool shade) {
-    const auto a = QVOpenXMLNameSpace::nameSpace_a();
-    w.writeStartElementWithNamespace(a, ref);
-    w.writeAttribute("idx", idx);
-    w.writeStartElementWithNamespace(a, "schemeClr");
-    w.writeAttribute("val", colour);
-    if (shade) {
-        w.writeStartElementWithNamespace(a, "shade");
-        w.writeAttribute("val", "50000");
-        w.writeEndElement();
-    }
-    w.writeEndElement();
-    w.writeEndElement();
-}
-
 /// A length as EMU of at least 1: a path box without width (a vertical line)
 /// would make the geometry's scale 0/0.
 std::string extent(double points) {
@@ -249,42 +233,4 @@ void QVPPTXFreeform::write_SpPr_custGeom(XMLFileWriter& w, const QVPPTXFreeformI
     w.writeEndElement(); // path
     w.writeEndElement(); // pathLst
     w.writeEndElement(); // custGeom
-}
-
-void QVPPTXFreeform::write_style(XMLFileWriter& w) {
-    w.writeStartElementWithNamespace(QVOpenXMLNameSpace::nameSpace_p(), "style");
-    schemeClr(w, "lnRef", "1", "accent1", true);
-    schemeClr(w, "fillRef", "1", "accent1", false);
-    schemeClr(w, "effectRef", "0", "accent1", false);
-    const auto a = QVOpenXMLNameSpace::nameSpace_a();
-    w.writeStartElementWithNamespace(a, "fontRef");
-    w.writeAttribute("idx", "minor");
-    w.writeStartElementWithNamespace(a, "schemeClr");
-    w.writeAttribute("val", "lt1");
-    w.writeEndElement();
-    w.writeEndElement();
-    w.writeEndElement();
-}
-
-void QVPPTXFreeform::write_txBody(XMLFileWriter& w) {
-    const auto p = QVOpenXMLNameSpace::nameSpace_p();
-    const auto a = QVOpenXMLNameSpace::nameSpace_a();
-    w.writeStartElementWithNamespace(p, "txBody");
-    w.writeStartElementWithNamespace(a, "bodyPr");
-    w.writeAttribute("rtlCol", bodyPr().rtlCol ? "1" : "0");
-    w.writeAttribute("anchor", bodyPr().anchor);
-    w.writeEndElement();
-    empty(w, "lstStyle");
-    const QVPPTX_PPr pPr = paragraphs().empty() ? QVPPTXUtilities::defaultPProperty()
-                                                : paragraphs().back()->pProperty();
-    w.writeStartElementWithNamespace(a, "p");
-    w.writeStartElementWithNamespace(a, "pPr");
-    w.writeAttribute("algn", pPr.algn);
-    w.writeEndElement();
-    w.writeStartElementWithNamespace(a, "endParaRPr");
-    w.writeAttribute("lang", pPr.endParaRPr.lang);
-    w.writeAttribute("altLang", pPr.endParaRPr.altLang);
-    w.writeEndElement();
-    w.writeEndElement(); // p
-    w.writeEndElement(); // txBody
 }

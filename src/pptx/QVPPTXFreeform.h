@@ -69,8 +69,10 @@ public:
 protected:
     void write_nvSpPr(XMLFileWriter& writer, uint32_t shapeId) override;
     void write_spPr(XMLFileWriter& writer) override;
-    void write_style(XMLFileWriter& writer) override;
-    void write_txBody(XMLFileWriter& writer) override;
+    // No p:style and no p:txBody: the shape's own fill and line say all a
+    // style would, and a reader keeps a text frame for every shape with a
+    // text body, empty or not (some hundred kilobytes each in LibreOffice:
+    // a slide of thousands of paths took it gigabytes).
 
 private:
     void write_SpPr_custGeom(XMLFileWriter& writer, const QVPPTXFreeformInfo& info);

@@ -88,6 +88,7 @@ void QVPPTXPDFExporter::begainConvertPDF(const std::string& outputPath) {
     pdfConverter_.reset();
     derivedImages_ = QVPDFDerivedImageFiles();
     pathPictures_.clear();
+    runPictures_.clear();
     lastRunFont_ = RunFont();
     pdfConverter_ = std::make_unique<QVPPTXWriter>(
         outputPath, static_cast<uint64_t>(std::max<int64_t>(0, numberOfPagesToConvert())));
@@ -104,12 +105,17 @@ bool QVPPTXPDFExporter::endConvertPDF(platform::PdfDocument&) {
 
 void QVPPTXPDFExporter::cleanConvertPDF() {
     pathPictures_.clear();
+    runPictures_.clear();
+    pathRun_.clear();
+    lastClips_.reset();
     pdfConverter_.reset();
 }
 
 void QVPPTXPDFExporter::resetPageState() {
     nextCharCTMInfo_ = {};
     nextCharOrigin_ = {};
+    pathRun_.clear();
+    lastClips_.reset();
 }
 
 void QVPPTXPDFExporter::beginWriterPage(platform::Size pageSize) {
@@ -130,6 +136,7 @@ void QVPPTXPDFExporter::beginWriterPage(platform::Size pageSize) {
 
 void QVPPTXPDFExporter::closeOpenObjects() {
     endTextBoxWritingIfNeed();
+    flushPathRun();
 }
 
 void QVPPTXPDFExporter::endWriterPage() {
@@ -422,6 +429,8 @@ void QVPPTXPDFExporter::endTextBoxWritingIfNeed() {
         info->displayHeight = H;
         info->displayX = centre.x - W / 2;
         info->displayY = centre.y - H / 2;
+        // The paths painted before the box's text stand under it.
+        flushPathRun();
         auto& shapes = page->sharepsArr();
         if (shapes.size() >= QVPPTXPage::kMaxShapesPerSlide)
             throw platform::PdfBudgetExceeded("The page has more than " +

@@ -18,12 +18,15 @@
 #include "pptx/QVPPTXWriter.h"
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-#include <string>
 
 struct QVPPTXTextBoxInfo;
+struct QVPPTXFreeformInfo;
+struct QVPDFClipPath;
+class QVPDFRenderState;
 
 class QVPDFFont;
 
@@ -79,6 +82,17 @@ public:
     /// degenerate matrices and are dropped: 14400 is the largest page side.
     static constexpr double kFarOffSlide = 14400.0;
 
+    /// Paths painted one after another, with no text or picture between
+    /// them, from which they become one picture of their painted area in
+    /// their place in the stacking: a reader keeps every shape of a slide as
+    /// an object of its own, and a drawing of thousands of paths (a plotted
+    /// surface, a map, a page whose letters are outlines) takes it minutes
+    /// to open and the slide megabytes of geometry.
+    static constexpr size_t kPicturePaths = 500;
+    /// A run is pictured when it reaches this many paths, and the next path
+    /// starts a new one: what a run holds stays bounded.
+    static constexpr size_t kMaxRunPaths = 50'000;
+
 protected:
     void resetPageState() override;
     void beginWriterPage(platform::Size pageSize) override;
@@ -86,7 +100,44 @@ protected:
     void endWriterPage() override;
 
 private:
-    void useCGPathToImage(const platform::Path& userPath, bool stroke, bool fill,
+    /// The page's clips on the slide, made once per clip state of the
+    /// interpreter (thousands of paths are painted under one).
+    struct SlideClips {
+        /// The state's list: it stands for the clip state and does not
+        /// change while held.
+        std::shared_ptr<const std::vector<QVPDFClipPath>> source;
+        platform::AffineTransform transform{};
+        /// Per entry of the list: whether it is usable (finite on the slide).
+        std::vector<bool> usable;
+        /// The usable entries in slide space with their even-odd rule, and
+        /// their boxes.
+        std::vector<std::pair<platform::Path, bool>> paths;
+        std::vector<platform::Rect> boxes;
+    };
+    std::shared_ptr<const SlideClips> slideClips(const QVPDFRenderState& s);
+
+    /// A path of the run being collected: what makes its freeform or its
+    /// pictures when the run stays shapes, and how it is painted when the
+    /// run becomes one picture.
+    struct RunPath {
+        platform::Path userPath;
+        platform::AffineTransform toDisplay{};
+        /// The freeform's record; none for a path drawn as pictures.
+        std::shared_ptr<QVPPTXFreeformInfo> freeform;
+        /// For a path drawn as pictures: the state it was painted in.
+        std::shared_ptr<const QVPDFRenderState> state;
+        bool stroke = false;
+        bool fill = false;
+        QVPPTXUtilities::PathPaint paint;
+        /// The clips that cut it; none when it shows whole.
+        std::shared_ptr<const SlideClips> clips;
+        platform::Rect box{};
+    };
+    /// Ends the run of paths: its shapes, or its picture, go onto the slide.
+    void flushPathRun();
+    void appendRunPicture(const QVPPTXUtilities::PathPicture& picture);
+    void useCGPathToImage(const platform::Path& userPath, const QVPDFRenderState& s, bool stroke,
+                          bool fill,
                           const std::vector<std::pair<platform::Path, bool>>& displayClips = {});
     bool isOnSlide(const platform::Rect& box) const;
 
@@ -106,6 +157,11 @@ private:
         double pixels = 0;                                          // of the page's budget
     };
     std::unordered_map<std::string, PathPictures> pathPictures_;
+    /// The files of run pictures by a digest of their PNG bytes: a drawing
+    /// repeated on pages is stored once.
+    std::unordered_map<std::string, std::string> runPictures_;
+    std::vector<RunPath> pathRun_;
+    std::shared_ptr<const SlideClips> lastClips_;
     /// Where the next glyph would start if the text went straight on.
     QVPDF_CTMInfo nextCharCTMInfo_{};
     platform::Point nextCharOrigin_{};

@@ -35,21 +35,6 @@ void appendShape(QVPPTXPage& page, std::shared_ptr<QVPPTXShape> shape) {
     page.sharepsArr().push_back(std::move(shape));
 }
 
-// The page's clip paths in display space with their even-odd rule.
-std::vector<std::pair<platform::Path, bool>> displayClips(const QVPDFRenderState& s,
-                                                          const platform::AffineTransform& T) {
-    std::vector<std::pair<platform::Path, bool>> clips;
-    for (const QVPDFClipPath& clip : s.clipBezierPaths())
-        if (auto path = QVPDFCGPathUtilities::CGPathWithNSArray(clip.path)) {
-            platform::Path display = path->transformed(T);
-            const platform::Rect b = display.boundingBox();
-            if (std::isfinite(b.origin.x) && std::isfinite(b.origin.y) &&
-                std::isfinite(b.size.width) && std::isfinite(b.size.height))
-                clips.emplace_back(std::move(display), clip.evenOdd);
-        }
-    return clips;
-}
-
 // A digest of every input that decides a drawing's pictures: the path, its
 // transform, flags, paints, line style, clips and the page's pixels left.
 // Two hashes of the bytes and their length: pictures of two different
@@ -114,6 +99,57 @@ std::string pathPictureDigest(const platform::Path& userPath, const QVPDFRenderS
 
 } // namespace
 
+std::shared_ptr<const QVPPTXPDFExporter::SlideClips>
+QVPPTXPDFExporter::slideClips(const QVPDFRenderState& s) {
+    auto source = s.sharedClipBezierPaths();
+    if (!source || source->empty())
+        return nullptr;
+    const platform::AffineTransform T = slideTransform();
+    const auto same = [&T](const platform::AffineTransform& m) {
+        return m.a == T.a && m.b == T.b && m.c == T.c && m.d == T.d && m.tx == T.tx && m.ty == T.ty;
+    };
+    if (lastClips_ && lastClips_->source == source && same(lastClips_->transform))
+        return lastClips_;
+    auto clips = std::make_shared<SlideClips>();
+    clips->source = source;
+    clips->transform = T;
+    // A state that clips once more (often inside q ... Q for each path)
+    // starts with the entries of the one before: those are taken over.
+    const SlideClips* before =
+        lastClips_ && same(lastClips_->transform) ? lastClips_.get() : nullptr;
+    size_t taken = 0; // entries of `before->paths` passed
+    for (size_t k = 0; k < source->size(); ++k) {
+        const QVPDFClipPath& clip = (*source)[k];
+        if (before && k < before->source->size() && (*before->source)[k] == clip) {
+            const bool usable = before->usable[k];
+            clips->usable.push_back(usable);
+            if (usable) {
+                clips->paths.push_back(before->paths[taken]);
+                clips->boxes.push_back(before->boxes[taken]);
+                ++taken;
+            }
+            continue;
+        }
+        if (before && k < before->source->size() && before->usable[k])
+            ++taken;
+        before = nullptr; // past the shared beginning
+        bool usable = false;
+        if (auto path = QVPDFCGPathUtilities::CGPathWithNSArray(clip.path)) {
+            platform::Path display = path->transformed(T);
+            const platform::Rect b = display.boundingBox();
+            usable = std::isfinite(b.origin.x) && std::isfinite(b.origin.y) &&
+                     std::isfinite(b.size.width) && std::isfinite(b.size.height);
+            if (usable) {
+                clips->paths.emplace_back(std::move(display), clip.evenOdd);
+                clips->boxes.push_back(b);
+            }
+        }
+        clips->usable.push_back(usable);
+    }
+    lastClips_ = clips;
+    return clips;
+}
+
 void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& path, bool stroke,
                                     bool fill) {
     QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
@@ -122,79 +158,177 @@ void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     if (!page || !s || path.isEmpty() || (!stroke && !fill))
         return;
     const platform::AffineTransform T = s->ctm().concat(slideTransform());
-    platform::Path P = path.transformed(T);
-    const platform::Rect B = P.boundingBox();
+    const platform::Rect B = path.transformed(T).boundingBox();
     if (!isOnSlide(B))
         return;
     // A path the clip cuts is pictured as far as the clip lets it show; one
     // wholly outside the clip is left out.
-    const auto clips = displayClips(*s, slideTransform());
+    const auto clips = slideClips(*s);
     const double det = T.determinant();
     const double scale = std::isfinite(det) ? std::sqrt(std::fabs(det)) : 0;
     const double width = std::isfinite(s->lineWidth()) ? std::fabs(s->lineWidth()) : 0;
     const double reach = stroke ? width * scale / 2 : 0;
     bool cut = false;
-    for (const auto& clip : clips) {
-        const platform::Rect c = clip.first.boundingBox();
-        if (B.maxX() + reach < c.minX() || B.minX() - reach > c.maxX() ||
-            B.maxY() + reach < c.minY() || B.minY() - reach > c.maxY())
-            return;
-        constexpr double kSlack = 0.5;
-        cut = cut || B.minX() - reach < c.minX() - kSlack || B.maxX() + reach > c.maxX() + kSlack ||
-              B.minY() - reach < c.minY() - kSlack || B.maxY() + reach > c.maxY() + kSlack;
+    if (clips)
+        for (const platform::Rect& c : clips->boxes) {
+            if (B.maxX() + reach < c.minX() || B.minX() - reach > c.maxX() ||
+                B.maxY() + reach < c.minY() || B.minY() - reach > c.maxY())
+                return;
+            constexpr double kSlack = 0.5;
+            cut = cut || B.minX() - reach < c.minX() - kSlack ||
+                  B.maxX() + reach > c.maxX() + kSlack || B.minY() - reach < c.minY() - kSlack ||
+                  B.maxY() + reach > c.maxY() + kSlack;
+        }
+    RunPath run;
+    const bool pictured = cut || path.elements().size() >= kRasterElements;
+    if (!pictured) {
+        const QVPDFRGB fillColour = s->currentFillRGBColor();
+        if (fill && !stroke && fillColour.r >= 255 && fillColour.g >= 255 && fillColour.b >= 255) {
+            // A white box over the whole page is its background.
+            const platform::Rect M = slideFit_.applyToRect(currentPageMediaBox());
+            if (B.origin.x < M.origin.x + 1.0 && B.origin.y < M.origin.y + 1.0 &&
+                B.size.width > M.size.width - 1.0 && B.size.height > M.size.height - 1.0)
+                return;
+        }
+        auto info = std::make_shared<QVPPTXFreeformInfo>();
+        info->setDisplayRect(B);
+        info->fillAlphaValue = static_cast<float>(s->currentFillAlpha());
+        info->strokeAlphaValue = static_cast<float>(s->currentStrokeAlpha());
+        info->stroked = stroke;
+        info->filled = fill;
+        // Widths scale by the transform's mean scale, which a turn or a mirror
+        // does not change.
+        info->strokeweight = width * scale;
+        if (s->lineDashPattern() && !s->lineDashPattern()->empty()) {
+            // Dash lengths in line widths; a line of width 0 is drawn one point wide.
+            const double unit = width > 0 ? width : (scale > 0 ? 1.0 / scale : 1.0);
+            std::vector<double> dashes;
+            for (double d : *s->lineDashPattern())
+                dashes.push_back(d / unit);
+            info->strokeDashPattern = dashes;
+        }
+        info->strokeDashPhase = static_cast<int64_t>(
+            std::isfinite(s->lineDashPhase()) ? std::clamp(s->lineDashPhase(), -1e15, 1e15) : 0);
+        info->lineCap = s->lineCapStyle();
+        info->lineJoin = s->lineJoinStyle();
+        info->strokecolor = stroke ? rgbValue(s->currentStrokeRGBColor()) : 0xffffff;
+        info->fillcolor = fill ? rgbValue(fillColour) : 0xffffff;
+        run.freeform = std::move(info);
+    } else {
+        run.state = std::make_shared<const QVPDFRenderState>(*s);
     }
-    if (cut || path.elements().size() >= kRasterElements) {
-        useCGPathToImage(path, stroke, fill, cut ? clips : decltype(clips){});
+    run.userPath = path;
+    run.toDisplay = T;
+    run.stroke = stroke;
+    run.fill = fill;
+    run.paint = QVPPTXUtilities::PathPaint::of(*s, stroke, fill, s->usesEvenOddFillRule());
+    if (cut)
+        run.clips = clips;
+    auto box = QVPPTXUtilities::paintedBox(path, run.paint, T,
+                                           cut ? clips->boxes : std::vector<platform::Rect>());
+    if (pictured) {
+        // A picture of nothing is no shape: the open text box stays open.
+        const bool shows =
+            (fill && run.paint.fillPaint.alpha > 0) || (stroke && run.paint.strokePaint.alpha > 0);
+        if (!box || !shows)
+            return;
+    }
+    run.box = box.value_or(platform::Rect{B.origin, {0, 0}});
+
+    // The path ends the open text box; it stays in the run until text, a
+    // picture or the page's end comes.
+    endTextBoxWritingIfNeed();
+    pathRun_.push_back(std::move(run));
+    if (pathRun_.size() >= kMaxRunPaths)
+        flushPathRun();
+}
+
+void QVPPTXPDFExporter::flushPathRun() {
+    if (pathRun_.empty())
+        return;
+    std::vector<RunPath> run;
+    run.swap(pathRun_);
+    QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
+    if (!page)
+        return;
+    if (run.size() >= kPicturePaths) {
+        std::vector<QVPPTXUtilities::RunMember> members;
+        members.reserve(run.size());
+        for (const RunPath& r : run) {
+            QVPPTXUtilities::RunMember m;
+            m.userPath = &r.userPath;
+            m.toDisplay = r.toDisplay;
+            m.paint = &r.paint;
+            m.clips = r.clips ? &r.clips->paths : nullptr;
+            m.box = r.box;
+            members.push_back(m);
+        }
+        const platform::Size slide = pdfConverter_->slideSize();
+        if (auto picture = QVPPTXUtilities::makeRunPicture(members, {{0, 0}, slide},
+                                                           pagePixelBudget_, cancelFlag()))
+            appendRunPicture(*picture);
         return;
     }
-    const QVPDFRGB fillColour = s->currentFillRGBColor();
-    if (fill && !stroke && fillColour.r >= 255 && fillColour.g >= 255 && fillColour.b >= 255) {
-        // A white box over the whole page is its background.
-        const platform::Rect M = slideFit_.applyToRect(currentPageMediaBox());
-        if (B.origin.x < M.origin.x + 1.0 && B.origin.y < M.origin.y + 1.0 &&
-            B.size.width > M.size.width - 1.0 && B.size.height > M.size.height - 1.0)
-            return;
+    for (RunPath& r : run) {
+        if (r.freeform) {
+            auto shape = std::make_shared<QVPPTXFreeform>();
+            shape->setRunCGPath(r.userPath.transformed(r.toDisplay));
+            shape->setSpInfo(std::move(r.freeform));
+            appendShape(*page, shape);
+        } else if (r.state) {
+            useCGPathToImage(r.userPath, *r.state, r.stroke, r.fill,
+                             r.clips ? r.clips->paths
+                                     : std::vector<std::pair<platform::Path, bool>>());
+        }
     }
-    auto info = std::make_shared<QVPPTXFreeformInfo>();
-    info->setDisplayRect(B);
-    info->fillAlphaValue = static_cast<float>(s->currentFillAlpha());
-    info->strokeAlphaValue = static_cast<float>(s->currentStrokeAlpha());
-    info->stroked = stroke;
-    info->filled = fill;
-    // Widths scale by the transform's mean scale, which a turn or a mirror
-    // does not change.
-    info->strokeweight = width * scale;
-    if (s->lineDashPattern() && !s->lineDashPattern()->empty()) {
-        // Dash lengths in line widths; a line of width 0 is drawn one point wide.
-        const double unit = width > 0 ? width : (scale > 0 ? 1.0 / scale : 1.0);
-        std::vector<double> dashes;
-        for (double d : *s->lineDashPattern())
-            dashes.push_back(d / unit);
-        info->strokeDashPattern = dashes;
-    }
-    info->strokeDashPhase = static_cast<int64_t>(
-        std::isfinite(s->lineDashPhase()) ? std::clamp(s->lineDashPhase(), -1e15, 1e15) : 0);
-    info->lineCap = s->lineCapStyle();
-    info->lineJoin = s->lineJoinStyle();
-    info->strokecolor = stroke ? rgbValue(s->currentStrokeRGBColor()) : 0xffffff;
-    info->fillcolor = fill ? rgbValue(fillColour) : 0xffffff;
+}
 
-    endTextBoxWritingIfNeed();
-    auto shape = std::make_shared<QVPPTXFreeform>();
-    shape->setRunCGPath(std::move(P));
-    shape->setSpInfo(info);
-    shape->paragraphs().push_back(std::make_shared<QVPPTXParagraph>());
+void QVPPTXPDFExporter::appendRunPicture(const QVPPTXUtilities::PathPicture& picture) {
+    QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
+    auto png = platform::encodePngCompact(picture.image, 72, 72);
+    if (!page || !png)
+        return;
+    const std::string digest = std::to_string(std::hash<std::string_view>()(std::string_view(
+                                   reinterpret_cast<const char*>(png->data()), png->size()))) +
+                               "-" + std::to_string(png->size());
+    auto known = runPictures_.find(digest);
+    if (known == runPictures_.end()) {
+        const std::string folder = pdfConverter_->imageFolder();
+        if (!platform::createDirectories(folder))
+            return;
+        std::string file;
+        while (file.empty() && lastPathPicture_ < 99999999) {
+            const std::string candidate =
+                folder + "/image" + platform::formatInteger(++lastPathPicture_) + ".png";
+            if (platform::writeNewFile(candidate, *png))
+                file = candidate;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (file.empty()) {
+            std::cerr << "Couldn't write image to file!\n";
+            return;
+        }
+        known = runPictures_.emplace(digest, file).first;
+    }
+    auto id = pdfConverter_->collectImageWithPath(known->second);
+    if (!id)
+        return;
+    auto info = std::make_shared<QVPPTXImageInfo>();
+    info->imageInfoWithOrigin(picture.box.origin, picture.box.size);
+    auto shape = std::make_shared<QVPPTXPicture>();
+    shape->setPictInfo(info);
+    shape->setRunImageID(*id);
     appendShape(*page, shape);
 }
 
 void QVPPTXPDFExporter::useCGPathToImage(
-    const platform::Path& userPath, bool stroke, bool fill,
+    const platform::Path& userPath, const QVPDFRenderState& state, bool stroke, bool fill,
     const std::vector<std::pair<platform::Path, bool>>& displayClips) {
     QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
-    const QVPDFRenderState* s =
-        renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
-    if (!page || !s)
+    if (!page)
         return;
+    const QVPDFRenderState* s = &state;
     const platform::AffineTransform T = s->ctm().concat(slideTransform());
     const std::string digest =
         pathPictureDigest(userPath, *s, T, stroke, fill, displayClips, pagePixelBudget_);
@@ -235,7 +369,6 @@ void QVPPTXPDFExporter::useCGPathToImage(
         pagePixelBudget_ -= known->second.pixels;
     }
     for (const auto& [box, file] : known->second.pieces) {
-        endTextBoxWritingIfNeed();
         auto id = pdfConverter_->collectImageWithPath(file);
         if (!id)
             continue;
@@ -262,6 +395,7 @@ void QVPPTXPDFExporter::didScanXObjectImage(QVPDFConentParser&,
     if (!placement || !isOnSlide(placement->displayRect()))
         return;
     endTextBoxWritingIfNeed();
+    flushPathRun();
     auto id = pdfConverter_->collectImageWithPath(placement->mediaPath);
     if (!id)
         return;

@@ -6,6 +6,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/Resources.h"
 #include "platform/image/Bitmap.h"
+#include "platform/pdf/PdfCancelled.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,26 +88,27 @@ namespace {
 struct RasterPlan {
     platform::Path displayPath;
     platform::Rect box;
-    double lineWidth = 0;   // user space
-    double lineReach = 0;   // display points the widest stroke reaches across
-    double det = 0;         // of the transform to display space
+    double lineWidth = 0; // user space
+    double lineReach = 0; // display points the widest stroke reaches across
+    double det = 0;       // of the transform to display space
 };
 
-std::optional<RasterPlan> planRaster(const platform::Path& userPath, const QVPDFRenderState& state,
-                                     const platform::AffineTransform& toDisplay, bool stroke,
-                                     const std::vector<std::pair<platform::Path, bool>>& displayClips) {
+std::optional<RasterPlan> planRaster(const platform::Path& userPath,
+                                     const QVPPTXUtilities::PathPaint& paint,
+                                     const platform::AffineTransform& toDisplay,
+                                     const std::vector<platform::Rect>& clipBoxes) {
     RasterPlan plan;
     plan.displayPath = userPath.transformed(toDisplay);
     plan.det = toDisplay.determinant();
     const double scaleOfLine = std::isfinite(plan.det) ? std::sqrt(std::fabs(plan.det)) : 0;
-    plan.lineWidth = std::isfinite(state.lineWidth()) ? std::fabs(state.lineWidth()) : 0;
+    plan.lineWidth = std::isfinite(paint.style.width) ? std::fabs(paint.style.width) : 0;
     double pad = 1;
-    if (stroke) {
+    if (paint.stroke) {
         // Half the line, more at mitred corners (up to four widths, the miter
         // of corners sharper than that being cut off by most readers).
         const double half = plan.lineWidth * scaleOfLine / 2;
         const double miter =
-            state.lineJoinStyle() == 0 ? std::clamp(state.lineMiterLimit(), 1.0, 4.0) : 1.0;
+            paint.style.join == 0 ? std::clamp(paint.style.miterLimit, 1.0, 4.0) : 1.0;
         pad += half * miter;
         // The largest stretch of the transform: a line is never wider than this.
         const double a = toDisplay.a, b = toDisplay.b, c = toDisplay.c, d = toDisplay.d;
@@ -120,8 +122,7 @@ std::optional<RasterPlan> planRaster(const platform::Path& userPath, const QVPDF
     platform::Rect box = {{b.origin.x - pad, b.origin.y - pad},
                           {b.size.width + 2 * pad, b.size.height + 2 * pad}};
     // Only what the clip lets through is pictured.
-    for (const auto& clip : displayClips) {
-        const platform::Rect c = clip.first.boundingBox();
+    for (const platform::Rect& c : clipBoxes) {
         const double x0 = std::max(box.minX(), c.minX()), y0 = std::max(box.minY(), c.minY());
         const double x1 = std::min(box.maxX(), c.maxX()), y1 = std::min(box.maxY(), c.maxY());
         if (!(x1 > x0) || !(y1 > y0))
@@ -134,39 +135,44 @@ std::optional<RasterPlan> planRaster(const platform::Path& userPath, const QVPDF
     return plan;
 }
 
-/// Paints the path as the page does onto a bitmap whose transform maps
-/// display space onto it.
-void paintPath(platform::Bitmap& bitmap, const RasterPlan& plan, const platform::Path& userPath,
-               const QVPDFRenderState& state, const platform::AffineTransform& toDisplay,
-               bool stroke, bool fill, bool evenOdd,
-               const std::vector<std::pair<platform::Path, bool>>& displayClips) {
-    for (const auto& clip : displayClips)
-        bitmap.clipToPath(clip.first, clip.second);
-    if (fill)
-        bitmap.fillPath(plan.displayPath, evenOdd,
-                        paintOf(state.currentFillRGBColor(), state.currentFillAlpha()));
-    if (stroke) {
-        platform::Bitmap::StrokeStyle style;
-        style.cap = state.lineCapStyle();
-        style.join = state.lineJoinStyle();
-        style.miterLimit = state.lineMiterLimit();
-        style.dashes = state.lineDashPattern().value_or(std::vector<double>());
-        style.dashPhase = state.lineDashPhase();
-        const platform::Bitmap::Paint paint =
-            paintOf(state.currentStrokeRGBColor(), state.currentStrokeAlpha());
-        if (plan.det != 0 && std::isfinite(plan.det)) {
+std::vector<platform::Rect> boxesOf(const std::vector<std::pair<platform::Path, bool>>& clips) {
+    std::vector<platform::Rect> boxes;
+    boxes.reserve(clips.size());
+    for (const auto& clip : clips)
+        boxes.push_back(clip.first.boundingBox());
+    return boxes;
+}
+
+/// Paints the path (its fill and stroke, without clips) as the page does
+/// onto a bitmap whose transform maps display space onto it.
+void paintPath(platform::Bitmap& bitmap, const platform::Path& displayPath, double det,
+               const platform::Path& userPath, const QVPPTXUtilities::PathPaint& paint,
+               const platform::AffineTransform& toDisplay) {
+    if (paint.fill)
+        bitmap.fillPath(displayPath, paint.evenOdd, paint.fillPaint);
+    if (paint.stroke) {
+        platform::Bitmap::StrokeStyle style = paint.style;
+        if (det != 0 && std::isfinite(det)) {
             // Stroked in user space, so width, dashes and caps take the
             // transform as the page applies it.
+            style.width = std::isfinite(style.width) ? std::fabs(style.width) : 0;
             bitmap.saveState();
             bitmap.concatTransform(toDisplay);
-            style.width = plan.lineWidth;
-            bitmap.strokePath(userPath, style, paint);
+            bitmap.strokePath(userPath, style, paint.strokePaint);
             bitmap.restoreState();
         } else {
             style.width = 0;
-            bitmap.strokePath(plan.displayPath, style, paint);
+            bitmap.strokePath(displayPath, style, paint.strokePaint);
         }
     }
+}
+
+void paintPath(platform::Bitmap& bitmap, const RasterPlan& plan, const platform::Path& userPath,
+               const QVPPTXUtilities::PathPaint& paint, const platform::AffineTransform& toDisplay,
+               const std::vector<std::pair<platform::Path, bool>>& displayClips) {
+    for (const auto& clip : displayClips)
+        bitmap.clipToPath(clip.first, clip.second);
+    paintPath(bitmap, plan.displayPath, plan.det, userPath, paint, toDisplay);
 }
 
 /// Pixels per point for a box of `area` square points: the usual scale,
@@ -262,15 +268,16 @@ private:
             Extent after; // lines cut..n-1; edge: its first line on
             for (int cut = n - 1; cut >= 1; --cut) {
                 if (lo[size_t(cut)] >= 0)
-                    after = {std::min(after.lo, lo[size_t(cut)]), std::max(after.hi, hi[size_t(cut)]),
-                             cut};
+                    after = {std::min(after.lo, lo[size_t(cut)]),
+                             std::max(after.hi, hi[size_t(cut)]), cut};
                 const Extent& head = before[size_t(cut - 1)];
                 if (after.edge < 0 || head.edge < 0)
                     continue;
                 const long long a = (long long)(head.edge + 1) * (head.hi - head.lo + 1);
                 const long long b = (long long)(n - after.edge) * (after.hi - after.lo + 1);
-                const double density = std::max(double(ons[size_t(cut)]) / double(a),
-                                                double(ons[size_t(n)] - ons[size_t(cut)]) / double(b));
+                const double density =
+                    std::max(double(ons[size_t(cut)]) / double(a),
+                             double(ons[size_t(n)] - ons[size_t(cut)]) / double(b));
                 if (a + b > best || (a + b == best && density <= bestDensity))
                     continue;
                 best = a + b;
@@ -323,14 +330,14 @@ bool anyPainted(const platform::RasterImage& image) {
 
 } // namespace
 
-std::optional<platform::RasterImage>
-QVPPTXUtilities::makeCGPathToUIImage(const platform::Path& userPath, const QVPDFRenderState& state,
-                                     const platform::AffineTransform& toDisplay, bool stroke,
-                                     bool fill, bool evenOdd, platform::Rect& box,
-                                     const std::vector<std::pair<platform::Path, bool>>& displayClips) {
+std::optional<platform::RasterImage> QVPPTXUtilities::makeCGPathToUIImage(
+    const platform::Path& userPath, const QVPDFRenderState& state,
+    const platform::AffineTransform& toDisplay, bool stroke, bool fill, bool evenOdd,
+    platform::Rect& box, const std::vector<std::pair<platform::Path, bool>>& displayClips) {
     if (!stroke && !fill)
         return std::nullopt;
-    auto plan = planRaster(userPath, state, toDisplay, stroke, displayClips);
+    const PathPaint paint = PathPaint::of(state, stroke, fill, evenOdd);
+    auto plan = planRaster(userPath, paint, toDisplay, boxesOf(displayClips));
     if (!plan)
         return std::nullopt;
     box = plan->box;
@@ -343,7 +350,7 @@ QVPPTXUtilities::makeCGPathToUIImage(const platform::Path& userPath, const QVPDF
     if (!bitmap)
         return std::nullopt;
     bitmap->concatTransform(displayToBitmap(box.origin, scale, static_cast<int>(ph)));
-    paintPath(*bitmap, *plan, userPath, state, toDisplay, stroke, fill, evenOdd, displayClips);
+    paintPath(*bitmap, *plan, userPath, paint, toDisplay, displayClips);
     return bitmap->image();
 }
 
@@ -354,7 +361,8 @@ std::vector<QVPPTXUtilities::PathPicture> QVPPTXUtilities::makeCGPathToPictures(
     std::vector<PathPicture> out;
     if (!stroke && !fill)
         return out;
-    auto plan = planRaster(userPath, state, toDisplay, stroke, displayClips);
+    const PathPaint paint = PathPaint::of(state, stroke, fill, evenOdd);
+    auto plan = planRaster(userPath, paint, toDisplay, boxesOf(displayClips));
     if (!plan)
         return out;
     const platform::Rect box = plan->box;
@@ -368,7 +376,8 @@ std::vector<QVPPTXUtilities::PathPicture> QVPPTXUtilities::makeCGPathToPictures(
     // covered for the most part and never missed; clips and dashes are left
     // out, which only adds cells.
     auto probe = [&](double scale, int& gw, int& gh) -> std::optional<std::vector<uint8_t>> {
-        const double pw = std::ceil(box.size.width * scale), ph = std::ceil(box.size.height * scale);
+        const double pw = std::ceil(box.size.width * scale),
+                     ph = std::ceil(box.size.height * scale);
         gw = static_cast<int>(std::ceil(pw / kCell));
         gh = static_cast<int>(std::ceil(ph / kCell));
         auto coarse = platform::Bitmap::create(gw, gh);
@@ -427,7 +436,7 @@ std::vector<QVPPTXUtilities::PathPicture> QVPPTXUtilities::makeCGPathToPictures(
             continue;
         const platform::Point origin{box.origin.x + px0 / scale, box.origin.y + py0 / scale};
         bitmap->concatTransform(displayToBitmap(origin, scale, py1 - py0));
-        paintPath(*bitmap, *plan, userPath, state, toDisplay, stroke, fill, evenOdd, displayClips);
+        paintPath(*bitmap, *plan, userPath, paint, toDisplay, displayClips);
         PathPicture piece;
         piece.image = bitmap->image();
         if (!piece.image.isValid() || !anyPainted(piece.image))
@@ -437,6 +446,93 @@ std::vector<QVPPTXUtilities::PathPicture> QVPPTXUtilities::makeCGPathToPictures(
         out.push_back(std::move(piece));
     }
     return out;
+}
+
+QVPPTXUtilities::PathPaint QVPPTXUtilities::PathPaint::of(const QVPDFRenderState& state,
+                                                          bool stroke, bool fill, bool evenOdd) {
+    PathPaint p;
+    p.stroke = stroke;
+    p.fill = fill;
+    p.evenOdd = evenOdd;
+    p.fillPaint = paintOf(state.currentFillRGBColor(), state.currentFillAlpha());
+    p.strokePaint = paintOf(state.currentStrokeRGBColor(), state.currentStrokeAlpha());
+    p.style.width = state.lineWidth();
+    p.style.cap = state.lineCapStyle();
+    p.style.join = state.lineJoinStyle();
+    p.style.miterLimit = state.lineMiterLimit();
+    p.style.dashes = state.lineDashPattern().value_or(std::vector<double>());
+    p.style.dashPhase = state.lineDashPhase();
+    return p;
+}
+
+std::optional<platform::Rect>
+QVPPTXUtilities::paintedBox(const platform::Path& userPath, const PathPaint& paint,
+                            const platform::AffineTransform& toDisplay,
+                            const std::vector<platform::Rect>& clipBoxes) {
+    if (!paint.stroke && !paint.fill)
+        return std::nullopt;
+    auto plan = planRaster(userPath, paint, toDisplay, clipBoxes);
+    if (!plan)
+        return std::nullopt;
+    return plan->box;
+}
+
+std::optional<QVPPTXUtilities::PathPicture>
+QVPPTXUtilities::makeRunPicture(const std::vector<RunMember>& members, const platform::Rect& area,
+                                double& pixelBudget, const std::atomic<bool>* cancel) {
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const RunMember& m : members) {
+        x0 = std::min(x0, m.box.minX()), y0 = std::min(y0, m.box.minY());
+        x1 = std::max(x1, m.box.maxX()), y1 = std::max(y1, m.box.maxY());
+    }
+    x0 = std::max(x0, area.minX()), y0 = std::max(y0, area.minY());
+    x1 = std::min(x1, area.maxX()), y1 = std::min(y1, area.maxY());
+    if (members.empty() || !(x1 > x0) || !(y1 > y0) || !std::isfinite(x1 - x0) ||
+        !std::isfinite(y1 - y0))
+        return std::nullopt;
+    const double w = x1 - x0, h = y1 - y0;
+    double scale = std::min(
+        {kRunPictureDotsPerInch / 72.0, kRunPictureMaxPixels / w, kRunPictureMaxPixels / h});
+    // Short of the page's pixels: coarser, but a pixel per point at least
+    // (unless a side would pass the most pixels even so).
+    if (w * h * scale * scale > pixelBudget)
+        scale = std::min(scale, std::max(1.0, std::sqrt(std::max(0.0, pixelBudget) / (w * h))));
+    const int pw = std::max(1, static_cast<int>(std::ceil(w * scale)));
+    const int ph = std::max(1, static_cast<int>(std::ceil(h * scale)));
+    auto bitmap = platform::Bitmap::create(pw, ph);
+    if (!bitmap)
+        return std::nullopt;
+    bitmap->concatTransform(displayToBitmap({x0, y0}, scale, ph));
+    const std::vector<std::pair<platform::Path, bool>>* clipped = nullptr;
+    size_t count = 0;
+    for (const RunMember& m : members) {
+        // Cheap enough per path, and a cancel need not wait for the picture.
+        if (cancel && (++count & 63) == 0 && cancel->load(std::memory_order_relaxed))
+            throw platform::PdfCancelled();
+        // Paths cut by one clip state are painted under one clip: a clip is
+        // set once, not again for each path.
+        if (m.clips != clipped) {
+            if (clipped)
+                bitmap->restoreState();
+            clipped = m.clips;
+            if (clipped) {
+                bitmap->saveState();
+                for (const auto& clip : *clipped)
+                    bitmap->clipToPath(clip.first, clip.second);
+            }
+        }
+        const platform::Path display = m.userPath->transformed(m.toDisplay);
+        paintPath(*bitmap, display, m.toDisplay.determinant(), *m.userPath, *m.paint, m.toDisplay);
+    }
+    if (clipped)
+        bitmap->restoreState();
+    PathPicture picture;
+    picture.image = bitmap->image();
+    if (!picture.image.isValid())
+        return std::nullopt;
+    pixelBudget -= double(pw) * double(ph);
+    picture.box = {{x0, y0}, {pw / scale, ph / scale}};
+    return picture;
 }
 
 std::optional<std::string> QVPPTXUtilities::pathInBundle(const std::string& bundle,

@@ -5,9 +5,11 @@
 
 #include "platform/Geometry.h"
 #include "platform/Path.h"
+#include "platform/image/Bitmap.h"
 #include "platform/image/RasterImage.h"
 #include "pptx/QVPPTXProperties.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +46,58 @@ public:
     /// boxes beyond any page).
     static constexpr double kMaxRasterPixels = 16.0e6;
 
+    /// A piece of a drawing made a picture: its pixels and the display-space
+    /// rectangle they cover.
+    struct PathPicture {
+        platform::RasterImage image;
+        platform::Rect box;
+    };
+
+    /// How a path is painted, as the graphics state said when it was
+    /// painted: all a picture of it needs once the state has moved on.
+    struct PathPaint {
+        bool stroke = false;
+        bool fill = false;
+        bool evenOdd = false;
+        platform::Bitmap::Paint fillPaint;
+        platform::Bitmap::Paint strokePaint;
+        /// In user space.
+        platform::Bitmap::StrokeStyle style;
+        static PathPaint of(const QVPDFRenderState& state, bool stroke, bool fill, bool evenOdd);
+    };
+    /// The display-space rectangle a path paints (its box, the stroke's reach
+    /// and a point for smoothing), cut to the boxes of `clipBoxes`; none when
+    /// nothing of it is left.
+    static std::optional<platform::Rect> paintedBox(const platform::Path& userPath,
+                                                    const PathPaint& paint,
+                                                    const platform::AffineTransform& toDisplay,
+                                                    const std::vector<platform::Rect>& clipBoxes);
+
+    /// A path of a run drawn into one picture: the path in user space, how
+    /// it is painted, the clips that cut it (none when it shows whole) and
+    /// its painted box.
+    struct RunMember {
+        const platform::Path* userPath = nullptr;
+        platform::AffineTransform toDisplay{};
+        const PathPaint* paint = nullptr;
+        const std::vector<std::pair<platform::Path, bool>>* clips = nullptr;
+        platform::Rect box{};
+    };
+    /// Resolution of a run's picture (as Word documents picture theirs),
+    /// and the most pixels along a side.
+    static constexpr double kRunPictureDotsPerInch = 200;
+    static constexpr int kRunPictureMaxPixels = 4000;
+    /// The members painted in order on one transparent picture of the union
+    /// of their boxes within `area` (display space), at kRunPictureDotsPerInch,
+    /// fewer when a side would pass kRunPictureMaxPixels or the page's
+    /// `pixelBudget` is short (never under a pixel per point); the budget is
+    /// charged. None when nothing can be drawn. Raises platform::PdfCancelled
+    /// when `cancel` is set while it draws.
+    static std::optional<PathPicture> makeRunPicture(const std::vector<RunMember>& members,
+                                                     const platform::Rect& area,
+                                                     double& pixelBudget,
+                                                     const std::atomic<bool>* cancel);
+
     /// A picture of the path (display space) as the page paints it: filled
     /// by its rule and fill colour and alpha when `fill`, stroked with the
     /// state's line settings, scaled by `toDisplay` (the transform from user
@@ -61,26 +115,18 @@ public:
     /// at fewer pixels per point, down to one.
     static constexpr double kMaxRasterPixelsPerPage = 16.0e6;
 
-    /// A piece of a drawing made a picture: its pixels and the display-space
-    /// rectangle they cover.
-    struct PathPicture {
-        platform::RasterImage image;
-        platform::Rect box;
-    };
     /// The drawing of makeCGPathToUIImage, as one or more pictures covering
     /// only where it paints: the picture's box is cut into the rectangles of
     /// its painted regions (the four sides of a frame, the separate parts of a
     /// figure), each drawn on its own, so the empty inside of a frame is
     /// neither drawn nor stored. The pieces together hold the pixels the
-    /// whole picture would (to the rasteriser's rounding at their edges). `pixelBudget` holds the pixels still free for
-    /// the page's drawings; it lowers the scale when short and is charged with
-    /// what is drawn.
-    static std::vector<PathPicture>
-    makeCGPathToPictures(const platform::Path& userPath, const QVPDFRenderState& state,
-                         const platform::AffineTransform& toDisplay, bool stroke, bool fill,
-                         bool evenOdd,
-                         const std::vector<std::pair<platform::Path, bool>>& displayClips,
-                         double& pixelBudget);
+    /// whole picture would (to the rasteriser's rounding at their edges). `pixelBudget` holds the
+    /// pixels still free for the page's drawings; it lowers the scale when short and is charged
+    /// with what is drawn.
+    static std::vector<PathPicture> makeCGPathToPictures(
+        const platform::Path& userPath, const QVPDFRenderState& state,
+        const platform::AffineTransform& toDisplay, bool stroke, bool fill, bool evenOdd,
+        const std::vector<std::pair<platform::Path, bool>>& displayClips, double& pixelBudget);
 
     /// Full path of a file of a resource bundle, or none when it is missing.
     static std::optional<std::string> pathInBundle(const std::string& bundle,

@@ -93,6 +93,86 @@ TEST(QVPDFPageExporter, ThrowingReportFailsOnlyItsPage) {
 
 namespace {
 
+// Cancels its conversion from inside a page, at a given path, and records
+// what the driver asks of it after that.
+class CancellingExporter : public QVPDFPageExporter {
+public:
+    QVPDFConverter* converter = nullptr;
+    int cancelAtPath = 0;
+    int* paths = nullptr;
+    Events* calls = nullptr;
+    void didScanPath(QVPDFConentParser&, const platform::Path&, bool, bool) override {
+        if (++*paths == cancelAtPath)
+            converter->stopConvertsionIfNeed();
+    }
+    void endWriterPage() override { calls->push_back("end page"); }
+    bool endConvertPDF(platform::PdfDocument&) override {
+        calls->push_back("save");
+        return true;
+    }
+    void cleanConvertPDF() override { calls->push_back("clean"); }
+};
+
+struct EndReport : Reports {
+    std::optional<QVError> error;
+    void didEndConversion(QVPDFConverter& c, const std::optional<QVError>& e) override {
+        error = e;
+        Reports::didEndConversion(c, e);
+    }
+};
+
+} // namespace
+
+// A cancel stops the page it comes in at the next operator, however much of
+// the page is left (a page of thousands of paths), and no page after it
+// starts: the run ends cancelled, nothing saved, without a failure reported
+// for the page.
+TEST(QVPDFPageExporter, CancelStopsThePageItComesIn) {
+    std::string folder = fixtures::makeTestFolder("page-cancel");
+    fixtures::PdfBuilder b;
+    std::string many;
+    for (int i = 0; i < 2000; ++i)
+        many += std::to_string(i % 50) + " " + std::to_string(i / 50) + " 1 1 re f\n";
+    for (int i = 0; i < 2; ++i) {
+        fixtures::PageSpec spec;
+        spec.content = many;
+        b.addPage(spec);
+    }
+    const std::string pdf = b.writeTo(folder + "/paths.pdf");
+    struct Case {
+        int cancelAtPath;
+        int pathsSeen;
+    };
+    // At the first path and in the middle of the page.
+    for (const Case c : {Case{1, 1}, Case{700, 700}}) {
+        SCOPED_TRACE(c.cancelAtPath);
+        EndReport reports;
+        QVPDFConverter converter;
+        converter.setDelegate(&reports);
+        // Written by the worker, read once the run has ended.
+        Events calls;
+        int paths = 0;
+        converter.setExporterFactory([&](const std::string&, const QVPDFOptions&) {
+            auto e = std::make_unique<CancellingExporter>();
+            e->converter = &converter;
+            e->cancelAtPath = c.cancelAtPath;
+            e->paths = &paths;
+            e->calls = &calls;
+            return e;
+        });
+        ASSERT_TRUE(converter.convertPDFAtPath(pdf, std::nullopt, {1, 2}, "xlsx",
+                                               folder + "/out.xlsx", QVPDFOptions()));
+        platform::MainQueue::shared().runUntil([&] { return reports.ended; });
+        EXPECT_EQ(paths, c.pathsSeen);
+        EXPECT_EQ(calls, (Events{"end page", "clean"}));
+        EXPECT_TRUE(reports.events.empty()) << reports.events.front();
+        ASSERT_TRUE(reports.error);
+        EXPECT_EQ(reports.error->code, 406);
+    }
+}
+
+namespace {
+
 // Records the glyph geometry of each string as every exporter takes it.
 class GeometryExporter : public QVPDFPageExporter {
 public:

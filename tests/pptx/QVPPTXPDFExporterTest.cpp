@@ -383,6 +383,117 @@ TEST_F(QVPPTXPDFExporterTest, PathsShowOnlyWhatTheirClipLetsThrough) {
     EXPECT_GT(red, size_t(image.width) * image.height * 95 / 100);
 }
 
+/// `count` red squares of 4 pt in rows of 30 at a pitch of 8 pt, from (100, 300)
+/// up, starting at square `first`.
+std::string squares(int first, int count) {
+    std::string out = "1 0 0 rg ";
+    for (int i = first; i < first + count; ++i)
+        out += std::to_string(100 + 8 * (i % 30)) + " " + std::to_string(300 + 8 * (i / 30)) +
+               " 4 4 re f\n";
+    return out;
+}
+
+TEST_F(QVPPTXPDFExporterTest, ARunOfManyPathsIsOnePictureInItsPlace) {
+    const std::string before = "BT /F1 12 Tf 72 740 Td (Before) Tj ET ";
+    const std::string middle = "BT /F1 12 Tf 72 720 Td (Middle) Tj ET ";
+    const std::string after = "BT /F1 12 Tf 72 700 Td (After) Tj ET";
+    const std::string image = "q 10 0 0 10 20 20 cm /Im1 Do Q ";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> kinds; // runs of paths as "path xN"
+    };
+    const Case cases[] = {
+        {"one run of 600", before + squares(0, 600) + after, {"text", "pic", "text"}},
+        {"499 stay shapes", before + squares(0, 499) + after, {"text", "path x499", "text"}},
+        {"text between two runs of 300",
+         before + squares(0, 300) + middle + squares(300, 300),
+         {"text", "path x300", "text", "path x300"}},
+        {"a picture between two runs of 300",
+         squares(0, 300) + image + squares(300, 300),
+         {"path x300", "pic", "path x300"}},
+        {"two runs of 600 around text",
+         before + squares(0, 600) + middle + squares(0, 600) + after,
+         {"text", "pic", "text", "pic", "text"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = convert(pdf({{c.content}}));
+        pugi::xml_node t = tree(out, 1);
+        std::vector<std::string> runs;
+        for (const std::string& kind : kinds(t)) {
+            if (kind == "path" && !runs.empty() && runs.back().rfind("path", 0) == 0) {
+                const int n = std::stoi(runs.back().substr(6)) + 1;
+                runs.back() = "path x" + std::to_string(n);
+            } else {
+                runs.push_back(kind == "path" ? "path x1" : kind);
+            }
+        }
+        EXPECT_EQ(runs, c.kinds);
+        if (c.kinds == std::vector<std::string>{"text", "pic", "text"}) {
+            // The text before and after stays text, in its place.
+            EXPECT_EQ(boxes(t), (std::vector<std::vector<std::string>>{{"Before"}, {"After"}}));
+            // Three shapes: the slide stays small.
+            EXPECT_LT(unzip(out, "ppt/slides/slide1.xml").size(), 6000u);
+            // The picture covers the squares (x 100..336, y 300..456 on the
+            // page), with a point to spare for smoothing.
+            auto xfrm = t.select_node("p:pic/p:spPr/a:xfrm").node();
+            EXPECT_NEAR(number(xfrm.child("a:off"), "x"), 99, 0.6);
+            EXPECT_NEAR(number(xfrm.child("a:off"), "y"), 792 - 457, 0.6);
+            EXPECT_NEAR(number(xfrm.child("a:ext"), "cx"), 238, 0.6);
+            EXPECT_NEAR(number(xfrm.child("a:ext"), "cy"), 158, 0.6);
+            // Red squares on a transparent ground: a quarter of the box.
+            platform::RasterImage image = picture(out, "image1.png");
+            size_t red = 0, clear = 0;
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x) {
+                    const uint8_t* p = image.row(y) + 4 * x;
+                    red += p[3] > 200 && p[0] == 255 && p[1] == 0 && p[2] == 0;
+                    clear += p[3] == 0;
+                }
+            const size_t all = size_t(image.width) * size_t(image.height);
+            EXPECT_GT(red, all / 5);
+            EXPECT_GT(clear, all / 2);
+            EXPECT_GT(image.width, 238 * 2); // finer than a pixel per point
+        }
+    }
+}
+
+TEST_F(QVPPTXPDFExporterTest, EachPathIsCutByItsOwnClip) {
+    // Clip states that share their first clip and differ in the second, as
+    // paths clipped inside q ... Q draw them, alone and in a run.
+    const std::string out = convert(pdf({
+        {"q 0 0 300 300 re W n "
+         "q 0 0 100 100 re W n 1 0 0 rg 50 50 100 100 re f Q "
+         "q 200 200 50 50 re W n 0 0 1 rg 150 150 200 200 re f Q "
+         "q 0 0 100 100 re W n 0 1 0 rg 60 60 100 100 re f Q Q"},
+        // A run of squares whose clip ends inside the eleventh column: 550 show.
+        {"q 0 0 182 792 re W n " + squares(0, 1500) + "Q"},
+    }));
+    pugi::xml_node one = tree(out, 1);
+    ASSERT_EQ(kinds(one), (std::vector<std::string>{"pic", "pic", "pic"}));
+    auto frame = [&](pugi::xml_node t, int k) {
+        auto xfrm =
+            t.select_node(("p:pic[" + std::to_string(k) + "]/p:spPr/a:xfrm").c_str()).node();
+        return std::vector<double>{
+            number(xfrm.child("a:off"), "x"), number(xfrm.child("a:off"), "y"),
+            number(xfrm.child("a:ext"), "cx"), number(xfrm.child("a:ext"), "cy")};
+    };
+    // Each cut to its clip's box; a point to spare where the path itself ends.
+    const std::vector<std::vector<double>> expected = {
+        {49, 792 - 100, 51, 51}, {200, 792 - 250, 50, 50}, {59, 792 - 100, 41, 41}};
+    for (int k = 1; k <= 3; ++k)
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(frame(one, k)[i], expected[size_t(k - 1)][i], 0.6) << k << " " << i;
+    // The run's picture ends at the clip, which cuts the eleventh column
+    // (x 180..184) and leaves out the columns after it.
+    pugi::xml_node two = tree(out, 2);
+    ASSERT_EQ(kinds(two), (std::vector<std::string>{"pic"}));
+    const std::vector<double> run = frame(two, 1);
+    EXPECT_NEAR(run[0], 99, 0.6);
+    EXPECT_NEAR(run[0] + run[2], 182, 0.6);
+}
+
 TEST_F(QVPPTXPDFExporterTest, ImagesShareOneMediaPartAndClipsCutThem) {
     const std::string out = convert(pdf({
         {"q 100 0 0 100 50 600 cm /Im1 Do Q q 100 0 0 100 200 600 cm /Im1 Do Q "

@@ -165,8 +165,9 @@ TEST(QVPPTXShapeWriteTest, FreeformGeometryClosesEverySubpath) {
     // Not stroked: the outline is white at alpha 0.
     EXPECT_EQ(xml.attr("p:sp/p:spPr/a:ln/a:solidFill/a:srgbClr", "val"), "ffffff");
     EXPECT_EQ(xml.attr("p:sp/p:spPr/a:ln/a:solidFill/a:srgbClr/a:alpha", "val"), "0");
-    EXPECT_EQ(xml.names("p:sp/*"),
-              (std::vector<std::string>{"p:nvSpPr", "p:spPr", "p:style", "p:txBody"}));
+    // No style and no text body: a reader would keep an empty text frame
+    // for every path.
+    EXPECT_EQ(xml.names("p:sp/*"), (std::vector<std::string>{"p:nvSpPr", "p:spPr"}));
 }
 
 TEST(QVPPTXShapeWriteTest, LineDashesAndCaps) {

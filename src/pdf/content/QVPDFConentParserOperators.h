@@ -30,7 +30,8 @@ struct QVPDFConentParser::PageContext {
     /// Form streams being run, outermost first: a form met again on this path
     /// would recurse, and is cut.
     std::vector<platform::PdfObjectId> activeForms;
-    explicit PageContext(const QVPDFPageBudget& b) : budget(b), operations{b.maxOperations, 0} {}
+    explicit PageContext(const QVPDFPageBudget& b)
+        : budget(b), operations{b.maxOperations, 0, b.cancel} {}
     QVPDFPageBudget budget;
     /// Operators run so far on the page, its forms' included.
     platform::PdfOperationBudget operations;

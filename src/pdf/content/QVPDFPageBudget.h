@@ -4,6 +4,7 @@
 // memory; a page beyond one raises platform::PdfBudgetExceeded, which fails
 // that page with the message while the conversion goes on.
 
+#include <atomic>
 #include <cstdint>
 
 struct QVPDFPageBudget {
@@ -22,4 +23,8 @@ struct QVPDFPageBudget {
     uint64_t maxOperations = kMaxOperations;
     uint64_t maxContentBytes = kMaxContentBytes;
     uint64_t maxFormInvocations = kMaxFormInvocations;
+    /// Set while the page runs when its conversion is cancelled: the page
+    /// then raises platform::PdfCancelled at its next operator. Not owned;
+    /// none when nothing can cancel it.
+    const std::atomic<bool>* cancel = nullptr;
 };

@@ -157,6 +157,12 @@ public:
     /// Recorded clips in page user space; every entry applies (they are not
     /// intersected).
     const std::vector<QVPDFClipPath>& clipBezierPaths() const;
+    /// The same list as one shared object (none when empty): the object
+    /// stands for the clip state, and its content does not change while a
+    /// holder keeps it (a state that clips further copies it first).
+    std::shared_ptr<const std::vector<QVPDFClipPath>> sharedClipBezierPaths() const {
+        return clipBezierPaths_;
+    }
     void setClipBezierPaths(std::vector<QVPDFClipPath> paths);
     /// Appends the path (already in page user space) with its rule, unless it is empty.
     void clipState(const platform::Path& path, int32_t type);

@@ -2,6 +2,7 @@
 
 #include "platform/NumberFormat.h"
 #include "platform/pdf/PdfBudgetExceeded.h"
+#include "platform/pdf/PdfCancelled.h"
 #include "platform/pdf/QpdfAccess.h"
 
 #include <qpdf/BufferInputSource.hh>
@@ -547,6 +548,11 @@ bool PdfScanner::scan() {
                     throw PdfBudgetExceeded("The page has more than " +
                                             std::to_string(budget_->limit) +
                                             " content operations.");
+                // One load per operator: a cancel stops a page of thousands
+                // of paths at once instead of after it.
+                if (budget_ && budget_->cancel &&
+                    budget_->cancel->load(std::memory_order_relaxed))
+                    throw PdfCancelled();
                 if (t.raw == "BI") {
                     Operand image;
                     if (!m.readInlineImage(stream_->document(), data, image))
@@ -577,6 +583,8 @@ bool PdfScanner::scan() {
             m.operands.push_back(std::move(op));
         }
     } catch (const PdfBudgetExceeded&) {
+        throw;
+    } catch (const PdfCancelled&) {
         throw;
     } catch (const std::exception&) {
         if (m.inCallback)

@@ -8,6 +8,7 @@
 
 #include "platform/pdf/PdfObject.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,10 +55,12 @@ private:
 };
 
 /// The operators one page may run, shared by the scans of the page and of
-/// every form it invokes.
+/// every form it invokes, and the flag that cancels the page's conversion
+/// (none: the page cannot be cancelled).
 struct PdfOperationBudget {
     uint64_t limit = 0;
     uint64_t used = 0;
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 class PdfScanner {
@@ -75,7 +78,8 @@ public:
     bool scan();
     /// Counts every operator met (known or not, inline images included)
     /// against the budget; scan() raises PdfBudgetExceeded at the first one
-    /// beyond its limit. Not owned; none counts nothing.
+    /// beyond its limit, and PdfCancelled at the first one after the
+    /// budget's cancel flag is set. Not owned; none counts nothing.
     void setOperationBudget(PdfOperationBudget* budget) { budget_ = budget; }
 
     bool popNumber(double& out);
