@@ -149,6 +149,9 @@ private:
     double pagePixelBudget_ = QVPPTXUtilities::kMaxRasterPixelsPerPage;
     /// The number after which the next drawing's picture file is looked for.
     long long lastPathPicture_ = 0;
+    /// Writes a drawing's PNG under the next free name in `folder`; empty
+    /// when it cannot be written.
+    std::string writeDrawingPicture(const std::string& folder, const std::string& png);
     /// Pictures of drawings already made, by a digest of everything that
     /// decides their pixels: a frame or a logo drawn on every page is
     /// rasterised and stored once.

@@ -283,6 +283,22 @@ void QVPPTXPDFExporter::flushPathRun() {
     }
 }
 
+std::string QVPPTXPDFExporter::writeDrawingPicture(const std::string& folder,
+                                                  const std::string& png) {
+    // Made by this conversion alone: written straight, under the first free
+    // name after the last one taken.
+    while (lastPathPicture_ < 99999999) {
+        const std::string candidate =
+            folder + "/image" + platform::formatInteger(++lastPathPicture_) + ".png";
+        if (platform::writeNewFile(candidate, png))
+            return candidate;
+        if (errno != EEXIST)
+            break;
+    }
+    std::cerr << "Couldn't write image to file!\n";
+    return {};
+}
+
 void QVPPTXPDFExporter::appendRunPicture(const QVPPTXUtilities::PathPicture& picture) {
     QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
     auto png = platform::encodePngCompact(picture.image, 72, 72);
@@ -296,19 +312,9 @@ void QVPPTXPDFExporter::appendRunPicture(const QVPPTXUtilities::PathPicture& pic
         const std::string folder = pdfConverter_->imageFolder();
         if (!platform::createDirectories(folder))
             return;
-        std::string file;
-        while (file.empty() && lastPathPicture_ < 99999999) {
-            const std::string candidate =
-                folder + "/image" + platform::formatInteger(++lastPathPicture_) + ".png";
-            if (platform::writeNewFile(candidate, *png))
-                file = candidate;
-            else if (errno != EEXIST)
-                break;
-        }
-        if (file.empty()) {
-            std::cerr << "Couldn't write image to file!\n";
+        std::string file = writeDrawingPicture(folder, *png);
+        if (file.empty())
             return;
-        }
         known = runPictures_.emplace(digest, file).first;
     }
     auto id = pdfConverter_->collectImageWithPath(known->second);
@@ -347,21 +353,9 @@ void QVPPTXPDFExporter::useCGPathToImage(
             auto png = platform::encodePngCompact(piece.image, 72, 72);
             if (!png)
                 continue;
-            // Made by this conversion alone: written straight, under the first
-            // free name after the last one taken.
-            std::string file;
-            while (file.empty() && lastPathPicture_ < 99999999) {
-                const std::string candidate =
-                    folder + "/image" + platform::formatInteger(++lastPathPicture_) + ".png";
-                if (platform::writeNewFile(candidate, *png))
-                    file = candidate;
-                else if (errno != EEXIST)
-                    break;
-            }
-            if (file.empty()) {
-                std::cerr << "Couldn't write image to file!\n";
+            std::string file = writeDrawingPicture(folder, *png);
+            if (file.empty())
                 continue;
-            }
             made.pieces.emplace_back(piece.box, std::move(file));
         }
         known = pathPictures_.emplace(digest, std::move(made)).first;
