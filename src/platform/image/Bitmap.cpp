@@ -347,6 +347,9 @@ RasterImage Bitmap::image() const {
         uint8_t* dst = out.row(y);
         for (int x = 0; x < impl_->width; ++x, dst += 4) {
             uint32_t p = src[x];
+            // The image starts zeroed, and a drawing is mostly blank.
+            if (p == 0)
+                continue;
             uint32_t a = p >> 24;
             uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
             if (a != 0 && a != 255) {

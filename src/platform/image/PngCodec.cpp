@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <png.h>
@@ -59,16 +60,52 @@ inline size_t filterWeight(unsigned v) {
     return v < 128 ? v : 256 - v;
 }
 
+/// Spans of a row, as [begin, end) byte offsets in order and apart, outside
+/// which every filter gives zero: there the row and the row above are zero,
+/// and so are both a pixel to the left (all that Sub, Average and Paeth read).
+/// Drawings made pictures are mostly blank, and their blank stretches then
+/// cost a scan of eight bytes at a time instead of five weighings per byte.
+void nonBlankSpans(const uint8_t* row, const uint8_t* prev, size_t length, size_t bpp,
+                   std::vector<std::pair<size_t, size_t>>& spans) {
+    spans.clear();
+    for (size_t i = 0; i < length;) {
+        const size_t n = std::min<size_t>(8, length - i);
+        uint64_t a = 0, b = 0;
+        if (n == 8) { // a fixed size the compiler reads as one load
+            std::memcpy(&a, row + i, 8);
+            std::memcpy(&b, prev + i, 8);
+        } else {
+            std::memcpy(&a, row + i, n);
+            std::memcpy(&b, prev + i, n);
+        }
+        if ((a | b) == 0) {
+            i += n;
+            continue;
+        }
+        const size_t end = std::min(length, i + n + bpp);
+        if (!spans.empty() && spans.back().second >= i)
+            spans.back().second = end;
+        else
+            spans.emplace_back(i, end);
+        i += n;
+    }
+}
+
 /// The filter libpng's adaptive choice gives a row after the first: the one
 /// whose filtered bytes weigh least, in the order None, Sub, Up, Average,
 /// Paeth, the first of equal weights. Found here and set for the row alone,
 /// libpng filters the row once instead of trying all five; the bytes written
-/// are the same. As in libpng, a filter's sum stops once it weighs more than
-/// the best so far, and nothing is tried after a filter that weighs nothing.
-int rowFilter(const uint8_t* row, const uint8_t* prev, size_t length, size_t bpp) {
+/// are the same. Only the row's non-blank spans are weighed (the rest weighs
+/// nothing under every filter), and a filter's sum stops once it weighs more
+/// than the best so far; as in libpng, nothing is tried after a filter that
+/// weighs nothing.
+int rowFilter(const uint8_t* row, const uint8_t* prev, size_t length, size_t bpp,
+              std::vector<std::pair<size_t, size_t>>& spans) {
+    nonBlankSpans(row, prev, length, bpp, spans);
     size_t least = 0;
-    for (size_t i = 0; i < length; ++i)
-        least += filterWeight(row[i]);
+    for (const auto& [begin, end] : spans)
+        for (size_t i = begin; i < end; ++i)
+            least += filterWeight(row[i]);
     int filter = PNG_FILTER_NONE;
     const size_t first = std::min(bpp, length);
     // Each filter: the weight of its first pixel's bytes, then of the rest.
@@ -76,10 +113,15 @@ int rowFilter(const uint8_t* row, const uint8_t* prev, size_t length, size_t bpp
         if (least == 0)
             return;
         size_t sum = 0;
-        for (size_t i = 0; i < first; ++i)
-            sum += filterWeight(head(i));
-        for (size_t i = first; i < length && sum <= least; ++i)
-            sum += filterWeight(body(i));
+        for (const auto& [begin, end] : spans) {
+            size_t i = begin;
+            for (; i < std::min(end, first); ++i)
+                sum += filterWeight(head(i));
+            for (; i < end && sum <= least; ++i)
+                sum += filterWeight(body(i));
+            if (sum > least)
+                return;
+        }
         if (sum < least) {
             least = sum;
             filter = candidate;
@@ -145,10 +187,11 @@ bool encodeInto(const RasterImage& image, double dpiX, double dpiY, WriteState* 
     const size_t bpp = size_t(image.channels());
     const size_t length = size_t(image.width) * bpp;
     const bool chooseRows = image.width > 1 && image.height > 1;
+    std::vector<std::pair<size_t, size_t>> spans;
     for (int y = 0; y < image.height; ++y) {
         if (chooseRows && y > 0)
             png_set_filter(png, PNG_FILTER_TYPE_BASE,
-                           rowFilter(image.row(y), image.row(y - 1), length, bpp));
+                           rowFilter(image.row(y), image.row(y - 1), length, bpp, spans));
         png_write_row(png, const_cast<png_bytep>(image.row(y)));
     }
     png_write_end(png, info);

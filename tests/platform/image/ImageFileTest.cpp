@@ -86,7 +86,8 @@ std::string referencePng(const RasterImage& image, double dpi) {
 TEST(ImageFile, PngRowFiltersAreLibpngsOwnChoice) {
     // Contents that make each filter win somewhere: blank bands (none),
     // horizontal ramps (sub), vertical stripes (up), smooth fields (average,
-    // Paeth), noise, and rows whose filters weigh alike (ties).
+    // Paeth), noise, rows whose filters weigh alike (ties), and sparse marks
+    // on wide blank rows (at their ends, and pairs ending on a word's edge).
     const auto drawing = [](int w, int h, F format, int kind) {
         RasterImage image = RasterImage::make(w, h, format);
         const int c = image.channels();
@@ -113,8 +114,17 @@ TEST(ImageFile, PngRowFiltersAreLibpngsOwnChoice) {
                     case 4:
                         v = int(noise >> 24);
                         break;
-                    default:
+                    case 5:
                         v = ((x / 3 + y / 2) % 2) * 255;
+                        break;
+                    default:
+                        // Pairs of like pixels ending on an eight-byte edge
+                        // under a blank row, where Sub weighs as much as
+                        // None only when the byte after the pair counts.
+                        if (y % 3 == 1 && x % 16 >= 6 && x % 16 < 8)
+                            v = 50 + y % 7;
+                        else if (x == 0 || x == w - 1 || (x * 7 + y * 3) % 61 == 0)
+                            v = int(noise >> 25) + 1;
                         break;
                     }
                     row[x * c + k] = uint8_t(v);
@@ -124,8 +134,9 @@ TEST(ImageFile, PngRowFiltersAreLibpngsOwnChoice) {
         return image;
     };
     for (F format : {F::Gray, F::GrayAlpha, F::RGB, F::RGBA}) {
-        for (int kind = 0; kind < 6; ++kind) {
-            for (auto [w, h] : {std::pair{37, 23}, std::pair{1, 9}, std::pair{9, 1}, std::pair{2, 2}}) {
+        for (int kind = 0; kind < 7; ++kind) {
+            for (auto [w, h] : {std::pair{37, 23}, std::pair{1, 9}, std::pair{9, 1},
+                                std::pair{2, 2}, std::pair{203, 15}}) {
                 SCOPED_TRACE(::testing::Message() << int(format) << " kind " << kind << " " << w
                                                   << "x" << h);
                 const RasterImage image = drawing(w, h, format, kind);
