@@ -77,8 +77,11 @@ void O::BDC(PdfScanner& s, void* info) {
     if (properties && !page.actualText)
         actual = properties->getString("ActualText");
     if (actual) {
-        page.actualText.emplace();
-        page.actualText->text = QVPDF_DecodeTextString(*actual);
+        // Built as a value: clang does not take a nested struct with member
+        // initialisers for default-constructible inside its enclosing class.
+        PageContext::ActualTextSpan span;
+        span.text = QVPDF_DecodeTextString(*actual);
+        page.actualText = std::move(span);
     }
     page.markedContent.push_back(actual.has_value());
 }
