@@ -51,26 +51,11 @@ platform::Rect outlineBox(const platform::Path& path) {
             break;
         case platform::PathElementType::QuadCurveTo:
         case platform::PathElementType::CurveTo: {
-            const bool quad = e.type == platform::PathElementType::QuadCurveTo;
-            const platform::Point p0 = current;
-            const platform::Point p3 = quad ? e.points[1] : e.points[2];
-            const platform::Point c1 =
-                quad ? platform::Point{p0.x + 2.0 / 3 * (e.points[0].x - p0.x),
-                                       p0.y + 2.0 / 3 * (e.points[0].y - p0.y)}
-                     : e.points[0];
-            const platform::Point c2 =
-                quad ? platform::Point{p3.x + 2.0 / 3 * (e.points[0].x - p3.x),
-                                       p3.y + 2.0 / 3 * (e.points[0].y - p3.y)}
-                     : e.points[1];
+            const QVDocxPathClip::Cubic c = QVDocxPathClip::cubicOf(current, e);
             // Sampling the curve finely enough for a box within a hundredth of its size.
-            for (int k = 0; k <= 32; ++k) {
-                const double t = k / 32.0, u = 1 - t;
-                add({u * u * u * p0.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x +
-                         t * t * t * p3.x,
-                     u * u * u * p0.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y +
-                         t * t * t * p3.y});
-            }
-            current = p3;
+            for (int k = 0; k <= 32; ++k)
+                add(c.at(k / 32.0));
+            current = c.p3;
             break;
         }
         case platform::PathElementType::Close:

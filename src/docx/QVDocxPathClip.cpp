@@ -46,23 +46,11 @@ std::vector<Polyline> polylines(const Path& path) {
         case PathElementType::CurveTo: {
             if (out.empty() || out.back().closed)
                 out.push_back({{current}, false});
-            const bool quad = e.type == PathElementType::QuadCurveTo;
-            const Point p0 = current, p3 = quad ? e.points[1] : e.points[2];
-            const Point c1 = quad ? Point{p0.x + 2.0 / 3 * (e.points[0].x - p0.x),
-                                          p0.y + 2.0 / 3 * (e.points[0].y - p0.y)}
-                                  : e.points[0];
-            const Point c2 = quad ? Point{p3.x + 2.0 / 3 * (e.points[0].x - p3.x),
-                                          p3.y + 2.0 / 3 * (e.points[0].y - p3.y)}
-                                  : e.points[1];
-            const int steps = curveSteps(p0, c1, c2, p3);
-            for (int k = 1; k <= steps; ++k) {
-                const double t = double(k) / steps, u = 1 - t;
-                out.back().points.push_back({u * u * u * p0.x + 3 * u * u * t * c1.x +
-                                                 3 * u * t * t * c2.x + t * t * t * p3.x,
-                                             u * u * u * p0.y + 3 * u * u * t * c1.y +
-                                                 3 * u * t * t * c2.y + t * t * t * p3.y});
-            }
-            current = p3;
+            const QVDocxPathClip::Cubic c = QVDocxPathClip::cubicOf(current, e);
+            const int steps = curveSteps(c.p0, c.c1, c.c2, c.p3);
+            for (int k = 1; k <= steps; ++k)
+                out.back().points.push_back(c.at(double(k) / steps));
+            current = c.p3;
             break;
         }
         case PathElementType::Close:
@@ -97,6 +85,16 @@ struct Edge {
 } // namespace
 
 namespace QVDocxPathClip {
+
+Cubic cubicOf(Point from, const platform::PathElement& e) {
+    if (e.type != PathElementType::QuadCurveTo)
+        return {from, e.points[0], e.points[1], e.points[2]};
+    const Point q = e.points[0], to = e.points[1];
+    return {from,
+            {from.x + 2.0 / 3 * (q.x - from.x), from.y + 2.0 / 3 * (q.y - from.y)},
+            {to.x + 2.0 / 3 * (q.x - to.x), to.y + 2.0 / 3 * (q.y - to.y)},
+            to};
+}
 
 Path flattened(const Path& path) {
     Path out;

@@ -10,6 +10,19 @@
 
 namespace QVDocxPathClip {
 
+/// A curve element drawn from `from` as a cubic (a quadratic raised to one).
+struct Cubic {
+    platform::Point p0, c1, c2, p3;
+    /// The point at `t` in [0, 1].
+    platform::Point at(double t) const {
+        const double u = 1 - t;
+        return {u * u * u * p0.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * p3.x,
+                u * u * u * p0.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * p3.y};
+    }
+};
+/// `e` must be a CurveTo or a QuadCurveTo.
+Cubic cubicOf(platform::Point from, const platform::PathElement& e);
+
 /// The path with its curves replaced by short lines.
 platform::Path flattened(const platform::Path& path);
 
