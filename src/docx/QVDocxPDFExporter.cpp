@@ -39,6 +39,71 @@ char16_t mirroredSign(char16_t c) {
     return 0;
 }
 
+/// The sign a sign turned clockwise by `quarters` right angles shows, or 0
+/// for one that shows none (a letter, or a sign with no turned form of its own).
+/// A sign that looks the same turned is its own counterpart.
+char16_t turnedSign(char16_t c, int quarters) {
+    // Each row: a sign and what it shows turned by one, two and three quarters.
+    static constexpr char16_t kTurns[][4] = {
+        {u'\u25B2', u'\u25B6', u'\u25BC', u'\u25C0'}, // black triangles
+        {u'\u25B3', u'\u25B7', u'\u25BD', u'\u25C1'}, // white triangles
+        {u'\u25B4', u'\u25B8', u'\u25BE', u'\u25C2'}, // small black triangles
+        {u'\u25B5', u'\u25B9', u'\u25BF', u'\u25C3'}, // small white triangles
+        {u'\u23F6', u'\u23F5', u'\u23F7', u'\u23F4'}, // media triangles
+        {u'\u2191', u'\u2192', u'\u2193', u'\u2190'}, // arrows
+        {u'\u21D1', u'\u21D2', u'\u21D3', u'\u21D0'}, // double arrows
+        {u'\u2B06', u'\u27A1', u'\u2B07', u'\u2B05'}, // black arrows
+        {u'\u261D', u'\u261E', u'\u261F', u'\u261C'}, // white pointing hands
+        {u'\u25D0', u'\u25D3', u'\u25D1', u'\u25D2'}, // half-black circles
+        {u'\u2194', u'\u2195', u'\u2194', u'\u2195'},
+        {u'\u25AC', u'\u25AE', u'\u25AC', u'\u25AE'}, // black rectangles
+        {u'\u25AD', u'\u25AF', u'\u25AD', u'\u25AF'}, // white rectangles
+        // Pointers, black pointing hands and half circles only have forms
+        // facing left and right.
+        {u'\u25BA', 0, u'\u25C4', 0},
+        {u'\u25BB', 0, u'\u25C5', 0},
+        {u'\u261B', 0, u'\u261A', 0},
+        {u'\u25D7', 0, u'\u25D6', 0},
+    };
+    // Signs a right angle leaves as they are.
+    static constexpr char16_t kSquare[] = {
+        u'\u25CF', u'\u25CB', u'\u25C9', u'\u25CE', u'\u25A0', u'\u25A1', u'\u25AA',
+        u'\u25AB', u'\u25FC', u'\u25FB', u'\u25FE', u'\u25FD', u'\u2B1B', u'\u2B1C',
+        u'\u25C6', u'\u25C7', u'\u2756', u'\u2726', u'\u2727', u'\u2716', u'\u271A'};
+    if (c == 0 || quarters < 1 || quarters > 3)
+        return 0;
+    for (const auto& row : kTurns)
+        for (int i = 0; i < 4; ++i)
+            if (row[i] == c)
+                return row[(i + quarters) % 4];
+    for (const char16_t k : kSquare)
+        if (k == c)
+            return c;
+    return 0;
+}
+
+/// Right angles clockwise of an unflipped glyph turned within 5 degrees of
+/// one, or 0.
+int quarterTurns(const QVPDF_CTMInfo& g) {
+    if (g.flip)
+        return 0;
+    for (int q = 1; q <= 3; ++q)
+        if (std::fabs(g.rotation - 90.0f * static_cast<float>(q)) <
+            QVDocxPDFExporter::kHorizontalTolerance)
+            return q;
+    return 0;
+}
+
+/// How far a string advanced its glyphs' baseline, in text-space units: from
+/// where it was shown (`shownAt`) to where the next glyph stands (`next`).
+double advanceOf(const platform::AffineTransform& shownAt, const platform::AffineTransform& next) {
+    const platform::Point origin = shownAt.apply({0, 0});
+    const platform::Point unit = shownAt.apply({1, 0}), end = next.apply({0, 0});
+    const double ux = unit.x - origin.x, uy = unit.y - origin.y;
+    const double along = ux * ux + uy * uy;
+    return along > 0 ? ((end.x - origin.x) * ux + (end.y - origin.y) * uy) / along : 0;
+}
+
 double fontAscent(const QVPDFRenderState& s) { return s.font() ? s.font()->ascent() : 0; }
 double fontDescent(const QVPDFRenderState& s) { return s.font() ? s.font()->descent() : 0; }
 
@@ -201,6 +266,10 @@ void QVDocxPDFExporter::didScanText(QVPDFConentParser&, const std::u16string& te
         usingDocxMainText(text, textOffset);
 }
 
+bool QVDocxPDFExporter::isTurnedSign(const std::u16string& text) const {
+    return text.size() == 1 && turnedSign(text[0], quarterTurns(currentCTMInfo()));
+}
+
 void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::Size textOffset) {
     QVDocxPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
     const QVPDFRenderState* s =
@@ -221,12 +290,7 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
     // upright in the mirrored glyph's box: as a text path the reader
     // stretched it into a heavy shape.
     if (cur.flip && text.size() == 1 && mirroredSign(text[0])) {
-        const platform::Point origin = shownAt.apply({0, 0});
-        const platform::Point unit = shownAt.apply({1, 0}), end = next.apply({0, 0});
-        const double ux = unit.x - origin.x, uy = unit.y - origin.y;
-        const double along = ux * ux + uy * uy;
-        const double width =
-            along > 0 ? ((end.x - origin.x) * ux + (end.y - origin.y) * uy) / along : 0;
+        const double width = advanceOf(shownAt, next);
         const platform::AffineTransform upright =
             platform::AffineTransform::makeScale(-1, 1)
                 .concat(platform::AffineTransform::makeTranslation(width, 0))
@@ -238,6 +302,34 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
             shownAt = upright;
             next = platform::AffineTransform::makeTranslation(width, 0).concat(upright);
             shown = std::u16string(1, mirroredSign(text[0]));
+        }
+    }
+    // One sign turned by a right angle whose turned image is a sign of its
+    // own ("\u25B2" turned clockwise shows "\u25B6") is that sign, set upright
+    // over the turned glyph's box: in a vertical text box the reader keeps
+    // such a sign upright (the "\u25B2" again), and a text path stretches it
+    // to its frame.
+    if (const int q = text.size() == 1 ? quarterTurns(cur) : 0; q && turnedSign(text[0], q)) {
+        const double width = advanceOf(shownAt, next);
+        // Turned about the centre of its em box, back by the quarters it was
+        // turned (the sense depends on the display's axes: the one that
+        // comes out level is taken).
+        const double cx = width / 2, cy = size * (ascent + descent) / 2;
+        for (const double sense : {1.0, -1.0}) {
+            const platform::AffineTransform upright =
+                platform::AffineTransform::makeTranslation(-cx, -cy)
+                    .concat(platform::AffineTransform::makeRotation(sense * q * M_PI / 2))
+                    .concat(platform::AffineTransform::makeTranslation(cx, cy))
+                    .concat(shownAt);
+            const QVPDF_CTMInfo g = QVPDF_CTMInfoMake(size, ascent, descent, upright);
+            if (std::isfinite(width) && width > 0 && !g.flip &&
+                (g.rotation < kHorizontalTolerance || g.rotation > 360.0f - kHorizontalTolerance)) {
+                cur = g;
+                shownAt = upright;
+                next = platform::AffineTransform::makeTranslation(width, 0).concat(upright);
+                shown = std::u16string(1, turnedSign(text[0], q));
+                break;
+            }
         }
     }
     // Mirrored text and text turned 5 degrees or more belongs in text paths

@@ -98,6 +98,9 @@ private:
     void advancePrediction(platform::Size textOffset);
     /// Back to the main text's prediction, then the main-text capture.
     void handBackToMainText(const std::u16string& text, platform::Size textOffset);
+    /// A lone sign turned by a right angle that shows a sign of its own: the
+    /// main text sets it upright, whatever box or path is open.
+    bool isTurnedSign(const std::u16string& text) const;
     /// Closes an open text box or text path before a shape or picture.
     void closeOpenTextForGraphics();
     /// Spaces standing for a gap of `gap` points along a line of text.

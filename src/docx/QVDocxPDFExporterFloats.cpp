@@ -147,9 +147,9 @@ void QVDocxPDFExporter::usingDocxTextBox(const std::u16string& text, platform::S
     const QVPDF_CTMInfo g = currentCTMInfo();
     const QVPDF_CTMInfo& p = nextCharCTMInfo_;
     const double r = g.flip ? -1.0 : static_cast<double>(snappedRotation(g.rotation));
-    if (r != box.rotation) {
+    if (r != box.rotation || isTurnedSign(text)) {
         endTextBoxWritingIfNeed();
-        if (r == 90 || r == 270)
+        if ((r == 90 || r == 270) && !isTurnedSign(text))
             newDocxTextBox(text, textOffset);
         else
             handBackToMainText(text, textOffset);
@@ -317,7 +317,8 @@ void QVDocxPDFExporter::usingDocxTextPath(const std::u16string& text, platform::
     const QVPDF_CTMInfo g = currentCTMInfo();
     const QVPDF_CTMInfo& p = nextCharCTMInfo_;
     const double a = QVPDF_LineAngle(path.displayX, path.displayY, g.topLeft.x, g.topLeft.y);
-    if (g.rotation == p.rotation && g.flip == p.flip && static_cast<double>(g.rotation) == a) {
+    if (!isTurnedSign(text) && g.rotation == p.rotation && g.flip == p.flip &&
+        static_cast<double>(g.rotation) == a) {
         // A gap along the line from where the text was expected gets spaces.
         const double radians = g.rotation * M_PI / 180.0;
         const double along = (g.topLeft.x - p.topLeft.x) * std::cos(radians) +

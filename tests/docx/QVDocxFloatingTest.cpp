@@ -754,3 +754,87 @@ TEST_F(QVDocxFloatingTest, PathsBehindTheTextUnderAPictureAreNoGroup) {
 }
 
 } // namespace
+
+namespace {
+
+bool insideFloatingText(pugi::xml_node n) {
+    for (; n; n = n.parent())
+        if (std::string(n.name()) == "v:textbox" || std::string(n.name()) == "v:textpath")
+            return true;
+    return false;
+}
+
+// A sign turned by a right angle whose turned image is a sign of its own (a
+// form's "▶" drawn as ZapfDingbats' "▲" turned clockwise) is that sign, level
+// and at its size: in a vertical text box the reader kept it upright ("▲"),
+// and a text path stretched it to its frame. Letters, words and signs with no
+// turned form stay in their text boxes.
+TEST_F(QVDocxFloatingTest, ATurnedSignIsTheSignItShowsSetLevel) {
+    const struct {
+        const char* name;
+        const char* matrix; // of the text, with the font size in it
+        const char* code;   // in ZapfDingbats' own encoding
+        const char* shown;
+        const char* sz; // half-points
+    } cases[] = {
+        {"a76 a quarter clockwise", "0 -10 10 0 100 700", "s", "\u25B6", "20"},
+        {"a76 a half turn", "-11 0 0 -11 150 700", "s", "\u25BC", "22"},
+        {"a76 three quarters", "0 12 -12 0 200 700", "s", "\u25C0", "24"},
+        {"a77 a quarter clockwise", "0 -13 13 0 250 700", "t", "\u25C0", "26"},
+        {"a71 a half turn", "-14 0 0 -14 300 700", "l", "\u25CF", "28"},
+        {"a73 a quarter clockwise", "0 -15 15 0 350 700", "n", "\u25A0", "30"},
+        {"a78 three quarters", "0 16 -16 0 400 700", "u", "\u25C6", "32"},
+        {"a12 a quarter clockwise", "0 -17 17 0 450 700", "+", "\u261F", "34"},
+        {"a11 a half turn", "-18 0 0 -18 500 700", "*", "\u261A", "36"},
+        {"a81 a half turn", "-19 0 0 -19 550 700", "w", "\u25D6", "38"},
+    };
+    std::string content;
+    for (const auto& c : cases)
+        content += std::string("BT /ZD 1 Tf ") + c.matrix + " Tm (" + c.code + ") Tj ET ";
+    // Text that stays turned: a word, a lone letter, a sign with no turned
+    // form (a20, the check mark), and a turned word followed on its line by
+    // a sign, which ends that word's box.
+    content += "BT /F1 12 Tf 0 -1 1 0 100 400 Tm (Turned words) Tj ET "
+               "BT /F1 12 Tf 0 1 -1 0 200 300 Tm (A) Tj ET "
+               "BT /ZD 12 Tf 0 -1 1 0 300 400 Tm (4) Tj ET "
+               "BT /F1 12 Tf 0 -1 1 0 400 400 Tm (Attach) Tj /ZD 12 Tf (s) Tj ET";
+
+    fixtures::PdfBuilder b;
+    const std::string f1 = b.addStandardFont("Helvetica");
+    const std::string zd = b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>");
+    fixtures::PageSpec spec;
+    spec.content = content;
+    spec.resources = "<< /Font << /F1 " + f1 + " /ZD " + zd + " >> >>";
+    b.addPage(spec);
+    const pugi::xml_node body = document(convert(b.writeTo(folder_ + "/signs.pdf")));
+
+    std::multiset<std::pair<std::string, std::string>> level; // text, size
+    for (pugi::xml_node t : all(body, "w:t"))
+        if (!insideFloatingText(t) && *t.text().get())
+            level.insert({t.text().get(),
+                          t.parent().child("w:rPr").child("w:sz").attribute("w:val").value()});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(level.count({c.shown, c.sz}), 1u);
+    }
+    EXPECT_EQ(level.count({"\u25B6", "24"}), 1u); // the sign after "Attach"
+    EXPECT_EQ(level.size(), std::size(cases) + 1);
+    EXPECT_TRUE(all(body, "v:textpath").empty());
+
+    std::map<std::string, std::string> turned; // text, flow
+    for (pugi::xml_node box : all(body, "v:textbox")) {
+        std::string text;
+        for (pugi::xml_node t : all(box, "w:t"))
+            text += t.text().get();
+        turned[text] = box.attribute("style").value();
+    }
+    const std::map<std::string, std::string> expected = {
+        {"Turned words", "layout-flow:vertical"},
+        {"A", "layout-flow:vertical;mso-layout-flow-alt:bottom-to-top"},
+        {"\u2714", "layout-flow:vertical"},
+        {"Attach", "layout-flow:vertical"},
+    };
+    EXPECT_EQ(turned, expected);
+}
+
+} // namespace
