@@ -268,7 +268,8 @@ CompactRows compactRows(const RasterImage& image) {
     const size_t pixels = size_t(image.width) * size_t(image.height);
     ColourTable table;
     bool paletted = true, grey = true, opaque = true;
-    std::vector<uint8_t> indices(pixels);
+    // Every entry is set while the image can still be a palette.
+    const auto indices = std::make_unique_for_overwrite<uint8_t[]>(pixels);
     const uint8_t* data = image.pixels.data();
     for (size_t i = 0; i < pixels; ++i) {
         const uint8_t* p = data + i * c;
@@ -320,7 +321,7 @@ CompactRows compactRows(const RasterImage& image) {
         out.rowBytes = (size_t(image.width) + perByte - 1) / perByte;
         out.data.assign((out.rowBytes + 1) * size_t(image.height), 0);
         for (int y = 0; y < image.height; ++y) {
-            const uint8_t* in = indices.data() + size_t(y) * size_t(image.width);
+            const uint8_t* in = indices.get() + size_t(y) * size_t(image.width);
             uint8_t* row = out.data.data() + size_t(y) * (out.rowBytes + 1) + 1;
             if (perByte == 1) {
                 std::memcpy(row, in, size_t(image.width));
@@ -336,15 +337,19 @@ CompactRows compactRows(const RasterImage& image) {
                          : (opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA);
     out.pixelBytes = size_t(channels);
     out.rowBytes = size_t(image.width) * size_t(channels);
+    if (channels == c) { // the same form: each row as it stands
+        out.data.reserve((out.rowBytes + 1) * size_t(image.height));
+        for (int y = 0; y < image.height; ++y) {
+            out.data.push_back(0);
+            out.data.insert(out.data.end(), image.row(y), image.row(y) + out.rowBytes);
+        }
+        return out;
+    }
     out.data.assign((out.rowBytes + 1) * size_t(image.height), 0);
     const bool srcGrey = c <= 2;
     for (int y = 0; y < image.height; ++y) {
         const uint8_t* p = image.row(y);
         uint8_t* o = out.data.data() + size_t(y) * (out.rowBytes + 1) + 1;
-        if (channels == c) { // the same form: grey and RGB keep their own
-            std::memcpy(o, p, out.rowBytes);
-            continue;
-        }
         for (int x = 0; x < image.width; ++x, p += c) {
             if (grey) {
                 *o++ = p[0];
