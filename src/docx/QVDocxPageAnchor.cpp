@@ -27,20 +27,35 @@ constexpr size_t kPicturePaths = 500;
 constexpr double kPictureDotsPerInch = 200;
 constexpr int kPictureMaxPixels = 4000;
 
-bool intersects(const platform::Rect& a, const platform::Rect& b) {
-    const platform::Rect p = a.standardized(), q = b.standardized();
-    return p.minX() < q.maxX() && q.minX() < p.maxX() && p.minY() < q.maxY() &&
-           q.minY() < p.maxY();
+// A rectangle's edges as the standardized rectangle's minX() ... maxY() give
+// them, worked out inline: the tests below run for every path against every
+// text run of the page.
+struct Bounds {
+    double x0, y0, x1, y1;
+};
+
+inline double low(double origin, double size) {
+    return std::min(origin, origin + size);
+}
+inline double high(double origin, double size) {
+    return std::max(origin, origin + size);
 }
 
-bool contains(const platform::Rect& a, const platform::Rect& b) {
-    const platform::Rect p = a.standardized(), q = b.standardized();
-    return p.minX() <= q.minX() && q.maxX() <= p.maxX() && p.minY() <= q.minY() &&
-           q.maxY() <= p.maxY();
+inline Bounds boundsOf(const platform::Rect& r) {
+    const double x0 = low(r.origin.x, r.size.width), x1 = high(r.origin.x, r.size.width);
+    const double y0 = low(r.origin.y, r.size.height), y1 = high(r.origin.y, r.size.height);
+    const double w = x1 - x0, h = y1 - y0;
+    return {low(x0, w), low(y0, h), high(x0, w), high(y0, h)};
+}
+
+/// The two intersect, or the first contains the second.
+inline bool overlaps(const Bounds& p, const Bounds& q) {
+    return (p.x0 < q.x1 && q.x0 < p.x1 && p.y0 < q.y1 && q.y0 < p.y1) ||
+           (p.x0 <= q.x0 && q.x1 <= p.x1 && p.y0 <= q.y0 && q.y1 <= p.y1);
 }
 
 bool overlaps(const platform::Rect& a, const platform::Rect& b) {
-    return intersects(a, b) || contains(a, b);
+    return overlaps(boundsOf(a), boundsOf(b));
 }
 
 void bringToFront(QVDocxRunPict& run) {
@@ -143,13 +158,14 @@ groupedPaths(const QVDocxPage::RunPictArray& paths, const QVDocxPage::RunPictArr
 } // namespace
 
 bool QVDocxPage::haveTextUpperInRect(const platform::Rect& rect, uint64_t drawIndex) const {
+    const Bounds bounds = boundsOf(rect);
     for (const auto& p : paragraphArray_)
         for (const auto& run : p->runArray())
             if (run->drawIndex() > drawIndex && run->asRunText() &&
-                overlaps(rect, run->displayRect()))
+                overlaps(bounds, boundsOf(run->displayRect())))
                 return true;
     for (const DrawnCopy& copy : droppedTextCopies_)
-        if (copy.drawIndex > drawIndex && overlaps(rect, copy.rect))
+        if (copy.drawIndex > drawIndex && overlaps(bounds, boundsOf(copy.rect)))
             return true;
     return false;
 }
@@ -162,15 +178,16 @@ bool QVDocxPage::haveImageUpperInRect(const platform::Rect& rect, uint64_t drawI
 }
 
 bool QVDocxPage::haveTextInRect(const platform::Rect& rect) const {
+    const Bounds bounds = boundsOf(rect);
     for (const auto& p : paragraphArray_)
         for (const auto& run : p->runArray())
-            if (run->asRunText() && overlaps(rect, run->displayRect()))
+            if (run->asRunText() && overlaps(bounds, boundsOf(run->displayRect())))
                 return true;
     for (const DrawnCopy& copy : droppedTextCopies_)
-        if (overlaps(rect, copy.rect))
+        if (overlaps(bounds, boundsOf(copy.rect)))
             return true;
     for (const auto& box : runTextBoxArray_)
-        if (overlaps(rect, box->displayRect()))
+        if (overlaps(bounds, boundsOf(box->displayRect())))
             return true;
     return false;
 }
@@ -196,8 +213,10 @@ std::shared_ptr<QVDocxRunPict> QVDocxPage::drawingPicture(const QVDocxRunPict& r
     QVDocxImageInfo info;
     info.displayX = box.minX(), info.displayY = box.minY();
     info.displayWidth = box.size.width, info.displayHeight = box.size.height;
-    info.vertices = {platform::Point{box.minX(), box.minY()}, {box.maxX(), box.minY()},
-                     {box.maxX(), box.maxY()}, {box.minX(), box.maxY()}};
+    info.vertices = {platform::Point{box.minX(), box.minY()},
+                     {box.maxX(), box.minY()},
+                     {box.maxX(), box.maxY()},
+                     {box.minX(), box.maxY()}};
     auto picture = std::make_shared<QVDocxRunImage>();
     picture->setRunImageID(*id);
     picture->setRunImageTitle("Drawing");
@@ -224,10 +243,10 @@ void QVDocxPage::_insertFloatRunPicts() {
         // A path that no text touches looks the same on either side of the
         // text; it stays with the path painted just before it, so a drawing
         // partly under text is not cut into many objects.
-        const bool withPrevious = path && previous && !inFront(*previous) &&
-                                  !haveImagePaintedBetween(previous->drawIndex(),
-                                                           run->drawIndex()) &&
-                                  !haveTextInRect(rect);
+        const bool withPrevious =
+            path && previous && !inFront(*previous) &&
+            !haveImagePaintedBetween(previous->drawIndex(), run->drawIndex()) &&
+            !haveTextInRect(rect);
         if (!withPrevious && !haveTextUpperInRect(rect, run->drawIndex()) &&
             !haveImageUpperInRect(rect, run->drawIndex()))
             bringToFront(*run);

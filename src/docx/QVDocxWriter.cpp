@@ -8,6 +8,7 @@
 #include "pdf/QVPDFUtilities.h"
 #include "platform/Files.h"
 #include "platform/NumberFormat.h"
+#include "platform/image/PngCodec.h"
 #include "writer/QVDeflatedPartStore.h"
 #include "writer/QVOpenXMLNameSpace.h"
 #include "writer/XMLFileWriter.h"
@@ -36,7 +37,9 @@ const std::pair<const char*, const char*> kDocumentNamespaces[] = {
     {"wne", "http://schemas.microsoft.com/office/word/2006/wordml"},
 };
 
-std::string decimal(long long v) { return platform::formatInteger(v); }
+std::string decimal(long long v) {
+    return platform::formatInteger(v);
+}
 
 } // namespace
 
@@ -242,7 +245,8 @@ std::optional<std::string> QVDocxWriter::collectDrawingPicture(const platform::R
         return std::nullopt;
     const std::string path = platform::appendPathComponent(
         folder, "drawing" + decimal(static_cast<long long>(++drawingPictureCount_)) + ".png");
-    if (!QVPDF_WriteImageToURL(&image, path, platform::ImageFileType::PNG, {72, 72}, 1.0f)) {
+    const auto png = platform::encodePngCompact(image, 72, 72);
+    if (!png || !platform::writeFileInPlace(path, *png)) {
         platform::removeAll(path);
         return std::nullopt;
     }

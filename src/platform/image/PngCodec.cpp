@@ -1,4 +1,5 @@
 #include "platform/image/PngCodec.h"
+#include "platform/image/SparseDeflate.h"
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace platform {
 
@@ -199,13 +201,16 @@ bool encodeInto(const RasterImage& image, double dpiX, double dpiY, WriteState* 
     return true;
 }
 
-// What encodePngCompact writes: the rows in their final PNG form.
+// What encodePngCompact writes: the rows in their final PNG form, each after
+// its filter byte (always None: drawings are flat colour and edges, which the
+// row-above and pixel-before filters help less than they cost).
 struct CompactRows {
     int colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     int bitDepth = 8;
     std::vector<png_color> palette;
     std::vector<png_byte> paletteAlpha; // empty when every entry is opaque
-    size_t rowBytes = 0;
+    size_t rowBytes = 0;                // without the filter byte
+    size_t pixelBytes = 1;              // bytes of a whole pixel, at least one
     std::vector<uint8_t> data;
 };
 
@@ -263,9 +268,30 @@ CompactRows compactRows(const RasterImage& image) {
     const size_t pixels = size_t(image.width) * size_t(image.height);
     ColourTable table;
     bool paletted = true, grey = true, opaque = true;
-    std::vector<uint8_t> indices(pixels);
+    // Every entry is set while the image can still be a palette.
+    const auto indices = std::make_unique_for_overwrite<uint8_t[]>(pixels);
+    const uint8_t* data = image.pixels.data();
     for (size_t i = 0; i < pixels; ++i) {
-        const uint8_t* p = image.pixels.data() + i * c;
+        const uint8_t* p = data + i * c;
+        // A drawing is mostly blank: two blank pixels at a time.
+        if (c == 4 && i + 1 < pixels) {
+            uint64_t two;
+            std::memcpy(&two, p, 8);
+            if (two == 0) {
+                opaque = false;
+                if (paletted) {
+                    const int index = table.indexOf(0);
+                    if (index < 0)
+                        paletted = false;
+                    else
+                        indices[i] = indices[i + 1] = uint8_t(index);
+                }
+                if (!paletted && !grey)
+                    break;
+                ++i;
+                continue;
+            }
+        }
         const uint32_t key = pixelKey(p, c);
         if (paletted) {
             const int index = key == 0x00fffffeu ? -1 : table.indexOf(key);
@@ -286,18 +312,21 @@ CompactRows compactRows(const RasterImage& image) {
         out.colorType = PNG_COLOR_TYPE_PALETTE;
         out.bitDepth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
         for (uint32_t key : table.colours()) {
-            out.palette.push_back(
-                {png_byte(key >> 16), png_byte(key >> 8), png_byte(key)});
+            out.palette.push_back({png_byte(key >> 16), png_byte(key >> 8), png_byte(key)});
             out.paletteAlpha.push_back(png_byte(key >> 24));
         }
         if (opaque)
             out.paletteAlpha.clear();
         const int perByte = 8 / out.bitDepth;
         out.rowBytes = (size_t(image.width) + perByte - 1) / perByte;
-        out.data.assign(out.rowBytes * size_t(image.height), 0);
+        out.data.assign((out.rowBytes + 1) * size_t(image.height), 0);
         for (int y = 0; y < image.height; ++y) {
-            const uint8_t* in = indices.data() + size_t(y) * size_t(image.width);
-            uint8_t* row = out.data.data() + size_t(y) * out.rowBytes;
+            const uint8_t* in = indices.get() + size_t(y) * size_t(image.width);
+            uint8_t* row = out.data.data() + size_t(y) * (out.rowBytes + 1) + 1;
+            if (perByte == 1) {
+                std::memcpy(row, in, size_t(image.width));
+                continue;
+            }
             for (int x = 0; x < image.width; ++x)
                 row[x / perByte] |= uint8_t(in[x] << (8 - out.bitDepth * (x % perByte + 1)));
         }
@@ -306,62 +335,88 @@ CompactRows compactRows(const RasterImage& image) {
     const int channels = (grey ? 1 : 3) + (opaque ? 0 : 1);
     out.colorType = grey ? (opaque ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_GRAY_ALPHA)
                          : (opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA);
+    out.pixelBytes = size_t(channels);
     out.rowBytes = size_t(image.width) * size_t(channels);
-    out.data.resize(out.rowBytes * size_t(image.height));
-    uint8_t* o = out.data.data();
-    for (size_t i = 0; i < pixels; ++i) {
-        const uint8_t* p = image.pixels.data() + i * c;
-        const bool srcGrey = c <= 2;
-        if (grey) {
-            *o++ = p[0];
-        } else {
-            *o++ = p[0];
-            *o++ = srcGrey ? p[0] : p[1];
-            *o++ = srcGrey ? p[0] : p[2];
+    if (channels == c) { // the same form: each row as it stands
+        out.data.reserve((out.rowBytes + 1) * size_t(image.height));
+        for (int y = 0; y < image.height; ++y) {
+            out.data.push_back(0);
+            out.data.insert(out.data.end(), image.row(y), image.row(y) + out.rowBytes);
         }
-        if (!opaque)
-            *o++ = p[c - 1];
+        return out;
+    }
+    out.data.assign((out.rowBytes + 1) * size_t(image.height), 0);
+    const bool srcGrey = c <= 2;
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* p = image.row(y);
+        uint8_t* o = out.data.data() + size_t(y) * (out.rowBytes + 1) + 1;
+        for (int x = 0; x < image.width; ++x, p += c) {
+            if (grey) {
+                *o++ = p[0];
+            } else {
+                *o++ = p[0];
+                *o++ = srcGrey ? p[0] : p[1];
+                *o++ = srcGrey ? p[0] : p[2];
+            }
+            if (!opaque)
+                *o++ = p[c - 1];
+        }
     }
     return out;
 }
 
-bool encodeCompactInto(const CompactRows& rows, int width, int height, double dpiX, double dpiY,
-                       WriteState* state) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
+void appendBigEndian(std::string& out, uint32_t v) {
+    const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    out.append(bytes, 4);
+}
+
+void appendChunk(std::string& out, const char* type, std::string_view data) {
+    appendBigEndian(out, uint32_t(data.size()));
+    const size_t start = out.size();
+    out.append(type, 4);
+    out.append(data);
+    const auto* typed = reinterpret_cast<const Bytef*>(out.data() + start);
+    appendBigEndian(out, uint32_t(crc32_z(crc32(0, nullptr, 0), typed, data.size() + 4)));
+}
+
+// The file around the rows, written here rather than by libpng so that the
+// image data can be packed by sparseDeflate.
+std::string compactPng(const CompactRows& rows, int width, int height, double dpiX, double dpiY) {
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    appendBigEndian(header, uint32_t(width));
+    appendBigEndian(header, uint32_t(height));
+    header += char(rows.bitDepth);
+    header += char(rows.colorType);
+    header.append(3, '\0'); // deflate, adaptive filtering, not interlaced
+    appendChunk(out, "IHDR", header);
+    if (!rows.palette.empty()) {
+        std::string palette;
+        for (const png_color& c : rows.palette) {
+            palette += char(c.red);
+            palette += char(c.green);
+            palette += char(c.blue);
+        }
+        appendChunk(out, "PLTE", palette);
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, state, pngWrite, pngFlush);
-    // Speed over the last few per cent of size: these pictures are mostly
-    // flat colour, which level 2 already packs well. Palette rows go
-    // unfiltered; others get the cheap byte-left or row-above filter,
-    // whichever libpng judges smaller.
-    png_set_compression_level(png, 2);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE,
-                   rows.colorType == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE
-                                                            : PNG_FILTER_SUB | PNG_FILTER_UP);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), rows.bitDepth,
-                 rows.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (!rows.palette.empty())
-        png_set_PLTE(png, info, rows.palette.data(), int(rows.palette.size()));
     if (!rows.paletteAlpha.empty())
-        png_set_tRNS(png, info, rows.paletteAlpha.data(), int(rows.paletteAlpha.size()), nullptr);
-    png_set_pHYs(png, info, pixelsPerMetre(dpiX), pixelsPerMetre(dpiY), PNG_RESOLUTION_METER);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(rows.data.data() + size_t(y) * rows.rowBytes));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
+        appendChunk(out, "tRNS",
+                    std::string_view(reinterpret_cast<const char*>(rows.paletteAlpha.data()),
+                                     rows.paletteAlpha.size()));
+    std::string phys;
+    appendBigEndian(phys, pixelsPerMetre(dpiX));
+    appendBigEndian(phys, pixelsPerMetre(dpiY));
+    phys += char(1); // per metre
+    appendChunk(out, "pHYs", phys);
+    const std::string packed = sparseDeflate(
+        std::string_view(reinterpret_cast<const char*>(rows.data.data()), rows.data.size()),
+        rows.pixelBytes, rows.rowBytes + 1);
+    // Readers take any IDAT size; a few large ones keep the overhead nil.
+    constexpr size_t kIdat = size_t(1) << 20;
+    for (size_t at = 0; at < packed.size(); at += kIdat)
+        appendChunk(out, "IDAT", std::string_view(packed).substr(at, kIdat));
+    appendChunk(out, "IEND", {});
+    return out;
 }
 
 bool encodeBilevelInto(std::string_view rows, int width, int height,
@@ -482,11 +537,7 @@ std::optional<std::string> encodePng(const RasterImage& image, double dpiX, doub
 std::optional<std::string> encodePngCompact(const RasterImage& image, double dpiX, double dpiY) {
     if (!image.isValid())
         return std::nullopt;
-    auto rows = std::make_unique<CompactRows>(compactRows(image));
-    auto state = std::make_unique<WriteState>();
-    if (!encodeCompactInto(*rows, image.width, image.height, dpiX, dpiY, state.get()))
-        return std::nullopt;
-    return std::move(state->out);
+    return compactPng(compactRows(image), image.width, image.height, dpiX, dpiY);
 }
 
 std::optional<std::string> encodePngBilevel(std::string_view rows, int width, int height,

@@ -18,8 +18,8 @@ std::optional<std::string> encodePng(const RasterImage& image, double dpiX = 72,
 /// The same pixels as a small PNG made quickly, for drawings rendered to
 /// pictures: a palette (1 to 8 bits, transparency in tRNS) when the image has
 /// at most 256 distinct colours, grey when every pixel is grey, alpha only
-/// when some pixel is not opaque; fast zlib level, one cheap filter per row.
-/// Decodes to exactly the pixels given.
+/// when some pixel is not opaque; rows unfiltered, packed by sparseDeflate
+/// (blank stretches cost next to nothing). Decodes to exactly the pixels given.
 std::optional<std::string> encodePngCompact(const RasterImage& image, double dpiX = 72,
                                             double dpiY = 72);
 

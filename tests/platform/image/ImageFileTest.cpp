@@ -1,10 +1,12 @@
 // Encoding and decoding image files: PNG, JPEG and JPEG 2000 round trips,
 // resolution, and data that is not an image, damaged, or declares a size no
 // one should allocate.
+#include "platform/image/Bitmap.h"
 #include "platform/image/ImageFile.h"
 #include "platform/image/Jpeg2000Codec.h"
 #include "platform/image/JpegCodec.h"
 #include "platform/image/PngCodec.h"
+#include "platform/Path.h"
 
 #include <gtest/gtest.h>
 
@@ -309,4 +311,50 @@ TEST(ImageFile, CompactPngKeepsEveryPixelInTheSmallestForm) {
         EXPECT_EQ(maxDifference(back->converted(F::RGBA), c.image.converted(F::RGBA)), 0);
     }
     EXPECT_FALSE(platform::encodePngCompact(RasterImage()));
+}
+
+// A drawing made a picture, as the writers render one: mostly blank, with
+// anti-aliased curves in colours and a half-transparent fill, so that its edge
+// pixels carry thousands of colours with alpha between 0 and 255; and the
+// same drawing in greys (grey with alpha) and in two flat colours
+// without anti-aliasing (a palette). Each decodes to exactly the pixels drawn.
+TEST(ImageFile, CompactPngOfRenderedDrawingsKeepsEveryPixel) {
+    auto drawing = [](int kind) {
+        auto bitmap = platform::Bitmap::create(620, 410);
+        platform::Path curve;
+        curve.moveTo({20, 30});
+        curve.curveTo({200, 400}, {400, -100}, {600, 380});
+        platform::Path box;
+        box.addRect({{100, 100}, {150.5, 80.25}});
+        platform::Bitmap::StrokeStyle thin;
+        thin.width = 1.3;
+        if (kind == 0) {
+            bitmap->strokePath(curve, thin, {230, 85, 13, 255});
+            bitmap->fillPath(box, false, {30, 60, 200, 128});
+            thin.dashes = {4, 3};
+            bitmap->strokePath(box, thin, {0, 128, 0, 200});
+        } else if (kind == 1) {
+            bitmap->strokePath(curve, thin, {0, 0, 0, 255});
+            bitmap->fillPath(box, false, {120, 120, 120, 90});
+            bitmap->strokePath(box, thin, {200, 200, 200, 255});
+        } else {
+            bitmap->fillRect({{10, 10}, {50, 50}}, 200, 20, 20);
+            bitmap->fillRect({{300, 200}, {100, 30}}, 20, 20, 200, 255);
+        }
+        return bitmap->image();
+    };
+    const std::pair<int, int> kinds[] = {{6, 8}, {4, 8}, {3, 2}}; // RGBA, grey + alpha, palette
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        const RasterImage image = drawing(kind);
+        ASSERT_TRUE(image.isValid());
+        auto png = platform::encodePngCompact(image, 200, 200);
+        ASSERT_TRUE(png);
+        EXPECT_EQ(pngKind(*png), kinds[kind]);
+        auto back = platform::decodePng(*png);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(maxDifference(back->converted(F::RGBA), image), 0);
+        // Smaller than the general encoder's RGBA file of the same pixels.
+        EXPECT_LT(png->size(), platform::encodePng(image, 200, 200)->size());
+    }
 }
