@@ -399,10 +399,10 @@ std::optional<QVPDFFieldLook> QVPDF_FieldLook(const PdfObject& widget, const Pdf
     if (list) {
         lines = values;
     } else if (!multiline) {
+        // A line break in a value of one line reads as a blank.
         std::u16string one;
-        for (char16_t c : values.front())
-            if (c != u'\r' && c != u'\n')
-                one.push_back(c);
+        for (const std::u16string& p : paragraphs(values.front()))
+            one += (one.empty() ? u"" : u" ") + p;
         lines.push_back(std::move(one));
     }
 

@@ -124,6 +124,7 @@ TEST(FieldValue, DrawnWhereTheStoredLookLacksItOrMayBeStale) {
         {"no value", true, "/FT /Tx /AP << /N @EMPTY >>", {}},
         {"an empty value", true, "/FT /Tx /V <FEFF>", {}},
         {"UTF-16 value", true, "/FT /Tx /V <FEFF0041006C006900630065>", {"Alice"}},
+        {"a line break in a field of one line", true, "/FT /Tx /V (two\\r\\nlines)", {"two lines"}},
         {"a combo box's display text",
          true,
          "/FT /Ch /Ff 131072 /V (fr) /Opt [[(de) (Germany)] [(fr) (France)]]",
