@@ -129,7 +129,8 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     parser.setFontCache(fontCache_);
     // Filled-in form fields and printed notes lie on the page in their
     // annotations, not in its content.
-    parser.setDrawsAnnotations(currentPageRotation_, page.formNeedsAppearances());
+    parser.setDrawsAnnotations(currentPageRotation_, page.catalogEntry("AcroForm"),
+                               page.catalogEntry("OCProperties"));
     QVPDFPageBudget budget;
     budget.cancel = cancelFlag();
     parser.setPageBudget(budget);

@@ -112,4 +112,76 @@ TEST_F(FormFields, WordAndSlidesHaveTheFilledInValues) {
     expectPrintedValues(unzipped(convert(folder_, pdf_, "pptx"), "ppt/slides/slide1.xml"));
 }
 
+// A form filled by a program that left the drawing to the viewer: the
+// values are only in /V, the looks empty or missing, and the form asks for
+// new ones. Every output has the values a viewer shows, on their labels'
+// lines, and nothing of a field on a layer that is off.
+class FieldsDrawnFromTheirValues : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fixtures::makeTestFolder("e2e-form-values");
+        fixtures::PdfBuilder b;
+        const std::string helvetica = b.addStandardFont("Helvetica");
+        const std::string empty =
+            b.addStream("<< /Type /XObject /Subtype /Form /BBox [0 0 180 20] >>", "/Tx BMC EMC");
+        const std::string layer = b.addObject("<< /Type /OCG /Name (drafts) >>");
+        const auto field = [&](const std::string& rect, const std::string& entries) {
+            return b.addObject("<< /Type /Annot /Subtype /Widget /FT /Tx /F 4 /Rect " + rect + " " +
+                               entries + " >>");
+        };
+        const std::string first =
+            field("[150 695 330 715]", "/T (First) /V <FEFF0041006C006900630065> /AP << /N " +
+                                           empty + " >> /DA (0.3 0.3 0.3 rg /F3 11 Tf)");
+        const std::string city = field("[150 645 330 665]", "/T (City) /V (Lyon) /Q 2");
+        const std::string notes =
+            field("[150 560 330 620]", "/T (Notes) /Ff 4096 /V (first line\rsecond line)");
+        const std::string draft =
+            field("[150 520 330 540]", "/T (Draft) /V (draftvalue) /OC " + layer);
+        b.setCatalogEntry("AcroForm", "<< /Fields [" + first + " " + city + " " + notes + " " +
+                                          draft +
+                                          "] /NeedAppearances true /DA (/F3 0 Tf 0 g) "
+                                          "/DR << /Font << /F3 " +
+                                          helvetica + " >> >> >>");
+        b.setCatalogEntry("OCProperties",
+                          "<< /OCGs [" + layer + "] /D << /OFF [" + layer + "] >> >>");
+        fixtures::PageSpec page;
+        page.content = "BT /F1 12 Tf 72 700 Td (First Name) Tj ET "
+                       "BT /F1 12 Tf 72 650 Td (City) Tj ET "
+                       "BT /F1 12 Tf 72 607 Td (Notes) Tj ET";
+        page.resources = "<< /Font << /F1 " + helvetica + " >> >>";
+        page.extraEntries = "/Annots [" + first + " " + city + " " + notes + " " + draft + "]";
+        b.addPage(page);
+        pdf_ = b.writeTo(folder_ + "/form.pdf");
+    }
+    std::string folder_, pdf_;
+};
+
+TEST_F(FieldsDrawnFromTheirValues, TextHasEachValueOnItsLabelsLine) {
+    const std::string text = platform::readFile(convert(folder_, pdf_, "txt")).value_or("");
+    const auto lineOf = [&](const std::string& word) {
+        const size_t at = text.find(word);
+        if (at == std::string::npos)
+            return std::string("(missing)");
+        const size_t start = text.rfind('\n', at);
+        const size_t from = start == std::string::npos ? 0 : start + 1;
+        return text.substr(from, text.find('\n', at) - from);
+    };
+    EXPECT_NE(lineOf("Alice").find("First Name"), std::string::npos) << text;
+    EXPECT_NE(lineOf("Lyon").find("City"), std::string::npos) << text;
+    EXPECT_NE(lineOf("first line").find("Notes"), std::string::npos) << text;
+    EXPECT_EQ(lineOf("second line").find("first line"), std::string::npos) << text;
+    EXPECT_EQ(text.find("draftvalue"), std::string::npos) << text;
+}
+
+TEST_F(FieldsDrawnFromTheirValues, SpreadsheetAndWordHaveTheValues) {
+    const std::string strings = unzipped(convert(folder_, pdf_, "xlsx"), "xl/sharedStrings.xml");
+    for (const char* value : {">Alice</t>", ">Lyon</t>", "first line", "second line"})
+        EXPECT_NE(strings.find(value), std::string::npos) << value << "\n" << strings;
+    EXPECT_EQ(strings.find("draftvalue"), std::string::npos) << strings;
+    const std::string document = unzipped(convert(folder_, pdf_, "docx"), "word/document.xml");
+    for (const char* value : {"Alice", "Lyon", "first line", "second line"})
+        EXPECT_NE(document.find(value), std::string::npos) << value;
+    EXPECT_EQ(document.find("draftvalue"), std::string::npos);
+}
+
 } // namespace

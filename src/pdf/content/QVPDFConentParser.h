@@ -72,14 +72,20 @@ public:
     /// placed on its /Rect and in the graphics state a page starts with:
     /// highlights before the content (they mark the text as a highlighter
     /// does, beneath it), the others after it. An annotation that asks to stay
-    /// upright is turned back by the page's `pageRotation`. With
-    /// `fieldsNeedAppearances` (the form asks viewers to make its fields'
-    /// looks anew) the stored looks of text, choice and push-button fields
-    /// are not drawn. Appearances count against the page's budget; one that
-    /// would exceed it ends the drawing of annotations and the page keeps
-    /// the rest.
-    void setDrawsAnnotations(int pageRotation, bool fieldsNeedAppearances = false) {
-        annotations_ = AnnotationDrawing{pageRotation, fieldsNeedAppearances};
+    /// upright is turned back by the page's `pageRotation`; one on a layer
+    /// that `optionalContent` (the catalog's /OCProperties) turns off is not
+    /// drawn. A text or choice field whose appearance is missing or shows no
+    /// text gets its value drawn as a viewer draws it, with the font and
+    /// colour of the field's or the `acroForm`'s /DA. When the form asks
+    /// viewers to make its fields' looks anew (/NeedAppearances), the stored
+    /// looks of text, choice and push-button fields that show text are not
+    /// drawn, and text and choice fields get their values drawn instead.
+    /// Appearances count against the page's budget; one that would exceed it
+    /// ends the drawing of annotations and the page keeps the rest.
+    void setDrawsAnnotations(int pageRotation, platform::PdfObject acroForm = {},
+                             platform::PdfObject optionalContent = {}) {
+        annotations_ =
+            AnnotationDrawing{pageRotation, std::move(acroForm), std::move(optionalContent)};
     }
     /// The message of a page whose content bytes exceed the budget.
     static std::string contentBytesMessage(const QVPDFPageBudget& budget);
@@ -145,7 +151,8 @@ private:
     size_t restoreFloor_ = 1;
     struct AnnotationDrawing {
         int pageRotation = 0;
-        bool fieldsNeedAppearances = false;
+        platform::PdfObject acroForm;
+        platform::PdfObject optionalContent;
     };
     std::optional<AnnotationDrawing> annotations_;
     /// The printed annotations' appearances: the highlights (`beneath`) or

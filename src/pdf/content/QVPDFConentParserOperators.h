@@ -199,4 +199,12 @@ struct QVPDFConentParser::Operators {
     /// `state` pushed for it (the form's CTM already in it) and popped after.
     static void runFormStream(QVPDFConentParser& p, const platform::PdfObject& stream,
                               std::unique_ptr<QVPDFRenderState> state);
+    /// The same for content made here (a field's look drawn from its value),
+    /// with `dict` (its /Resources) in place of a stream's dictionary.
+    static void runGeneratedForm(QVPDFConentParser& p, const platform::PdfObject& dict,
+                                 std::string content, std::unique_ptr<QVPDFRenderState> state);
+    static void runFormContent(QVPDFConentParser& p, const platform::PdfObject& dict,
+                               platform::PdfObjectId id,
+                               std::shared_ptr<platform::PdfContentStream> content,
+                               std::unique_ptr<QVPDFRenderState> state);
 };

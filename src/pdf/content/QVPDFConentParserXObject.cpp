@@ -113,13 +113,35 @@ void O::runFormStream(QVPDFConentParser& p, const PdfObject& stream,
         budget.maxContentBytes - std::min(page.contentBytes, budget.maxContentBytes), exceeded);
     if (exceeded || !content)
         throw platform::PdfBudgetExceeded(QVPDFConentParser::contentBytesMessage(budget));
+    runFormContent(p, stream.streamDictionary(), id, std::move(content), std::move(state));
+}
+
+void O::runGeneratedForm(QVPDFConentParser& p, const PdfObject& dict, std::string content,
+                         std::unique_ptr<QVPDFRenderState> state) {
+    PageContext& page = *p.page_;
+    const QVPDFPageBudget& budget = page.budget;
+    if (++page.formInvocations > budget.maxFormInvocations)
+        throw platform::PdfBudgetExceeded("The page invokes forms more than " +
+                                          std::to_string(budget.maxFormInvocations) + " times.");
+    if (content.size() >
+        budget.maxContentBytes - std::min(page.contentBytes, budget.maxContentBytes))
+        throw platform::PdfBudgetExceeded(QVPDFConentParser::contentBytesMessage(budget));
+    auto stream = std::make_shared<platform::PdfContentStream>(
+        p.contentStream_ ? p.contentStream_->document() : nullptr, std::move(content));
+    runFormContent(p, dict, {}, std::move(stream), std::move(state));
+}
+
+void O::runFormContent(QVPDFConentParser& p, const PdfObject& dict, platform::PdfObjectId id,
+                       std::shared_ptr<platform::PdfContentStream> content,
+                       std::unique_ptr<QVPDFRenderState> state) {
+    PageContext& page = *p.page_;
     page.contentBytes += content->data().size();
 
     RenderingStateStack& stack = *p.renderingStateStack();
     const size_t depthBefore = stack.depth();
     stack.saveRenderingState(std::move(state));
 
-    QVPDFConentParser child(stream.streamDictionary(), content);
+    QVPDFConentParser child(dict, std::move(content));
     child.delegate_ = p.delegate_;
     child.renderingStateStack_ = p.renderingStateStack_;
     child.formDepth_ = p.formDepth_ + 1;

@@ -220,7 +220,12 @@ std::unique_ptr<PdfDocument> openImpl(std::shared_ptr<PdfDocumentImpl> impl,
 } // namespace
 
 bool isPrintedAnnotation(const PdfObject& annotation) {
-    if (!annotation.isDictionary() || !annotation.hasKey("AP"))
+    if (!annotation.isDictionary())
+        return false;
+    // A field's widget without an appearance prints the look a viewer makes
+    // from its value; other annotations without one print nothing.
+    if (!annotation.hasKey("AP") && !(annotation.getName("Subtype") == "Widget" &&
+                                      (annotation.hasKey("FT") || annotation.hasKey("Parent"))))
         return false;
     // Flags: 2 Hidden, 4 Print (an annotation without /F does not print).
     const long long flags = annotation.getInteger("F").value_or(0);
@@ -379,6 +384,16 @@ bool PdfPage::formNeedsAppearances() const {
                form.getKey("/NeedAppearances").getBoolValue();
     } catch (const std::exception&) {
         return false;
+    }
+}
+
+PdfObject PdfPage::catalogEntry(const std::string& key) const {
+    if (!doc_ || !doc_->qpdf || doc_->locked)
+        return PdfObject();
+    try {
+        return PdfObjectAccess::wrap(doc_->qpdf->getRoot().getKey("/" + key));
+    } catch (const std::exception&) {
+        return PdfObject();
     }
 }
 

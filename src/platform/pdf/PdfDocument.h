@@ -54,7 +54,8 @@ private:
 };
 
 /// Whether an annotation's appearance belongs on the printed page: it has an
-/// /AP, its /F has Print and not Hidden, and it is no Popup (a note's window,
+/// /AP (or is a form field's widget, whose look a viewer makes from its
+/// value), its /F has Print and not Hidden, and it is no Popup (a note's window,
 /// which viewers open beside it) and no Link (its appearance only outlines a
 /// clickable area; there is nothing to click in an output).
 bool isPrintedAnnotation(const PdfObject& annotation);
@@ -72,6 +73,9 @@ public:
     /// fields' appearances anew from their values (/NeedAppearances true):
     /// the appearances it stores may be stale or empty.
     bool formNeedsAppearances() const;
+    /// An entry of the document's catalog (/AcroForm, /OCProperties); a null
+    /// object when absent, unreadable or the document is locked.
+    PdfObject catalogEntry(const std::string& key) const;
     /// /Rotate (inherited), as written in the file (not normalised).
     int rotation() const;
     /// The content streams' decoded bytes joined with line breaks; streams

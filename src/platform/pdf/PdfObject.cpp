@@ -40,6 +40,13 @@ PdfObject PdfObject::makeName(const std::string& n) {
 PdfObject PdfObject::makeString(const std::string& b) {
     return A::wrap(QPDFObjectHandle::newString(b));
 }
+PdfObject PdfObject::makeDictionary(const std::vector<std::pair<std::string, PdfObject>>& entries) {
+    QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
+    for (const auto& [key, value] : entries)
+        if (A::handle(value).isInitialized())
+            d.replaceKey("/" + key, A::handle(value));
+    return A::wrap(d);
+}
 
 PdfObjectType PdfObject::type() const {
     try {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -46,6 +47,9 @@ public:
     static PdfObject makeReal(double v);
     static PdfObject makeName(const std::string& nameWithoutSlash);
     static PdfObject makeString(const std::string& bytes);
+    /// A direct dictionary of these entries (keys without the slash); an
+    /// indirect value stays a reference to its object.
+    static PdfObject makeDictionary(const std::vector<std::pair<std::string, PdfObject>>& entries);
 
     PdfObjectType type() const;
     bool isNull() const { return type() == PdfObjectType::Null; }

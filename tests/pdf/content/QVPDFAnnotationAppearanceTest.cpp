@@ -21,6 +21,8 @@ draw(const std::function<std::vector<std::string>(fixtures::PdfBuilder&)>& makeA
      const std::string& content = "BT /F1 10 Tf 72 750 Td (Body) Tj ET", int rotate = 0,
      bool needAppearances = false, const QVPDFPageBudget* budget = nullptr) {
     fixtures::PdfBuilder b;
+    if (needAppearances)
+        b.setCatalogEntry("AcroForm", "<< /Fields [] /NeedAppearances true >>");
     const std::string font = b.addStandardFont("Helvetica");
     fixtures::PageSpec spec;
     spec.content = content;
@@ -40,7 +42,8 @@ draw(const std::function<std::vector<std::string>(fixtures::PdfBuilder&)>& makeA
     parser.setDelegate(&rec);
     if (budget)
         parser.setPageBudget(*budget);
-    parser.setDrawsAnnotations(page->rotation(), needAppearances);
+    parser.setDrawsAnnotations(page->rotation(), page->catalogEntry("AcroForm"),
+                               page->catalogEntry("OCProperties"));
     parser.startParser();
     return rec.events;
 }

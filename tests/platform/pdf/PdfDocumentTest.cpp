@@ -242,7 +242,9 @@ TEST(PdfDocument, PagesKeepOnlyAnnotationsThatMayPrint) {
         annot("Widget", "/F 4") + " " + annot("Widget", "/AP << /N " + ap + " >>") + " " +
         annot("Widget", "/F 6 /AP << /N " + ap + " >>") + " " +
         annot("Link", "/F 4 /AP << /N " + ap + " >>") + " " +
-        annot("Popup", "/F 4 /AP << /N " + ap + " >>") + " " + link + " ]";
+        annot("Popup", "/F 4 /AP << /N " + ap + " >>") + " " +
+        // A text field's widget without a look: a viewer draws its value.
+        annot("Widget", "/T (field) /F 4 /FT /Tx /V (value)") + " " + link + " ]";
     b.addPage(page);
     fixtures::PageSpec linksOnly;
     linksOnly.extraEntries = "/Annots [" + annot("Link", "/F 4") + "]";
@@ -252,11 +254,12 @@ TEST(PdfDocument, PagesKeepOnlyAnnotationsThatMayPrint) {
 
     auto annots = doc->page(1)->dictionary().getArray("Annots");
     ASSERT_TRUE(annots);
-    ASSERT_EQ(annots->arraySize(), 2u);
+    ASSERT_EQ(annots->arraySize(), 3u);
     EXPECT_EQ(annots->at(0).getString("T"), "kept");
     EXPECT_TRUE(annots->at(0).objectId() == platform::PdfObjectId{});
-    EXPECT_TRUE(annots->at(1).objectId().isIndirect());
-    EXPECT_FALSE(platform::isPrintedAnnotation(annots->at(1)));
+    EXPECT_EQ(annots->at(1).getString("T"), "field");
+    EXPECT_TRUE(annots->at(2).objectId().isIndirect());
+    EXPECT_FALSE(platform::isPrintedAnnotation(annots->at(2)));
     EXPECT_FALSE(doc->page(2)->dictionary().hasKey("Annots"));
 }
 
