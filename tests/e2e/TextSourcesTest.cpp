@@ -189,10 +189,9 @@ TEST(TextSources, DamagedToUnicodeActualTextAndScrambledLettersReadAsThePageShow
               flag}) {
             EXPECT_NE(t.find(words), std::string::npos) << words << "\n" << t;
         }
-        // The text outputs read the line; the slide keeps each letter in a
-        // box of its own where it stands, and the spreadsheet parts cells
-        // at the word gaps of letters drawn out of order.
-        if (format == "txt" || format == "docx") {
+        // The text outputs and the spreadsheet read the line; the slide
+        // keeps each letter in a box of its own where it stands.
+        if (format != "pptx") {
             EXPECT_NE(t.find(line), std::string::npos) << t;
         }
         EXPECT_EQ(t.find("\xEE\x80\x81"), std::string::npos) << "private-use text\n" << t;
