@@ -189,11 +189,7 @@ TEST(TextSources, DamagedToUnicodeActualTextAndScrambledLettersReadAsThePageShow
               flag}) {
             EXPECT_NE(t.find(words), std::string::npos) << words << "\n" << t;
         }
-        // The text outputs and the spreadsheet read the line; the slide
-        // keeps each letter in a box of its own where it stands.
-        if (format != "pptx") {
-            EXPECT_NE(t.find(line), std::string::npos) << t;
-        }
+        EXPECT_NE(t.find(line), std::string::npos) << t;
         EXPECT_EQ(t.find("\xEE\x80\x81"), std::string::npos) << "private-use text\n" << t;
     }
 }
@@ -258,7 +254,7 @@ else:
     exec(open(sys.argv[2]).read())
 )";
     std::ofstream(folder + "/text_of.py") << kTextOf;
-    for (const std::string format : {"txt", "xlsx", "csv", "docx", "html"}) {
+    for (const std::string format : {"txt", "xlsx", "csv", "docx", "pptx", "html"}) {
         SCOPED_TRACE(format);
         std::string expected;
         for (const auto& [name, order] : drawings) {
