@@ -13,6 +13,7 @@
 #include "converter/QVPDFImageCapture.h"
 #include "converter/QVPDFPageExporter.h"
 #include "pdf/QVPDFPageGeometry.h"
+#include "pdf/content/QVPDFRenderState.h"
 #include "pptx/QVPPTXProperties.h"
 #include "pptx/QVPPTXUtilities.h"
 #include "pptx/QVPPTXWriter.h"
@@ -110,11 +111,16 @@ private:
     /// stood in a box of its own and the reader's face set them over each
     /// other.
     struct PendingText {
-        std::shared_ptr<const QVPDFRenderState> state;
+        std::unique_ptr<QVPDFRenderState> state;
         std::u16string text;
         platform::Size offset{};
         double left = 0, right = 0, base = 0, wordSpace = 0;
-        QVPPTX_RunPr rPr;
+        // The look, as far as the run properties read it: the font, the
+        // size on the slide, the fill colour and whether the text shows.
+        const QVPDFFont* font = nullptr;
+        double size = 0;
+        QVPDFRGB fill;
+        bool invisible = false;
     };
     /// Queues a shown string, or shows it at once when it cannot wait.
     void queueText(const std::u16string& text, platform::Size textOffset);

@@ -18,6 +18,10 @@ namespace {
 // or of a word space continues a string (points).
 constexpr double kLineTolerance = 1.0;
 
+platform::Point minusPoint(platform::Point a, platform::Point b) {
+    return {a.x - b.x, a.y - b.y};
+}
+
 } // namespace
 
 void QVPPTXPDFExporter::queueText(const std::u16string& text, platform::Size textOffset) {
@@ -28,16 +32,19 @@ void QVPPTXPDFExporter::queueText(const std::u16string& text, platform::Size tex
         showText(text, textOffset);
         return;
     }
-    const double ascent = s->font() ? s->font()->ascent() : 0;
-    const double descent = s->font() ? s->font()->descent() : 0;
-    const QVPDF_CTMInfo g =
-        QVPDF_CTMInfoMake(s->fontSize(), ascent, descent, currentDisplayTextTransform());
-    const QVPDF_CTMInfo end =
-        QVPDF_CTMInfoMake(s->fontSize(), ascent, descent, nextDisplayTextTransform(textOffset));
-    // Only level, upright text waits: turned text keeps the order it came in.
-    const bool level = !g.flip && (g.rotation < kRotationSnap || g.rotation > 360 - kRotationSnap);
-    const double left = g.topLeft.x, right = end.topLeft.x;
-    if (!level || !std::isfinite(left) || !std::isfinite(right) || !std::isfinite(g.yBase) ||
+    // The text's axes on the slide: only level, upright text waits (its
+    // baseline along x, its up toward the slide's top, within the snap);
+    // turned and mirrored text keeps the order it came in. The string's
+    // extent is that of its origins, measured once more by the box it joins.
+    const platform::AffineTransform t = currentDisplayTextTransform();
+    const platform::Point origin = t.apply({0, 0});
+    const platform::Point along = minusPoint(t.apply({1, 0}), origin);
+    const platform::Point up = minusPoint(t.apply({0, 1}), origin);
+    const double slant = std::tan(kRotationSnap * M_PI / 180.0);
+    const double left = origin.x, right = nextDisplayTextTransform(textOffset).apply({0, 0}).x;
+    const bool level = along.x > 0 && std::fabs(along.y) <= slant * along.x && up.y < 0 &&
+                       std::fabs(up.x) <= slant * -up.y;
+    if (!level || !std::isfinite(left) || !std::isfinite(right) || !std::isfinite(origin.y) ||
         right < left) {
         showPendingTexts();
         showText(text, textOffset);
@@ -48,12 +55,15 @@ void QVPPTXPDFExporter::queueText(const std::u16string& text, platform::Size tex
     piece.offset = textOffset;
     piece.left = left;
     piece.right = right;
-    piece.base = g.yBase;
-    piece.rPr = currentRProperty();
+    piece.base = origin.y;
+    piece.font = s->font().get();
+    piece.size = s->fontSize() * -up.y;
+    piece.fill = s->currentFillRGBColor();
+    piece.invisible = s->isTextInvisible();
     if (s->font()) {
-        const platform::Size w = convertToDisplaySpaceWidth(s->font()->widthOfSpace() *
-                                                            s->fontSize() * s->horizontalScaling());
-        piece.wordSpace = std::isfinite(w.width) ? std::fabs(w.width) : 0;
+        const double w =
+            s->font()->widthOfSpace() * s->fontSize() * s->horizontalScaling() * along.x;
+        piece.wordSpace = std::isfinite(w) ? std::fabs(w) : 0;
     }
     auto fits = [&] {
         if (pendingTexts_.size() >= kMaxPendingTexts ||
@@ -61,13 +71,14 @@ void QVPPTXPDFExporter::queueText(const std::u16string& text, platform::Size tex
             return false;
         for (const PendingText& p : pendingTexts_)
             if (std::min(piece.right, p.right) - std::max(piece.left, p.left) > kLineTolerance ||
-                !QVPPTX_RunPrIsEqual(piece.rPr, p.rPr))
+                piece.font != p.font || piece.size != p.size || !(piece.fill == p.fill) ||
+                piece.invisible != p.invisible)
                 return false;
         return true;
     };
     if (!pendingTexts_.empty() && !fits())
         showPendingTexts();
-    piece.state = std::make_shared<const QVPDFRenderState>(*s);
+    piece.state = std::make_unique<QVPDFRenderState>(*s);
     pendingTexts_.push_back(std::move(piece));
 }
 
@@ -115,11 +126,11 @@ void QVPPTXPDFExporter::showPendingTexts() {
     // page's states for the while.
     const std::shared_ptr<RenderingStateStack>& stack = renderingStateStack();
     for (size_t i : order) {
-        if (!stack) {
+        if (!stack || !pieces[i].state) {
             showText(pieces[i].text, pieces[i].offset);
             continue;
         }
-        stack->saveRenderingState(std::make_unique<QVPDFRenderState>(*pieces[i].state));
+        stack->saveRenderingState(std::move(pieces[i].state));
         showText(pieces[i].text, pieces[i].offset);
         stack->restoreRenderingState();
     }
