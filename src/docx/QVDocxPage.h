@@ -89,6 +89,14 @@ public:
     /// The group of runs that joins the first of `runs` (draw order); the
     /// joining runs get their leading spaces and their position moved.
     static RunTextArray _findMergeRunArray(const RunTextArray& runs);
+    /// Pieces drawn one after another (nothing else drawn between them) on
+    /// one baseline with one look, none over another, but out of their order
+    /// along the line (a form filled in letter by letter in interleaved
+    /// passes): each stretch of them that continues itself (touching, or a
+    /// word space apart) is put in its order along the line, the stretches
+    /// in the order they were begun, and the pieces take the same draw
+    /// indexes in that order, so that they merge as the line drawn in order.
+    static void _orderPiecesAlongTheirLine(RunTextArray& runs);
     /// Folds a group into its first run, which is returned.
     static std::shared_ptr<QVDocxRunText> _mergeRunArray(const RunTextArray& group);
 

@@ -1441,6 +1441,7 @@ void QVDocxPage::_creatParagraphs() {
     qvpdf_marks::foldDelimiterPieces(allRunTextArray_);
     allRunTextArray_.erase(std::remove(allRunTextArray_.begin(), allRunTextArray_.end(), nullptr),
                            allRunTextArray_.end());
+    _orderPiecesAlongTheirLine(allRunTextArray_);
     // Stage A: merged runs, lines top to bottom, bands, columns.
     LinePart merged;
     {

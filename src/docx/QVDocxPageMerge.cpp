@@ -43,6 +43,74 @@ bool isBlank(const std::u16string& t) {
 
 } // namespace
 
+void QVDocxPage::_orderPiecesAlongTheirLine(RunTextArray& runs) {
+    // At most this many pieces are ordered together (a line is seldom longer).
+    constexpr size_t kMostPieces = 512;
+    const auto left = [](const std::shared_ptr<QVDocxRunText>& r) { return r->ctmInfo().xLeft; };
+    const auto right = [](const std::shared_ptr<QVDocxRunText>& r) {
+        return r->ctmInfo().xLeft + r->textWidth();
+    };
+    for (size_t from = 0; from < runs.size();) {
+        const std::shared_ptr<QVDocxRunText>& first = runs[from];
+        size_t to = from + 1;
+        bool inOrder = true;
+        for (; to < runs.size() && to - from < kMostPieces; ++to) {
+            const std::shared_ptr<QVDocxRunText>& run = runs[to];
+            if (run->drawIndex() != runs[to - 1]->drawIndex() + 1 ||
+                !(std::fabs(run->ctmInfo().yBase - first->ctmInfo().yBase) < kBaselineTolerance) ||
+                !QVDocx_RPrIsEqual(run->rProperty(), first->rProperty()))
+                break;
+            // A glyph over another (an accent, a copy, a kerned-back sign)
+            // keeps the order it was drawn in.
+            bool over = false;
+            for (size_t k = from; k < to && !over; ++k)
+                over = std::min(right(run), right(runs[k])) - std::max(left(run), left(runs[k])) >
+                       kBaselineTolerance;
+            if (over)
+                break;
+            inOrder = inOrder && left(run) > right(runs[to - 1]) - kBaselineTolerance;
+        }
+        if (inOrder) {
+            from = to;
+            continue;
+        }
+        RunTextArray along(runs.begin() + static_cast<long>(from),
+                           runs.begin() + static_cast<long>(to));
+        std::vector<uint64_t> indexes;
+        for (const auto& run : along)
+            indexes.push_back(run->drawIndex());
+        std::stable_sort(along.begin(), along.end(),
+                         [&](const auto& a, const auto& b) { return left(a) < left(b); });
+        struct Stretch {
+            uint64_t firstDrawn;
+            size_t begin, end;
+        };
+        std::vector<Stretch> stretches;
+        for (size_t k = 0; k < along.size(); ++k) {
+            const double space =
+                std::max(along[k]->spaceWidth(),
+                         static_cast<double>(kMinimumSpaceShare * along[k]->rProperty().sz));
+            if (k > 0 && left(along[k]) - right(along[k - 1]) < space + kBaselineTolerance) {
+                stretches.back().end = k + 1;
+                stretches.back().firstDrawn =
+                    std::min(stretches.back().firstDrawn, along[k]->drawIndex());
+                continue;
+            }
+            stretches.push_back({along[k]->drawIndex(), k, k + 1});
+        }
+        std::stable_sort(
+            stretches.begin(), stretches.end(),
+            [](const Stretch& a, const Stretch& b) { return a.firstDrawn < b.firstDrawn; });
+        size_t at = from;
+        for (const Stretch& s : stretches)
+            for (size_t k = s.begin; k < s.end; ++k) {
+                along[k]->setDrawIndex(indexes[at - from]);
+                runs[at++] = along[k];
+            }
+        from = to;
+    }
+}
+
 QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs) {
     if (runs.empty())
         return {};

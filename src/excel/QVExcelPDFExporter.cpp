@@ -169,6 +169,7 @@ void QVExcelPDFExporter::beginWriterPage(platform::Size pageSize) {
     currentPage_ = nullptr;
     forgetTrailingBlanks();
     heldMark_.reset();
+    linePieces_.clear();
     if (!pdfConverter_)
         return;
     pdfConverter_->begainWritePage(pageSize);
@@ -179,11 +180,15 @@ void QVExcelPDFExporter::restartWriterPage(platform::Size) {
     // The sheet keeps its number; only what the first reading kept goes.
     forgetTrailingBlanks();
     heldMark_.reset();
+    linePieces_.clear();
     if (currentPage_)
         currentPage_->allRunTextArray().clear();
 }
 
 void QVExcelPDFExporter::endWriterPage() {
+    if (currentPage_)
+        takeLinePieces();
+    linePieces_.clear();
     releaseHeldMark();
     if (currentPage_) {
         dropOverprintedLastRun(currentPage_->allRunTextArray(), lastRunTextEnd());
@@ -296,16 +301,27 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
     // make the analysis's orderings meaningless.
     if (!isPlausibleRun(*run))
         return;
-    if (isBlankText(run->text())) {
+    LinePiece piece{run, next, end, size, wordSpace, 0, isBlankText(run->text())};
+    if (piece.blank) {
+        const double em =
+            s->font() ? convertToDisplaySpaceWidth(size * s->horizontalScaling()).width : 0;
+        piece.em = isFinite(em) ? em : 0;
+    } else {
+        isNotScanTextYet_ = false;
+    }
+    queueLinePiece(std::move(piece));
+}
+
+void QVExcelPDFExporter::takePiece(const LinePiece& piece) {
+    const std::shared_ptr<QVExcelRunText>& run = piece.run;
+    if (piece.blank) {
         releaseHeldMark();
         // Blanks are no cell content: they only carry the word before them
         // on to a word that touches their end.
-        nextCharTransform_ = mainTextTransform_ = next;
-        nextCharFontSize_ = mainTextFontSize_ = size;
-        nextCharCTMInfo_ = mainTextCTMInfo_ = end;
-        const double em =
-            s->font() ? convertToDisplaySpaceWidth(size * s->horizontalScaling()).width : 0;
-        addTrailingBlanks(*run, isFinite(em) ? em : 0);
+        nextCharTransform_ = mainTextTransform_ = piece.next;
+        nextCharFontSize_ = mainTextFontSize_ = piece.size;
+        nextCharCTMInfo_ = mainTextCTMInfo_ = piece.end;
+        addTrailingBlanks(*run, piece.em);
         return;
     }
     if (heldMark_ && !foldHeldMarkInto(*run))
@@ -313,10 +329,10 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
     if (foldAccentIntoLastRun(*run))
         return;
     if (isMarkBeforeItsGlyph(*run)) {
-        heldMark_ = HeldMark{run, next, end, size, wordSpace};
+        heldMark_ = HeldMark{run, piece.next, piece.end, piece.size, piece.wordSpace};
         return;
     }
-    keepRun(run, next, end, size, wordSpace);
+    keepRun(run, piece.next, piece.end, piece.size, piece.wordSpace);
 }
 
 void QVExcelPDFExporter::keepRun(const std::shared_ptr<QVExcelRunText>& run,
@@ -356,6 +372,12 @@ bool isOverlay(const QVExcelRunText& run) {
 }
 
 } // namespace
+
+bool QVExcelPDFExporter::isMark(const QVExcelRunText& run) {
+    const std::u16string& t = run.text();
+    return qvpdf_marks::isArrowHook(MarkView{run}) ||
+           (t.size() == 1 && qvpdf_marks::combiningAccent(t.front())) || isOverlay(run);
+}
 
 bool QVExcelPDFExporter::isMarkBeforeItsGlyph(const QVExcelRunText& run) const {
     const std::u16string& t = run.text();

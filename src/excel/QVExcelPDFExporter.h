@@ -93,6 +93,34 @@ private:
     mutable FontFace lastFace_;
 
     void collectRunText(const std::u16string& text, platform::Size textOffset);
+
+    /// A captured string with the text position after it, before it joins
+    /// the page's runs.
+    struct LinePiece {
+        std::shared_ptr<QVExcelRunText> run;
+        platform::AffineTransform next;
+        QVPDF_CTMInfo end;
+        double size = 0;
+        double wordSpace = 0;
+        double em = 0; // of a blank's font: where its blanks stop being a word gap
+        bool blank = false;
+    };
+    /// Pieces wait while they stand side by side on one baseline with one
+    /// look, none over another: a line whose letters or words were drawn out
+    /// of their order along it (a form filled in by interleaved passes) is
+    /// then taken in the order it reads, as the same line drawn in order is.
+    void queueLinePiece(LinePiece piece);
+    /// Takes the waiting pieces: in the order they were drawn, unless they
+    /// stand out of order along the line; then each stretch of them that
+    /// continues itself (touching, or a word space apart) in its order along
+    /// the line, the stretches in the order they were begun.
+    void takeLinePieces();
+    /// Blanks carry the word before them on; a glyph joins the page's runs,
+    /// or a mark waits for the glyph it stands over.
+    void takePiece(const LinePiece& piece);
+    std::vector<LinePiece> linePieces_;
+    /// At most this many pieces wait (a line is seldom longer).
+    static constexpr size_t kMaxLinePieces = 512;
     void addToAllRunTextArray(const std::shared_ptr<QVExcelRunText>& run, double wordSpace);
     /// A string of blanks joins the last run when it touches its end, so a
     /// word touching the blanks' end still joins; blanks wider than 0.8 em
@@ -122,6 +150,9 @@ private:
     /// "="): it waits for the next run, which takes it when the mark stands
     /// over one of its glyphs, and else is kept as it came.
     bool isMarkBeforeItsGlyph(const QVExcelRunText& run) const;
+    /// Whether a run may be a mark over another's glyph (an accent, an
+    /// overlaid sign, an arrow's hook).
+    static bool isMark(const QVExcelRunText& run);
     /// Puts the held mark on the glyph of `run` under it; whether it did.
     bool foldHeldMarkInto(QVExcelRunText& run);
     /// Keeps the held mark as a run of its own, where it was drawn.

@@ -112,6 +112,7 @@ void QVPPTXPDFExporter::cleanConvertPDF() {
 }
 
 void QVPPTXPDFExporter::resetPageState() {
+    pendingTexts_.clear();
     nextCharCTMInfo_ = {};
     nextCharOrigin_ = {};
     pathRun_.clear();
@@ -135,6 +136,7 @@ void QVPPTXPDFExporter::beginWriterPage(platform::Size pageSize) {
 }
 
 void QVPPTXPDFExporter::closeOpenObjects() {
+    showPendingTexts();
     endTextBoxWritingIfNeed();
     flushPathRun();
 }
@@ -239,6 +241,10 @@ QVPPTX_RunPr QVPPTXPDFExporter::currentRProperty() const {
 
 void QVPPTXPDFExporter::didScanText(QVPDFConentParser&, const std::u16string& text,
                                     platform::Size textOffset) {
+    queueText(text, textOffset);
+}
+
+void QVPPTXPDFExporter::showText(const std::u16string& text, platform::Size textOffset) {
     QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
     if (!page || text.empty())
         return;

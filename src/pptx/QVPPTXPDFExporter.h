@@ -13,6 +13,7 @@
 #include "converter/QVPDFImageCapture.h"
 #include "converter/QVPDFPageExporter.h"
 #include "pdf/QVPDFPageGeometry.h"
+#include "pdf/content/QVPDFRenderState.h"
 #include "pptx/QVPPTXProperties.h"
 #include "pptx/QVPPTXUtilities.h"
 #include "pptx/QVPPTXWriter.h"
@@ -63,6 +64,8 @@ public:
     platform::Size convertToDisplaySpaceWidth(double width) const;
     QVPPTX_RunPr currentRProperty() const;
 
+    /// Shows a string in the slide's text boxes, in the current state.
+    void showText(const std::u16string& text, platform::Size textOffset);
     void newPPTXTextBox(const std::u16string& text, platform::Size textOffset);
     void usingPPTXTextBox(const std::u16string& text, platform::Size textOffset);
     void appendPPTXTextBox(const std::u16string& text, platform::Size textOffset,
@@ -100,6 +103,36 @@ protected:
     void endWriterPage() override;
 
 private:
+    /// A shown string waiting, with the state it was shown in, while the
+    /// strings stand side by side on one baseline with one look, none over
+    /// another: a line whose letters or words were drawn out of their order
+    /// along it (a form filled in by interleaved passes) is then shown in the
+    /// order it reads, as the same line drawn in order is, where each letter
+    /// stood in a box of its own and the reader's face set them over each
+    /// other.
+    struct PendingText {
+        std::unique_ptr<QVPDFRenderState> state;
+        std::u16string text;
+        platform::Size offset{};
+        double left = 0, right = 0, base = 0, wordSpace = 0;
+        // The look, as far as the run properties read it: the font, the
+        // size on the slide, the fill colour and whether the text shows.
+        const QVPDFFont* font = nullptr;
+        double size = 0;
+        QVPDFRGB fill;
+        bool invisible = false;
+    };
+    /// Queues a shown string, or shows it at once when it cannot wait.
+    void queueText(const std::u16string& text, platform::Size textOffset);
+    /// Shows the waiting strings: in the order they were drawn, unless they
+    /// stand out of order; then each stretch of them that continues itself
+    /// (touching, or a word space apart) in its order along the line, the
+    /// stretches in the order they were begun. Each is shown in its own state.
+    void showPendingTexts();
+    std::vector<PendingText> pendingTexts_;
+    /// At most this many strings wait (a line is seldom longer).
+    static constexpr size_t kMaxPendingTexts = 512;
+
     /// The page's clips on the slide, made once per clip state of the
     /// interpreter (thousands of paths are painted under one).
     struct SlideClips {

@@ -152,6 +152,7 @@ QVPPTXPDFExporter::slideClips(const QVPDFRenderState& s) {
 
 void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& path, bool stroke,
                                     bool fill) {
+    showPendingTexts();
     QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
@@ -377,6 +378,7 @@ void QVPPTXPDFExporter::useCGPathToImage(
 
 void QVPPTXPDFExporter::didScanXObjectImage(QVPDFConentParser&,
                                             const std::shared_ptr<const QVPDFImageXObject>& image) {
+    showPendingTexts();
     QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;

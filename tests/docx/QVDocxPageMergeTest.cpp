@@ -268,3 +268,47 @@ TEST(QVDocxRunMerging, ALineTightenedByItsAdjustmentsIsCondensed) {
 }
 
 } // namespace
+
+TEST(QVDocxRunMerging, PiecesDrawnOutOfTheirOrderAlongALineMergeAsTheLineDrawnInOrder) {
+    // "AB CD" as letters 10 wide (a word space 3 between "B" and "C"), drawn
+    // in the order given; the last case draws a fill (draw index 2) between.
+    const double xs[] = {0, 10, 23, 33}; // A B C D
+    const char16_t letters[] = {u'A', u'B', u'C', u'D'};
+    const struct {
+        const char* name;
+        std::vector<size_t> order;
+        std::vector<uint64_t> drawIndexes;
+        std::vector<std::u16string> texts;
+    } cases[] = {
+        {"in order", {0, 1, 2, 3}, {0, 1, 2, 3}, {u"AB CD"}},
+        {"every other letter", {0, 2, 1, 3}, {0, 1, 2, 3}, {u"AB CD"}},
+        {"words backwards", {2, 3, 0, 1}, {0, 1, 2, 3}, {u"AB CD"}},
+        {"letters backwards", {3, 2, 1, 0}, {0, 1, 2, 3}, {u"AB CD"}},
+        // Something else drawn between keeps the pieces' order: the fill
+        // may stand over the ones drawn before it.
+        {"a fill between", {0, 2, 1, 3}, {0, 1, 3, 4}, {u"A", u"C", u"B", u"D"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runs runs;
+        for (size_t k = 0; k < c.order.size(); ++k) {
+            const size_t i = c.order[k];
+            runs.push_back(run({std::u16string(1, letters[i]), 100 + xs[i], 10, c.drawIndexes[k]}));
+        }
+        QVDocxPage::_orderPiecesAlongTheirLine(runs);
+        for (size_t k = 1; k < runs.size(); ++k)
+            EXPECT_LT(runs[k - 1]->drawIndex(), runs[k]->drawIndex());
+        EXPECT_EQ(mergedTexts(runs), c.texts);
+    }
+    // Two fields on the line, far apart, their letters drawn alternately:
+    // each reads in its order; the field begun first comes first.
+    Runs fields{run({u"Y", 210, 10, 0}), run({u"O", 110, 10, 1}), run({u"X", 200, 10, 2}),
+                run({u"N", 100, 10, 3})};
+    QVDocxPage::_orderPiecesAlongTheirLine(fields);
+    EXPECT_EQ(mergedTexts(fields), (std::vector<std::u16string>{u"XY", u"NO"}));
+    // A piece over another (a copy drawn for a faked bold) keeps its place.
+    Runs copies{run({u"B", 110, 10, 0}), run({u"A", 100, 10, 1}), run({u"A", 100.3, 10, 2})};
+    QVDocxPage::_orderPiecesAlongTheirLine(copies);
+    EXPECT_EQ(copies[2]->ctmInfo().xLeft, 100.3);
+    EXPECT_EQ(copies[2]->drawIndex(), 2u);
+}

@@ -189,12 +189,89 @@ TEST(TextSources, DamagedToUnicodeActualTextAndScrambledLettersReadAsThePageShow
               flag}) {
             EXPECT_NE(t.find(words), std::string::npos) << words << "\n" << t;
         }
-        // The text outputs read the line; the slide keeps each letter in a
-        // box of its own where it stands, and the spreadsheet parts cells
-        // at the word gaps of letters drawn out of order.
-        if (format == "txt" || format == "docx") {
-            EXPECT_NE(t.find(line), std::string::npos) << t;
-        }
+        EXPECT_NE(t.find(line), std::string::npos) << t;
         EXPECT_EQ(t.find("\xEE\x80\x81"), std::string::npos) << "private-use text\n" << t;
+    }
+}
+
+TEST(TextSources, LettersDrawnOutOfOrderReadAsTheLineDrawnInOrderInEveryTextOutput) {
+    // Helvetica 10, each letter by a Tm of its own: in order, in two passes
+    // (even letters, then odd ones), and word by word from the right with
+    // no blanks drawn. Every output reads the line as the in-order one does.
+    const std::string line = "PRESTATIONS DES ASSURANCES MALADIE";
+    auto advance = [](char c) {
+        const std::string letters = " PRESTAIONDUCML";
+        const double w[] = {278, 667, 722, 667, 667, 611, 667, 278,
+                            778, 722, 722, 722, 722, 833, 556};
+        return w[letters.find(c)] * 0.01;
+    };
+    std::vector<double> xs;
+    double x = 72;
+    for (char c : line) {
+        xs.push_back(x);
+        x += advance(c);
+    }
+    std::vector<size_t> inOrder, twoPasses, wordsFromTheRight;
+    for (size_t i = 0; i < line.size(); ++i)
+        inOrder.push_back(i);
+    for (size_t start : {0, 1})
+        for (size_t i = start; i < line.size(); i += 2)
+            twoPasses.push_back(i);
+    for (size_t end = line.size(); end > 0;) {
+        const size_t blank = line.rfind(' ', end - 1);
+        const size_t start = blank == std::string::npos ? 0 : blank + 1;
+        for (size_t i = start; i < end; ++i)
+            wordsFromTheRight.push_back(i);
+        end = start > 0 ? start - 1 : 0;
+    }
+    const std::string folder = fixtures::makeTestFolder("e2e-letters-out-of-order");
+    const std::pair<std::string, const std::vector<size_t>*> drawings[] = {
+        {"in-order", &inOrder},
+        {"two-passes", &twoPasses},
+        {"words-from-the-right", &wordsFromTheRight}};
+    for (const auto& [name, order] : drawings) {
+        fixtures::PdfBuilder b;
+        std::string content = "BT /H 10 Tf ";
+        for (size_t i : *order)
+            if (line[i] != ' ')
+                content += "1 0 0 1 " + num(xs[i]) + " 700 Tm (" + line[i] + ") Tj ";
+        fixtures::PageSpec page;
+        page.content = content + "ET";
+        page.resources = "<< /Font << /H " + b.addStandardFont("Helvetica") + " >> >>";
+        b.addPage(page);
+        b.writeTo(folder + "/" + name + ".pdf");
+    }
+    const char* textOf = R"(
+import sys, re, glob, html
+path = sys.argv[1]
+if path.endswith('.csv'):
+    for f in sorted(glob.glob(path + '/*.csv')):
+        print(open(f, encoding='utf-16').read().strip())
+elif path.endswith('.html'):
+    body = open(path, encoding='utf-8').read().split('<body', 1)[-1]
+    print(html.unescape(' '.join(re.sub(r'<[^>]+>', ' ', body).split())))
+else:
+    exec(open(sys.argv[2]).read())
+)";
+    std::ofstream(folder + "/text_of.py") << kTextOf;
+    for (const std::string format : {"txt", "xlsx", "csv", "docx", "pptx", "html"}) {
+        SCOPED_TRACE(format);
+        std::string expected;
+        for (const auto& [name, order] : drawings) {
+            SCOPED_TRACE(name);
+            const std::string pdf = folder + "/" + name + ".pdf";
+            auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " +
+                                            format + " " + fixtures::shellQuote(pdf) + " -o " +
+                                            fixtures::shellQuote(folder));
+            ASSERT_TRUE(run.ok()) << run.output;
+            auto text = fixtures::runPython(
+                textOf, {folder + "/" + name + "." + format, folder + "/text_of.py"});
+            ASSERT_TRUE(text.ok()) << text.output;
+            if (expected.empty()) {
+                expected = text.output;
+                EXPECT_NE(expected.find(line), std::string::npos) << expected;
+            }
+            EXPECT_EQ(text.output, expected);
+        }
     }
 }

@@ -354,6 +354,91 @@ TEST_F(QVExcelPDFExporterTest, PiecesOnOneBaselineJoinWhenTheyTouchOrAreAtMostOn
     }
 }
 
+TEST_F(QVExcelPDFExporterTest, LettersDrawnOutOfTheirOrderAlongALineJoinAsTheLineDrawnInOrder) {
+    // A form filled in by a program draws each letter with its own Td or Tm,
+    // in passes over the line: the runs are those of the line drawn in order
+    // (Helvetica 10, a word space 2.78 wide, wider than the "I" between "T"
+    // and "O": the first pass's "T" "O" is no word gap).
+    const std::string line = "PRESTATIONS DES ASSURANCES MALADIE";
+    auto advance = [](char c) {
+        const std::string letters = " PRESTAIONDUCML";
+        const double w[] = {278, 667, 722, 667, 667, 611, 667, 278,
+                            778, 722, 722, 722, 722, 833, 556};
+        return w[letters.find(c)] * 0.01;
+    };
+    std::vector<double> xs;
+    double x = 72;
+    for (char c : line) {
+        xs.push_back(x);
+        x += advance(c);
+    }
+    std::vector<size_t> inOrder(line.size());
+    for (size_t i = 0; i < line.size(); ++i)
+        inOrder[i] = i;
+    std::vector<size_t> evenThenOdd, wordsBackwards;
+    for (size_t i = 0; i < line.size(); i += 2)
+        evenThenOdd.push_back(i);
+    for (size_t i = 1; i < line.size(); i += 2)
+        evenThenOdd.push_back(i);
+    for (size_t end = line.size(); end > 0;) {
+        size_t start = line.rfind(' ', end - 1);
+        start = start == std::string::npos ? 0 : start + 1;
+        for (size_t i = start; i < end; ++i)
+            wordsBackwards.push_back(i);
+        if (start > 0)
+            wordsBackwards.push_back(start - 1); // the blank before the word
+        end = start > 0 ? start - 1 : 0;
+    }
+    auto draw = [&](const std::vector<size_t>& order, bool tm, bool blanks) {
+        std::string c;
+        for (size_t i : order) {
+            if (line[i] == ' ' && !blanks)
+                continue;
+            c += tm ? "BT /F1 10 Tf 1 0 0 1 " + num(xs[i]) + " 700 Tm (" + line[i] + ") Tj ET "
+                    : "BT /F1 10 Tf " + num(xs[i]) + " 700 Td (" + line[i] + ") Tj ET ";
+        }
+        return c;
+    };
+    const struct {
+        const char* name;
+        const std::vector<size_t>& order;
+        bool tm, blanks;
+    } cases[] = {
+        {"in order", inOrder, false, true},
+        {"in order without blanks", inOrder, true, false},
+        {"even letters, then odd ones", evenThenOdd, false, true},
+        {"even letters, then odd ones, by Tm, no blanks", evenThenOdd, true, false},
+        {"words backwards", wordsBackwards, false, true},
+        {"words backwards, no blanks", wordsBackwards, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(texts(draw(c.order, c.tm, c.blanks)), Texts{line});
+    }
+    // Two fields of a line, their letters drawn alternately: each field reads
+    // in its order, and they stay apart (more than a word space between).
+    // Each field's letters go backwards.
+    auto backwards = [&](const std::string& word, double from) {
+        std::vector<std::string> shows;
+        for (char c : word) {
+            shows.insert(shows.begin(),
+                         "1 0 0 1 " + num(from) + " 700 Tm (" + std::string(1, c) + ") Tj ");
+            from += advance(c);
+        }
+        return shows;
+    };
+    const std::vector<std::string> name = backwards("NOM", 100), town = backwards("PARIS", 300);
+    std::string fields = "BT /F1 10 Tf ";
+    for (size_t i = 0; i < town.size(); ++i)
+        fields += (i < name.size() ? name[i] : "") + town[i];
+    EXPECT_EQ(texts(fields + "ET"), (Texts{"NOM", "PARIS"}));
+    // Letters drawn over one another keep the order they were drawn in: a
+    // word drawn twice, the copy first, is still one word.
+    EXPECT_EQ(
+        texts("BT /F1 10 Tf 100.3 700 Td (Total) Tj ET BT /F1 10 Tf 100 700 Td (Total) Tj ET"),
+        Texts{"Total"});
+}
+
 TEST_F(QVExcelPDFExporterTest, LeaderDotsSpacedOnThePageKeepTheirSpaces) {
     // Dots drawn one at a time after "Intro " (Helvetica 12: 27.348 wide, a
     // dot 3.336), one every `step` points, then a page number. Up to an em

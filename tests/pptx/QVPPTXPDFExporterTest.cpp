@@ -207,6 +207,44 @@ TEST_F(QVPPTXPDFExporterTest, ABlankDrawnInsideTheGlyphsBeforeItIsNoSpace) {
               (std::vector<std::vector<std::string>>{{"definir", "de plus"}}));
 }
 
+TEST_F(QVPPTXPDFExporterTest, LettersDrawnOutOfTheirOrderFillOneBoxAsTheLineDrawnInOrder) {
+    // "TOTAL DUE" in Helvetica 12, each letter at its own Tm: in order, even
+    // letters then odd ones, and word by word from the right. Each slide has
+    // one box reading the line, where each letter stood in a box of its own
+    // and a reader's face set them over each other. A word drawn over
+    // another, and a path drawn between, keep the order things were drawn in.
+    const std::string line = "TOTAL DUE";
+    const double widths[] = {7.332, 9.336, 7.332, 8.004, 6.672, 3.336, 8.664, 8.664, 8.004};
+    std::vector<double> xs;
+    double x = 72;
+    for (double w : widths) {
+        xs.push_back(x);
+        x += w;
+    }
+    auto draw = [&](const std::vector<size_t>& order) {
+        std::string c = "BT /F1 12 Tf ";
+        for (size_t i : order)
+            if (line[i] != ' ')
+                c += "1 0 0 1 " + std::to_string(xs[i]) + " 700 Tm (" + line[i] + ") Tj ";
+        return c + "ET";
+    };
+    const std::string out = convert(
+        pdf({{draw({0, 1, 2, 3, 4, 5, 6, 7, 8})},
+             {draw({0, 2, 4, 6, 8, 1, 3, 5, 7})},
+             {draw({6, 7, 8, 0, 1, 2, 3, 4})},
+             {"BT /F1 12 Tf 114.012 700 Td (DUE) Tj ET BT /F1 12 Tf 72 700 Td (TOTAL) Tj ET "
+              "BT /F1 12 Tf 72.3 700 Td (TOTAL) Tj ET"},
+             {"BT /F1 12 Tf 114.012 700 Td (DUE) Tj ET 0 0 10 10 re f "
+              "BT /F1 12 Tf 72 700 Td (TOTAL) Tj ET"}}));
+    using Boxes = std::vector<std::vector<std::string>>;
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(boxes(tree(out, n)), (Boxes{{"TOTAL DUE"}}));
+    }
+    EXPECT_EQ(boxes(tree(out, 4)), (Boxes{{"TOTAL DUE"}, {"TOTAL"}}));
+    EXPECT_EQ(boxes(tree(out, 5)), (Boxes{{"DUE"}, {"TOTAL"}}));
+}
+
 TEST_F(QVPPTXPDFExporterTest, TurnedTextBoxesStandWhereTheTextIs) {
     // 20 pt text running down the page from (300, 600) and up from (400, 200).
     const std::string out =

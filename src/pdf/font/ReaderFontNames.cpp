@@ -113,6 +113,10 @@ constexpr Known kKnown[] = {
     {"dejavusans", "DejaVu Sans", K::Sans},
     {"dejavusansmono", "DejaVu Sans Mono", K::Mono},
     {"dejavuserif", "DejaVu Serif", K::Serif},
+    // Their condensed faces are families of their own, a tenth narrower: set
+    // in the full-width family, a poster's footer wrapped onto a second page.
+    {"dejavusanscondensed", "DejaVu Sans Condensed", K::Sans},
+    {"dejavuserifcondensed", "DejaVu Serif Condensed", K::Serif},
     {"p052", "Palatino Linotype", K::Serif},
     {"c059", "Century Schoolbook", K::Serif},
     {"nimbusmonl", kMono, K::Mono},

@@ -58,6 +58,11 @@ TEST(ReaderFontNames, WellKnownNamesGiveFamiliesReadersFind) {
         {"HelveticaLTStd-LightCond", "Arial Narrow", false, false},
         {"HelveticaNeueLTStd-Cn", "Arial Narrow", false, false},
         {"HelveticaNeueLTPro-Lt", "Arial", false, false},
+        // DejaVu's condensed faces are families of their own.
+        {"DejaVuSans", "DejaVu Sans", false, false},
+        {"DejaVuSansCondensed", "DejaVu Sans Condensed", false, false},
+        {"DejaVuSansCondensed-Bold", "DejaVu Sans Condensed", false, false},
+        {"DejaVuSerifCondensed-Italic", "DejaVu Serif Condensed", false, true},
         // Symbol and East Asian families under their PostScript names.
         {"SymbolMT", "Symbol", false, false},
         {"Wingdings3", "Wingdings 3", false, false},

@@ -1,0 +1,137 @@
+// Strings of one line drawn out of their order along it: they are shown in
+// the order the line reads, each in the state it was drawn in, so that they
+// fill one text box as the same line drawn in order does.
+
+#include "pptx/QVPPTXPDFExporter.h"
+
+#include "pdf/content/RenderingStateStack.h"
+#include "pdf/font/QVPDFFont.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+// Strings on baselines closer than this are on one line; strings overlapping
+// by more than this are drawn over each other; a gap within this of nothing
+// or of a word space continues a string (points).
+constexpr double kLineTolerance = 1.0;
+
+platform::Point minusPoint(platform::Point a, platform::Point b) {
+    return {a.x - b.x, a.y - b.y};
+}
+
+} // namespace
+
+void QVPPTXPDFExporter::queueText(const std::u16string& text, platform::Size textOffset) {
+    const QVPDFRenderState* s =
+        renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
+    if (!s || text.empty() || !pdfConverter_ || !pdfConverter_->currentPage()) {
+        showPendingTexts();
+        showText(text, textOffset);
+        return;
+    }
+    // The text's axes on the slide: only level, upright text waits (its
+    // baseline along x, its up toward the slide's top, within the snap);
+    // turned and mirrored text keeps the order it came in. The string's
+    // extent is that of its origins, measured once more by the box it joins.
+    const platform::AffineTransform t = currentDisplayTextTransform();
+    const platform::Point origin = t.apply({0, 0});
+    const platform::Point along = minusPoint(t.apply({1, 0}), origin);
+    const platform::Point up = minusPoint(t.apply({0, 1}), origin);
+    const double slant = std::tan(kRotationSnap * M_PI / 180.0);
+    const double left = origin.x, right = nextDisplayTextTransform(textOffset).apply({0, 0}).x;
+    const bool level = along.x > 0 && std::fabs(along.y) <= slant * along.x && up.y < 0 &&
+                       std::fabs(up.x) <= slant * -up.y;
+    if (!level || !std::isfinite(left) || !std::isfinite(right) || !std::isfinite(origin.y) ||
+        right < left) {
+        showPendingTexts();
+        showText(text, textOffset);
+        return;
+    }
+    PendingText piece;
+    piece.text = text;
+    piece.offset = textOffset;
+    piece.left = left;
+    piece.right = right;
+    piece.base = origin.y;
+    piece.font = s->font().get();
+    piece.size = s->fontSize() * -up.y;
+    piece.fill = s->currentFillRGBColor();
+    piece.invisible = s->isTextInvisible();
+    if (s->font()) {
+        const double w =
+            s->font()->widthOfSpace() * s->fontSize() * s->horizontalScaling() * along.x;
+        piece.wordSpace = std::isfinite(w) ? std::fabs(w) : 0;
+    }
+    auto fits = [&] {
+        if (pendingTexts_.size() >= kMaxPendingTexts ||
+            !(std::fabs(piece.base - pendingTexts_.front().base) < kLineTolerance))
+            return false;
+        for (const PendingText& p : pendingTexts_)
+            if (std::min(piece.right, p.right) - std::max(piece.left, p.left) > kLineTolerance ||
+                piece.font != p.font || piece.size != p.size || !(piece.fill == p.fill) ||
+                piece.invisible != p.invisible)
+                return false;
+        return true;
+    };
+    if (!pendingTexts_.empty() && !fits())
+        showPendingTexts();
+    piece.state = std::make_unique<QVPDFRenderState>(*s);
+    pendingTexts_.push_back(std::move(piece));
+}
+
+void QVPPTXPDFExporter::showPendingTexts() {
+    if (pendingTexts_.empty())
+        return;
+    std::vector<PendingText> pieces = std::move(pendingTexts_);
+    pendingTexts_.clear();
+    std::vector<size_t> order(pieces.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    bool inOrder = true;
+    for (size_t i = 1; i < pieces.size() && inOrder; ++i)
+        inOrder = pieces[i].left > pieces[i - 1].right - kLineTolerance;
+    if (!inOrder) {
+        // Along the line; stretches part where a gap is wider than a word space.
+        std::vector<size_t> along = order;
+        std::stable_sort(along.begin(), along.end(),
+                         [&](size_t a, size_t b) { return pieces[a].left < pieces[b].left; });
+        struct Stretch {
+            size_t firstDrawn, begin, end; // along[begin, end)
+        };
+        std::vector<Stretch> stretches;
+        for (size_t k = 0; k < along.size(); ++k) {
+            const PendingText& p = pieces[along[k]];
+            if (k > 0) {
+                const PendingText& before = pieces[along[k - 1]];
+                if (p.left - before.right <
+                    std::max(before.wordSpace, p.wordSpace) + kLineTolerance) {
+                    stretches.back().end = k + 1;
+                    stretches.back().firstDrawn = std::min(stretches.back().firstDrawn, along[k]);
+                    continue;
+                }
+            }
+            stretches.push_back({along[k], k, k + 1});
+        }
+        std::stable_sort(
+            stretches.begin(), stretches.end(),
+            [](const Stretch& a, const Stretch& b) { return a.firstDrawn < b.firstDrawn; });
+        order.clear();
+        for (const Stretch& s : stretches)
+            for (size_t k = s.begin; k < s.end; ++k)
+                order.push_back(along[k]);
+    }
+    // Each string is shown in the state it was drawn in, put on top of the
+    // page's states for the while.
+    const std::shared_ptr<RenderingStateStack>& stack = renderingStateStack();
+    for (size_t i : order) {
+        if (!stack || !pieces[i].state) {
+            showText(pieces[i].text, pieces[i].offset);
+            continue;
+        }
+        stack->saveRenderingState(std::move(pieces[i].state));
+        showText(pieces[i].text, pieces[i].offset);
+        stack->restoreRenderingState();
+    }
+}
