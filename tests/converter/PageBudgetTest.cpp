@@ -56,10 +56,12 @@ TEST(PageBudget, APageBeyondALimitFailsAndTheRestConverts) {
 
     fixtures::PageSpec manyRuns;
     manyRuns.resources = "<< /Font << /F1 " + b.addStandardFont() + " >> >>";
-    std::string content = "BT /F1 2 Tf\n";
+    // Letters further apart than a word space, on baselines too far apart to
+    // be one line: every one is a run of its own.
+    std::string content = "BT /F1 1 Tf\n";
     for (size_t i = 0; i <= QVExcelPDFExporter::kMaxRunsPerPage; ++i)
-        content += "1 0 0 1 " + std::to_string(10 + (i % 100) * 5) + " " +
-                   std::to_string(780 - double(i / 100) * 0.7) + " Tm (x) Tj\n";
+        content += "1 0 0 1 " + std::to_string(10 + double(i % 200) * 2.5) + " " +
+                   std::to_string(780 - double(i / 200) * 1.2) + " Tm (x) Tj\n";
     manyRuns.content = content + "ET";
     manyRuns.compress = true;
     b.addPage(manyRuns);
