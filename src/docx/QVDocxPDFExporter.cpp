@@ -104,8 +104,12 @@ double advanceOf(const platform::AffineTransform& shownAt, const platform::Affin
     return along > 0 ? ((end.x - origin.x) * ux + (end.y - origin.y) * uy) / along : 0;
 }
 
-double fontAscent(const QVPDFRenderState& s) { return s.font() ? s.font()->ascent() : 0; }
-double fontDescent(const QVPDFRenderState& s) { return s.font() ? s.font()->descent() : 0; }
+double fontAscent(const QVPDFRenderState& s) {
+    return s.font() ? s.font()->ascent() : 0;
+}
+double fontDescent(const QVPDFRenderState& s) {
+    return s.font() ? s.font()->descent() : 0;
+}
 
 } // namespace
 
@@ -285,24 +289,29 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
     platform::AffineTransform next = nextDisplayTextTransform(textOffset);
     QVPDF_CTMInfo cur = QVPDF_CTMInfoMake(size, ascent, descent, shownAt);
     std::u16string shown = text;
+    // Sets `sign` in the glyph's box seen through `upright`, when that comes
+    // out level and unmirrored.
+    auto setLevel = [&](const platform::AffineTransform& upright, double width, char16_t sign) {
+        const QVPDF_CTMInfo g = QVPDF_CTMInfoMake(size, ascent, descent, upright);
+        if (!std::isfinite(width) || width <= 0 || g.flip ||
+            !(g.rotation < kHorizontalTolerance || g.rotation > 360.0f - kHorizontalTolerance))
+            return false;
+        cur = g;
+        shownAt = upright;
+        next = platform::AffineTransform::makeTranslation(width, 0).concat(upright);
+        shown = std::u16string(1, sign);
+        return true;
+    };
     // One sign mirrored left to right whose mirror image is a sign of its
     // own ("↦" drawn mirrored for "↤", TeX's \mapsfrom) is that sign, set
     // upright in the mirrored glyph's box: as a text path the reader
     // stretched it into a heavy shape.
     if (cur.flip && text.size() == 1 && mirroredSign(text[0])) {
         const double width = advanceOf(shownAt, next);
-        const platform::AffineTransform upright =
-            platform::AffineTransform::makeScale(-1, 1)
-                .concat(platform::AffineTransform::makeTranslation(width, 0))
-                .concat(shownAt);
-        const QVPDF_CTMInfo g = QVPDF_CTMInfoMake(size, ascent, descent, upright);
-        if (std::isfinite(width) && width > 0 && !g.flip &&
-            (g.rotation < kHorizontalTolerance || g.rotation > 360.0f - kHorizontalTolerance)) {
-            cur = g;
-            shownAt = upright;
-            next = platform::AffineTransform::makeTranslation(width, 0).concat(upright);
-            shown = std::u16string(1, mirroredSign(text[0]));
-        }
+        setLevel(platform::AffineTransform::makeScale(-1, 1)
+                     .concat(platform::AffineTransform::makeTranslation(width, 0))
+                     .concat(shownAt),
+                 width, mirroredSign(text[0]));
     }
     // One sign turned by a right angle whose turned image is a sign of its
     // own ("\u25B2" turned clockwise shows "\u25B6") is that sign, set upright
@@ -316,20 +325,12 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
         // comes out level is taken).
         const double cx = width / 2, cy = size * (ascent + descent) / 2;
         for (const double sense : {1.0, -1.0}) {
-            const platform::AffineTransform upright =
-                platform::AffineTransform::makeTranslation(-cx, -cy)
-                    .concat(platform::AffineTransform::makeRotation(sense * q * M_PI / 2))
-                    .concat(platform::AffineTransform::makeTranslation(cx, cy))
-                    .concat(shownAt);
-            const QVPDF_CTMInfo g = QVPDF_CTMInfoMake(size, ascent, descent, upright);
-            if (std::isfinite(width) && width > 0 && !g.flip &&
-                (g.rotation < kHorizontalTolerance || g.rotation > 360.0f - kHorizontalTolerance)) {
-                cur = g;
-                shownAt = upright;
-                next = platform::AffineTransform::makeTranslation(width, 0).concat(upright);
-                shown = std::u16string(1, turnedSign(text[0], q));
+            if (setLevel(platform::AffineTransform::makeTranslation(-cx, -cy)
+                             .concat(platform::AffineTransform::makeRotation(sense * q * M_PI / 2))
+                             .concat(platform::AffineTransform::makeTranslation(cx, cy))
+                             .concat(shownAt),
+                         width, turnedSign(text[0], q)))
                 break;
-            }
         }
     }
     // Mirrored text and text turned 5 degrees or more belongs in text paths
@@ -361,9 +362,9 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
     isNotScanTextYet_ = false;
     double space = 0;
     if (s->font())
-        space = convertToDisplaySpaceWidth(s->font()->widthOfSpace() * size *
-                                           s->horizontalScaling())
-                    .width;
+        space =
+            convertToDisplaySpaceWidth(s->font()->widthOfSpace() * size * s->horizontalScaling())
+                .width;
     if (!std::isfinite(space))
         space = 0;
     nextCharTransform_ = mainTextTransform_ = next;

@@ -141,17 +141,7 @@ TEST(TextSources, DamagedToUnicodeActualTextAndScrambledLettersReadAsThePageShow
                "<FEFFD83CDDEBD83CDDF7>>> BDC <0102> Tj EMC ET ";
     // Letters drawn one at a time in two interleaved passes over the line.
     const std::string line = "PRESTATIONS DES ASSURANCES MALADIE";
-    auto advance = [&](char c) {
-        const std::string letters = "PRESTAIONDUCML";
-        const double w[] = {667, 722, 667, 667, 611, 667, 278, 778, 722, 722, 722, 722, 833, 556};
-        return c == ' ' ? 278 : w[letters.find(c)];
-    };
-    std::vector<double> xs;
-    double x = 72;
-    for (char c : line) {
-        xs.push_back(x);
-        x += advance(c) * 0.011;
-    }
+    const std::vector<double> xs = fixtures::helveticaCapitalStarts(line, 11, 72);
     content += "BT /H 11 Tf ";
     auto show = [&](size_t i) {
         if (line[i] != ' ')
@@ -199,18 +189,7 @@ TEST(TextSources, LettersDrawnOutOfOrderReadAsTheLineDrawnInOrderInEveryTextOutp
     // (even letters, then odd ones), and word by word from the right with
     // no blanks drawn. Every output reads the line as the in-order one does.
     const std::string line = "PRESTATIONS DES ASSURANCES MALADIE";
-    auto advance = [](char c) {
-        const std::string letters = " PRESTAIONDUCML";
-        const double w[] = {278, 667, 722, 667, 667, 611, 667, 278,
-                            778, 722, 722, 722, 722, 833, 556};
-        return w[letters.find(c)] * 0.01;
-    };
-    std::vector<double> xs;
-    double x = 72;
-    for (char c : line) {
-        xs.push_back(x);
-        x += advance(c);
-    }
+    const std::vector<double> xs = fixtures::helveticaCapitalStarts(line, 10, 72);
     std::vector<size_t> inOrder, twoPasses, wordsFromTheRight;
     for (size_t i = 0; i < line.size(); ++i)
         inOrder.push_back(i);

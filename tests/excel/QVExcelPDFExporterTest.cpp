@@ -360,18 +360,7 @@ TEST_F(QVExcelPDFExporterTest, LettersDrawnOutOfTheirOrderAlongALineJoinAsTheLin
     // (Helvetica 10, a word space 2.78 wide, wider than the "I" between "T"
     // and "O": the first pass's "T" "O" is no word gap).
     const std::string line = "PRESTATIONS DES ASSURANCES MALADIE";
-    auto advance = [](char c) {
-        const std::string letters = " PRESTAIONDUCML";
-        const double w[] = {278, 667, 722, 667, 667, 611, 667, 278,
-                            778, 722, 722, 722, 722, 833, 556};
-        return w[letters.find(c)] * 0.01;
-    };
-    std::vector<double> xs;
-    double x = 72;
-    for (char c : line) {
-        xs.push_back(x);
-        x += advance(c);
-    }
+    const std::vector<double> xs = fixtures::helveticaCapitalStarts(line, 10, 72);
     std::vector<size_t> inOrder(line.size());
     for (size_t i = 0; i < line.size(); ++i)
         inOrder[i] = i;
@@ -420,11 +409,10 @@ TEST_F(QVExcelPDFExporterTest, LettersDrawnOutOfTheirOrderAlongALineJoinAsTheLin
     // Each field's letters go backwards.
     auto backwards = [&](const std::string& word, double from) {
         std::vector<std::string> shows;
-        for (char c : word) {
+        const std::vector<double> at = fixtures::helveticaCapitalStarts(word, 10, from);
+        for (size_t i = 0; i < word.size(); ++i)
             shows.insert(shows.begin(),
-                         "1 0 0 1 " + num(from) + " 700 Tm (" + std::string(1, c) + ") Tj ");
-            from += advance(c);
-        }
+                         "1 0 0 1 " + num(at[i]) + " 700 Tm (" + word.substr(i, 1) + ") Tj ");
         return shows;
     };
     const std::vector<std::string> name = backwards("NOM", 100), town = backwards("PARIS", 300);
