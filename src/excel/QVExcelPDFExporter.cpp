@@ -329,7 +329,7 @@ void QVExcelPDFExporter::takePiece(const LinePiece& piece) {
     if (foldAccentIntoLastRun(*run))
         return;
     if (isMarkBeforeItsGlyph(*run)) {
-        heldMark_ = HeldMark{run, piece.next, piece.end, piece.size, piece.wordSpace};
+        heldMark_ = piece;
         return;
     }
     keepRun(run, piece.next, piece.end, piece.size, piece.wordSpace);
@@ -422,7 +422,7 @@ bool QVExcelPDFExporter::foldHeldMarkInto(QVExcelRunText& run) {
 void QVExcelPDFExporter::releaseHeldMark() {
     if (!heldMark_)
         return;
-    HeldMark held = std::move(*heldMark_);
+    LinePiece held = std::move(*heldMark_);
     heldMark_.reset();
     if (currentPage_)
         keepRun(held.run, held.next, held.end, held.size, held.wordSpace);

@@ -218,14 +218,7 @@ private:
 
     // A mark waiting for the glyph drawn after it, with the text position
     // after it and its word space.
-    struct HeldMark {
-        std::shared_ptr<QVExcelRunText> run;
-        platform::AffineTransform next;
-        QVPDF_CTMInfo end;
-        double size = 0;
-        double wordSpace = 0;
-    };
-    std::optional<HeldMark> heldMark_;
+    std::optional<LinePiece> heldMark_;
 
     double nextCharFontSize_ = 1.0;
     platform::AffineTransform nextCharTransform_{};
