@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -92,13 +91,7 @@ TEST(NumberColumn, CellsShowWhatThePagePrintedWithThePrintedValue) {
     b.addPage(spec);
     const std::string pdf = b.writeTo(folder + "/numbers.pdf");
 
-    const char* home = std::getenv("HOME");
-    const std::string savedHome = home ? home : "";
-    ::setenv("HOME", folder.c_str(), 1); // scratch folders stay in the test's folder
-    auto run =
-        fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert " +
-                             fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
-    ::setenv("HOME", savedHome.c_str(), 1);
+    auto run = fixtures::convertInFolder(kCorvala, pdf, folder);
     ASSERT_TRUE(run.ok()) << run.output;
     auto read = fixtures::runPython(kReadBack, {folder + "/numbers.xlsx", folder});
     ASSERT_TRUE(read.ok()) << read.output;
@@ -141,24 +134,19 @@ TEST(NumberColumn, AStatementsAmountsAreNumbersBesideTheirBoldLabel) {
     const struct {
         const char* at;
         const char* text;
-    } amounts[] = {{"149.1", "\\245"},   {"161.5", "175,820"},   {"196.4", "\\245"},
-                   {"208.7", "202,834"}, {"243.6", "\\245"},     {"256.2", "1,960,466"},
+    } amounts[] = {{"149.1", "\\245"},   {"161.5", "175,820"}, {"196.4", "\\245"},
+                   {"208.7", "202,834"}, {"243.6", "\\245"},   {"256.2", "1,960,466"},
                    {"296.9", "\\245"},   {"315.4", "63,809"}};
     for (const auto& a : amounts)
-        content += std::string("BT /F1 8 Tf -0.5 Tc ") + a.at + " 699.86 Td (" + a.text + ") Tj ET ";
+        content +=
+            std::string("BT /F1 8 Tf -0.5 Tc ") + a.at + " 699.86 Td (" + a.text + ") Tj ET ";
     fixtures::PageSpec spec;
     spec.content = content;
     spec.resources = "<< /Font << /F1 " + regular + " /F2 " + bold + " >> >>";
     b.addPage(spec);
     const std::string pdf = b.writeTo(folder + "/statement.pdf");
 
-    const char* home = std::getenv("HOME");
-    const std::string savedHome = home ? home : "";
-    ::setenv("HOME", folder.c_str(), 1);
-    auto run =
-        fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert " +
-                             fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
-    ::setenv("HOME", savedHome.c_str(), 1);
+    auto run = fixtures::convertInFolder(kCorvala, pdf, folder);
     ASSERT_TRUE(run.ok()) << run.output;
     auto read = fixtures::runPython(kCellsBack, {folder + "/statement.xlsx"});
     ASSERT_TRUE(read.ok()) << read.output;

@@ -24,15 +24,6 @@ std::string num(double v) {
     return std::string(buf, r.ptr);
 }
 
-std::string cffProgramOf(const std::string& otf) {
-    auto u16 = [&](size_t at) { return size_t(uint8_t(otf[at])) << 8 | uint8_t(otf[at + 1]); };
-    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
-    for (size_t i = 0, n = u16(4); i < n && 28 + 16 * i <= otf.size(); ++i)
-        if (otf.compare(12 + 16 * i, 4, "CFF ") == 0)
-            return otf.substr(u32(12 + 16 * i + 8), u32(12 + 16 * i + 12));
-    return {};
-}
-
 std::string cmap(const std::string& bfchar, size_t count) {
     return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
            "1 begincodespacerange <00> <FF> endcodespacerange\n" +
@@ -96,7 +87,7 @@ TEST(TextSources, DamagedToUnicodeActualTextAndScrambledLettersReadAsThePageShow
         spaceBad += line;
         widths += glyphs[k] == ' ' ? "278 " : "556 ";
     }
-    const std::string program = b.addStream("<< /Subtype /Type1C >>", cffProgramOf(*otf));
+    const std::string program = b.addStream("<< /Subtype /Type1C >>", fixtures::cffProgramOf(*otf));
     const std::string descriptor = b.addObject(
         "<< /Type /FontDescriptor /FontName /ABCDEF+NimbusSans-Regular /Flags 4 /FontBBox "
         "[-200 -300 1000 1000] /ItalicAngle 0 /Ascent 720 /Descent -210 /CapHeight 700 /StemV 80 "

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -87,20 +86,14 @@ TEST(TightColumns, NumbersAWordSpaceApartSplitOnlyWhereThePageShowsTwoColumns) {
     y = 760;
     for (const auto& [a, c] : std::vector<std::pair<std::string, std::string>>{
              {"5", "7"}, {"12,345", "67,890"}, {"31", "8"}}) {
-        content += show(60, y, "Line") + show(right1 - width(a), y, a) +
-                   show(right2 - width(c), y, c);
+        content +=
+            show(60, y, "Line") + show(right1 - width(a), y, a) + show(right2 - width(c), y, c);
         y -= 12;
     }
     page(content);
     const std::string pdf = b.writeTo(folder + "/tight.pdf");
 
-    const char* home = std::getenv("HOME");
-    const std::string savedHome = home ? home : "";
-    ::setenv("HOME", folder.c_str(), 1);
-    auto run =
-        fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert " +
-                             fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
-    ::setenv("HOME", savedHome.c_str(), 1);
+    auto run = fixtures::convertInFolder(kCorvala, pdf, folder);
     ASSERT_TRUE(run.ok()) << run.output;
     auto rows = fixtures::runPython(kRows, {folder + "/tight.xlsx"});
     ASSERT_TRUE(rows.ok()) << rows.output;

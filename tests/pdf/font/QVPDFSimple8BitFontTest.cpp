@@ -318,9 +318,10 @@ TEST(QVPDFSimple8BitFont, TheSpaceIsTheCodeWhoseTextIsABlank) {
          "/LastChar 32 /Widths [348 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
          "250] >>",
          "1 beginbfchar <02> <0020> endbfchar", 0.25},
-        {"code 32 drawing a letter", subset.substr(0, subset.find("/FirstChar")) +
-                                         "/FirstChar 2 /LastChar 32 /Widths [348 0 0 0 0 0 0 0 0 0 "
-                                         "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 700] >>",
+        {"code 32 drawing a letter",
+         subset.substr(0, subset.find("/FirstChar")) +
+             "/FirstChar 2 /LastChar 32 /Widths [348 0 0 0 0 0 0 0 0 0 "
+             "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 700] >>",
          "2 beginbfchar <02> <0020> <20> <0078> endbfchar", 0.348},
     };
     for (const Row& r : rows) {
@@ -452,20 +453,6 @@ TEST(QVPDFSimple8BitFont, Type3BoxWithoutHeightTakesTheDefaultMetrics) {
     }
 }
 
-namespace {
-
-/// The CFF program of an OpenType font: its glyphs have the standard names.
-std::string cffProgramOf(const std::string& otf) {
-    auto u16 = [&](size_t at) { return size_t(uint8_t(otf[at])) << 8 | uint8_t(otf[at + 1]); };
-    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
-    for (size_t i = 0, n = u16(4); i < n && 28 + 16 * i <= otf.size(); ++i)
-        if (otf.compare(12 + 16 * i, 4, "CFF ") == 0)
-            return otf.substr(u32(12 + 16 * i + 8), u32(12 + 16 * i + 12));
-    return {};
-}
-
-} // namespace
-
 // A producer that lost a subset font's Unicode values writes a /ToUnicode
 // that maps the space to U+0002 and letters to C1 codes or Latin-1 signs
 // while the glyphs keep their standard names. Such entries give way to the
@@ -474,7 +461,7 @@ std::string cffProgramOf(const std::string& otf) {
 TEST(QVPDFSimple8BitFont, ControlCodesOfToUnicodeGiveWayToGlyphNames) {
     auto otf = platform::readFile("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
     ASSERT_TRUE(otf) << "fonts-urw-base35";
-    const std::string cff = cffProgramOf(*otf);
+    const std::string cff = fixtures::cffProgramOf(*otf);
     ASSERT_FALSE(cff.empty());
     const std::string text = "Overview of the Model:";
     // Codes 1, 2, ... for the glyphs in the order met, as subset fonts number them.
