@@ -2,6 +2,7 @@
 #include "docx/QVDocxPage.h"
 
 #include "docx/QVDocxRunText.h"
+#include "pdf/QVPDFLineOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,9 @@ bool isCoreFamily(const std::string& family) {
            family == "Arial Narrow";
 }
 
-bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0x00A0; }
+bool isSpace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == 0x00A0;
+}
 
 bool isBlank(const std::u16string& t) {
     return !t.empty() && std::all_of(t.begin(), t.end(), isSpace);
@@ -74,39 +77,24 @@ void QVDocxPage::_orderPiecesAlongTheirLine(RunTextArray& runs) {
             from = to;
             continue;
         }
-        RunTextArray along(runs.begin() + static_cast<long>(from),
-                           runs.begin() + static_cast<long>(to));
+        // The group's draw indexes stay with their places, so stacking with
+        // what was drawn between them does not change.
+        const RunTextArray group(runs.begin() + static_cast<long>(from),
+                                 runs.begin() + static_cast<long>(to));
         std::vector<uint64_t> indexes;
-        for (const auto& run : along)
+        std::vector<QVPDFLinePiece> extents;
+        for (const auto& run : group) {
             indexes.push_back(run->drawIndex());
-        std::stable_sort(along.begin(), along.end(),
-                         [&](const auto& a, const auto& b) { return left(a) < left(b); });
-        struct Stretch {
-            uint64_t firstDrawn;
-            size_t begin, end;
-        };
-        std::vector<Stretch> stretches;
-        for (size_t k = 0; k < along.size(); ++k) {
-            const double space =
-                std::max(along[k]->spaceWidth(),
-                         static_cast<double>(kMinimumSpaceShare * along[k]->rProperty().sz));
-            if (k > 0 && left(along[k]) - right(along[k - 1]) < space + kBaselineTolerance) {
-                stretches.back().end = k + 1;
-                stretches.back().firstDrawn =
-                    std::min(stretches.back().firstDrawn, along[k]->drawIndex());
-                continue;
-            }
-            stretches.push_back({along[k]->drawIndex(), k, k + 1});
+            extents.push_back(
+                {left(run), right(run),
+                 std::max(run->spaceWidth(),
+                          static_cast<double>(kMinimumSpaceShare * run->rProperty().sz))});
         }
-        std::stable_sort(
-            stretches.begin(), stretches.end(),
-            [](const Stretch& a, const Stretch& b) { return a.firstDrawn < b.firstDrawn; });
         size_t at = from;
-        for (const Stretch& s : stretches)
-            for (size_t k = s.begin; k < s.end; ++k) {
-                along[k]->setDrawIndex(indexes[at - from]);
-                runs[at++] = along[k];
-            }
+        for (size_t i : QVPDF_LineReadingOrder(extents, kBaselineTolerance)) {
+            group[i]->setDrawIndex(indexes[at - from]);
+            runs[at++] = group[i];
+        }
         from = to;
     }
 }
@@ -164,7 +152,8 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
         }
         if (leaders >= kQVDocxLeastLeaders) {
             const std::u16string& t = run.runText();
-            const auto sign = std::find_if(t.begin(), t.end(), [](char16_t c) { return !isSpace(c); });
+            const auto sign =
+                std::find_if(t.begin(), t.end(), [](char16_t c) { return !isSpace(c); });
             if (sign != t.end() && !QVDocx_IsLeader(*sign))
                 break;
         }
@@ -235,8 +224,8 @@ std::shared_ptr<QVDocxRunText> QVDocxPage::_mergeRunArray(const RunTextArray& gr
         head->runText() += run.runText();
         s = std::min(s, static_cast<float>(run.spaceWidth()));
         g.xRight = run.ctmInfo().xLeft + run.textWidth();
-        g.topLeft.y = std::min(static_cast<float>(g.topLeft.y),
-                               static_cast<float>(run.ctmInfo().topLeft.y));
+        g.topLeft.y =
+            std::min(static_cast<float>(g.topLeft.y), static_cast<float>(run.ctmInfo().topLeft.y));
         g.bottomLeft.y = std::max(static_cast<float>(g.bottomLeft.y),
                                   static_cast<float>(run.ctmInfo().bottomLeft.y));
     }

@@ -2,10 +2,10 @@
 // order the line reads, so that they join as the same line drawn in order does.
 
 #include "excel/QVExcelPDFExporter.h"
+#include "pdf/QVPDFLineOrder.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace {
 
@@ -48,43 +48,10 @@ void QVExcelPDFExporter::queueLinePiece(LinePiece piece) {
 void QVExcelPDFExporter::takeLinePieces() {
     std::vector<LinePiece> pieces = std::move(linePieces_);
     linePieces_.clear();
-    bool inOrder = true;
-    for (size_t i = 1; i < pieces.size() && inOrder; ++i)
-        inOrder =
-            pieces[i].run->ctmInfo().xLeft > pieces[i - 1].run->ctmInfo().xRight - kLineTolerance;
-    if (inOrder) {
-        for (const LinePiece& p : pieces)
-            takePiece(p);
-        return;
-    }
-    // Along the line; stretches part where a gap is wider than a word space.
-    std::vector<size_t> along(pieces.size());
-    std::iota(along.begin(), along.end(), size_t{0});
-    std::stable_sort(along.begin(), along.end(), [&](size_t a, size_t b) {
-        return pieces[a].run->ctmInfo().xLeft < pieces[b].run->ctmInfo().xLeft;
-    });
-    struct Stretch {
-        size_t firstDrawn, begin, end; // along[begin, end)
-    };
-    std::vector<Stretch> stretches;
-    for (size_t k = 0; k < along.size(); ++k) {
-        const LinePiece& p = pieces[along[k]];
-        if (k > 0) {
-            const LinePiece& before = pieces[along[k - 1]];
-            const double gap = p.run->ctmInfo().xLeft - before.run->ctmInfo().xRight;
-            const double space = std::max(before.wordSpace, p.wordSpace);
-            if (gap < space + kLineTolerance) {
-                stretches.back().end = k + 1;
-                stretches.back().firstDrawn = std::min(stretches.back().firstDrawn, along[k]);
-                continue;
-            }
-        }
-        stretches.push_back({along[k], k, k + 1});
-    }
-    std::stable_sort(stretches.begin(), stretches.end(), [](const Stretch& a, const Stretch& b) {
-        return a.firstDrawn < b.firstDrawn;
-    });
-    for (const Stretch& s : stretches)
-        for (size_t k = s.begin; k < s.end; ++k)
-            takePiece(pieces[along[k]]);
+    std::vector<QVPDFLinePiece> extents;
+    extents.reserve(pieces.size());
+    for (const LinePiece& p : pieces)
+        extents.push_back({p.run->ctmInfo().xLeft, p.run->ctmInfo().xRight, p.wordSpace});
+    for (size_t i : QVPDF_LineReadingOrder(extents, kLineTolerance))
+        takePiece(pieces[i]);
 }

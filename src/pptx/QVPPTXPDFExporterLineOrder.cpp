@@ -4,6 +4,7 @@
 
 #include "pptx/QVPPTXPDFExporter.h"
 
+#include "pdf/QVPDFLineOrder.h"
 #include "pdf/content/RenderingStateStack.h"
 #include "pdf/font/QVPDFFont.h"
 
@@ -87,41 +88,11 @@ void QVPPTXPDFExporter::showPendingTexts() {
         return;
     std::vector<PendingText> pieces = std::move(pendingTexts_);
     pendingTexts_.clear();
-    std::vector<size_t> order(pieces.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    bool inOrder = true;
-    for (size_t i = 1; i < pieces.size() && inOrder; ++i)
-        inOrder = pieces[i].left > pieces[i - 1].right - kLineTolerance;
-    if (!inOrder) {
-        // Along the line; stretches part where a gap is wider than a word space.
-        std::vector<size_t> along = order;
-        std::stable_sort(along.begin(), along.end(),
-                         [&](size_t a, size_t b) { return pieces[a].left < pieces[b].left; });
-        struct Stretch {
-            size_t firstDrawn, begin, end; // along[begin, end)
-        };
-        std::vector<Stretch> stretches;
-        for (size_t k = 0; k < along.size(); ++k) {
-            const PendingText& p = pieces[along[k]];
-            if (k > 0) {
-                const PendingText& before = pieces[along[k - 1]];
-                if (p.left - before.right <
-                    std::max(before.wordSpace, p.wordSpace) + kLineTolerance) {
-                    stretches.back().end = k + 1;
-                    stretches.back().firstDrawn = std::min(stretches.back().firstDrawn, along[k]);
-                    continue;
-                }
-            }
-            stretches.push_back({along[k], k, k + 1});
-        }
-        std::stable_sort(
-            stretches.begin(), stretches.end(),
-            [](const Stretch& a, const Stretch& b) { return a.firstDrawn < b.firstDrawn; });
-        order.clear();
-        for (const Stretch& s : stretches)
-            for (size_t k = s.begin; k < s.end; ++k)
-                order.push_back(along[k]);
-    }
+    std::vector<QVPDFLinePiece> extents;
+    extents.reserve(pieces.size());
+    for (const PendingText& p : pieces)
+        extents.push_back({p.left, p.right, p.wordSpace});
+    const std::vector<size_t> order = QVPDF_LineReadingOrder(extents, kLineTolerance);
     // Each string is shown in the state it was drawn in, put on top of the
     // page's states for the while.
     const std::shared_ptr<RenderingStateStack>& stack = renderingStateStack();
