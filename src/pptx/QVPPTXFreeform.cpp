@@ -31,6 +31,19 @@ std::optional<std::string> QVPPTXFreeformInfo::lineCapString() const {
     }
 }
 
+bool QVPPTXFreeformInfo::paintsAlike(const QVPPTXFreeformInfo& a, const QVPPTXFreeformInfo& b) {
+    return a.filled == b.filled && a.stroked == b.stroked && a.fillcolor == b.fillcolor &&
+           a.strokecolor == b.strokecolor && a.fillAlphaValue == b.fillAlphaValue &&
+           a.strokeAlphaValue == b.strokeAlphaValue && a.strokeweight == b.strokeweight &&
+           a.strokeDashPattern == b.strokeDashPattern && a.strokeDashPhase == b.strokeDashPhase &&
+           a.lineCap == b.lineCap && a.lineJoin == b.lineJoin;
+}
+
+bool QVPPTXFreeformInfo::paintsOpaque(const QVPPTXFreeformInfo& info) {
+    return (info.filled || info.stroked) && (!info.filled || info.fillAlphaValue >= 1) &&
+           (!info.stroked || info.strokeAlphaValue >= 1);
+}
+
 std::vector<QVPPTXPathElement> QVPPTXFreeform::pointsWithCGPath(const platform::Path& path) {
     std::vector<QVPPTXPathElement> out;
     out.reserve(path.elements().size());

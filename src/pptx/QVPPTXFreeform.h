@@ -46,6 +46,11 @@ struct QVPPTXFreeformInfo {
     std::string strokecolorString() const;
     /// "flat", "rnd", "sq"; none for another value.
     std::optional<std::string> lineCapString() const;
+
+    /// Whether two paths are filled and outlined alike (their boxes aside).
+    static bool paintsAlike(const QVPPTXFreeformInfo& a, const QVPPTXFreeformInfo& b);
+    /// Whether what the path paints (its fill, its outline) is opaque.
+    static bool paintsOpaque(const QVPPTXFreeformInfo& info);
 };
 
 /// One element of a freeform's path: type 0 move, 1 line, 2 quadratic curve,

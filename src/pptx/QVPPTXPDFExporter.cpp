@@ -280,6 +280,7 @@ void QVPPTXPDFExporter::newPPTXTextBox(const std::u16string& text, platform::Siz
     page->setIsUsingTextBox(true);
     page->setCachedTextBoxInfo(info);
     page->cachedTextBoxParagraphs().clear();
+    boxLines_.clear();
     QVPPTX_PPr& p = page->newTextBoxParagraph().pProperty();
     p.marL = 0;
     p.lnSpc = static_cast<float>(g.fontSize.height);
@@ -319,19 +320,50 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
     const platform::Point d = minus(t.apply({0, 0}), nextCharOrigin_);
     const double dx = dot(d, boxAlong_), dy = dot(d, boxAcross_);
     const double h = g.fontSize.height;
-
-    if (dy >= h) {
-        const double marL =
-            dot(minus(frameCorner(g, boxAlong_, boxAcross_), boxCorner_), boxAlong_);
-        // A line that starts left of the box, or far below it, is a box of its own.
-        if (!(marL > -0.5) || !(dy < kMaxLineStep)) {
+    const platform::Size size = convertToDisplaySpaceWidth(s->fontSize());
+    const double em = std::hypot(size.width, size.height);
+    const double marL = dot(minus(frameCorner(g, boxAlong_, boxAcross_), boxCorner_), boxAlong_);
+    // A next line: a glyph box's height or more below, or set tighter than
+    // its glyph boxes (a solid paragraph, a heading's lines) when it goes
+    // back to about where the last line started.
+    const double lastMarL = page->lastTextBoxParagraph().pProperty().marL;
+    // The size the slide shows (the box's step through the text matrix).
+    const double shown = std::fabs(s->fontSize()) * std::hypot(t.a, t.b);
+    const bool tightLine = dy >= kTightLineShare * shown && dx < -std::max(sp, 0.1) &&
+                           marL < lastMarL + kTightLineIndent * shown;
+    if (dy >= h || tightLine) {
+        // Far below is a box of its own: the reader's line heights would
+        // not add up to the gap.
+        if (!(dy < kMaxLineStep) || !std::isfinite(marL)) {
             newBox();
+            return;
+        }
+        const bool blank =
+            std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= u' '; });
+        if (!(marL > -0.5)) {
+            // A line that starts left of the box moves the box's edge to it
+            // and the lines before in by as much: each box a reader opens
+            // costs it far more than its text. Not past tab stops, which
+            // stand only in lines at the edge.
+            if (blank)
+                return;
+            const auto& lines = page->cachedTextBoxParagraphs();
+            if (std::any_of(lines.begin(), lines.end(),
+                            [](const auto& l) { return !l->pProperty().tabStops.empty(); })) {
+                newBox();
+                return;
+            }
+            boxCorner_ = {boxCorner_.x + marL * boxAlong_.x, boxCorner_.y + marL * boxAlong_.y};
+            for (const auto& paragraph : page->cachedTextBoxParagraphs())
+                paragraph->pProperty().marL -= static_cast<float>(marL);
+        } else if (blank && dy < h) {
             return;
         }
         QVPPTX_PPr& p = page->newTextBoxParagraph().pProperty();
         p.marL = static_cast<float>(std::max(0.0, marL));
         p.lnSpc = static_cast<float>(dy);
         p.tabList = {0, "l"};
+        p.tabStops.clear();
         appendPPTXTextBox(text, textOffset, 0);
         return;
     }
@@ -354,11 +386,11 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
         // font's space width, and rounding down would glue the words.
         const double n = sp > 0 ? std::nearbyint(static_cast<float>(dx / sp)) : 0;
         if (!(n < kColumnGapSpaces)) {
+            if (tabToColumn(text, textOffset, dx, marL, shown))
+                return;
             newBox();
             return;
         }
-        const platform::Size size = convertToDisplaySpaceWidth(s->fontSize());
-        const double em = std::hypot(size.width, size.height);
         // The word space: the font's, at least a quarter of the size (TeX
         // fonts have no space glyph and report a narrow one, which counted
         // every justified gap as two spaces).
@@ -407,13 +439,68 @@ void QVPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, platform::
         paragraph.textRuns().push_back(fresh);
         run = fresh.get();
     }
-    const platform::Point origin = currentDisplayTextTransform().apply({0, 0});
+    const platform::AffineTransform now = currentDisplayTextTransform();
+    const platform::Point origin = now.apply({0, 0});
     const platform::AffineTransform next = nextDisplayTextTransform(textOffset);
+    const QVPDF_CTMInfo g = QVPDF_CTMInfoMake(s->fontSize(), fontAscent(*s), fontDescent(*s), now);
     nextCharCTMInfo_ = QVPDF_CTMInfoMake(s->fontSize(), fontAscent(*s), fontDescent(*s), next);
     nextCharOrigin_ = next.apply({0, 0});
+    // The line's extent: the glyph boxes where the string starts and where
+    // the next one would.
+    const double x0 = std::min(g.xLeft, nextCharCTMInfo_.xLeft);
+    const double x1 = std::max({g.xLeft, nextCharCTMInfo_.xLeft});
+    const double y0 = std::min(g.topLeft.y, nextCharCTMInfo_.topLeft.y);
+    const double y1 = std::max(g.bottomLeft.y, nextCharCTMInfo_.bottomLeft.y);
+    const platform::Rect ink{{x0, y0}, {std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)}};
+    if (boxLines_.empty() || boxLines_.back().first != &paragraph)
+        boxLines_.emplace_back(&paragraph, ink);
+    else
+        boxLines_.back().second = boxLines_.back().second.unionWith(ink);
     const double advance = std::fabs(dot(minus(nextCharOrigin_, origin), boxAlong_));
     if (std::isfinite(advance))
         run->setTextWidth(run->textWidth() + advance + blankWidth);
+}
+
+bool QVPPTXPDFExporter::tabToColumn(const std::u16string& text, platform::Size textOffset,
+                                    double dx, double at, double size) {
+    QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
+    if (!page || page->cachedTextBoxParagraphs().empty())
+        return false;
+    QVPPTXParagraph& line = page->lastTextBoxParagraph();
+    QVPPTX_PPr& p = line.pProperty();
+    if (!(std::fabs(p.marL) < 0.05) || p.tabStops.size() >= kMaxTabStops || !std::isfinite(at) ||
+        !std::isfinite(dx) || !std::isfinite(size) ||
+        std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= u' '; }))
+        return false;
+    // The text since the last stop, set as much wider as a box has room,
+    // must end before the stop with half a size to spare: a tab from past
+    // its stop goes on to the reader's next one.
+    const double start = p.tabStops.empty() ? 0.0 : p.tabStops.back();
+    const double segment = line.textWidth() - start;
+    if (!(at > start) || !(dx >= segment * (kTextBoxRoom - 1) + 0.5 * size))
+        return false;
+    p.tabStops.push_back(static_cast<float>(at));
+    appendPPTXTextBox(u"\t" + text, textOffset, dx);
+    return true;
+}
+
+bool QVPPTXPDFExporter::touchesOpenBoxText(const platform::Rect& painted) const {
+    QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
+    if (!page || !page->isUsingTextBox())
+        return false;
+    const auto info = page->cachedTextBoxInfo();
+    // Turned boxes, and glyphs not measured, are taken as touched.
+    if (!info || info->rotation != 0 || boxLines_.empty())
+        return true;
+    for (const auto& [paragraph, line] : boxLines_) {
+        // A reader's face may set the line as much wider as the box has room.
+        const double w = line.size.width * kTextBoxRoom + kTextBoxMargin;
+        const double m = kInkMargin;
+        if (!(painted.maxX() < line.minX() - m || painted.minX() > line.minX() + w + m ||
+              painted.maxY() < line.minY() - m || painted.minY() > line.maxY() + m))
+            return true;
+    }
+    return false;
 }
 
 void QVPPTXPDFExporter::endTextBoxWritingIfNeed() {

@@ -14,6 +14,7 @@
 #include "converter/QVPDFPageExporter.h"
 #include "pdf/QVPDFPageGeometry.h"
 #include "pdf/content/QVPDFRenderState.h"
+#include "pptx/QVPPTXParagraph.h"
 #include "pptx/QVPPTXProperties.h"
 #include "pptx/QVPPTXUtilities.h"
 #include "pptx/QVPPTXWriter.h"
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <utility>
 #include <vector>
 
@@ -71,13 +73,35 @@ public:
     void appendPPTXTextBox(const std::u16string& text, platform::Size textOffset,
                            double blankWidth);
     void endTextBoxWritingIfNeed();
+    /// Whether a painted area reaches the open box's glyphs (as a reader may
+    /// set them, in a wider face): a shape painted after them must then stand
+    /// over them, and the box ends; otherwise the box goes on over it.
+    bool touchesOpenBoxText(const platform::Rect& painted) const;
+    /// Text a column gap after the open line's end (`dx` along it), which
+    /// starts `at` points from the box's edge: set after a tab stop there in
+    /// the same line when the text before it cannot reach it; false when it
+    /// needs a box of its own.
+    bool tabToColumn(const std::u16string& text, platform::Size textOffset, double dx, double at,
+                     double size);
 
     /// A path of this many elements or more is drawn into a picture.
     static constexpr size_t kRasterElements = 28;
     /// Text turned less than this from 0, 90 or 270 degrees counts as such.
     static constexpr float kRotationSnap = 5.0f;
     /// A line this far below the last one (points) starts a new text box.
-    static constexpr double kMaxLineStep = 96.0;
+    static constexpr double kMaxLineStep = 200.0;
+    /// A string at least this share of its size below the line before, back
+    /// at most kTightLineIndent sizes right of where that line started,
+    /// starts the next line, even above a glyph box's height.
+    static constexpr double kTightLineShare = 0.8;
+    static constexpr double kTightLineIndent = 3.0;
+    /// A painted area this close (points) to a box's line counts as reaching it.
+    static constexpr double kInkMargin = 1.0;
+    /// A painted line or rule at most this thick (points) stays under an open
+    /// box it crosses.
+    static constexpr double kThinInk = 1.5;
+    /// Tab stops a line takes at most.
+    static constexpr size_t kMaxTabStops = 32;
     /// A text box is this much wider than its widest line, plus the margin (points).
     static constexpr double kTextBoxRoom = 1.25;
     static constexpr double kTextBoxMargin = 4.0;
@@ -95,6 +119,9 @@ public:
     /// A run is pictured when it reaches this many paths, and the next path
     /// starts a new one: what a run holds stays bounded.
     static constexpr size_t kMaxRunPaths = 50'000;
+    /// Paths painted alike that one freeform takes at most, and their elements.
+    static constexpr size_t kMaxFreeformSubpaths = 256;
+    static constexpr size_t kMaxFreeformElements = 4096;
 
 protected:
     void resetPageState() override;
@@ -206,6 +233,9 @@ private:
     platform::Point boxCorner_{};
     platform::Point boxAlong_{1, 0};
     platform::Point boxAcross_{0, 1};
+    /// The open box's lines as the slide shows them: from the first glyph's
+    /// left to the last one's right, top to bottom of their glyph boxes.
+    std::vector<std::pair<const QVPPTXParagraph*, platform::Rect>> boxLines_;
     /// The run font of the font last asked for: a page shows string after
     /// string in one font, and naming the reader's face for it takes long.
     struct RunFont {

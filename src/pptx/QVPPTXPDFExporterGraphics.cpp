@@ -22,6 +22,30 @@
 
 namespace {
 
+/// Appends a path's elements to another's, as the subpaths they are.
+void appendPathElements(platform::Path& to, const platform::Path& from) {
+    using T = platform::PathElementType;
+    for (const platform::PathElement& e : from.elements()) {
+        switch (e.type) {
+        case T::MoveTo:
+            to.moveTo(e.points[0]);
+            break;
+        case T::LineTo:
+            to.lineTo(e.points[0]);
+            break;
+        case T::QuadCurveTo:
+            to.quadCurveTo(e.points[0], e.points[1]);
+            break;
+        case T::CurveTo:
+            to.curveTo(e.points[0], e.points[1], e.points[2]);
+            break;
+        case T::Close:
+            to.closeSubpath();
+            break;
+        }
+    }
+}
+
 uint32_t rgbValue(const QVPDFRGB& c) {
     auto channel = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
     return (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b);
@@ -236,9 +260,16 @@ void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     }
     run.box = box.value_or(platform::Rect{B.origin, {0, 0}});
 
-    // The path ends the open text box; it stays in the run until text, a
-    // picture or the page's end comes.
-    endTextBoxWritingIfNeed();
+    // A path over the open text box's glyphs ends it, to stand over them. One
+    // apart from them goes under the box, which goes on, and so does a line
+    // or rule thin enough to hide at most a hair of the letters it crosses.
+    // The path stays in the run until a box ends, a picture or the page's
+    // end comes.
+    const double ink =
+        (fill ? std::min(B.size.width, B.size.height) : 0) + (stroke ? width * scale : 0);
+    const bool thin = std::isfinite(ink) && ink <= kThinInk;
+    if (!thin && touchesOpenBoxText(run.box))
+        endTextBoxWritingIfNeed();
     pathRun_.push_back(std::move(run));
     if (pathRun_.size() >= kMaxRunPaths)
         flushPathRun();
@@ -270,22 +301,85 @@ void QVPPTXPDFExporter::flushPathRun() {
             appendRunPicture(*picture);
         return;
     }
+    // Paths painted alike one after another are one freeform of several
+    // subpaths: a reader keeps each shape as an object of its own (tens of
+    // kilobytes each in LibreOffice), and a figure's lines or a table's rules
+    // are hundreds of them. Only where the print stays the same: opaque
+    // paint, and a filled path apart from the others (subpaths of one path
+    // are filled as one area, and each shape's outline stands over the
+    // shapes under it).
+    std::shared_ptr<QVPPTXFreeform> shape;
+    platform::Path merged;
+    std::vector<platform::Rect> reaches;
+    auto joins = [&](const QVPPTXFreeformInfo& info, const platform::Path& path,
+                     const platform::Rect& reach) {
+        if (!shape || path.isEmpty() ||
+            path.elements().front().type != platform::PathElementType::MoveTo ||
+            reaches.size() >= kMaxFreeformSubpaths ||
+            merged.elements().size() + path.elements().size() > kMaxFreeformElements ||
+            !QVPPTXFreeformInfo::paintsAlike(*shape->spInfo(), info))
+            return false;
+        if (!info.filled)
+            return true;
+        return std::none_of(reaches.begin(), reaches.end(), [&](const platform::Rect& r) {
+            return !(r.maxX() < reach.minX() || r.minX() > reach.maxX() ||
+                     r.maxY() < reach.minY() || r.minY() > reach.maxY());
+        });
+    };
+    auto finish = [&] {
+        if (shape) {
+            shape->setRunCGPath(std::move(merged));
+            appendShape(*page, shape);
+        }
+        shape.reset();
+        merged.clear();
+        reaches.clear();
+    };
     for (RunPath& r : run) {
         if (r.freeform) {
-            auto shape = std::make_shared<QVPPTXFreeform>();
-            shape->setRunCGPath(r.userPath.transformed(r.toDisplay));
-            shape->setSpInfo(std::move(r.freeform));
-            appendShape(*page, shape);
-        } else if (r.state) {
+            platform::Path path = r.userPath.transformed(r.toDisplay);
+            const platform::Rect box{r.freeform->displayOrigin(),
+                                     {r.freeform->displayWidth, r.freeform->displayHeight}};
+            const double half = r.freeform->stroked ? r.freeform->strokeweight / 2 + 1 : 1;
+            const platform::Rect reach{{box.minX() - half, box.minY() - half},
+                                       {box.size.width + 2 * half, box.size.height + 2 * half}};
+            if (joins(*r.freeform, path, reach)) {
+                appendPathElements(merged, path);
+                QVPPTXFreeformInfo& info = *shape->spInfo();
+                const double x0 = std::min(info.displayX, box.minX());
+                const double y0 = std::min(info.displayY, box.minY());
+                const double x1 = std::max(info.displayX + info.displayWidth, box.maxX());
+                const double y1 = std::max(info.displayY + info.displayHeight, box.maxY());
+                info.setDisplayRect({{x0, y0}, {x1 - x0, y1 - y0}});
+                reaches.push_back(reach);
+                continue;
+            }
+            finish();
+            if (QVPPTXFreeformInfo::paintsOpaque(*r.freeform)) {
+                shape = std::make_shared<QVPPTXFreeform>();
+                shape->setSpInfo(std::move(r.freeform));
+                merged = std::move(path);
+                reaches.push_back(reach);
+            } else {
+                auto lone = std::make_shared<QVPPTXFreeform>();
+                lone->setRunCGPath(std::move(path));
+                lone->setSpInfo(std::move(r.freeform));
+                appendShape(*page, lone);
+            }
+            continue;
+        }
+        finish();
+        if (r.state) {
             useCGPathToImage(r.userPath, *r.state, r.stroke, r.fill,
                              r.clips ? r.clips->paths
                                      : std::vector<std::pair<platform::Path, bool>>());
         }
     }
+    finish();
 }
 
 std::string QVPPTXPDFExporter::writeDrawingPicture(const std::string& folder,
-                                                  const std::string& png) {
+                                                   const std::string& png) {
     // Made by this conversion alone: written straight, under the first free
     // name after the last one taken.
     while (lastPathPicture_ < 99999999) {

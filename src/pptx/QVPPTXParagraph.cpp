@@ -58,7 +58,17 @@ void writeParagraphProperties(XMLFileWriter& w, const QVPPTX_PPr& p) {
     w.writeAttribute("val", QVPPTXUtilities::roundedInteger(100.0f * spacing));
     w.writeEndElement();
     w.writeEndElement();
-    if (p.tabList.pos > 0) {
+    if (!p.tabStops.empty()) {
+        w.writeStartElementWithNamespace(a, "tabLst");
+        for (float pos : p.tabStops) {
+            w.writeStartElementWithNamespace(a, "tab");
+            w.writeAttribute("pos", QVPPTXUtilities::roundedInteger(
+                                        std::clamp(12700.0f * pos, 0.0f, 51206400.0f)));
+            w.writeAttribute("algn", "l");
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    } else if (p.tabList.pos > 0) {
         w.writeStartElementWithNamespace(a, "tabLst");
         w.writeStartElementWithNamespace(a, "tab");
         w.writeAttribute("pos", platform::formatInteger(12700LL * p.tabList.pos));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct QVPPTX_TxBodyPr {
     std::string warp; ///< the "wrap" keyword
@@ -38,6 +39,11 @@ struct QVPPTX_PPr {
     /// format holds, so that many lines do not drift from their places.
     float lnSpc = 0;
     QVPPTX_PPr_TabList tabList;
+    /// Left tab stops, points from the box's left edge, in order: only in a
+    /// paragraph without a left margin, where readers agree on where they
+    /// stand (LibreOffice measures them from the margin, PowerPoint from the
+    /// edge). When set, they are written instead of tabList.
+    std::vector<float> tabStops;
     std::string algn; ///< written by freeforms only
     QVPPTX_PPr_EndParaRPr endParaRPr;
 

@@ -164,17 +164,20 @@ TEST_F(QVPPTXPDFExporterTest, TextBoxesFollowTheLines) {
         "BT /F1 12 Tf 72 685 Td (Second) Tj ET " // the next line, 15 pt below
         "BT /F2 12 Tf 120 685 Td (bold) Tj ET "
         "BT /F3 12 Tf 150 685 Td (italic) Tj ET "
-        "BT /F1 12 Tf 400 685 Td (Column) Tj ET " // a column's gap: a box of its own
+        "BT /F1 12 Tf 400 685 Td (Column) Tj ET " // a column's gap: after a tab stop
         "BT /F1 12 Tf 60 685 Td (Left) Tj ET "    // steps left on its line: a box of its own
         "BT /F1 12 Tf 72 300 Td (Far) Tj ET "     // far below: a new box
     }}));
     pugi::xml_node t = tree(out, 1);
     using Box = std::vector<std::string>;
     // "bold" ends 1.6 Times spaces before "italic": two spaces, to the nearest.
-    EXPECT_EQ(boxes(t),
-              (std::vector<Box>{
-                  {"Hello   World", "Second  bold  italic"}, {"Column"}, {"Left"}, {"Far"}}));
-    EXPECT_NEAR(number(t.select_node("p:sp[2]/p:spPr/a:xfrm/a:off").node(), "x"), 400, 0.5);
+    EXPECT_EQ(boxes(t), (std::vector<Box>{
+                            {"Hello   World", "Second  bold  italic\tColumn"}, {"Left"}, {"Far"}}));
+    // The column's tab stop stands where "Column" starts, from the box's edge.
+    auto stops = t.select_nodes("p:sp[1]/p:txBody/a:p[2]/a:pPr/a:tabLst/a:tab");
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_NEAR(number(stops.first().node(), "pos"), 400 - 72, 0.5);
+    EXPECT_STREQ(stops.first().node().attribute("algn").value(), "l");
     auto first = t.select_node("p:sp[1]/p:txBody").node();
     auto second = first.select_node("a:p[2]").node();
     EXPECT_STREQ(second.select_node("a:pPr/a:lnSpc/a:spcPts").node().attribute("val").value(),
@@ -184,11 +187,111 @@ TEST_F(QVPPTXPDFExporterTest, TextBoxesFollowTheLines) {
     EXPECT_STREQ(second.select_node("a:r[3]/a:rPr").node().attribute("i").value(), "1");
     EXPECT_STREQ(second.select_node("a:r[1]/a:rPr").node().attribute("b").value(), "");
     // The box that steps left stands at its own place.
-    EXPECT_NEAR(number(t.select_node("p:sp[3]/p:spPr/a:xfrm/a:off").node(), "x"), 60, 0.5);
+    EXPECT_NEAR(number(t.select_node("p:sp[2]/p:spPr/a:xfrm/a:off").node(), "x"), 60, 0.5);
     // The first box: the left edge of "Hello", as wide as its widest line.
     auto xfrm = t.select_node("p:sp[1]/p:spPr/a:xfrm").node();
     EXPECT_NEAR(number(xfrm.child("a:off"), "x"), 72, 0.5);
     EXPECT_GT(number(xfrm.child("a:ext"), "cx"), 100);
+}
+
+/// The shapes of a slide in drawing order: a text box as its paragraphs'
+/// text joined by "|", a freeform as "path", a picture as "pic".
+std::vector<std::string> shapes(pugi::xml_node tree) {
+    std::vector<std::string> out;
+    for (pugi::xml_node c : tree.children()) {
+        const std::string name = c.name();
+        if (name == "p:pic") {
+            out.push_back("pic");
+        } else if (name == "p:sp" && !c.select_node("p:nvSpPr/p:cNvSpPr[@txBox='1']")) {
+            out.push_back("path");
+        } else if (name == "p:sp") {
+            std::string text;
+            for (pugi::xml_node p : c.child("p:txBody").children("a:p")) {
+                if (!text.empty())
+                    text += "|";
+                for (pugi::xml_node r : p.children("a:r"))
+                    text += r.child("a:t").text().get();
+            }
+            out.push_back(text);
+        }
+    }
+    return out;
+}
+
+TEST_F(QVPPTXPDFExporterTest, ABoxGoesOnWhereItsPlaceAndStackingStayTheSame) {
+    // Each text box costs a reader far more than its text: a box goes on
+    // wherever its lines keep their places and what stands over them.
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> shapes;
+    };
+    const Case cases[] = {
+        {"paths apart from the glyphs and thin lines across them go under the box; a fill "
+         "over its glyphs ends it and stands over them",
+         "BT /F1 12 Tf 72 700 Td (One) Tj ET "
+         "0 0 1 rg 300 600 50 50 re f "
+         "0 0 0 RG 0.5 w 60 703 m 200 703 l S "
+         "BT /F1 12 Tf 72 685 Td (Two) Tj ET "
+         "1 1 0 rg 70 682 40 12 re f "
+         "BT /F1 12 Tf 72 670 Td (Three) Tj ET",
+         {"path", "path", "One|Two", "path", "Three"}},
+        {"a fill next to the glyphs, within a point, ends the box",
+         "BT /F1 12 Tf 72 700 Td (One) Tj ET 0 0 1 rg 95 690 10 30 re f "
+         "BT /F1 12 Tf 72 685 Td (Two) Tj ET",
+         {"One", "path", "Two"}},
+        {"a paragraph's lines left of its indented first line",
+         "BT /F1 12 Tf 100 700 Td (Indented first line) Tj ET "
+         "BT /F1 12 Tf 72 685 Td (the paragraph goes on) Tj ET "
+         "BT /F1 12 Tf 72 670 Td (and ends.) Tj ET",
+         {"Indented first line|the paragraph goes on|and ends."}},
+        {"lines set tighter than their glyph boxes; a string a few points lower is no line",
+         "BT /F1 12 Tf 72 700 Td (Solid) Tj ET BT /F1 12 Tf 72 690 Td (lines) Tj ET "
+         "BT /F1 12 Tf 72 684 Td (x) Tj ET",
+         {"Solid|lines", "x"}},
+        {"a column the text before it cannot reach is set after a tab stop",
+         "BT /F1 12 Tf 72 700 Td (Name) Tj ET BT /F1 12 Tf 300 700 Td (Value) Tj ET "
+         "BT /F1 12 Tf 72 685 Td (Other) Tj ET BT /F1 12 Tf 300 685 Td (More) Tj ET",
+         {"Name\tValue|Other\tMore"}},
+        {"a column close after long text, or after a line with a margin, is a box of its own",
+         "BT /F1 12 Tf 72 700 Td (A rather long line of text before a gap) Tj ET "
+         "BT /F1 12 Tf 314 700 Td (Near) Tj ET "
+         "BT /F1 12 Tf 72 600 Td (Edge) Tj ET BT /F1 12 Tf 100 585 Td (Item) Tj ET "
+         "BT /F1 12 Tf 300 585 Td (Price) Tj ET",
+         {"A rather long line of text before a gap", "Near|Edge|Item", "Price"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = convert(pdf({{c.content}}));
+        pugi::xml_node t = tree(out, 1);
+        EXPECT_EQ(shapes(t), c.shapes);
+    }
+}
+
+TEST_F(QVPPTXPDFExporterTest, ABoxThatGoesOnKeepsEachLineAtItsPlace) {
+    const std::string out = convert(pdf({{
+        "BT /F1 12 Tf 100 700 Td (Indented) Tj ET "
+        "BT /F1 12 Tf 72 690 Td (tight) Tj ET "            // 10 pt below, left of the box
+        "BT /F1 12 Tf 72 675 Td (Name) Tj ET BT /F1 12 Tf 250 675 Td (Value) Tj ET"}}));
+    pugi::xml_node t = tree(out, 1);
+    ASSERT_EQ(shapes(t), (std::vector<std::string>{"Indented|tight|Name\tValue"}));
+    // The box's edge moved to the line left of it; the first line keeps its
+    // place by its margin.
+    EXPECT_NEAR(number(t.select_node("p:sp/p:spPr/a:xfrm/a:off").node(), "x"), 72, 0.5);
+    std::vector<double> margins, spacings;
+    for (auto p : t.select_nodes("p:sp/p:txBody/a:p")) {
+        margins.push_back(number(p.node().child("a:pPr"), "marL"));
+        spacings.push_back(
+            p.node().select_node("a:pPr/a:lnSpc/a:spcPts").node().attribute("val").as_double() /
+            100);
+    }
+    ASSERT_EQ(margins.size(), 3u);
+    EXPECT_NEAR(margins[0], 28, 0.5);
+    EXPECT_NEAR(margins[1], 0, 0.01);
+    EXPECT_NEAR(spacings[1], 10, 0.01);
+    EXPECT_NEAR(spacings[2], 15, 0.01);
+    EXPECT_NEAR(number(t.select_node("p:sp/p:txBody/a:p[3]/a:pPr/a:tabLst/a:tab").node(), "pos"),
+                250 - 72, 0.5);
 }
 
 TEST_F(QVPPTXPDFExporterTest, ABlankDrawnInsideTheGlyphsBeforeItIsNoSpace) {
@@ -284,8 +387,10 @@ TEST_F(QVPPTXPDFExporterTest, PathsBecomeFreeformsInDrawingOrder) {
               "1 1 1 RG -5 -5 622 802 re B " // stroked: kept
               "BT /F1 12 Tf 72 650 Td (After) Tj ET"}}));
     pugi::xml_node t = tree(out, 1);
+    // The lines stand apart from "Before": they go under its box, which the
+    // white box over it ends.
     EXPECT_EQ(kinds(t),
-              (std::vector<std::string>{"text", "path", "path", "path", "path", "path", "text"}));
+              (std::vector<std::string>{"path", "path", "path", "text", "path", "path", "text"}));
     std::vector<std::string> ids, widths;
     for (auto n : t.select_nodes("p:sp/p:nvSpPr/p:cNvPr"))
         ids.emplace_back(n.node().attribute("id").value());
@@ -295,7 +400,7 @@ TEST_F(QVPPTXPDFExporterTest, PathsBecomeFreeformsInDrawingOrder) {
     EXPECT_EQ(widths[0], "76200");
     EXPECT_EQ(widths[1], "25400");
     EXPECT_EQ(widths[2], "25400");
-    EXPECT_STREQ(t.select_node("p:sp[4]/p:spPr/a:ln/a:prstDash").node().attribute("val").value(),
+    EXPECT_STREQ(t.select_node("p:sp[3]/p:spPr/a:ln/a:prstDash").node().attribute("val").value(),
                  "dash");
 }
 
@@ -304,6 +409,29 @@ platform::RasterImage picture(const std::string& pptx, const std::string& media)
     auto image = platform::decodeImageData(unzip(pptx, "ppt/media/" + media));
     EXPECT_TRUE(image);
     return image ? image->converted(platform::RasterImage::Format::RGBA) : platform::RasterImage();
+}
+
+TEST_F(QVPPTXPDFExporterTest, PathsPaintedAlikeAreOneFreeform) {
+    const std::string out = convert(pdf({{
+        "0 0 0 RG 1 w 100 100 m 200 100 l S 100 120 m 200 120 l S 100 140 m 200 140 l S "
+        "1 0 0 RG 100 160 m 200 160 l S "                 // another colour
+        "0 0 1 rg 300 300 50 50 re f 320 320 50 50 re f " // filled and overlapping: apart
+        "400 400 20 20 re f 450 400 20 20 re f"           // filled, apart from the last
+    }}));
+    pugi::xml_node t = tree(out, 1);
+    std::vector<int> subpaths;
+    for (auto shape : t.select_nodes("p:sp"))
+        subpaths.push_back(
+            static_cast<int>(shape.node().select_nodes(".//a:path/a:moveTo").size()));
+    EXPECT_EQ(subpaths, (std::vector<int>{3, 1, 1, 3}));
+    // The three lines' freeform spans them all (page y 100..140).
+    auto xfrm = t.select_node("p:sp[1]/p:spPr/a:xfrm").node();
+    EXPECT_NEAR(number(xfrm.child("a:off"), "x"), 100, 0.5);
+    EXPECT_NEAR(number(xfrm.child("a:off"), "y"), 792 - 140, 0.5);
+    EXPECT_NEAR(number(xfrm.child("a:ext"), "cx"), 100, 0.5);
+    EXPECT_NEAR(number(xfrm.child("a:ext"), "cy"), 40, 0.5);
+    auto red = t.select_node("p:sp[2]/p:spPr/a:ln/a:solidFill/a:srgbClr").node();
+    EXPECT_STREQ(red.attribute("val").value(), "ff0000");
 }
 
 TEST_F(QVPPTXPDFExporterTest, PathsOfManyElementsArePicturesOfThePaintedPath) {
@@ -441,18 +569,23 @@ TEST_F(QVPPTXPDFExporterTest, ARunOfManyPathsIsOnePictureInItsPlace) {
         std::string content;
         std::vector<std::string> kinds; // runs of paths as "path xN"
     };
+    // Text over the squares' rows, which squares drawn after it cover.
+    const std::string over = "BT /F1 12 Tf 100 389 Td (Over) Tj ET ";
+    // The squares stand apart from "Before", "Middle" and "After": they go
+    // under the box that holds them, and squares painted alike are freeforms
+    // of up to 256 subpaths.
     const Case cases[] = {
-        {"one run of 600", before + squares(0, 600) + after, {"text", "pic", "text"}},
-        {"499 stay shapes", before + squares(0, 499) + after, {"text", "path x499", "text"}},
-        {"text between two runs of 300",
-         before + squares(0, 300) + middle + squares(300, 300),
-         {"text", "path x300", "text", "path x300"}},
+        {"one run of 600", before + squares(0, 600) + after, {"pic", "text"}},
+        {"499 stay shapes", before + squares(0, 499) + after, {"path x2", "text"}},
+        {"text apart from the squares between two runs of 300",
+         before + squares(0, 300) + middle + squares(300, 300), {"pic", "text"}},
+        {"text the second run covers between two runs of 300",
+         squares(0, 300) + over + squares(300, 300), {"path x2", "text", "path x2"}},
         {"a picture between two runs of 300",
          squares(0, 300) + image + squares(300, 300),
-         {"path x300", "pic", "path x300"}},
+         {"path x2", "pic", "path x2"}},
         {"two runs of 600 around text",
-         before + squares(0, 600) + middle + squares(0, 600) + after,
-         {"text", "pic", "text", "pic", "text"}},
+         before + squares(0, 600) + middle + squares(0, 600) + after, {"pic", "text"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -468,10 +601,19 @@ TEST_F(QVPPTXPDFExporterTest, ARunOfManyPathsIsOnePictureInItsPlace) {
             }
         }
         EXPECT_EQ(runs, c.kinds);
-        if (c.kinds == std::vector<std::string>{"text", "pic", "text"}) {
+        if (c.kinds == std::vector<std::string>{"path x2", "text"}) {
+            // Every square is there, a subpath of its own.
+            const std::string slide = unzip(out, "ppt/slides/slide1.xml");
+            size_t moves = 0;
+            for (size_t at = slide.find("<a:moveTo>"); at != std::string::npos;
+                 at = slide.find("<a:moveTo>", at + 1))
+                ++moves;
+            EXPECT_EQ(moves, 499u);
+        }
+        if (std::string(c.name) == "one run of 600") {
             // The text before and after stays text, in its place.
-            EXPECT_EQ(boxes(t), (std::vector<std::vector<std::string>>{{"Before"}, {"After"}}));
-            // Three shapes: the slide stays small.
+            EXPECT_EQ(boxes(t), (std::vector<std::vector<std::string>>{{"Before", "After"}}));
+            // Two shapes: the slide stays small.
             EXPECT_LT(unzip(out, "ppt/slides/slide1.xml").size(), 6000u);
             // The picture covers the squares (x 100..336, y 300..456 on the
             // page), with a point to spare for smoothing.
