@@ -23,7 +23,6 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
-#include <utility>
 #include <vector>
 
 struct QVPPTXTextBoxInfo;

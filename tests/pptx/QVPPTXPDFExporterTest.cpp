@@ -269,10 +269,10 @@ TEST_F(QVPPTXPDFExporterTest, ABoxGoesOnWhereItsPlaceAndStackingStayTheSame) {
 }
 
 TEST_F(QVPPTXPDFExporterTest, ABoxThatGoesOnKeepsEachLineAtItsPlace) {
-    const std::string out = convert(pdf({{
-        "BT /F1 12 Tf 100 700 Td (Indented) Tj ET "
-        "BT /F1 12 Tf 72 690 Td (tight) Tj ET "            // 10 pt below, left of the box
-        "BT /F1 12 Tf 72 675 Td (Name) Tj ET BT /F1 12 Tf 250 675 Td (Value) Tj ET"}}));
+    const std::string out = convert(
+        pdf({{"BT /F1 12 Tf 100 700 Td (Indented) Tj ET "
+              "BT /F1 12 Tf 72 690 Td (tight) Tj ET " // 10 pt below, left of the box
+              "BT /F1 12 Tf 72 675 Td (Name) Tj ET BT /F1 12 Tf 250 675 Td (Value) Tj ET"}}));
     pugi::xml_node t = tree(out, 1);
     ASSERT_EQ(shapes(t), (std::vector<std::string>{"Indented|tight|Name\tValue"}));
     // The box's edge moved to the line left of it; the first line keeps its
@@ -298,16 +298,13 @@ TEST_F(QVPPTXPDFExporterTest, ABlankDrawnInsideTheGlyphsBeforeItIsNoSpace) {
     // A producer draws a blank from inside the "e" before it (behind a
     // ligature) and the rest of the word where the "e" ends: one word. A
     // blank inside a word's glyphs with a gap after them still parts words.
-    const std::string out = convert(pdf({{
-        "BT /F1 12 Tf 72 700 Td (de) Tj ET "     // ends at 85.344
-        "BT /F1 12 Tf 83 700 Td ( ) Tj ET "
-        "BT /F1 12 Tf 85.4 700 Td (finir) Tj ET "
-        "BT /F1 12 Tf 72 685 Td (de) Tj ET "
-        "BT /F1 12 Tf 83 685 Td ( ) Tj ET "
-        "BT /F1 12 Tf 89 685 Td (plus) Tj ET "
-    }}));
-    EXPECT_EQ(boxes(tree(out, 1)),
-              (std::vector<std::vector<std::string>>{{"definir", "de plus"}}));
+    const std::string out = convert(pdf({{"BT /F1 12 Tf 72 700 Td (de) Tj ET " // ends at 85.344
+                                          "BT /F1 12 Tf 83 700 Td ( ) Tj ET "
+                                          "BT /F1 12 Tf 85.4 700 Td (finir) Tj ET "
+                                          "BT /F1 12 Tf 72 685 Td (de) Tj ET "
+                                          "BT /F1 12 Tf 83 685 Td ( ) Tj ET "
+                                          "BT /F1 12 Tf 89 685 Td (plus) Tj ET "}}));
+    EXPECT_EQ(boxes(tree(out, 1)), (std::vector<std::vector<std::string>>{{"definir", "de plus"}}));
 }
 
 TEST_F(QVPPTXPDFExporterTest, LettersDrawnOutOfTheirOrderFillOneBoxAsTheLineDrawnInOrder) {
@@ -509,9 +506,9 @@ TEST_F(QVPPTXPDFExporterTest, ADrawingRepeatedOnPagesIsPicturedOnce) {
     };
     ASSERT_FALSE(boxes(1).empty());
     EXPECT_EQ(boxes(2), boxes(1));
-    EXPECT_EQ(media(2), media(1));           // the same pictures, stored once
-    EXPECT_NE(media(3), media(1));           // another colour: pictures of its own
-    EXPECT_NE(boxes(4), boxes(1));           // moved: placed where it now stands
+    EXPECT_EQ(media(2), media(1)); // the same pictures, stored once
+    EXPECT_NE(media(3), media(1)); // another colour: pictures of its own
+    EXPECT_NE(boxes(4), boxes(1)); // moved: placed where it now stands
     size_t red = 0;
     const std::string third = media(3);
     const size_t at = third.find("../media/");
@@ -527,10 +524,10 @@ TEST_F(QVPPTXPDFExporterTest, ADrawingRepeatedOnPagesIsPicturedOnce) {
 }
 
 TEST_F(QVPPTXPDFExporterTest, PathsShowOnlyWhatTheirClipLetsThrough) {
-    const std::string out = convert(pdf({{
-        "q 100 100 200 200 re W n 1 0 0 rg 50 50 300 300 re f Q "      // cut to the clip
-        "q 100 100 200 200 re W n 0 0 1 RG 5 w 400 500 m 500 500 l S Q " // wholly outside: gone
-        "q 100 100 200 200 re W n 0 1 0 rg 150 150 50 50 re f Q"}}));     // inside: a freeform
+    const std::string out = convert(pdf(
+        {{"q 100 100 200 200 re W n 1 0 0 rg 50 50 300 300 re f Q "        // cut to the clip
+          "q 100 100 200 200 re W n 0 0 1 RG 5 w 400 500 m 500 500 l S Q " // wholly outside: gone
+          "q 100 100 200 200 re W n 0 1 0 rg 150 150 50 50 re f Q"}}));    // inside: a freeform
     pugi::xml_node t = tree(out, 1);
     ASSERT_EQ(kinds(t), (std::vector<std::string>{"pic", "path"}));
     auto xfrm = t.select_node("p:pic[1]/p:spPr/a:xfrm").node();
@@ -578,14 +575,17 @@ TEST_F(QVPPTXPDFExporterTest, ARunOfManyPathsIsOnePictureInItsPlace) {
         {"one run of 600", before + squares(0, 600) + after, {"pic", "text"}},
         {"499 stay shapes", before + squares(0, 499) + after, {"path x2", "text"}},
         {"text apart from the squares between two runs of 300",
-         before + squares(0, 300) + middle + squares(300, 300), {"pic", "text"}},
+         before + squares(0, 300) + middle + squares(300, 300),
+         {"pic", "text"}},
         {"text the second run covers between two runs of 300",
-         squares(0, 300) + over + squares(300, 300), {"path x2", "text", "path x2"}},
+         squares(0, 300) + over + squares(300, 300),
+         {"path x2", "text", "path x2"}},
         {"a picture between two runs of 300",
          squares(0, 300) + image + squares(300, 300),
          {"path x2", "pic", "path x2"}},
         {"two runs of 600 around text",
-         before + squares(0, 600) + middle + squares(0, 600) + after, {"pic", "text"}},
+         before + squares(0, 600) + middle + squares(0, 600) + after,
+         {"pic", "text"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
