@@ -281,6 +281,7 @@ void QVPPTXPDFExporter::newPPTXTextBox(const std::u16string& text, platform::Siz
     page->setCachedTextBoxInfo(info);
     page->cachedTextBoxParagraphs().clear();
     boxLines_.clear();
+    rulesAcrossBox_.clear();
     QVPPTX_PPr& p = page->newTextBoxParagraph().pProperty();
     p.marL = 0;
     p.lnSpc = static_cast<float>(g.fontSize.height);
@@ -324,17 +325,18 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
     const double em = std::hypot(size.width, size.height);
     const double marL = dot(minus(frameCorner(g, boxAlong_, boxAcross_), boxCorner_), boxAlong_);
     // A next line: a glyph box's height or more below, or set tighter than
-    // its glyph boxes (a solid paragraph, a heading's lines) when it goes
-    // back to about where the last line started.
+    // its glyph boxes (a solid paragraph, a heading's lines, empty lines of
+    // blanks) when it starts about where the last line started: no script
+    // drops that far, and the text would stand on the line above.
     const double lastMarL = page->lastTextBoxParagraph().pProperty().marL;
     // The size the slide shows (the box's step through the text matrix).
     const double shown = std::fabs(s->fontSize()) * std::hypot(t.a, t.b);
-    const bool tightLine = dy >= kTightLineShare * shown && dx < -std::max(sp, 0.1) &&
-                           marL < lastMarL + kTightLineIndent * shown;
+    const bool tightLine =
+        dy >= kTightLineShare * shown && marL < lastMarL + kTightLineIndent * shown;
     if (dy >= h || tightLine) {
         // Far below is a box of its own: the reader's line heights would
-        // not add up to the gap.
-        if (!(dy < kMaxLineStep) || !std::isfinite(marL)) {
+        // not add up to the gap. So is a line past the widest margin.
+        if (!(dy < kMaxLineStep) || !std::isfinite(marL) || !(marL <= kMaxMargin)) {
             newBox();
             return;
         }
@@ -348,8 +350,10 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
             if (blank)
                 return;
             const auto& lines = page->cachedTextBoxParagraphs();
-            if (std::any_of(lines.begin(), lines.end(),
-                            [](const auto& l) { return !l->pProperty().tabStops.empty(); })) {
+            if (std::any_of(lines.begin(), lines.end(), [&](const auto& l) {
+                    return !l->pProperty().tabStops.empty() ||
+                           !(l->pProperty().marL - marL <= kMaxMargin);
+                })) {
                 newBox();
                 return;
             }
@@ -385,8 +389,18 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
         // To the nearest count: a word space is often a hair under the
         // font's space width, and rounding down would glue the words.
         const double n = sp > 0 ? std::nearbyint(static_cast<float>(dx / sp)) : 0;
-        if (!(n < kColumnGapSpaces)) {
-            if (tabToColumn(text, textOffset, dx, marL, shown))
+        // A rule drawn in the gap since the last string (a table's cell
+        // border) parts the line as a column's gap does: spaces set in the
+        // reader's face would not keep the text on its side of it.
+        const bool ruled =
+            boxAlong_.x == 1 &&
+            std::any_of(rulesAcrossBox_.begin(), rulesAcrossBox_.end(), [&](const auto& r) {
+                const double from = nextCharOrigin_.x - kInkMargin, to = g.xLeft + kInkMargin;
+                return r.minX() >= from && r.maxX() <= to;
+            });
+        if (!(n < kColumnGapSpaces) || ruled) {
+            // Only on the line's baseline: a tab sets the text on it.
+            if (std::fabs(dy) < kSameBaseline && tabToColumn(text, textOffset, dx, marL, shown))
                 return;
             newBox();
             return;
@@ -439,6 +453,7 @@ void QVPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, platform::
         paragraph.textRuns().push_back(fresh);
         run = fresh.get();
     }
+    rulesAcrossBox_.clear();
     const platform::AffineTransform now = currentDisplayTextTransform();
     const platform::Point origin = now.apply({0, 0});
     const platform::AffineTransform next = nextDisplayTextTransform(textOffset);

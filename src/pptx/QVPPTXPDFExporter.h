@@ -99,8 +99,15 @@ public:
     /// A painted line or rule at most this thick (points) stays under an open
     /// box it crosses.
     static constexpr double kThinInk = 1.5;
+    /// Rules across a box that part its line at most, between two strings.
+    static constexpr size_t kMaxRulesAcrossBox = 64;
     /// Tab stops a line takes at most.
     static constexpr size_t kMaxTabStops = 32;
+    /// The widest left margin a line of a box takes (points): LibreOffice
+    /// sets a line with a margin past about 607 pt at the box's edge.
+    static constexpr double kMaxMargin = 576.0;
+    /// Strings this close across (points) stand on one baseline.
+    static constexpr double kSameBaseline = 0.5;
     /// A text box is this much wider than its widest line, plus the margin (points).
     static constexpr double kTextBoxRoom = 1.25;
     static constexpr double kTextBoxMargin = 4.0;
@@ -235,6 +242,9 @@ private:
     /// The open box's lines as the slide shows them: from the first glyph's
     /// left to the last one's right, top to bottom of their glyph boxes.
     std::vector<std::pair<const QVPPTXParagraph*, platform::Rect>> boxLines_;
+    /// The thin lines and rules drawn across the open box's lines since its
+    /// last string, as the slide shows them.
+    std::vector<platform::Rect> rulesAcrossBox_;
     /// The run font of the font last asked for: a page shows string after
     /// string in one font, and naming the reader's face for it takes long.
     struct RunFont {

@@ -268,8 +268,13 @@ void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     const double ink =
         (fill ? std::min(B.size.width, B.size.height) : 0) + (stroke ? width * scale : 0);
     const bool thin = std::isfinite(ink) && ink <= kThinInk;
-    if (!thin && touchesOpenBoxText(run.box))
-        endTextBoxWritingIfNeed();
+    if (touchesOpenBoxText(run.box)) {
+        if (thin) {
+            if (rulesAcrossBox_.size() < kMaxRulesAcrossBox)
+                rulesAcrossBox_.push_back(B);
+        } else
+            endTextBoxWritingIfNeed();
+    }
     pathRun_.push_back(std::move(run));
     if (pathRun_.size() >= kMaxRunPaths)
         flushPathRun();

@@ -236,6 +236,10 @@ TEST_F(QVPPTXPDFExporterTest, ABoxGoesOnWhereItsPlaceAndStackingStayTheSame) {
          "1 1 0 rg 70 682 40 12 re f "
          "BT /F1 12 Tf 72 670 Td (Three) Tj ET",
          {"path", "path", "One|Two", "path", "Three"}},
+        {"a rule across the line between two strings parts them, as a cell's border",
+         "BT /F1 12 Tf 72 700 Td (Cell) Tj ET 0 0 0 RG 0.5 w 95 695 m 95 712 l S "
+         "BT /F1 12 Tf 98 700 Td (Next) Tj ET BT /F1 12 Tf 72 685 Td (Row) Tj ET",
+         {"path", "Cell", "Next|Row"}},
         {"a fill next to the glyphs, within a point, ends the box",
          "BT /F1 12 Tf 72 700 Td (One) Tj ET 0 0 1 rg 95 690 10 30 re f "
          "BT /F1 12 Tf 72 685 Td (Two) Tj ET",
@@ -292,6 +296,15 @@ TEST_F(QVPPTXPDFExporterTest, ABoxThatGoesOnKeepsEachLineAtItsPlace) {
     EXPECT_NEAR(spacings[2], 15, 0.01);
     EXPECT_NEAR(number(t.select_node("p:sp/p:txBody/a:p[3]/a:pPr/a:tabLst/a:tab").node(), "pos"),
                 250 - 72, 0.5);
+
+    // LibreOffice sets a line whose margin passes about 607 pt at the box's
+    // edge: such a line is a box of its own, in either direction.
+    const std::string wide = convert(pdf({{"BT /F1 12 Tf 72 700 Td (Left) Tj ET "
+                                           "BT /F1 12 Tf 700 685 Td (Right) Tj ET "
+                                           "BT /F1 12 Tf 72 670 Td (Back) Tj ET",
+                                           {0, 0, 1200, 800}}}));
+    pugi::xml_node w = tree(wide, 1);
+    EXPECT_EQ(shapes(w), (std::vector<std::string>{"Left", "Right", "Back"}));
 }
 
 TEST_F(QVPPTXPDFExporterTest, ABlankDrawnInsideTheGlyphsBeforeItIsNoSpace) {
