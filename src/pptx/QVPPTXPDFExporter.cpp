@@ -284,7 +284,17 @@ void QVPPTXPDFExporter::newPPTXTextBox(const std::u16string& text, platform::Siz
     rulesAcrossBox_.clear();
     QVPPTX_PPr& p = page->newTextBoxParagraph().pProperty();
     p.marL = 0;
-    p.lnSpc = static_cast<float>(g.fontSize.height);
+    // A reader sets a line of exact spacing with its baseline the face's
+    // descent above the line's foot: the first line is as high as the text
+    // stands above its baseline, plus that descent, so that its baseline
+    // falls where the page has it (the next lines keep their steps from it).
+    const platform::AffineTransform t = currentDisplayTextTransform();
+    const double shown = std::fabs(s->fontSize()) * std::hypot(t.a, t.b);
+    const double above = fontAscent(*s) * shown;
+    const double first = above + kReaderDescent * shown;
+    p.lnSpc = static_cast<float>(std::isfinite(first) && above > 0 && first >= 1
+                                     ? first
+                                     : g.fontSize.height);
     p.algn = "l";
     p.tabList = {0, "l"};
     appendPPTXTextBox(text, textOffset, 0);
@@ -363,9 +373,18 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
         } else if (blank && dy < h) {
             return;
         }
+        // From the last line's baseline as the reader sets it: the last
+        // string may stand above or below it (a script, a fraction's part).
+        const double step = boxLines_.empty()
+                                ? dy
+                                : dot(t.apply({0, 0}), boxAcross_) - boxLines_.back().baseline;
+        if (!(step >= 1)) {
+            newBox();
+            return;
+        }
         QVPPTX_PPr& p = page->newTextBoxParagraph().pProperty();
         p.marL = static_cast<float>(std::max(0.0, marL));
-        p.lnSpc = static_cast<float>(dy);
+        p.lnSpc = static_cast<float>(step);
         p.tabList = {0, "l"};
         p.tabStops.clear();
         appendPPTXTextBox(text, textOffset, 0);
@@ -467,10 +486,10 @@ void QVPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, platform::
     const double y0 = std::min(g.topLeft.y, nextCharCTMInfo_.topLeft.y);
     const double y1 = std::max(g.bottomLeft.y, nextCharCTMInfo_.bottomLeft.y);
     const platform::Rect ink{{x0, y0}, {std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)}};
-    if (boxLines_.empty() || boxLines_.back().first != &paragraph)
-        boxLines_.emplace_back(&paragraph, ink);
+    if (boxLines_.empty() || boxLines_.back().paragraph != &paragraph)
+        boxLines_.push_back({&paragraph, ink, dot(origin, boxAcross_)});
     else
-        boxLines_.back().second = boxLines_.back().second.unionWith(ink);
+        boxLines_.back().ink = boxLines_.back().ink.unionWith(ink);
     const double advance = std::fabs(dot(minus(nextCharOrigin_, origin), boxAlong_));
     if (std::isfinite(advance))
         run->setTextWidth(run->textWidth() + advance + blankWidth);
@@ -507,7 +526,8 @@ bool QVPPTXPDFExporter::touchesOpenBoxText(const platform::Rect& painted) const 
     // Turned boxes, and glyphs not measured, are taken as touched.
     if (!info || info->rotation != 0 || boxLines_.empty())
         return true;
-    for (const auto& [paragraph, line] : boxLines_) {
+    for (const BoxLine& l : boxLines_) {
+        const platform::Rect& line = l.ink;
         // A reader's face may set the line as much wider as the box has room.
         const double w = line.size.width * kTextBoxRoom + kTextBoxMargin;
         const double m = kInkMargin;

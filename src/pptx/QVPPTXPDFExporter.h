@@ -106,6 +106,9 @@ public:
     /// The widest left margin a line of a box takes (points): LibreOffice
     /// sets a line with a margin past about 607 pt at the box's edge.
     static constexpr double kMaxMargin = 576.0;
+    /// The descent of the faces readers set text in, a share of the size
+    /// (Liberation and DejaVu, Times and Arial: 0.21 to 0.24).
+    static constexpr double kReaderDescent = 0.22;
     /// Strings this close across (points) stand on one baseline.
     static constexpr double kSameBaseline = 0.5;
     /// A text box is this much wider than its widest line, plus the margin (points).
@@ -241,7 +244,14 @@ private:
     platform::Point boxAcross_{0, 1};
     /// The open box's lines as the slide shows them: from the first glyph's
     /// left to the last one's right, top to bottom of their glyph boxes.
-    std::vector<std::pair<const QVPPTXParagraph*, platform::Rect>> boxLines_;
+    struct BoxLine {
+        const QVPPTXParagraph* paragraph = nullptr;
+        platform::Rect ink{};
+        /// Where the reader sets the line's baseline, across the box: its
+        /// first string's.
+        double baseline = 0;
+    };
+    std::vector<BoxLine> boxLines_;
     /// The thin lines and rules drawn across the open box's lines since its
     /// last string, as the slide shows them.
     std::vector<platform::Rect> rulesAcrossBox_;
