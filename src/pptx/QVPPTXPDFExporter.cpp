@@ -113,6 +113,10 @@ void QVPPTXPDFExporter::cleanConvertPDF() {
 
 void QVPPTXPDFExporter::resetPageState() {
     pendingTexts_.clear();
+    boxLines_.clear();
+    rulesAcrossBox_.clear();
+    openLine_ = nullptr;
+    rejoining_ = false;
     nextCharCTMInfo_ = {};
     nextCharOrigin_ = {};
     pathRun_.clear();
@@ -282,6 +286,7 @@ void QVPPTXPDFExporter::newPPTXTextBox(const std::u16string& text, platform::Siz
     page->cachedTextBoxParagraphs().clear();
     boxLines_.clear();
     rulesAcrossBox_.clear();
+    openLine_ = nullptr;
     QVPPTX_PPr& p = page->newTextBoxParagraph().pProperty();
     p.marL = 0;
     // A reader sets a line of exact spacing with its baseline the face's
@@ -292,9 +297,8 @@ void QVPPTXPDFExporter::newPPTXTextBox(const std::u16string& text, platform::Siz
     const double shown = std::fabs(s->fontSize()) * std::hypot(t.a, t.b);
     const double above = fontAscent(*s) * shown;
     const double first = above + kReaderDescent * shown;
-    p.lnSpc = static_cast<float>(std::isfinite(first) && above > 0 && first >= 1
-                                     ? first
-                                     : g.fontSize.height);
+    p.lnSpc = static_cast<float>(
+        std::isfinite(first) && above > 0 && first >= 1 ? first : g.fontSize.height);
     p.algn = "l";
     p.tabList = {0, "l"};
     appendPPTXTextBox(text, textOffset, 0);
@@ -338,7 +342,7 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
     // its glyph boxes (a solid paragraph, a heading's lines, empty lines of
     // blanks) when it starts about where the last line started: no script
     // drops that far, and the text would stand on the line above.
-    const double lastMarL = page->lastTextBoxParagraph().pProperty().marL;
+    const double lastMarL = openLine(*page).pProperty().marL;
     // The size the slide shows (the box's step through the text matrix).
     const double shown = std::fabs(s->fontSize()) * std::hypot(t.a, t.b);
     const bool tightLine =
@@ -375,13 +379,13 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
         }
         // From the last line's baseline as the reader sets it: the last
         // string may stand above or below it (a script, a fraction's part).
-        const double step = boxLines_.empty()
-                                ? dy
-                                : dot(t.apply({0, 0}), boxAcross_) - boxLines_.back().baseline;
+        const double step =
+            boxLines_.empty() ? dy : dot(t.apply({0, 0}), boxAcross_) - boxLines_.back().baseline;
         if (!(step >= 1)) {
             newBox();
             return;
         }
+        openLine_ = nullptr;
         QVPPTX_PPr& p = page->newTextBoxParagraph().pProperty();
         p.marL = static_cast<float>(std::max(0.0, marL));
         p.lnSpc = static_cast<float>(step);
@@ -390,6 +394,35 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
         appendPPTXTextBox(text, textOffset, 0);
         return;
     }
+    // Back on the baseline of another line of the box, after its end: the
+    // text goes on there (after a fraction, a script or a limit set on a
+    // line of its own below), not on the line it is within a height of.
+    auto rejoin = [&] {
+        if (rejoining_ ||
+            std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= u' '; }))
+            return false;
+        const double across = dot(t.apply({0, 0}), boxAcross_);
+        const double along = dot(t.apply({0, 0}), boxAlong_);
+        for (auto l = boxLines_.rbegin(); l != boxLines_.rend(); ++l) {
+            if (l->paragraph == &openLine(*page) ||
+                !(std::fabs(across - l->baseline) <= kSameBaseline))
+                continue;
+            if (!(along >= dot(l->end, boxAlong_) - std::max(sp, 0.1)))
+                return false;
+            openLine_ = l->paragraph;
+            nextCharOrigin_ = l->end;
+            rulesAcrossBox_.clear();
+            struct Rejoining {
+                bool& flag;
+                ~Rejoining() { flag = false; }
+            } guard{rejoining_ = true};
+            usingPPTXTextBox(text, textOffset);
+            return true;
+        }
+        return false;
+    };
+    if (std::fabs(dy) > kSameBaseline && rejoin())
+        return;
     // Within a line's height: the same line, if the text does not step left
     // (a string drawn left of the prediction starts a box at its own place;
     // a tenth of a point is rounding).
@@ -437,7 +470,7 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
         if (spaces < 1 && std::isfinite(em) && dx > kWordGapShare * em)
             spaces = 1;
         // A string that brings its own space, or follows one, needs one less.
-        const QVPPTXRun* last = page->lastTextBoxParagraph().lastRunText();
+        const QVPPTXRun* last = openLine(*page).lastRunText();
         if (spaces >= 1 && ((last && !last->text().empty() && last->text().back() == u' ') ||
                             text.front() == u' '))
             spaces -= 1;
@@ -450,7 +483,17 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
         }
         return;
     }
+    if (rejoin())
+        return;
     newBox();
+}
+
+QVPPTXParagraph& QVPPTXPDFExporter::openLine(QVPPTXPage& page) {
+    if (openLine_)
+        for (const auto& paragraph : page.cachedTextBoxParagraphs())
+            if (paragraph.get() == openLine_)
+                return *paragraph;
+    return page.lastTextBoxParagraph();
 }
 
 void QVPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, platform::Size textOffset,
@@ -461,7 +504,7 @@ void QVPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, platform::
     if (!page || !s)
         return;
     const QVPPTX_RunPr rPr = currentRProperty();
-    QVPPTXParagraph& paragraph = page->lastTextBoxParagraph();
+    QVPPTXParagraph& paragraph = openLine(*page);
     QVPPTXRun* run = paragraph.lastRunText();
     if (run && QVPPTX_RunPrIsEqual(rPr, run->rProperty())) {
         run->text() += text;
@@ -486,10 +529,14 @@ void QVPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, platform::
     const double y0 = std::min(g.topLeft.y, nextCharCTMInfo_.topLeft.y);
     const double y1 = std::max(g.bottomLeft.y, nextCharCTMInfo_.bottomLeft.y);
     const platform::Rect ink{{x0, y0}, {std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)}};
-    if (boxLines_.empty() || boxLines_.back().paragraph != &paragraph)
-        boxLines_.push_back({&paragraph, ink, dot(origin, boxAcross_)});
-    else
-        boxLines_.back().ink = boxLines_.back().ink.unionWith(ink);
+    auto line = std::find_if(boxLines_.begin(), boxLines_.end(),
+                             [&](const BoxLine& l) { return l.paragraph == &paragraph; });
+    if (line == boxLines_.end()) {
+        boxLines_.push_back({&paragraph, ink, dot(origin, boxAcross_), nextCharOrigin_});
+    } else {
+        line->ink = line->ink.unionWith(ink);
+        line->end = nextCharOrigin_;
+    }
     const double advance = std::fabs(dot(minus(nextCharOrigin_, origin), boxAlong_));
     if (std::isfinite(advance))
         run->setTextWidth(run->textWidth() + advance + blankWidth);
@@ -500,7 +547,7 @@ bool QVPPTXPDFExporter::tabToColumn(const std::u16string& text, platform::Size t
     QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
     if (!page || page->cachedTextBoxParagraphs().empty())
         return false;
-    QVPPTXParagraph& line = page->lastTextBoxParagraph();
+    QVPPTXParagraph& line = openLine(*page);
     QVPPTX_PPr& p = line.pProperty();
     if (!(std::fabs(p.marL) < 0.05) || p.tabStops.size() >= kMaxTabStops || !std::isfinite(at) ||
         !std::isfinite(dx) || !std::isfinite(size) ||

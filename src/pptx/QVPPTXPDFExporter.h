@@ -250,8 +250,15 @@ private:
         /// Where the reader sets the line's baseline, across the box: its
         /// first string's.
         double baseline = 0;
+        /// Where the next glyph after its last string would stand.
+        platform::Point end{};
     };
     std::vector<BoxLine> boxLines_;
+    /// The line the next string on a line goes on: the last one, or one the
+    /// text came back to; none for the last.
+    const QVPPTXParagraph* openLine_ = nullptr;
+    bool rejoining_ = false;
+    QVPPTXParagraph& openLine(QVPPTXPage& page);
     /// The thin lines and rules drawn across the open box's lines since its
     /// last string, as the slide shows them.
     std::vector<platform::Rect> rulesAcrossBox_;

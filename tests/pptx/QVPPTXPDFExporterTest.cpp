@@ -297,6 +297,21 @@ TEST_F(QVPPTXPDFExporterTest, ABoxThatGoesOnKeepsEachLineAtItsPlace) {
     EXPECT_NEAR(number(t.select_node("p:sp/p:txBody/a:p[3]/a:pPr/a:tabLst/a:tab").node(), "pos"),
                 250 - 72, 0.5);
 
+    // Text back on a line's baseline after a line set below it (a limit, a
+    // fraction's lower part) goes on in that line; the next line steps from
+    // the lowest line's baseline.
+    const std::string back = convert(pdf({{"BT /F1 12 Tf 72 700 Td (Sum) Tj ET "
+                                           "BT /F1 8 Tf 100 690 Td (limit) Tj ET "
+                                           "BT /F1 12 Tf 130 700 Td (after) Tj ET "
+                                           "BT /F1 12 Tf 72 680 Td (Next) Tj ET"}}));
+    pugi::xml_node b = tree(back, 1);
+    ASSERT_EQ(shapes(b), (std::vector<std::string>{"Sum\tafter|limit|Next"}));
+    EXPECT_STREQ(b.select_node("p:sp/p:txBody/a:p[3]/a:pPr/a:lnSpc/a:spcPts")
+                     .node()
+                     .attribute("val")
+                     .value(),
+                 "1000");
+
     // LibreOffice sets a line whose margin passes about 607 pt at the box's
     // edge: such a line is a box of its own, in either direction.
     const std::string wide = convert(pdf({{"BT /F1 12 Tf 72 700 Td (Left) Tj ET "
