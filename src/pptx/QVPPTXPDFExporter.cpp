@@ -289,16 +289,17 @@ void QVPPTXPDFExporter::newPPTXTextBox(const std::u16string& text, platform::Siz
     openLine_ = nullptr;
     QVPPTX_PPr& p = page->newTextBoxParagraph().pProperty();
     p.marL = 0;
-    // A reader sets a line of exact spacing with its baseline the face's
-    // descent above the line's foot: the first line is as high as the text
-    // stands above its baseline, plus that descent, so that its baseline
-    // falls where the page has it (the next lines keep their steps from it).
+    // A reader sets a line of exact spacing with its baseline a descent
+    // above the line's foot: the first line is as high as the text stands
+    // above its baseline, plus that descent, so that its baseline falls where
+    // the page has it (the next lines keep their steps from it).
     const platform::AffineTransform t = currentDisplayTextTransform();
     const double shown = std::fabs(s->fontSize()) * std::hypot(t.a, t.b);
     const double above = fontAscent(*s) * shown;
     const double first = above + kReaderDescent * shown;
-    p.lnSpc = static_cast<float>(
-        std::isfinite(first) && above > 0 && first >= 1 ? first : g.fontSize.height);
+    const bool measured = std::isfinite(first) && above > 0 && first >= 1;
+    p.lnSpc = static_cast<float>(measured ? first : g.fontSize.height);
+    firstLineSize_ = measured ? shown : -1;
     p.algn = "l";
     p.tabList = {0, "l"};
     appendPPTXTextBox(text, textOffset, 0);
@@ -593,6 +594,22 @@ void QVPPTXPDFExporter::endTextBoxWritingIfNeed() {
     // The lines set the box's width, with room to spare: readers set the
     // text in fonts of their own, and a line a little wider than measured
     // must not wrap (the box has no fill, so the room does not show).
+    // A reader's line stands its largest size's descent above its foot:
+    // each line's step makes up for the difference from the line before
+    // (the first line's, from the size its height was measured in).
+    double before = firstLineSize_;
+    for (const auto& paragraph : page->cachedTextBoxParagraphs()) {
+        double largest = 0;
+        for (const auto& run : paragraph->textRuns())
+            largest = std::max(largest, static_cast<double>(run->rProperty().sz));
+        if (paragraph->textRuns().empty())
+            continue;
+        QVPPTX_PPr& p = paragraph->pProperty();
+        if (before > 0)
+            p.lnSpc =
+                static_cast<float>(std::max(1.0, p.lnSpc + kReaderDescent * (largest - before)));
+        before = largest;
+    }
     const double W = page->maxTextBoxWidth() * kTextBoxRoom + kTextBoxMargin;
     const double H = page->totalTextBoxHeight();
     if (info) {

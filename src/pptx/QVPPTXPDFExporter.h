@@ -106,9 +106,11 @@ public:
     /// The widest left margin a line of a box takes (points): LibreOffice
     /// sets a line with a margin past about 607 pt at the box's edge.
     static constexpr double kMaxMargin = 576.0;
-    /// The descent of the faces readers set text in, a share of the size
-    /// (Liberation and DejaVu, Times and Arial: 0.21 to 0.24).
-    static constexpr double kReaderDescent = 0.22;
+    /// What LibreOffice keeps under the baseline of a line of exact spacing,
+    /// a share of the line's largest size: measured on its prints of lines
+    /// of 8 to 24 pt in Liberation Sans, Serif and Mono, placed within
+    /// 0.2 pt (Mono 1 pt) of where the page has them.
+    static constexpr double kReaderDescent = 0.06;
     /// Strings this close across (points) stand on one baseline.
     static constexpr double kSameBaseline = 0.5;
     /// A text box is this much wider than its widest line, plus the margin (points).
@@ -258,6 +260,9 @@ private:
     /// text came back to; none for the last.
     const QVPPTXParagraph* openLine_ = nullptr;
     bool rejoining_ = false;
+    /// The size the open box's first line height was measured in; below 0
+    /// when it was not.
+    double firstLineSize_ = -1;
     QVPPTXParagraph& openLine(QVPPTXPage& page);
     /// The thin lines and rules drawn across the open box's lines since its
     /// last string, as the slide shows them.

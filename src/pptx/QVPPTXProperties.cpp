@@ -14,6 +14,6 @@ bool QVPPTX_RunPrFontIsEqual(const QVPPTX_RunPr_Font& a, const QVPPTX_RunPr_Font
 bool QVPPTX_RunPrIsEqual(const QVPPTX_RunPr& a, const QVPPTX_RunPr& b) {
     return sameText(a.lang, b.lang) && sameText(a.altLang, b.altLang) &&
            sameText(a.rgbColor, b.rgbColor) && a.sz == b.sz && a.dirty == b.dirty &&
-           a.smtClean == b.smtClean && a.b == b.b && a.i == b.i &&
-           a.invisible == b.invisible && QVPPTX_RunPrFontIsEqual(a.latin, b.latin) && QVPPTX_RunPrFontIsEqual(a.cs, b.cs);
+           a.smtClean == b.smtClean && a.b == b.b && a.i == b.i && a.invisible == b.invisible &&
+           QVPPTX_RunPrFontIsEqual(a.latin, b.latin) && QVPPTX_RunPrFontIsEqual(a.cs, b.cs);
 }

@@ -2,8 +2,8 @@
 
 #include "pptx/QVPPTXUtilities.h"
 #include "writer/QVOpenXMLNameSpace.h"
-#include "writer/XMLMarkupRecord.h"
 #include "writer/XMLFileWriter.h"
+#include "writer/XMLMarkupRecord.h"
 
 #include <algorithm>
 

@@ -125,9 +125,9 @@ void QVPPTXWriter::_pptxWrite_Rels() const {
     w.writeAttribute("xmlns", QVOpenXMLNameSpace::nameSpace_Rels());
     w.writeRelationship("rId1", std::string(kRel) + "officeDocument", "ppt/presentation.xml");
     w.writeRelationship("rId2", std::string(kPackageRel) + "metadata/thumbnail",
-                 "docProps/thumbnail.jpeg");
+                        "docProps/thumbnail.jpeg");
     w.writeRelationship("rId3", std::string(kPackageRel) + "metadata/core-properties",
-                 "docProps/core.xml");
+                        "docProps/core.xml");
     w.writeRelationship("rId4", std::string(kRel) + "extended-properties", "docProps/app.xml");
     w.writeEndElement();
     w.writeEndDocument();
@@ -257,9 +257,8 @@ void QVPPTXWriter::_pptxWrite_DocProps_core() const {
     w.writeCharacters("3");
     w.writeEndElement();
     // W3CDTF in UTC with the calendar year: a "Z" date must be a UTC one.
-    const std::time_t now = coreClock()
-                                ? static_cast<std::time_t>(coreClock()())
-                                : platform::sourceDateEpoch().value_or(std::time(nullptr));
+    const std::time_t now = coreClock() ? static_cast<std::time_t>(coreClock()())
+                                        : platform::sourceDateEpoch().value_or(std::time(nullptr));
     std::tm utc{};
     gmtime_r(&now, &utc);
     char date[32];
@@ -287,7 +286,7 @@ void QVPPTXWriter::_pptxWrite_PPT_Rels() const {
     w.writeRelationship(rId(5), r + "tableStyles", "tableStyles.xml");
     for (uint64_t k = 1; k <= completedSlides_; ++k)
         w.writeRelationship(rId(kFixedPresentationRels + static_cast<long long>(k)), r + "slide",
-                     "slides/slide" + decimal(static_cast<long long>(k)) + ".xml");
+                            "slides/slide" + decimal(static_cast<long long>(k)) + ".xml");
     w.writeEndElement();
     w.writeEndDocument();
 }
@@ -380,7 +379,7 @@ void QVPPTXWriter::_pptxWrite_PPT_SlideLayouts() const {
         w.writeStartElement("Relationships");
         w.writeAttribute("xmlns", QVOpenXMLNameSpace::nameSpace_Rels());
         w.writeRelationship("rId1", std::string(kRel) + "slideMaster",
-                     "../slideMasters/slideMaster1.xml");
+                            "../slideMasters/slideMaster1.xml");
         w.writeEndElement();
         w.writeEndDocument();
     }
@@ -394,7 +393,7 @@ void QVPPTXWriter::_pptxWrite_PPT_SlideMasters() const {
     w.writeAttribute("xmlns", QVOpenXMLNameSpace::nameSpace_Rels());
     for (int n = 1; n <= kLayouts; ++n)
         w.writeRelationship(rId(n), std::string(kRel) + "slideLayout",
-                     "../slideLayouts/" + layoutName(n));
+                            "../slideLayouts/" + layoutName(n));
     w.writeRelationship(rId(kLayouts + 1), std::string(kRel) + "theme", "../theme/theme1.xml");
     w.writeEndElement();
     w.writeEndDocument();

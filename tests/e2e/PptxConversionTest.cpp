@@ -43,7 +43,8 @@ TEST(PptxConversion, PrintsWithTheSourcesWordsAndDrawingsInPlace) {
         widths += std::to_string(timesWidth(static_cast<char>(c))) + " ";
     const std::string tex = b.addObject(
         "<< /Type /Font /Subtype /Type1 /BaseFont /CMR17 /FirstChar 33 /LastChar 126 /Widths [" +
-        widths + "] /FontDescriptor << /Type /FontDescriptor /FontName /CMR17 /Flags 34 "
+        widths +
+        "] /FontDescriptor << /Type /FontDescriptor /FontName /CMR17 /Flags 34 "
         "/FontBBox [-33 -250 945 749] /MissingWidth 950 /ItalicAngle 0 /Ascent 694 /Descent -194 "
         "/CapHeight 683 /StemV 53 >> >>");
     // Words set 0.3 em apart by the kerning of one TJ, with no space
@@ -100,6 +101,42 @@ TEST(PptxConversion, PrintsWithTheSourcesWordsAndDrawingsInPlace) {
         "/usr/bin/python3 " + fixtures::shellQuote(kSource + "/tests/e2e/pptx_roundtrip.py") + " " +
         fixtures::shellQuote(pdf) + " " + fixtures::shellQuote(pptx) + " " +
         fixtures::shellQuote(folder));
+    EXPECT_TRUE(printed.ok()) << printed.output;
+}
+
+TEST(PptxConversion, LinesOfOneBoxPrintOnTheirBaselines) {
+    // Lines of several sizes, an indented first line, a limit set below its
+    // line and the text after it, and a column after a tab stop: one text box
+    // whose every line LibreOffice prints where the page has it.
+    const std::string folder = fixtures::makeTestFolder("pptx-baselines");
+    fixtures::PdfBuilder b;
+    const std::string f1 = b.addStandardFont("Helvetica");
+    fixtures::PageSpec spec;
+    spec.content = "BT /F1 24 Tf 72 700 Td (Heading Large) Tj ET "
+                   "BT /F1 8 Tf 72 684 Td (small print line) Tj ET "
+                   "BT /F1 12 Tf 72 673 Td (Body text line one) Tj ET "
+                   "BT /F1 12 Tf 72 659 Td (Body text line two) Tj ET "
+                   "BT /F1 18 Tf 72 637 Td (Middle heading) Tj ET "
+                   "BT /F1 10 Tf 100 623 Td (Indented first line) Tj ET "
+                   "BT /F1 10 Tf 72 611 Td (goes on at the margin) Tj ET "
+                   "BT /F1 12 Tf 72 590 Td (Sum) Tj ET BT /F1 8 Tf 100 580 Td (limit) Tj ET "
+                   "BT /F1 12 Tf 140 590 Td (after) Tj ET "
+                   "BT /F1 12 Tf 72 566 Td (Name) Tj ET BT /F1 12 Tf 300 566 Td (Value) Tj ET";
+    spec.resources = "<< /Font << /F1 " + f1 + " >> >>";
+    b.addPage(spec);
+    const std::string pdf = b.writeTo(folder + "/lines.pdf");
+    auto run =
+        fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f pptx " +
+                             fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+    ASSERT_TRUE(run.ok()) << run.output;
+    const std::string pptx = folder + "/lines.pptx";
+    auto boxes = fixtures::runCommand("unzip -p " + fixtures::shellQuote(pptx) +
+                                      " ppt/slides/slide1.xml | grep -o 'txBox=\"1\"' | wc -l");
+    EXPECT_EQ(boxes.output, "1\n");
+    auto printed = fixtures::runCommand(
+        "/usr/bin/python3 " + fixtures::shellQuote(kSource + "/tests/e2e/pptx_baselines.py") + " " +
+        fixtures::shellQuote(pdf) + " " + fixtures::shellQuote(pptx) + " " +
+        fixtures::shellQuote(folder) + " 0.5 1.5");
     EXPECT_TRUE(printed.ok()) << printed.output;
 }
 

@@ -299,7 +299,8 @@ TEST_F(QVPPTXPDFExporterTest, ABoxThatGoesOnKeepsEachLineAtItsPlace) {
 
     // Text back on a line's baseline after a line set below it (a limit, a
     // fraction's lower part) goes on in that line; the next line steps from
-    // the lowest line's baseline.
+    // the lowest line's baseline, 10 pt, and makes up for the larger size's
+    // descent the reader keeps under it (6 % of 12 pt against 8 pt).
     const std::string back = convert(pdf({{"BT /F1 12 Tf 72 700 Td (Sum) Tj ET "
                                            "BT /F1 8 Tf 100 690 Td (limit) Tj ET "
                                            "BT /F1 12 Tf 130 700 Td (after) Tj ET "
@@ -310,7 +311,7 @@ TEST_F(QVPPTXPDFExporterTest, ABoxThatGoesOnKeepsEachLineAtItsPlace) {
                      .node()
                      .attribute("val")
                      .value(),
-                 "1000");
+                 "1024");
 
     // LibreOffice sets a line whose margin passes about 607 pt at the box's
     // edge: such a line is a box of its own, in either direction.
