@@ -348,7 +348,11 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
     const double shown = std::fabs(s->fontSize()) * std::hypot(t.a, t.b);
     const bool tightLine =
         dy >= kTightLineShare * shown && marL < lastMarL + kTightLineIndent * shown;
-    if (dy >= h || tightLine) {
+    // A string set below the line and back along it (a limit, a fraction's
+    // lower part, the next piece of a tall bracket) stands on a line of its
+    // own: the text after it comes back to its line.
+    const bool setBelow = dy >= kSetBelow && dx < -std::max(sp, 0.1);
+    if (dy >= h || tightLine || setBelow) {
         // Far below is a box of its own: the reader's line heights would
         // not add up to the gap. So is a line past the widest margin.
         if (!(dy < kMaxLineStep) || !std::isfinite(marL) || !(marL <= kMaxMargin)) {

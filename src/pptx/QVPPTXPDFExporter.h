@@ -111,6 +111,9 @@ public:
     /// of 8 to 24 pt in Liberation Sans, Serif and Mono, placed within
     /// 0.2 pt (Mono 1 pt) of where the page has them.
     static constexpr double kReaderDescent = 0.06;
+    /// A string at least this far below (points) and back along its line is
+    /// set on a line of its own.
+    static constexpr double kSetBelow = 1.0;
     /// Strings this close across (points) stand on one baseline.
     static constexpr double kSameBaseline = 0.5;
     /// A text box is this much wider than its widest line, plus the margin (points).

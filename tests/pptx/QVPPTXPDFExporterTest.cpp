@@ -249,10 +249,11 @@ TEST_F(QVPPTXPDFExporterTest, ABoxGoesOnWhereItsPlaceAndStackingStayTheSame) {
          "BT /F1 12 Tf 72 685 Td (the paragraph goes on) Tj ET "
          "BT /F1 12 Tf 72 670 Td (and ends.) Tj ET",
          {"Indented first line|the paragraph goes on|and ends."}},
-        {"lines set tighter than their glyph boxes; a string a few points lower is no line",
+        {"lines set tighter than their glyph boxes, and a string set a few points below "
+         "and back on a line of its own; one above the line starts a box",
          "BT /F1 12 Tf 72 700 Td (Solid) Tj ET BT /F1 12 Tf 72 690 Td (lines) Tj ET "
-         "BT /F1 12 Tf 72 684 Td (x) Tj ET",
-         {"Solid|lines", "x"}},
+         "BT /F1 12 Tf 72 684 Td (x) Tj ET BT /F1 12 Tf 72 688 Td (y) Tj ET",
+         {"Solid|lines|x", "y"}},
         {"a column the text before it cannot reach is set after a tab stop",
          "BT /F1 12 Tf 72 700 Td (Name) Tj ET BT /F1 12 Tf 300 700 Td (Value) Tj ET "
          "BT /F1 12 Tf 72 685 Td (Other) Tj ET BT /F1 12 Tf 300 685 Td (More) Tj ET",
