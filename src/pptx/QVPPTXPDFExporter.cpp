@@ -408,9 +408,9 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
             return false;
         const double across = dot(t.apply({0, 0}), boxAcross_);
         const double along = dot(t.apply({0, 0}), boxAlong_);
+        const QVPPTXParagraph* open = &openLine(*page);
         for (auto l = boxLines_.rbegin(); l != boxLines_.rend(); ++l) {
-            if (l->paragraph == &openLine(*page) ||
-                !(std::fabs(across - l->baseline) <= kSameBaseline))
+            if (l->paragraph == open || !(std::fabs(across - l->baseline) <= kSameBaseline))
                 continue;
             if (!(along >= dot(l->end, boxAlong_) - std::max(sp, 0.1)))
                 return false;
