@@ -595,9 +595,6 @@ void QVPPTXPDFExporter::endTextBoxWritingIfNeed() {
     if (!page || !page->isUsingTextBox())
         return;
     std::shared_ptr<QVPPTXTextBoxInfo> info = page->cachedTextBoxInfo();
-    // The lines set the box's width, with room to spare: readers set the
-    // text in fonts of their own, and a line a little wider than measured
-    // must not wrap (the box has no fill, so the room does not show).
     // A reader's line stands its largest size's descent above its foot:
     // each line's step makes up for the difference from the line before
     // (the first line's, from the size its height was measured in).
@@ -614,6 +611,9 @@ void QVPPTXPDFExporter::endTextBoxWritingIfNeed() {
                 static_cast<float>(std::max(1.0, p.lnSpc + kReaderDescent * (largest - before)));
         before = largest;
     }
+    // The lines set the box's width, with room to spare: readers set the
+    // text in fonts of their own, and a line a little wider than measured
+    // must not wrap (the box has no fill, so the room does not show).
     const double W = page->maxTextBoxWidth() * kTextBoxRoom + kTextBoxMargin;
     const double H = page->totalTextBoxHeight();
     if (info) {
