@@ -437,12 +437,7 @@ TEST_F(QVDocxFloatingTest, AFillBetweenTwoCopiesOfItsTextStaysBehindIt) {
     EXPECT_LT(z[0], 0); // the cyan box under its text
     EXPECT_GT(z[1], 0); // the black box over text drawn before it
     // The text under the cyan box is read once.
-    const std::string xml = part(docx, "word/document.xml");
-    size_t n = 0;
-    for (size_t at = xml.find("Circulation"); at != std::string::npos;
-         at = xml.find("Circulation", at + 1))
-        ++n;
-    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(fixtures::occurrences(part(docx, "word/document.xml"), "Circulation"), 1u);
 }
 
 } // namespace

@@ -258,11 +258,7 @@ TEST_F(Conversion, ABoxDrawnAgainFarLaterInAnotherBlackReadsOnce) {
         ASSERT_TRUE(csv.ok()) << csv.output;
         for (const std::string& text : {dump.output, csv.output}) {
             auto count = [&text](const std::string& word) {
-                size_t n = 0;
-                for (size_t at = text.find(word); at != std::string::npos;
-                     at = text.find(word, at + 1))
-                    ++n;
-                return n;
+                return fixtures::occurrences(text, word);
             };
             // Whole lines, not pieces: no copy loses its first glyphs alone.
             EXPECT_EQ(count("Boxed note"), c.expectedBoxes) << text;

@@ -17,6 +17,23 @@ namespace {
 const std::string kSource = CORVALA_SOURCE_DIR;
 const std::string kCorvala = std::string(CORVALA_BINARY_DIR) + "/bin/corvala";
 
+/// Converts `pdf` to slides in `folder` with the command line.
+fixtures::ProcessResult convertToSlides(const std::string& pdf, const std::string& folder) {
+    return fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f pptx " +
+                                fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+}
+
+/// Runs the print check `script` (under tests/e2e) on the source and its
+/// slides, LibreOffice's print going into `folder`; `more` follows them.
+fixtures::ProcessResult printCheck(const std::string& script, const std::string& pdf,
+                                   const std::string& pptx, const std::string& folder,
+                                   const std::string& more = "") {
+    return fixtures::runCommand("/usr/bin/python3 " +
+                                fixtures::shellQuote(kSource + "/tests/e2e/" + script) + " " +
+                                fixtures::shellQuote(pdf) + " " + fixtures::shellQuote(pptx) + " " +
+                                fixtures::shellQuote(folder) + more);
+}
+
 TEST(PptxConversion, PrintsWithTheSourcesWordsAndDrawingsInPlace) {
     const std::string folder = fixtures::makeTestFolder("pptx-roundtrip");
     fixtures::PdfBuilder b;
@@ -90,17 +107,12 @@ TEST(PptxConversion, PrintsWithTheSourcesWordsAndDrawingsInPlace) {
         b.addPage(spec);
     }
     const std::string pdf = b.writeTo(folder + "/deck.pdf");
-    auto run =
-        fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f pptx " +
-                             fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+    auto run = convertToSlides(pdf, folder);
     ASSERT_TRUE(run.ok()) << run.output;
     const std::string pptx = folder + "/deck.pptx";
     auto check = fixtures::checkPackage(pptx);
     EXPECT_TRUE(check.ok()) << check.output;
-    auto printed = fixtures::runCommand(
-        "/usr/bin/python3 " + fixtures::shellQuote(kSource + "/tests/e2e/pptx_roundtrip.py") + " " +
-        fixtures::shellQuote(pdf) + " " + fixtures::shellQuote(pptx) + " " +
-        fixtures::shellQuote(folder));
+    auto printed = printCheck("pptx_roundtrip.py", pdf, pptx, folder);
     EXPECT_TRUE(printed.ok()) << printed.output;
 }
 
@@ -125,18 +137,13 @@ TEST(PptxConversion, LinesOfOneBoxPrintOnTheirBaselines) {
     spec.resources = "<< /Font << /F1 " + f1 + " >> >>";
     b.addPage(spec);
     const std::string pdf = b.writeTo(folder + "/lines.pdf");
-    auto run =
-        fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f pptx " +
-                             fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+    auto run = convertToSlides(pdf, folder);
     ASSERT_TRUE(run.ok()) << run.output;
     const std::string pptx = folder + "/lines.pptx";
     auto boxes = fixtures::runCommand("unzip -p " + fixtures::shellQuote(pptx) +
                                       " ppt/slides/slide1.xml | grep -o 'txBox=\"1\"' | wc -l");
     EXPECT_EQ(boxes.output, "1\n");
-    auto printed = fixtures::runCommand(
-        "/usr/bin/python3 " + fixtures::shellQuote(kSource + "/tests/e2e/pptx_baselines.py") + " " +
-        fixtures::shellQuote(pdf) + " " + fixtures::shellQuote(pptx) + " " +
-        fixtures::shellQuote(folder) + " 0.5 1.5");
+    auto printed = printCheck("pptx_baselines.py", pdf, pptx, folder, " 0.5 1.5");
     EXPECT_TRUE(printed.ok()) << printed.output;
 }
 

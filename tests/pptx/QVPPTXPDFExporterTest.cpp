@@ -633,12 +633,8 @@ TEST_F(QVPPTXPDFExporterTest, ARunOfManyPathsIsOnePictureInItsPlace) {
         EXPECT_EQ(runs, c.kinds);
         if (c.kinds == std::vector<std::string>{"path x2", "text"}) {
             // Every square is there, a subpath of its own.
-            const std::string slide = unzip(out, "ppt/slides/slide1.xml");
-            size_t moves = 0;
-            for (size_t at = slide.find("<a:moveTo>"); at != std::string::npos;
-                 at = slide.find("<a:moveTo>", at + 1))
-                ++moves;
-            EXPECT_EQ(moves, 499u);
+            EXPECT_EQ(fixtures::occurrences(unzip(out, "ppt/slides/slide1.xml"), "<a:moveTo>"),
+                      499u);
         }
         if (std::string(c.name) == "one run of 600") {
             // The text before and after stays text, in its place.
