@@ -494,11 +494,9 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
 }
 
 QVPPTXParagraph& QVPPTXPDFExporter::openLine(QVPPTXPage& page) {
-    if (openLine_)
-        for (const auto& paragraph : page.cachedTextBoxParagraphs())
-            if (paragraph.get() == openLine_)
-                return *paragraph;
-    return page.lastTextBoxParagraph();
+    // A line the text came back to belongs to the open box: the box's end
+    // lets go of it.
+    return openLine_ ? *openLine_ : page.lastTextBoxParagraph();
 }
 
 void QVPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, platform::Size textOffset,
@@ -645,6 +643,8 @@ void QVPPTXPDFExporter::endTextBoxWritingIfNeed() {
         shapes.push_back(box);
     }
     page->setIsUsingTextBox(false);
+    openLine_ = nullptr;
+    boxLines_.clear();
     page->setCachedTextBoxInfo(nullptr);
     page->cachedTextBoxParagraphs().clear();
 }

@@ -250,7 +250,7 @@ private:
     /// The open box's lines as the slide shows them: from the first glyph's
     /// left to the last one's right, top to bottom of their glyph boxes.
     struct BoxLine {
-        const QVPPTXParagraph* paragraph = nullptr;
+        QVPPTXParagraph* paragraph = nullptr;
         platform::Rect ink{};
         /// Where the reader sets the line's baseline, across the box: its
         /// first string's.
@@ -261,7 +261,7 @@ private:
     std::vector<BoxLine> boxLines_;
     /// The line the next string on a line goes on: the last one, or one the
     /// text came back to; none for the last.
-    const QVPPTXParagraph* openLine_ = nullptr;
+    QVPPTXParagraph* openLine_ = nullptr;
     bool rejoining_ = false;
     /// The size the open box's first line height was measured in; below 0
     /// when it was not.
