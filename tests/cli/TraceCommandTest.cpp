@@ -46,16 +46,9 @@ std::vector<Box> pathBoxes(const std::string& trace) {
 // test folder, so no run leaves folders in the system's temporary folder.
 std::string trace(const std::vector<std::string>& args, int expectedStatus = 0,
                   const std::string& tmp = fixtures::makeTestFolder("trace-images")) {
-    const char* before = std::getenv("TMPDIR");
-    const std::optional<std::string> saved =
-        before ? std::optional<std::string>(before) : std::nullopt;
-    ::setenv("TMPDIR", tmp.c_str(), 1);
+    const fixtures::TmpdirAt tmpdir(tmp);
     std::ostringstream out, err;
     EXPECT_EQ(corvalaTrace(args, out, err), expectedStatus) << err.str();
-    if (saved)
-        ::setenv("TMPDIR", saved->c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
     return out.str();
 }
 

@@ -32,15 +32,10 @@ protected:
         folder_ = fixtures::makeTestFolder(
             "docx-floating-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        const char* tmp = std::getenv("TMPDIR");
-        savedTmp_ = tmp ? std::optional<std::string>(tmp) : std::nullopt;
-        ::setenv("TMPDIR", folder_.c_str(), 1);
+        tmpdir_.emplace(folder_);
     }
     void TearDown() override {
-        if (savedTmp_)
-            ::setenv("TMPDIR", savedTmp_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
+        tmpdir_.reset();
     }
 
     /// Pages with Helvetica /F1, a 4 x 2 RGB image /Im1 and the same picture
@@ -102,7 +97,7 @@ protected:
     }
 
     std::string folder_;
-    std::optional<std::string> savedTmp_;
+    std::optional<fixtures::TmpdirAt> tmpdir_;
     pugi::xml_document doc_;
     int count_ = 0;
 };

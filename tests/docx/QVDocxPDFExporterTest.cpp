@@ -28,15 +28,10 @@ protected:
             "docx-exporter-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         // Work folders go below $TMPDIR: keep them inside the test's folder.
-        const char* tmp = std::getenv("TMPDIR");
-        savedTmp_ = tmp ? std::optional<std::string>(tmp) : std::nullopt;
-        ::setenv("TMPDIR", folder_.c_str(), 1);
+        tmpdir_.emplace(folder_);
     }
     void TearDown() override {
-        if (savedTmp_)
-            ::setenv("TMPDIR", savedTmp_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
+        tmpdir_.reset();
     }
 
     /// A PDF whose pages have Helvetica /F1, Helvetica-Bold /F2, Times-Italic
@@ -108,7 +103,7 @@ protected:
     }
 
     std::string folder_, workFolder_;
-    std::optional<std::string> savedTmp_;
+    std::optional<fixtures::TmpdirAt> tmpdir_;
     pugi::xml_document doc_;
     int count_ = 0;
 };

@@ -37,11 +37,9 @@ protected:
         folder_ = fixtures::makeTestFolder(
             "e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         // Work folders go below $TMPDIR: keep them inside the test's folder.
-        const char* tmp = std::getenv("TMPDIR");
-        savedTmpdir_ = tmp ? tmp : "";
-        ::setenv("TMPDIR", folder_.c_str(), 1);
+        tmpdir_.emplace(folder_);
     }
-    void TearDown() override { restoreTmpdir(); }
+    void TearDown() override { tmpdir_.reset(); }
 
     /// Converts in process; the end report's error, if any.
     std::optional<QVError> convert(const std::string& pdf, const std::string& format,
@@ -82,13 +80,7 @@ protected:
     }
 
     std::string folder_;
-    std::string savedTmpdir_;
-    void restoreTmpdir() {
-        if (savedTmpdir_.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", savedTmpdir_.c_str(), 1);
-    }
+    std::optional<fixtures::TmpdirAt> tmpdir_;
 };
 
 // Reads a workbook as "ref=value" lines, numbers marked with #, then the merged ranges.

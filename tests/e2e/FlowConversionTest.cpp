@@ -71,15 +71,10 @@ protected:
     void SetUp() override {
         folder_ = fixtures::makeTestFolder(
             "e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        const char* tmp = std::getenv("TMPDIR");
-        savedTmpdir_ = tmp ? tmp : "";
-        ::setenv("TMPDIR", folder_.c_str(), 1);
+        tmpdir_.emplace(folder_);
     }
     void TearDown() override {
-        if (savedTmpdir_.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", savedTmpdir_.c_str(), 1);
+        tmpdir_.reset();
     }
 
     Report convert(const std::string& pdf, const std::string& format, const std::string& output,
@@ -104,7 +99,7 @@ protected:
     }
 
     std::string folder_;
-    std::string savedTmpdir_;
+    std::optional<fixtures::TmpdirAt> tmpdir_;
 };
 
 // Positions of `words` in `text`, in order; fails when one is missing or out of order.

@@ -24,9 +24,7 @@ struct EndReport : QVPDFConverterDelegate {
 
 TEST(SpotColour, WorkbookRunsCarryTheTintTransformsColours) {
     const std::string folder = fixtures::makeTestFolder("e2e-spot");
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string savedTmpdir = tmp ? tmp : "";
-    ::setenv("TMPDIR", folder.c_str(), 1);
+    std::optional<fixtures::TmpdirAt> tmpdir(std::in_place, folder);
 
     fixtures::PdfBuilder b;
     const std::string font = b.addStandardFont("Helvetica");
@@ -59,10 +57,7 @@ TEST(SpotColour, WorkbookRunsCarryTheTintTransformsColours) {
     ASSERT_TRUE(
         converter.convertPDFAtPath(pdf, std::nullopt, {1}, "xlsx", book, QVPDFOptions()));
     platform::MainQueue::shared().runUntil([&] { return report.ended; });
-    if (savedTmpdir.empty())
-        ::unsetenv("TMPDIR");
-    else
-        ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
+    tmpdir.reset();
     ASSERT_FALSE(report.error) << report.error->failureReason;
     auto check = fixtures::checkPackage(book);
     ASSERT_TRUE(check.ok()) << check.output;

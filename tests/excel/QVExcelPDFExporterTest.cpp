@@ -86,12 +86,10 @@ protected:
             "excel-exporter-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         // Work folders go below $TMPDIR: keep them inside the test's folder.
-        const char* home = std::getenv("TMPDIR");
-        savedHome_ = home ? home : "";
-        ::setenv("TMPDIR", folder_.c_str(), 1);
+        tmpdir_.emplace(folder_);
     }
     void TearDown() override {
-        ::setenv("TMPDIR", savedHome_.c_str(), 1);
+        tmpdir_.reset();
         QVExcelManager::destory();
     }
 
@@ -146,7 +144,7 @@ protected:
     }
 
     std::string folder_;
-    std::string savedHome_;
+    std::optional<fixtures::TmpdirAt> tmpdir_;
     int count_ = 0;
 };
 

@@ -15,12 +15,10 @@
 TEST(QVPDFPathUtilities, TempFolderIsANewUuidInTheProcessScratchFolder) {
     // $TMPDIR, not the home folder: a home that cannot be written must not
     // stop a conversion.
-    const char* old = std::getenv("TMPDIR");
-    const std::string saved = old ? old : "";
     const std::string where = fixtures::makeTestFolder("tempfolder");
-    ::setenv("TMPDIR", where.c_str(), 1);
+    std::optional<fixtures::TmpdirAt> tmpdir(std::in_place, where);
     std::string a = QVPDFPathUtilities::tempFolder(), b = QVPDFPathUtilities::tempFolder();
-    ::setenv("TMPDIR", saved.c_str(), 1);
+    tmpdir.reset();
     EXPECT_NE(a, b);
     const std::string marker = where + "/corvala-" + std::to_string(::getpid()) + "/Temp-";
     EXPECT_EQ(a.rfind(marker, 0), 0u) << a;

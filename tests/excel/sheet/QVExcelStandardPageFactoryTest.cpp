@@ -54,16 +54,14 @@ protected:
             "pagefactory-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         // Work folders go below $TMPDIR: keep them inside the test's folder.
-        const char* home = std::getenv("TMPDIR");
-        savedHome_ = home ? home : "";
-        ::setenv("TMPDIR", folder_.c_str(), 1);
+        tmpdir_.emplace(folder_);
         fixtures::PdfBuilder b;
         b.addTextPage({{72, 720, 12, "x"}});
         document_ = platform::PdfDocument::openFromMemory(b.build(), "doc.pdf");
         QVExcelManager::destory();
     }
     void TearDown() override {
-        ::setenv("TMPDIR", savedHome_.c_str(), 1);
+        tmpdir_.reset();
         QVExcelManager::destory();
     }
 
@@ -124,7 +122,7 @@ for ws in wb:
     }
 
     std::string folder_;
-    std::string savedHome_;
+    std::optional<fixtures::TmpdirAt> tmpdir_;
     std::unique_ptr<platform::PdfDocument> document_;
 };
 

@@ -35,9 +35,7 @@ protected:
             "excelwriter-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         // Work folders go below $TMPDIR: keep them inside the test's folder.
-        const char* tmp = std::getenv("TMPDIR");
-        savedTmpdir_ = tmp ? tmp : "";
-        ::setenv("TMPDIR", folder_.c_str(), 1);
+        tmpdir_.emplace(folder_);
         fixtures::PdfBuilder b;
         b.addTextPage({{72, 720, 12, "x"}});
         b.setInfo("Title", "Quarterly figures");
@@ -45,7 +43,7 @@ protected:
         QVExcelManager::destory();
     }
     void TearDown() override {
-        restoreTmpdir();
+        tmpdir_.reset();
         QVExcelManager::destory();
     }
 
@@ -107,13 +105,7 @@ protected:
     }
 
     std::string folder_;
-    std::string savedTmpdir_;
-    void restoreTmpdir() {
-        if (savedTmpdir_.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", savedTmpdir_.c_str(), 1);
-    }
+    std::optional<fixtures::TmpdirAt> tmpdir_;
     std::unique_ptr<platform::PdfDocument> document_;
     std::unique_ptr<QVExcelWriter> writer_;
     int pageErrors_ = 0;

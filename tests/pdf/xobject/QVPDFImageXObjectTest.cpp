@@ -47,11 +47,9 @@ class ImageXObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         home_ = fixtures::makeTestFolder("image-home");
-        const char* old = std::getenv("TMPDIR");
-        oldHome_ = old ? old : "";
-        setenv("TMPDIR", home_.c_str(), 1);
+        tmpdir_.emplace(home_);
     }
-    void TearDown() override { setenv("TMPDIR", oldHome_.c_str(), 1); }
+    void TearDown() override { tmpdir_.reset(); }
 
     /// Interprets page `number` of the open document.
     std::vector<Reported> runPage(const platform::PdfDocument& doc, size_t number,
@@ -71,7 +69,7 @@ protected:
     }
 
     std::string home_;
-    std::string oldHome_;
+    std::optional<fixtures::TmpdirAt> tmpdir_;
 };
 
 std::string imageDict(const std::string& entries) {
