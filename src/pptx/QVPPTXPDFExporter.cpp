@@ -290,12 +290,20 @@ void QVPPTXPDFExporter::newPPTXTextBox(const std::u16string& text, platform::Siz
     QVPPTX_PPr& p = page->newTextBoxParagraph().pProperty();
     p.marL = 0;
     // A reader sets a line of exact spacing with its baseline a descent
-    // above the line's foot: the first line is as high as the text stands
-    // above its baseline, plus that descent, so that its baseline falls where
-    // the page has it (the next lines keep their steps from it).
+    // above the line's foot: the first line is as high as the baseline
+    // stands below the box's top edge, plus that descent, so that its
+    // baseline falls where the page has it (the next lines keep their steps
+    // from it). Measured on the page, not from the size: text stretched
+    // taller than wide (OCR layers fitted to the scan) stands higher.
     const platform::AffineTransform t = currentDisplayTextTransform();
     const double shown = std::fabs(s->fontSize()) * std::hypot(t.a, t.b);
-    const double above = fontAscent(*s) * shown;
+    const platform::Point origin = t.apply({0, 0});
+    // Mirrored glyphs and glyphs turned half round do not stand above their
+    // baseline on the page: their box is measured from their size.
+    double above = (origin.x - boxCorner_.x) * boxAcross_.x +
+                   (origin.y - boxCorner_.y) * boxAcross_.y;
+    if (g.flip || !(above > 0))
+        above = fontAscent(*s) * shown;
     const double first = above + kReaderDescent * shown;
     const bool measured = std::isfinite(first) && above > 0 && first >= 1;
     p.lnSpc = static_cast<float>(measured ? first : g.fontSize.height);

@@ -324,6 +324,24 @@ TEST_F(QVPPTXPDFExporterTest, ABoxThatGoesOnKeepsEachLineAtItsPlace) {
     EXPECT_EQ(shapes(w), (std::vector<std::string>{"Left", "Right", "Back"}));
 }
 
+TEST_F(QVPPTXPDFExporterTest, AFirstLineIsAsHighAsItsTextStandsOnThePage) {
+    // The first line is the baseline's depth below the box's top edge plus
+    // the 6 % descent the reader keeps under it, measured on the page: text
+    // stretched to twice its height (as OCR layers fit words to a scan)
+    // stands twice as high above its baseline, at the same written size.
+    auto firstLine = [&](const std::string& matrix) {
+        const std::string out = convert(pdf({{"BT /F1 1 Tf " + matrix + " Tm (Word) Tj ET"}}));
+        pugi::xml_node t = tree(out, 1);
+        pugi::xml_node p = t.select_node("p:sp/p:txBody/a:p").node();
+        EXPECT_STREQ(p.select_node("a:r/a:rPr").node().attribute("sz").value(), "1200");
+        return p.select_node("a:pPr/a:lnSpc/a:spcPts").node().attribute("val").as_double() / 100;
+    };
+    const double plain = firstLine("12 0 0 12 72 700");
+    const double ascent = (plain - 0.06 * 12) / 12;
+    EXPECT_GT(ascent, 0.6);
+    EXPECT_NEAR(firstLine("12 0 0 24 72 700"), ascent * 24 + 0.06 * 12, 0.05);
+}
+
 TEST_F(QVPPTXPDFExporterTest, ABlankDrawnInsideTheGlyphsBeforeItIsNoSpace) {
     // A producer draws a blank from inside the "e" before it (behind a
     // ligature) and the rest of the word where the "e" ends: one word. A
