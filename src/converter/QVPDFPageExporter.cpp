@@ -129,8 +129,9 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     parser.setFontCache(fontCache_);
     // Filled-in form fields and printed notes lie on the page in their
     // annotations, not in its content.
-    parser.setDrawsAnnotations(currentPageRotation_, page.catalogEntry("AcroForm"),
-                               page.catalogEntry("OCProperties"));
+    const platform::PdfObject layers = page.catalogEntry("OCProperties");
+    parser.setDrawsAnnotations(currentPageRotation_, page.catalogEntry("AcroForm"), layers);
+    parser.setOptionalContent(layers);
     QVPDFPageBudget budget;
     budget.cancel = cancelFlag();
     parser.setPageBudget(budget);

@@ -115,7 +115,8 @@ TEST_F(FormFields, WordAndSlidesHaveTheFilledInValues) {
 // A form filled by a program that left the drawing to the viewer: the
 // values are only in /V, the looks empty or missing, and the form asks for
 // new ones. Every output has the values a viewer shows, on their labels'
-// lines, and nothing of a field on a layer that is off.
+// lines, and nothing of a field, or of the page's own content, on a layer
+// that is off.
 class FieldsDrawnFromTheirValues : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -144,11 +145,18 @@ protected:
                                           helvetica + " >> >> >>");
         b.setCatalogEntry("OCProperties",
                           "<< /OCGs [" + layer + "] /D << /OFF [" + layer + "] >> >>");
+        // The page's own content on the drafts layer: a marked span and a form.
+        const std::string stamp = b.addStream(
+            "<< /Type /XObject /Subtype /Form /BBox [0 0 600 800] /OC " + layer +
+                " /Resources << /Font << /F1 " + helvetica + " >> >> >>",
+            "BT /F1 30 Tf 100 300 Td (draftstamp) Tj ET");
         fixtures::PageSpec page;
         page.content = "BT /F1 12 Tf 72 700 Td (First Name) Tj ET "
                        "BT /F1 12 Tf 72 650 Td (City) Tj ET "
+                       "/OC /Drafts BDC BT /F1 40 Tf 100 400 Td (draftcopy) Tj ET EMC /Stamp Do "
                        "BT /F1 12 Tf 72 607 Td (Notes) Tj ET";
-        page.resources = "<< /Font << /F1 " + helvetica + " >> >>";
+        page.resources = "<< /Font << /F1 " + helvetica + " >> /Properties << /Drafts " + layer +
+                         " >> /XObject << /Stamp " + stamp + " >> >>";
         page.extraEntries = "/Annots [" + first + " " + city + " " + notes + " " + draft + "]";
         b.addPage(page);
         pdf_ = b.writeTo(folder_ + "/form.pdf");
@@ -170,18 +178,21 @@ TEST_F(FieldsDrawnFromTheirValues, TextHasEachValueOnItsLabelsLine) {
     EXPECT_NE(lineOf("Lyon").find("City"), std::string::npos) << text;
     EXPECT_NE(lineOf("first line").find("Notes"), std::string::npos) << text;
     EXPECT_EQ(lineOf("second line").find("first line"), std::string::npos) << text;
-    EXPECT_EQ(text.find("draftvalue"), std::string::npos) << text;
+    for (const char* hidden : {"draftvalue", "draftcopy", "draftstamp"})
+        EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << "\n" << text;
 }
 
 TEST_F(FieldsDrawnFromTheirValues, SpreadsheetAndWordHaveTheValues) {
     const std::string strings = unzipped(convert(folder_, pdf_, "xlsx"), "xl/sharedStrings.xml");
     for (const char* value : {">Alice</t>", ">Lyon</t>", "first line", "second line"})
         EXPECT_NE(strings.find(value), std::string::npos) << value << "\n" << strings;
-    EXPECT_EQ(strings.find("draftvalue"), std::string::npos) << strings;
     const std::string document = unzipped(convert(folder_, pdf_, "docx"), "word/document.xml");
     for (const char* value : {"Alice", "Lyon", "first line", "second line"})
         EXPECT_NE(document.find(value), std::string::npos) << value;
-    EXPECT_EQ(document.find("draftvalue"), std::string::npos);
+    for (const char* hidden : {"draftvalue", "draftcopy", "draftstamp"}) {
+        EXPECT_EQ(strings.find(hidden), std::string::npos) << hidden << "\n" << strings;
+        EXPECT_EQ(document.find(hidden), std::string::npos) << hidden;
+    }
 }
 
 } // namespace

@@ -160,6 +160,7 @@ inline Result run(const std::string& content,
                                                      page->documentImpl(), page->contentData()));
     parser.setDelegate(&rec);
     parser.setRenderingStateStack(stack);
+    parser.setOptionalContent(page->catalogEntry("OCProperties"));
     parser.startParser();
     return {rec.events, stack};
 }

@@ -35,8 +35,10 @@ void QVPDFConentParser::restoreRenderingState() {
 
 void QVPDFConentParser::startParser() {
     const bool isPage = !page_;
-    if (isPage)
+    if (isPage) {
         page_ = std::make_shared<PageContext>(pageBudget_);
+        page_->optionalContent = optionalContent_;
+    }
     collectResourcesWithDict(contentDict_);
     restoreFloor_ = std::max<size_t>(renderingStateStack()->depth(), 1);
     if (!contentStream_)

@@ -87,6 +87,13 @@ public:
         annotations_ =
             AnnotationDrawing{pageRotation, std::move(acroForm), std::move(optionalContent)};
     }
+    /// The catalog's /OCProperties: content marked as on a layer its default
+    /// configuration turns off (a BDC /OC span, an XObject with /OC) is not
+    /// reported, as a viewer neither shows nor prints it; the operators in it
+    /// still change the graphics and text state (a clip, the text position).
+    void setOptionalContent(platform::PdfObject ocProperties) {
+        optionalContent_ = std::move(ocProperties);
+    }
     /// The message of a page whose content bytes exceed the budget.
     static std::string contentBytesMessage(const QVPDFPageBudget& budget);
     /// The limits of the page this interpreter starts (the defaults unless a
@@ -160,4 +167,5 @@ private:
     void drawAnnotationAppearances(bool beneath);
     // Open marked-content sequences below which an EMC of this stream is ignored.
     size_t markedFloor_ = 0;
+    platform::PdfObject optionalContent_;
 };

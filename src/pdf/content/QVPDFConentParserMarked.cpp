@@ -2,6 +2,7 @@
 // with /ActualText gives the text a reader copies in place of its glyphs'
 // (a flag drawn as two private-use glyphs, a soft hyphen drawn as a blank).
 #include "pdf/content/QVPDFConentParserOperators.h"
+#include "pdf/content/QVPDFOptionalContent.h"
 #include "pdf/content/QVPDFTextCharacters.h"
 
 #include <algorithm>
@@ -65,13 +66,19 @@ void O::BDC(PdfScanner& s, void* info) {
     // The properties: a dictionary, or the name of one in /Properties.
     PdfObject operand;
     std::optional<PdfObject> properties;
+    std::string tag;
     if (s.popObject(operand)) {
         if (operand.isDictionary())
             properties = operand;
         else if (auto name = operand.name(); name && p.resources_)
             if (auto list = p.resources_->getDictionary("Properties"))
                 properties = list->getDictionary(*name);
+        (void)s.popName(tag);
     }
+    // A span on a layer that is off hides all it holds, nested spans too.
+    if (tag == "OC" && properties && !page.hidden() &&
+        !QVPDF_OptionalContentShown(*properties, page.optionalContent))
+        page.hiddenBelow = page.markedContent.size();
     // Spans inside a span with /ActualText are part of its glyphs.
     std::optional<std::string> actual;
     if (properties && !page.actualText)
@@ -101,6 +108,8 @@ void O::closeMarkedContent(QVPDFConentParser& p, size_t depth) {
         spanEnds = spanEnds || page.markedContent.back();
         page.markedContent.pop_back();
     }
+    if (page.hiddenBelow && page.markedContent.size() <= *page.hiddenBelow)
+        page.hiddenBelow.reset();
     if (!spanEnds || !page.actualText)
         return;
     PageContext::ActualTextSpan span = std::move(*page.actualText);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 struct QVPDFConentParser::Collections {
@@ -77,6 +78,12 @@ struct QVPDFConentParser::PageContext {
     /// The open marked-content sequences (BMC, BDC), page and forms alike:
     /// whether each opened the /ActualText span.
     std::vector<bool> markedContent;
+    /// The document's /OCProperties, for the page and its forms.
+    platform::PdfObject optionalContent;
+    /// The number of sequences open below the outermost one on a layer that
+    /// is off: while it is open, nothing is reported.
+    std::optional<size_t> hiddenBelow;
+    bool hidden() const { return hiddenBelow && markedContent.size() > *hiddenBelow; }
 };
 
 struct QVPDFConentParser::Operators {
@@ -170,6 +177,12 @@ struct QVPDFConentParser::Operators {
 
     // Paths (QVPDFConentParserPath.cpp).
     static void paint(QVPDFConentParser& p, bool close, bool evenOdd, bool stroke, bool fill);
+    /// The delegate that gets what is painted now: none inside content on a
+    /// layer that is off.
+    static QVPDFConentParserDelegate* painter(QVPDFConentParser& p) {
+        return hidden(p) ? nullptr : p.delegate_;
+    }
+    static bool hidden(const QVPDFConentParser& p) { return p.page_ && p.page_->hidden(); }
     static void b(platform::PdfScanner&, void*);
     static void B(platform::PdfScanner&, void*);
     static void bstar(platform::PdfScanner&, void*);

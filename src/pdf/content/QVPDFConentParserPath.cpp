@@ -21,10 +21,10 @@ void O::paint(QVPDFConentParser& p, bool close, bool evenOdd, bool stroke, bool 
     st->setUsesEvenOddFillRule(evenOdd);
     if (close && !st->cgPath().isEmpty())
         st->mutableCgPath().closeSubpath();
-    if (!st->cgPath().isEmpty() && p.delegate_) {
+    if (QVPDFConentParserDelegate* d = painter(p); d && !st->cgPath().isEmpty()) {
         // The delegate gets its own copy: the state may change under it.
         platform::Path painted = st->cgPath();
-        p.delegate_->didScanPath(p, painted, stroke, fill);
+        d->didScanPath(p, painted, stroke, fill);
         st = p.currentRenderingState();
         if (!st)
             return;

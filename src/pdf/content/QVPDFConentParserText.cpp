@@ -335,13 +335,13 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
     double reportedAt = 0; // where the text matrix stands along the string
     if (wide) {
         const platform::Size total =
-            showPieces(p, p.delegate_, c, bytes, direction, wideGap, reportedAt);
+            showPieces(p, O::painter(p), c, bytes, direction, wideGap, reportedAt);
         totalWidth = total.width;
         totalHeight = total.height;
     } else {
         if (slashHeld)
             text.push_back(0x0338);
-        reportPiece(p, p.delegate_, text, 0, totalWidth, totalHeight, reportedAt, !bytes.empty());
+        reportPiece(p, O::painter(p), text, 0, totalWidth, totalHeight, reportedAt, !bytes.empty());
     }
     // The glyphs take their room: the next string starts after them.
     if (QVPDFRenderState* after = p.currentRenderingState())

@@ -1,5 +1,6 @@
 // XObjects: images are reported, forms run in place on the page's stack.
 #include "pdf/content/QVPDFConentParserOperators.h"
+#include "pdf/content/QVPDFOptionalContent.h"
 #include "pdf/xobject/QVPDFFormXObject.h"
 #include "pdf/xobject/QVPDFImageXObject.h"
 #include "pdf/xobject/QVPDFXObjectCollection.h"
@@ -20,6 +21,8 @@ namespace {
 // the fill colour when it is a stencil mask and with no more pixels than it
 // shows where the CTM draws it, unless the delegate keeps nothing of images.
 void reportImage(QVPDFConentParser& p, const std::string& name) {
+    if (O::hidden(p))
+        return;
     std::shared_ptr<QVPDFImageXObject> image;
     if (auto x = p.xObjectCollection().xObjectWithNamed(name); x && x->getType() == 1) {
         image = std::static_pointer_cast<QVPDFImageXObject>(x);
@@ -47,6 +50,11 @@ void O::Do(PdfScanner& s, void* info) {
         return;
     PdfObject stream = xobjects->get(name);
     if (!stream.isStream())
+        return;
+    // An XObject on a layer that is off is not drawn at all.
+    if (p.page_ && (p.page_->hidden() ||
+                    !QVPDF_OptionalContentShown(stream.streamDictionary().get("OC"),
+                                                p.page_->optionalContent)))
         return;
     auto subtype = stream.streamDictionary().getName("Subtype");
     if (subtype == "Image")

@@ -437,6 +437,67 @@ TEST(QVPDFConentParser, FormsRunInPlace) {
     }
 }
 
+// Content on a layer the default configuration turns off is not reported,
+// as a viewer neither shows nor prints it; its operators still change the
+// state (the text position, the CTM) as they do for a viewer.
+TEST(QVPDFConentParser, ContentOnALayerThatIsOffIsNotReported) {
+    auto font = [](QVPDFRenderState& st) {
+        st.setFont(testFont());
+        st.setFontSize(10); // 5 units a glyph
+    };
+    auto layers = [](fixtures::PdfBuilder& b) {
+        const std::string off = b.addObject("<< /Type /OCG /Name (Off) >>");
+        const std::string on = b.addObject("<< /Type /OCG /Name (On) >>");
+        b.setCatalogEntry("OCProperties", "<< /OCGs [" + off + " " + on + "] /D << /OFF [" +
+                                              off + "] >> >>");
+        const std::string image = "/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                                  "/ColorSpace /DeviceGray";
+        const std::string im = b.addStream("<< " + image + " >>", std::string(1, '\x80'));
+        const std::string imOff =
+            b.addStream("<< " + image + " /OC " + off + " >>", std::string(1, '\x80'));
+        const std::string form = "/Subtype /Form /BBox [0 0 100 100]";
+        const std::string fmOff = b.addStream("<< " + form + " /OC " + off + " >>", "0 0 m 1 1 l S");
+        // A form that opens a span on the layer that is off and leaves it open.
+        const std::string fmOpen = b.addStream("<< " + form + " >>", "/OC /Off BDC 0 0 m 2 2 l S");
+        const std::string fm = b.addStream("<< " + form + " >>", "0 0 m 3 3 l S");
+        return "<< /Properties << /Off " + off + " /On " + on + " >> /XObject << /Im " + im +
+               " /ImOff " + imOff + " /FmOff " + fmOff + " /FmOpen " + fmOpen + " /Fm " + fm +
+               " >> >>";
+    };
+    auto text = [](const std::string& t, double x) {
+        return "text " + t + " adv 5,0 tm [1 0 0 1 " + harness::num(x) + " 0]" + kId;
+    };
+    const struct {
+        const char* name;
+        std::string content;
+        Events expected;
+    } cases[] = {
+        {"text: hidden glyphs keep their room",
+         "BT (a) Tj /OC /Off BDC (b) Tj EMC (c) Tj /OC /On BDC (d) Tj EMC ET",
+         {text("a", 0), text("c", 10), text("d", 15)}},
+        {"nested spans, and a span that is no layer inside one that is off",
+         "BT /OC /Off BDC /Span <</ActualText (x)>> BDC (b) Tj EMC /P BMC (c) Tj EMC "
+         "/OC /On BDC (d) Tj EMC EMC (e) Tj ET",
+         {text("e", 15)}},
+        {"paths: not reported, but the state changes stay",
+         "/OC /Off BDC 2 0 0 2 0 0 cm 0 0 m 1 1 l S EMC 0 0 m 1 1 l S",
+         {"path S M0,0 L1,1 ctm [2 0 0 2 0 0]"}},
+        {"images and forms, in the span or on the layer themselves",
+         "/OC /Off BDC /Im Do /Fm Do BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI EMC /ImOff Do "
+         "/FmOff Do /Im Do /Fm Do",
+         {"image", "path S M0,0 L3,3" + kId}},
+        {"a span a form leaves open ends with the form",
+         "/FmOpen Do /Fm Do", {"path S M0,0 L3,3" + kId}},
+        {"a span that names no properties, or a group no configuration lists, shows",
+         "BT /OC /Nope BDC (a) Tj EMC /OC <</Type /OCG /Name (New)>> BDC (b) Tj EMC ET",
+         {text("a", 0), text("b", 5)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.content, layers, font).events, c.expected);
+    }
+}
+
 TEST(QVPDFConentParser, FormsThatFanOutStayBounded) {
     // Each of 24 levels invokes the next one twice: 2^24 runs without a bound.
     // The page's form invocations run out long before and fail the page.
