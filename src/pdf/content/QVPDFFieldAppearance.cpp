@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -170,6 +171,7 @@ std::vector<std::u16string> valueLines(const PdfObject& widget, bool choice) {
 struct Encoder {
     std::map<char16_t, std::pair<unsigned char, double>> codes;
 
+    Encoder() = default;
     explicit Encoder(const QVPDFFont& font) {
         // A font of multi-byte codes takes both bytes as one: not encodable here.
         const unsigned char probe[2] = {'A', 'A'};
@@ -209,6 +211,90 @@ struct Encoder {
     }
     bool encodes(std::u16string_view text) const { return encode(text).has_value(); }
 };
+
+// Whether every character of the values has a code in `enc`.
+bool encodesAll(const Encoder& enc, const std::vector<std::u16string>& values) {
+    for (const std::u16string& v : values)
+        for (char16_t c : v)
+            if (c != u'\r' && c != u'\n' && !enc.encodes(std::u16string_view(&c, 1)))
+                return false;
+    return true;
+}
+
+// East Asian wide characters, an em wide in any face.
+bool isWide(char16_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6);
+}
+
+// The font a value is drawn in when the form's own cannot show it (letters
+// outside its encoding, a font of multi-byte codes, a font the form lacks),
+// as viewers then do: Helvetica, in one-byte codes made for the value's
+// characters, each named by its Unicode value. A glyph Helvetica's metrics
+// lack is an em wide when East Asian, else 0.556 em. None for more than 254
+// characters or characters beyond the basic plane.
+struct Fallback {
+    PdfObject dictionary;
+    std::shared_ptr<const QVPDFFont> font;
+};
+std::optional<Fallback> fallbackFont(const std::vector<std::u16string>& values) {
+    std::vector<char16_t> chars{u' '};
+    for (const std::u16string& v : values)
+        for (char16_t c : v) {
+            if (c == u'\r' || c == u'\n' || QVPDF_IsWhitespaceCharacter(c))
+                continue;
+            if (c >= 0xD800 && c <= 0xDFFF)
+                return std::nullopt;
+            if (std::find(chars.begin(), chars.end(), c) == chars.end())
+                chars.push_back(c);
+        }
+    if (chars.size() > 254)
+        return std::nullopt;
+    std::vector<PdfObject> differences{PdfObject::makeInteger(1)};
+    for (char16_t c : chars) {
+        char name[8];
+        std::snprintf(name, sizeof name, "uni%04X", static_cast<unsigned>(c));
+        differences.push_back(PdfObject::makeName(c == u' ' ? "space" : name));
+    }
+    auto make = [&](const std::vector<PdfObject>& widths) {
+        std::vector<std::pair<std::string, PdfObject>> entries{
+            {"Type", PdfObject::makeName("Font")},
+            {"Subtype", PdfObject::makeName("Type1")},
+            {"BaseFont", PdfObject::makeName("Helvetica")},
+            {"Encoding",
+             PdfObject::makeDictionary({{"Differences", PdfObject::makeArray(differences)}})}};
+        if (!widths.empty()) {
+            entries.emplace_back("FirstChar", PdfObject::makeInteger(1));
+            entries.emplace_back("LastChar",
+                                 PdfObject::makeInteger(static_cast<long long>(chars.size())));
+            entries.emplace_back("Widths", PdfObject::makeArray(widths));
+        }
+        return PdfObject::makeDictionary(entries);
+    };
+    // Helvetica's own widths where it has the glyph.
+    auto probe = QVPDFFont::fontWithDictionary(make({}), "FV");
+    if (!probe)
+        return std::nullopt;
+    std::vector<PdfObject> widths;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(i + 1);
+        uint32_t code = 0, u[16] = {0};
+        int uLen = 0;
+        float dx = 0, dy = 0, ox = 0, oy = 0;
+        (void)probe->getNextChar(&b, 1, &code, u, 16, &uLen, &dx, &dy, &ox, &oy);
+        const double w = std::isfinite(dx) && dx > 0 && dx <= 10 ? dx * 1000
+                         : isWide(chars[i])                      ? 1000
+                                                                 : 556;
+        widths.push_back(PdfObject::makeInteger(std::lround(w)));
+    }
+    Fallback f{make(widths), nullptr};
+    f.font = QVPDFFont::fontWithDictionary(f.dictionary, "FV");
+    if (!f.font)
+        return std::nullopt;
+    return f;
+}
 
 std::string hexString(const std::string& bytes) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -369,18 +455,22 @@ std::optional<QVPDFFieldLook> QVPDF_FieldLook(const PdfObject& widget, const Pdf
     auto da = daObject.string() ? parseDA(*daObject.string()) : std::nullopt;
     if (!da)
         return std::nullopt;
-    const PdfObject fontDict = fontResource(widget, acroForm, da->fontName);
-    if (!fontDict.isDictionary())
-        return std::nullopt;
-    auto font = cache ? cache->fontWithDictionary(fontDict, da->fontName)
-                      : QVPDFFont::fontWithDictionary(fontDict, da->fontName);
-    if (!font)
-        return std::nullopt;
-    Encoder enc(*font);
-    for (const std::u16string& v : values)
-        for (char16_t c : v)
-            if (c != u'\r' && c != u'\n' && !enc.encodes(std::u16string_view(&c, 1)))
-                return std::nullopt; // drawn in other codes it would read as other letters
+    PdfObject fontDict = fontResource(widget, acroForm, da->fontName);
+    std::shared_ptr<const QVPDFFont> font;
+    if (fontDict.isDictionary())
+        font = cache ? cache->fontWithDictionary(fontDict, da->fontName)
+                     : QVPDFFont::fontWithDictionary(fontDict, da->fontName);
+    Encoder enc = font ? Encoder(*font) : Encoder();
+    // Drawn in other codes, a value would read as other letters.
+    if (!font || !encodesAll(enc, values)) {
+        auto fallback = fallbackFont(values);
+        if (!fallback)
+            return std::nullopt;
+        fontDict = fallback->dictionary;
+        enc = Encoder(*fallback->font);
+        if (!encodesAll(enc, values))
+            return std::nullopt;
+    }
 
     long long q =
         QVPDF_FieldEntry(widget, "Q").integer().value_or(acroForm.getInteger("Q").value_or(0));

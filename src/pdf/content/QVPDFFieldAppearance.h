@@ -40,11 +40,14 @@ struct QVPDFFieldLook {
 /// (the font from the widget's, its field's or the form's /DR; size 0 fits
 /// the box), aligned by /Q, 2 points in from the box's edges; one line
 /// centred in the box's height, a multiline field's lines from the top,
-/// wrapped at the box's width; a comb field's letters one a cell. `width`
-/// and `height` are the widget's rectangle's. None when there is nothing to
-/// draw (no value, a password, another kind of field) or the field cannot be
-/// drawn soundly (no /DA, an unknown font, a value the font cannot set, a
-/// turn other than a quarter's multiple).
+/// wrapped at the box's width; a comb field's letters one a cell. A value
+/// that font cannot set (letters outside its encoding, codes of several
+/// bytes, a font /DR lacks or a damaged one) is set in Helvetica instead.
+/// `width` and `height` are the widget's rectangle's. None when there is
+/// nothing to draw (no value, a password, another kind of field) or the
+/// field cannot be drawn soundly (no /DA, characters beyond the basic plane
+/// or more than 254 different ones in a value its font cannot set, a turn
+/// other than a quarter's multiple).
 std::optional<QVPDFFieldLook> QVPDF_FieldLook(const platform::PdfObject& widget,
                                               const platform::PdfObject& acroForm, double width,
                                               double height, QVPDFFontCache* cache);

@@ -48,6 +48,14 @@ PdfObject PdfObject::makeDictionary(const std::vector<std::pair<std::string, Pdf
     return A::wrap(d);
 }
 
+PdfObject PdfObject::makeArray(const std::vector<PdfObject>& items) {
+    QPDFObjectHandle a = QPDFObjectHandle::newArray();
+    for (const PdfObject& item : items)
+        if (A::handle(item).isInitialized())
+            a.appendItem(A::handle(item));
+    return A::wrap(a);
+}
+
 PdfObjectType PdfObject::type() const {
     try {
         QPDFObjectHandle& h = A::handle(*this);

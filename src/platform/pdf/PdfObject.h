@@ -50,6 +50,8 @@ public:
     /// A direct dictionary of these entries (keys without the slash); an
     /// indirect value stays a reference to its object.
     static PdfObject makeDictionary(const std::vector<std::pair<std::string, PdfObject>>& entries);
+    /// A direct array of these items.
+    static PdfObject makeArray(const std::vector<PdfObject>& items);
 
     PdfObjectType type() const;
     bool isNull() const { return type() == PdfObjectType::Null; }

@@ -15,6 +15,7 @@ namespace {
 struct Shown {
     std::string text;
     double x = 0, y = 0, size = 0;
+    double advance = 0; // along the baseline, in text space
     std::string font;
     QVPDFRGB fill;
 };
@@ -22,7 +23,8 @@ struct Shown {
 class ShownRecorder : public QVPDFConentParserDelegate {
 public:
     std::vector<Shown> shown;
-    void didScanText(QVPDFConentParser& p, const std::u16string& text, platform::Size) override {
+    void didScanText(QVPDFConentParser& p, const std::u16string& text,
+                     platform::Size advance) override {
         const QVPDFRenderState* st = p.currentRenderingState();
         const platform::AffineTransform t = st->textMatrix().concat(st->ctm());
         Shown s;
@@ -32,6 +34,7 @@ public:
         s.size = st->fontSize() * std::hypot(t.a, t.b);
         s.font = st->font() && st->font()->fontName() ? *st->font()->fontName() : "";
         s.fill = st->currentFillRGBColor();
+        s.advance = advance.width;
         shown.push_back(s);
     }
     void didScanPath(QVPDFConentParser&, const platform::Path&, bool, bool) override {}
@@ -280,17 +283,14 @@ TEST(FieldValue, DamagedFieldsAreSkippedAndTheRestDrawn) {
                                                    "/Ubuntu /Encoding /WinAnsiEncoding >>");
             return std::vector<std::string>{
                 field("/FT /Tx /V (no da)"), // the form's /DA has no font either
-                field("/FT /Tx /V (no font) /DA (/Nope 10 Tf)"),
-                field("/FT /Tx /V (broken dr) /DA (/Own 10 Tf) /DR 5"),
-                field("/FT /Tx /V (not a font) /DA (/Bad 10 Tf) /DR << /Font << /Bad 12 >> >>"),
                 field("/FT /Tx /V 42 /DA (/Helv 10 Tf)"),
                 field("/FT /Tx /V /Name /DA (/Helv 10 Tf)"),
                 field("/FT /Tx /V << /A 1 >> /DA (/Helv 10 Tf)"),
                 field("/FT /Tx /V (garbled da) /DA (/Helv Tf 10 rg (x) 1e999 Tf)"),
                 field("/FT /Tx /V (huge size) /DA (/Helv 1e30 Tf)"),
                 field("/V (parent loop) /DA (/Helv 10 Tf) /Parent " + loop),
-                // Not in WinAnsi: written in its codes it would read as other letters.
-                field("/FT /Tx /V <FEFF65E5672C> /DA (/Helv 10 Tf)"),
+                // Beyond the basic plane: no one-byte font is made for it.
+                field("/FT /Tx /V <FEFFD83DDE00> /DA (/Helv 10 Tf)"),
                 field("/FT /Tx /V (" + huge + ") /DA (/Helv 10 Tf) /Ff 4096", "[0 0 50 50]"),
                 field("/FT /Tx /V (" + huge + ") /DA (/Helv 0 Tf)", "[0 0 50 10]"),
                 field("/FT /Tx /V (good) /DA (/U 10 Tf) /DR << /Font << /U " + ubuntu + " >> >>"),
@@ -310,6 +310,48 @@ TEST(FieldValue, DamagedFieldsAreSkippedAndTheRestDrawn) {
     EXPECT_EQ(rest, (std::vector<std::string>{"Body", "good"}));
     EXPECT_GT(xs, 0u);
     EXPECT_LT(xs, 2000u);
+}
+
+TEST(FieldValue, AValueTheFormsFontCannotShowIsDrawnInHelvetica) {
+    // As viewers draw it: letters outside the font's encoding, a font of
+    // multi-byte codes, a font the form lacks or a damaged one. Written in
+    // the form's font, such a value would read as other letters; left out,
+    // it would be lost.
+    const auto shown = drawForm(
+        [&](fixtures::PdfBuilder& b, const std::string&) {
+            const std::string cid = b.addObject(
+                "<< /Type /Font /Subtype /Type0 /BaseFont /MingLiU /Encoding /Identity-H "
+                "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /MingLiU "
+                "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>] "
+                ">>");
+            return std::vector<std::string>{
+                field("/FT /Tx /V <FEFF65E5672C> /DA (/Helv 10 Tf)"),
+                field("/FT /Tx /V <FEFF0141004F0044017A> /DA (/Helv 10 Tf)", "[100 650 300 670]"),
+                field("/FT /Tx /V (two bytes) /DA (/Cid 10 Tf) /DR << /Font << /Cid " + cid +
+                          " >> >>",
+                      "[100 600 300 620]"),
+                field("/FT /Tx /V (no font) /DA (/Nope 10 Tf)", "[100 550 300 570]"),
+                field("/FT /Tx /V (broken dr) /DA (/Own 10 Tf) /DR 5", "[100 500 300 520]"),
+                field("/FT /Tx /V (not a font) /DA (/Bad 10 Tf) /DR << /Font << /Bad 12 >> >>",
+                      "[100 450 300 470]"),
+            };
+        },
+        Form{"<< /Fields [] /NeedAppearances true >>", ""});
+    EXPECT_EQ(texts(shown), (std::vector<std::string>{"Body", "\xE6\x97\xA5\xE6\x9C\xAC",
+                                                      "\xC5\x81OD\xC5\xBA", "two bytes",
+                                                      "no font", "broken dr", "not a font"}));
+    for (size_t i = 1; i < shown.size(); ++i) {
+        SCOPED_TRACE(shown[i].text);
+        EXPECT_EQ(shown[i].font, "Helvetica");
+        EXPECT_NEAR(shown[i].size, 10, 0.01);
+    }
+    ASSERT_EQ(shown.size(), 7u);
+    // Helvetica's widths where it has the glyph (L with stroke as L, z with
+    // acute as z); East Asian characters an em each.
+    EXPECT_NEAR(shown[1].advance, 20, 0.01);
+    EXPECT_NEAR(shown[2].advance, (556 + 778 + 722 + 500) / 100.0, 0.01);
+    EXPECT_NEAR(shown[3].advance, 10 * 0.001 * (278 + 722 + 556 + 278 + 556 + 500 + 278 + 556 + 500),
+                0.01);
 }
 
 } // namespace
