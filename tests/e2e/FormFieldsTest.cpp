@@ -112,6 +112,9 @@ TEST_F(FormFields, WordAndSlidesHaveTheFilledInValues) {
     expectPrintedValues(unzipped(convert(folder_, pdf_, "pptx"), "ppt/slides/slide1.xml"));
 }
 
+// The Town field's value, "\u0141\u00F3d\u017A" in UTF-8.
+const char* const kTown = "\xC5\x81\xC3\xB3" "d\xC5\xBA";
+
 // A form filled by a program that left the drawing to the viewer: the
 // values are only in /V, the looks empty or missing, and the form asks for
 // new ones. Every output has the values a viewer shows, on their labels'
@@ -138,8 +141,10 @@ protected:
             field("[150 560 330 620]", "/T (Notes) /Ff 4096 /V (first line\rsecond line)");
         const std::string draft =
             field("[150 520 330 540]", "/T (Draft) /V (draftvalue) /OC " + layer);
+        // Letters the form's WinAnsi font has no codes for.
+        const std::string town = field("[150 480 330 500]", "/T (Town) /V <FEFF014100F30064017A>");
         b.setCatalogEntry("AcroForm", "<< /Fields [" + first + " " + city + " " + notes + " " +
-                                          draft +
+                                          draft + " " + town +
                                           "] /NeedAppearances true /DA (/F3 0 Tf 0 g) "
                                           "/DR << /Font << /F3 " +
                                           helvetica + " >> >> >>");
@@ -154,10 +159,12 @@ protected:
         page.content = "BT /F1 12 Tf 72 700 Td (First Name) Tj ET "
                        "BT /F1 12 Tf 72 650 Td (City) Tj ET "
                        "/OC /Drafts BDC BT /F1 40 Tf 100 400 Td (draftcopy) Tj ET EMC /Stamp Do "
-                       "BT /F1 12 Tf 72 607 Td (Notes) Tj ET";
+                       "BT /F1 12 Tf 72 607 Td (Notes) Tj ET "
+                       "BT /F1 12 Tf 72 485 Td (Town) Tj ET";
         page.resources = "<< /Font << /F1 " + helvetica + " >> /Properties << /Drafts " + layer +
                          " >> /XObject << /Stamp " + stamp + " >> >>";
-        page.extraEntries = "/Annots [" + first + " " + city + " " + notes + " " + draft + "]";
+        page.extraEntries =
+            "/Annots [" + first + " " + city + " " + notes + " " + draft + " " + town + "]";
         b.addPage(page);
         pdf_ = b.writeTo(folder_ + "/form.pdf");
     }
@@ -176,6 +183,7 @@ TEST_F(FieldsDrawnFromTheirValues, TextHasEachValueOnItsLabelsLine) {
     };
     EXPECT_NE(lineOf("Alice").find("First Name"), std::string::npos) << text;
     EXPECT_NE(lineOf("Lyon").find("City"), std::string::npos) << text;
+    EXPECT_NE(lineOf(kTown).find("Town"), std::string::npos) << text;
     EXPECT_NE(lineOf("first line").find("Notes"), std::string::npos) << text;
     EXPECT_EQ(lineOf("second line").find("first line"), std::string::npos) << text;
     for (const char* hidden : {"draftvalue", "draftcopy", "draftstamp"})
@@ -184,10 +192,12 @@ TEST_F(FieldsDrawnFromTheirValues, TextHasEachValueOnItsLabelsLine) {
 
 TEST_F(FieldsDrawnFromTheirValues, SpreadsheetAndWordHaveTheValues) {
     const std::string strings = unzipped(convert(folder_, pdf_, "xlsx"), "xl/sharedStrings.xml");
-    for (const char* value : {">Alice</t>", ">Lyon</t>", "first line", "second line"})
+    for (const char* value :
+         {">Alice</t>", ">Lyon</t>", "first line", "second line", kTown})
         EXPECT_NE(strings.find(value), std::string::npos) << value << "\n" << strings;
     const std::string document = unzipped(convert(folder_, pdf_, "docx"), "word/document.xml");
-    for (const char* value : {"Alice", "Lyon", "first line", "second line"})
+    for (const char* value :
+         {"Alice", "Lyon", "first line", "second line", kTown})
         EXPECT_NE(document.find(value), std::string::npos) << value;
     for (const char* hidden : {"draftvalue", "draftcopy", "draftstamp"}) {
         EXPECT_EQ(strings.find(hidden), std::string::npos) << hidden << "\n" << strings;
