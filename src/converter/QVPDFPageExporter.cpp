@@ -129,9 +129,8 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     parser.setFontCache(fontCache_);
     // Filled-in form fields and printed notes lie on the page in their
     // annotations, not in its content.
-    const platform::PdfObject layers = page.catalogEntry("OCProperties");
-    parser.setDrawsAnnotations(currentPageRotation_, page.catalogEntry("AcroForm"), layers);
-    parser.setOptionalContent(layers);
+    parser.setDrawsAnnotations(currentPageRotation_, page.catalogEntry("AcroForm"));
+    parser.setOptionalContent(page.catalogEntry("OCProperties"));
     QVPDFPageBudget budget;
     budget.cancel = cancelFlag();
     parser.setPageBudget(budget);

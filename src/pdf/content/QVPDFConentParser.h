@@ -73,8 +73,7 @@ public:
     /// highlights before the content (they mark the text as a highlighter
     /// does, beneath it), the others after it. An annotation that asks to stay
     /// upright is turned back by the page's `pageRotation`; one on a layer
-    /// that `optionalContent` (the catalog's /OCProperties) turns off is not
-    /// drawn. A text or choice field whose appearance is missing or shows no
+    /// that is off (setOptionalContent) is not drawn. A text or choice field whose appearance is missing or shows no
     /// text gets its value drawn as a viewer draws it, with the font and
     /// colour of the field's or the `acroForm`'s /DA. When the form asks
     /// viewers to make its fields' looks anew (/NeedAppearances), the stored
@@ -82,14 +81,12 @@ public:
     /// drawn, and text and choice fields get their values drawn instead.
     /// Appearances count against the page's budget; one that would exceed it
     /// ends the drawing of annotations and the page keeps the rest.
-    void setDrawsAnnotations(int pageRotation, platform::PdfObject acroForm = {},
-                             platform::PdfObject optionalContent = {}) {
-        annotations_ =
-            AnnotationDrawing{pageRotation, std::move(acroForm), std::move(optionalContent)};
+    void setDrawsAnnotations(int pageRotation, platform::PdfObject acroForm = {}) {
+        annotations_ = AnnotationDrawing{pageRotation, std::move(acroForm)};
     }
     /// The catalog's /OCProperties: content marked as on a layer its default
-    /// configuration turns off (a BDC /OC span, an XObject with /OC) is not
-    /// reported, as a viewer neither shows nor prints it; the operators in it
+    /// configuration turns off (a BDC /OC span, an XObject or an annotation
+    /// with /OC) is not reported, as a viewer neither shows nor prints it; the operators in it
     /// still change the graphics and text state (a clip, the text position).
     void setOptionalContent(platform::PdfObject ocProperties) {
         optionalContent_ = std::move(ocProperties);
@@ -159,7 +156,6 @@ private:
     struct AnnotationDrawing {
         int pageRotation = 0;
         platform::PdfObject acroForm;
-        platform::PdfObject optionalContent;
     };
     std::optional<AnnotationDrawing> annotations_;
     /// The printed annotations' appearances: the highlights (`beneath`) or

@@ -21,8 +21,6 @@ namespace {
 // the fill colour when it is a stencil mask and with no more pixels than it
 // shows where the CTM draws it, unless the delegate keeps nothing of images.
 void reportImage(QVPDFConentParser& p, const std::string& name) {
-    if (O::hidden(p))
-        return;
     std::shared_ptr<QVPDFImageXObject> image;
     if (auto x = p.xObjectCollection().xObjectWithNamed(name); x && x->getType() == 1) {
         image = std::static_pointer_cast<QVPDFImageXObject>(x);
@@ -52,9 +50,8 @@ void O::Do(PdfScanner& s, void* info) {
     if (!stream.isStream())
         return;
     // An XObject on a layer that is off is not drawn at all.
-    if (p.page_ && (p.page_->hidden() ||
-                    !QVPDF_OptionalContentShown(stream.streamDictionary().get("OC"),
-                                                p.page_->optionalContent)))
+    if (hidden(p) || (p.page_ && !QVPDF_OptionalContentShown(
+                                     stream.streamDictionary().get("OC"), p.page_->optionalContent)))
         return;
     auto subtype = stream.streamDictionary().getName("Subtype");
     if (subtype == "Image")
@@ -72,6 +69,9 @@ void O::EI(PdfScanner& s, void* info) {
         std::cerr << "Couldn't create stream from inline image!\n";
         return;
     }
+    // On a layer that is off: read past, not decoded.
+    if (hidden(p))
+        return;
     if (!image.streamDictionary().isDictionary()) {
         std::cerr << "Couldn't get dict from inline image stream!\n";
         return;

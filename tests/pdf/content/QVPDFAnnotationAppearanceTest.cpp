@@ -42,8 +42,8 @@ draw(const std::function<std::vector<std::string>(fixtures::PdfBuilder&)>& makeA
     parser.setDelegate(&rec);
     if (budget)
         parser.setPageBudget(*budget);
-    parser.setDrawsAnnotations(page->rotation(), page->catalogEntry("AcroForm"),
-                               page->catalogEntry("OCProperties"));
+    parser.setDrawsAnnotations(page->rotation(), page->catalogEntry("AcroForm"));
+    parser.setOptionalContent(page->catalogEntry("OCProperties"));
     parser.startParser();
     return rec.events;
 }

@@ -77,8 +77,8 @@ drawForm(const std::function<std::vector<std::string>(fixtures::PdfBuilder&, con
     QVPDFConentParser parser(page->dictionary(), std::make_shared<platform::PdfContentStream>(
                                                      page->documentImpl(), page->contentData()));
     parser.setDelegate(&rec);
-    parser.setDrawsAnnotations(page->rotation(), page->catalogEntry("AcroForm"),
-                               page->catalogEntry("OCProperties"));
+    parser.setDrawsAnnotations(page->rotation(), page->catalogEntry("AcroForm"));
+    parser.setOptionalContent(page->catalogEntry("OCProperties"));
     parser.startParser();
     return rec.shown;
 }
