@@ -64,6 +64,16 @@ std::optional<std::string> ConvertArguments::formatKeyFor(const std::string& key
     return std::nullopt;
 }
 
+std::optional<std::string> ConvertArguments::pageRangeProblem(const std::string& range) {
+    // The desktop list reads an empty range as page 1; typed on a command
+    // line it is more likely a slip (an unset variable).
+    if (range.find_first_not_of(" \t,") == std::string::npos)
+        return "page range is empty (give pages like 1-3,5)";
+    if (auto bad = QVPageRange::syntaxProblem(range))
+        return "page range: " + *bad;
+    return std::nullopt;
+}
+
 bool ConvertArguments::parse(const std::vector<std::string>& args, ConvertArguments& o,
                              std::string& problem) {
     bool onlyFiles = false;
@@ -121,14 +131,8 @@ bool ConvertArguments::parse(const std::vector<std::string>& args, ConvertArgume
         } else if (name == "-p" || name == "--pages") {
             if (!value(v))
                 return false;
-            // The desktop list reads an empty range as page 1; typed on a
-            // command line it is more likely a slip (an unset variable).
-            if (v.find_first_not_of(" \t,") == std::string::npos) {
-                problem = "page range is empty (give pages like 1-3,5)";
-                return false;
-            }
-            if (auto bad = QVPageRange::syntaxProblem(v)) {
-                problem = "page range: " + *bad;
+            if (auto bad = pageRangeProblem(v)) {
+                problem = *bad;
                 return false;
             }
             o.pages = v;

@@ -28,6 +28,9 @@ public:
                       std::string& problem);
     /// The format key for a key (any case) or a display title; none when unknown.
     static std::optional<std::string> formatKeyFor(const std::string& keyOrTitle);
+    /// Why a -p value is refused (empty, or not a page range); none when it
+    /// may be read. The same words for every command that takes pages.
+    static std::optional<std::string> pageRangeProblem(const std::string& range);
     /// The --help text: every option with a line of explanation.
     static const char* usage();
 };

@@ -1,6 +1,8 @@
 #include "cli/TraceCommand.h"
 
 #include "app/QVPageRange.h"
+#include "app/ScratchArea.h"
+#include "cli/ConvertArguments.h"
 #include "converter/QVPDFImageCapture.h"
 #include "converter/QVPDFPageExporter.h"
 #include "pdf/QVPDFPathUtilities.h"
@@ -200,15 +202,21 @@ constexpr const char* kHelp =
     "\"error\" (a page that failed). Coordinates are points from the page's top-left\n"
     "corner as shown, y down.\n"
     "\n"
-    "  -p PAGES    pages to trace, e.g. 1-3,5\n"
-    "  -h, --help  this text\n"
+    "  -p, --pages=RANGE  pages to trace, e.g. 1-3,5 or 7- (7 to the last page)\n"
+    "  -h, --help         this text\n"
     "\n"
     "exit status: 0 all pages traced, 1 a page failed or the file cannot be read,\n"
-    "2 usage error.\n";
+    "2 usage error (an empty or malformed -p range among them).\n";
 
 } // namespace
 
 int corvalaTrace(const std::vector<std::string>& args) {
+    // The interpreter's images go to this process's scratch folder: it goes
+    // at the end, and, however the process ends (its output pipe closed, a
+    // signal), the watcher removes it afterwards, as for convert.
+    ScratchArea::sweepStaleFolders();
+    ScratchArea scratch;
+    scratch.watchFromOutside();
     return corvalaTrace(args, std::cout, std::cerr);
 }
 
@@ -216,15 +224,33 @@ int corvalaTrace(const std::vector<std::string>& args, std::ostream& out, std::o
     std::string file, pages;
     bool hasPages = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-h" || args[i] == "--help") {
+        const std::string& a = args[i];
+        if (a == "-h" || a == "--help") {
             out << kHelp;
             return 0;
         }
-        if (args[i] == "-p" && i + 1 < args.size()) {
-            pages = args[++i];
+        // The page option in convert's forms: "-p R", "-pR", "--pages R", "--pages=R".
+        std::optional<std::string> range;
+        if (a == "-p" || a == "--pages") {
+            if (i + 1 >= args.size()) {
+                err << "corvala: option " << a << " needs a value\n(see: corvala trace --help)\n";
+                return 2;
+            }
+            range = args[++i];
+        } else if (a.rfind("--pages=", 0) == 0) {
+            range = a.substr(8);
+        } else if (a.rfind("-p", 0) == 0 && a.size() > 2 && a[1] != '-') {
+            range = a.substr(2);
+        }
+        if (range) {
+            if (auto bad = ConvertArguments::pageRangeProblem(*range)) {
+                err << "corvala: " << *bad << "\n(see: corvala trace --help)\n";
+                return 2;
+            }
+            pages = *range;
             hasPages = true;
-        } else if (file.empty() && !args[i].empty() && args[i][0] != '-') {
-            file = args[i];
+        } else if (file.empty() && !a.empty() && a[0] != '-') {
+            file = a;
         } else {
             err << kUsage;
             return 2;
@@ -248,6 +274,24 @@ int corvalaTrace(const std::vector<std::string>& args, std::ostream& out, std::o
         err << platform::lastPathComponent(file)
             << ": failed: " << QVPageRange::noPageSelected(pages, count) << "\n";
         return 1;
+    }
+    if (hasPages) {
+        // Pages the document lacks are skipped, and said, as convert says them.
+        std::vector<std::string> beyond;
+        for (const std::string& p : QVPageRange::pagesOutside(pages, count)) {
+            if (p == "0")
+                err << platform::lastPathComponent(file)
+                    << ": page 0 does not exist; pages start at 1\n";
+            else
+                beyond.push_back(p);
+        }
+        if (!beyond.empty()) {
+            err << platform::lastPathComponent(file) << ": the document has " << count
+                << (count == 1 ? " page" : " pages") << "; skipping ";
+            for (size_t k = 0; k < beyond.size(); ++k)
+                err << (k ? ", " : "") << beyond[k];
+            err << "\n";
+        }
     }
     TraceExporter exporter(out);
     int status = 0;

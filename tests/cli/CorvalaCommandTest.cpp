@@ -711,6 +711,41 @@ TEST_F(CorvalaCommand, PageTreesThatLoopOrHaveNoPage) {
     EXPECT_FALSE(fs::exists(folder_ + "/none.xlsx"));
 }
 
+TEST_F(CorvalaCommand, TraceLeavesNoScratchFolderHoweverItsOutputEnds) {
+    // Pages with a picture each, so the interpreter writes images into the
+    // process's scratch folder, and enough text that a reader who stops
+    // early closes the pipe while the trace is still at work.
+    fixtures::PdfBuilder b;
+    const std::string font = b.addStandardFont();
+    const std::string image =
+        b.addStream("<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+                    "/BitsPerComponent 8 >>",
+                    std::string("\x10\x80\xf0\x40", 4));
+    for (int p = 0; p < 200; ++p) {
+        std::string content = "q 100 0 0 100 300 400 cm /Im1 Do Q BT /F1 10 Tf";
+        for (int r = 0; r < 30; ++r)
+            content += " 1 0 0 1 72 " + std::to_string(750 - r * 20) + " Tm (Row " +
+                       std::to_string(r) + ") Tj";
+        fixtures::PageSpec page;
+        page.content = content + " ET";
+        page.resources = "<< /Font << /F1 " + font + " >> /XObject << /Im1 " + image + " >> >>";
+        b.addPage(page);
+    }
+    b.writeTo(folder_ + "/pictures.pdf");
+    const std::regex processFolder("corvala-[0-9]+");
+    // The whole pipeline's standard error is read to its end: the end comes
+    // when whatever clears up after the command is done.
+    for (const char* how : {"", " | head -n 1"}) {
+        auto r = fixtures::runCommand(
+            "cd " + shellQuote(folder_) + " && (TMPDIR=" + shellQuote(scratch_) + " " +
+            shellQuote(kCorvala) + " trace pictures.pdf" + (*how ? how : " >/dev/null") + ")");
+        EXPECT_EQ(r.exitCode, 0) << how << "\n" << r.output;
+        // The trace's own folder of kept images stays, as its help says.
+        for (const std::string& name : entries(scratch_))
+            EXPECT_FALSE(std::regex_match(name, processFolder)) << how << ": " << name;
+    }
+}
+
 TEST_F(CorvalaCommand, EveryExitPathLeavesNothingBehindInEveryFormat) {
     // Pages with text and a picture each: every format is still at work when
     // the signal comes, with pictures in the scratch folder and (txt, rtf,

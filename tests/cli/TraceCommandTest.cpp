@@ -167,6 +167,29 @@ TEST(CorvalaTrace, LinesForPathsImagesAndFailures) {
                              "document (2 pages).\n");
     }
 
+    // Ranges are read as convert reads them, with its words: a malformed or
+    // empty range is a usage error, pages the document lacks are named.
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    } ranges[] = {
+        {{pdf, "-p", ""}, 2, "corvala: page range is empty (give pages like 1-3,5)\n"},
+        {{pdf, "-p", "1-x"}, 2, "corvala: page range: \"1-x\" is not a page number or range"},
+        {{pdf, "-p", "2,x"}, 2, "corvala: page range: \"x\" is not a page number or range"},
+        {{pdf, "-p", "3-x"}, 2, "corvala: page range: \"3-x\" is not a page number or range"},
+        {{pdf, "--pages=abc"}, 2, "corvala: page range: \"abc\" is not a page number or range"},
+        {{pdf, "-p"}, 2, "corvala: option -p needs a value\n"},
+        {{pdf, "-p2,5"}, 0, "lines.pdf: the document has 2 pages; skipping 5\n"},
+    };
+    for (const auto& c : ranges) {
+        std::ostringstream traced, why;
+        const fixtures::TmpdirAt tmpdir(fixtures::makeTestFolder("trace-ranges"));
+        EXPECT_EQ(corvalaTrace(c.args, traced, why), c.status) << why.str();
+        EXPECT_EQ(why.str().rfind(c.says, 0), 0u) << why.str();
+        EXPECT_EQ(traced.str().empty(), c.status != 0) << traced.str();
+    }
+
     std::ostringstream out, err;
     EXPECT_EQ(corvalaTrace({}, out, err), 2);
     EXPECT_EQ(corvalaTrace({pdf, "--bogus"}, out, err), 2);

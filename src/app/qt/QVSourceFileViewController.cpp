@@ -174,8 +174,7 @@ void QVSourceFileViewController::buildSheets() {
     tf_inputPassword_inputPassowrd_->setEchoMode(QLineEdit::Password);
     tf_inputPassword_inputPassowrd_->setPlaceholderText(QStringLiteral("Password"));
     tf_inputPassword_passwordInfo_ = new QLabel(
-        QStringLiteral("<span style='color:#c0392b'>The password is not correct, or it does not "
-                       "allow printing. Try the owner password.</span>"),
+        QStringLiteral("<span style='color:#c0392b'>The password is not correct.</span>"),
         win_inputPassword_);
     tf_inputPassword_passwordInfo_->setWordWrap(true);
     tf_inputPassword_passwordInfo_->setFixedWidth(340);
@@ -436,19 +435,25 @@ void QVSourceFileViewController::finishInputPassword() {
         return;
     const std::string password = tf_inputPassword_inputPassowrd_->text().toStdString();
     if (!QVCPDFUtilities::isAllowPrintingPDFDcoumentAtPath(readyToCheckItem_->sourcePath(), password)) {
-        // A user password that opens the file but leaves printing restricted
-        // is not a wrong one: the sheet says the owner password is needed.
-        auto opened =
-            QVCPDFUtilities::initPDFDocumentAtPath(readyToCheckItem_->sourcePath(), password);
-        const bool opens =
-            !password.empty() && opened && opened->isUnlocked() &&
-            QVCPDFUtilities::isPDFDocumentLockedAtPath(readyToCheckItem_->sourcePath());
+        // Three refusals, told apart as the command line tells them: a wrong
+        // password for a locked file; a user password that opens it but
+        // leaves printing restricted (not a wrong one: the owner password is
+        // needed next); and, for a file that opens without one, a password
+        // that does not lift its printing restriction.
+        const std::string& path = readyToCheckItem_->sourcePath();
+        const bool locked = QVCPDFUtilities::isPDFDocumentLockedAtPath(path);
+        auto opened = locked && !password.empty()
+                          ? QVCPDFUtilities::initPDFDocumentAtPath(path, password)
+                          : nullptr;
+        const bool opens = opened && opened->isUnlocked();
+        const QString why =
+            !locked ? QStringLiteral("This password does not lift the printing restriction. "
+                                     "Enter the owner password.")
+            : opens ? QStringLiteral("This password opens the file, but its printing is "
+                                     "restricted. Enter its owner password.")
+                    : QStringLiteral("The password is not correct.");
         tf_inputPassword_passwordInfo_->setText(
-            QStringLiteral("<span style='color:#c0392b'>%1</span>")
-                .arg(opens ? QStringLiteral("This password opens the file, but its printing is "
-                                            "restricted. Enter its owner password.")
-                           : QStringLiteral("The password is not correct, or it does not allow "
-                                            "printing. Try the owner password.")));
+            QStringLiteral("<span style='color:#c0392b'>%1</span>").arg(why));
         tf_inputPassword_passwordInfo_->show();
         // The next try replaces the refused one.
         tf_inputPassword_inputPassowrd_->selectAll();

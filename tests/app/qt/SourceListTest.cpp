@@ -127,6 +127,11 @@ private slots:
         list->finishInputPassword();
         QVERIFY(list->win_inputPassword()->isVisible());
         QVERIFY(list->tf_inputPassword_passwordInfo()->isVisibleTo(list->win_inputPassword()));
+        // A plainly wrong password is called wrong, not a printing matter.
+        QVERIFY2(list->tf_inputPassword_passwordInfo()->text().contains(
+                     "The password is not correct.") &&
+                     !list->tf_inputPassword_passwordInfo()->text().contains("print"),
+                 qPrintable(list->tf_inputPassword_passwordInfo()->text()));
         // Typing again hides the message.
         QTest::keyClick(field, Qt::Key_Backspace);
         QVERIFY(!list->tf_inputPassword_passwordInfo()->isVisibleTo(list->win_inputPassword()));
@@ -162,6 +167,21 @@ private slots:
         list->tf_inputPassword_inputPassowrd()->setText("owner");
         list->finishInputPassword();
         QTRY_COMPARE(listedNames(*list), QStringList{"noprint.pdf"});
+
+        // A file that opens without a password but may not be printed: a
+        // password that does not lift the restriction says just that.
+        const QString open =
+            env->pdf("openNoPrint.pdf", 1, fixtures::Encryption{"", "owner", false});
+        list->addFilesToCheckQueue({open});
+        QTRY_VERIFY(list->win_inputPassword()->isVisible());
+        list->tf_inputPassword_inputPassowrd()->setText("guess");
+        list->finishInputPassword();
+        QVERIFY2(list->tf_inputPassword_passwordInfo()->text().contains(
+                     "This password does not lift the printing restriction"),
+                 qPrintable(list->tf_inputPassword_passwordInfo()->text()));
+        list->tf_inputPassword_inputPassowrd()->setText("owner");
+        list->finishInputPassword();
+        QTRY_COMPARE(listedNames(*list), (QStringList{"noprint.pdf", "openNoPrint.pdf"}));
     }
 
     void typingGoesToThePasswordFieldAndAWrongTryIsReplaced() {
