@@ -211,7 +211,9 @@ TEST_F(QVExcelPDFExporterTest, ALargeInitialLetterJoinsItsWord) {
         {"BT /F1 36 Tf 100 700 Td (T) Tj ET BT /F1 10 Tf 140 720 Td (far away) Tj ET",
          {"T", "far away"}},
         {"BT /F1 36 Tf 100 700 Td (7) Tj ET BT /F1 10 Tf 121 720 Td (items) Tj ET", {"7", "items"}},
-        {"BT /F1 36 Tf 100 700 Td (E) Tj ET BT /F1 10 Tf 125 720 Td (18) Tj ET", {"E", "18"}},
+        {"BT /F1 36 Tf 100 700 Td (E) Tj ET BT /F1 10 Tf 128 720 Td (18) Tj ET", {"E", "18"}},
+        // Touching the letter's end, the raised number is its marker, as text.
+        {"BT /F1 36 Tf 100 700 Td (E) Tj ET BT /F1 10 Tf 125 720 Td (18) Tj ET", {"E18"}},
         {"BT /F1 12 Tf 100 700 Td (T) Tj ET BT /F1 10 Tf 107.4 700 Td (wo) Tj ET", {"T", "wo"}},
     };
     for (const auto& c : cases) {
@@ -339,6 +341,8 @@ TEST_F(QVExcelPDFExporterTest, PiecesOnOneBaselineJoinWhenTheyTouchOrAreAtMostOn
         {"baseline 1.0 higher", 0, 1.0, "/F1 12", "", {"Total", "Amount"}},
         {"another size", 0, 0, "/F1 13", "", {"Total", "Amount"}},
         {"another colour", 0, 0, "/F1 12", "1 0 0 rg", {"Total", "Amount"}},
+        // Stretched sideways its em is wider, not taller: the same size.
+        {"stretched sideways", 0, 0, "/F1 12", "80 Tz", {"TotalAmount"}},
         // Bold and italic take no part: the bold face of one family joins.
         {"bold face of the family", 0, 0, "/F2 12", "", {"TotalAmount"}},
         {"another family", 0, 0, "/F3 12", "", {"Total", "Amount"}},
@@ -349,6 +353,31 @@ TEST_F(QVExcelPDFExporterTest, PiecesOnOneBaselineJoinWhenTheyTouchOrAreAtMostOn
                                     c.second + " Tf " + num(100 + total + c.dx) + " " +
                                     num(700 + c.dy) + " Td (Amount) Tj ET";
         EXPECT_EQ(texts(content), c.expected);
+    }
+}
+
+TEST_F(QVExcelPDFExporterTest, ARaisedSmallerPieceTouchingAWordsEndJoinsItAsText) {
+    // "Others" in Helvetica 10 ends at x 130.01, "450" at 116.68.
+    struct Case {
+        std::string name;
+        std::string word, piece; // the piece's font size, x, y and text
+        Texts expected;
+    };
+    const std::vector<Case> cases = {
+        {"footnote marker", "Others", "6 Tf 130.01 704 Td (\\(1\\))", {"Others(1)"}},
+        {"overlapping by 0.5", "Others", "6 Tf 129.51 704 Td (a)", {"Othersa"}},
+        {"a space after the word", "Others", "6 Tf 133 704 Td (1)", {"Others", "1"}},
+        {"as large as the word", "Others", "10 Tf 130.01 704 Td (1)", {"Others", "1"}},
+        {"lowered", "Others", "6 Tf 130.01 697 Td (1)", {"Others", "1"}},
+        {"above the word's top", "Others", "6 Tf 130.01 712 Td (1)", {"Others", "1"}},
+        // After a number, a raised digit would make another number of it.
+        {"after a number", "450", "6 Tf 116.68 704 Td (1)", {"450", "1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(texts("BT /F1 10 Tf 100 700 Td (" + c.word + ") Tj ET BT /F1 " + c.piece +
+                        " Tj ET"),
+                  c.expected);
     }
 }
 
