@@ -341,8 +341,6 @@ TEST_F(QVExcelPDFExporterTest, PiecesOnOneBaselineJoinWhenTheyTouchOrAreAtMostOn
         {"baseline 1.0 higher", 0, 1.0, "/F1 12", "", {"Total", "Amount"}},
         {"another size", 0, 0, "/F1 13", "", {"Total", "Amount"}},
         {"another colour", 0, 0, "/F1 12", "1 0 0 rg", {"Total", "Amount"}},
-        // Stretched sideways its em is wider, not taller: the same size.
-        {"stretched sideways", 0, 0, "/F1 12", "80 Tz", {"TotalAmount"}},
         // Bold and italic take no part: the bold face of one family joins.
         {"bold face of the family", 0, 0, "/F2 12", "", {"TotalAmount"}},
         {"another family", 0, 0, "/F3 12", "", {"Total", "Amount"}},
@@ -354,6 +352,11 @@ TEST_F(QVExcelPDFExporterTest, PiecesOnOneBaselineJoinWhenTheyTouchOrAreAtMostOn
                                     num(700 + c.dy) + " Td (Amount) Tj ET";
         EXPECT_EQ(texts(content), c.expected);
     }
+    // Stretched sideways by a matrix of its own (an OCR layer fitting each
+    // glyph to the scan), a piece's em is wider, not taller: the same size.
+    EXPECT_EQ(texts("q 1 0 0 1 100 700 cm BT /F1 12 Tf (Total) Tj ET Q q 1.1 0 0 1 " +
+                    num(100 + total) + " 700 cm BT /F1 12 Tf (Amount) Tj ET Q"),
+              Texts{"TotalAmount"});
 }
 
 TEST_F(QVExcelPDFExporterTest, ARaisedSmallerPieceTouchingAWordsEndJoinsItAsText) {
@@ -375,9 +378,9 @@ TEST_F(QVExcelPDFExporterTest, ARaisedSmallerPieceTouchingAWordsEndJoinsItAsText
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(texts("BT /F1 10 Tf 100 700 Td (" + c.word + ") Tj ET BT /F1 " + c.piece +
-                        " Tj ET"),
-                  c.expected);
+        EXPECT_EQ(
+            texts("BT /F1 10 Tf 100 700 Td (" + c.word + ") Tj ET BT /F1 " + c.piece + " Tj ET"),
+            c.expected);
     }
 }
 
