@@ -543,7 +543,17 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
         const double gap = b.xLeft - a.xRight;
         const double spacedGap = b.xLeft - wordSpace - a.xRight;
         const double shift = b.yBase - a.yBase;
-        if (std::fabs(shift) < kJoinTolerance && last.rPr().isEqualToRPr(run->rPr())) {
+        if (std::fabs(shift) >= kJoinTolerance && std::fabs(gap) < kJoinTolerance &&
+            isRaisedMarkOf(last, *run)) {
+            // A footnote marker or exponent is part of its word's cell, as text.
+            last.appendText(run->text());
+            last.setTextWidth(last.textWidth() + run->textWidth());
+            QVPDF_CTMInfo g = a;
+            g.xRight = b.xRight;
+            last.setCtmInfo(g);
+            return;
+        }
+        if (std::fabs(shift) < kJoinTolerance && looksAlike(last, *run)) {
             bool joined = false;
             if (std::fabs(gap) < kJoinTolerance) {
                 last.appendText(run->text());
@@ -598,6 +608,28 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
                                           std::to_string(kMaxRunsPerPage) + " text runs.");
     isRunBeforeLastClosed_ = closed;
     runs.push_back(run);
+}
+
+bool QVExcelPDFExporter::looksAlike(const QVExcelRunText& a, const QVExcelRunText& b) {
+    return a.rPr().rgbColor() == b.rPr().rgbColor() && a.rPr().family() == b.rPr().family() &&
+           a.hasSizeOf(b);
+}
+
+bool QVExcelPDFExporter::isRaisedMarkOf(const QVExcelRunText& word, const QVExcelRunText& mark) {
+    const std::u16string& text = word.text();
+    if (text.empty() || mark.text().empty())
+        return false;
+    // After a number a raised digit would make another number of it.
+    const char16_t end = text.back();
+    if ((end >= u'0' && end <= u'9') || (end >= 0xFF10 && end <= 0xFF19) ||
+        QVPDF_IsWhitespaceCharacter(end))
+        return false;
+    const QVPDF_CTMInfo& w = word.ctmInfo();
+    const QVPDF_CTMInfo& m = mark.ctmInfo();
+    const double wordEm = word.emHeight(), markEm = mark.emHeight();
+    // Smaller, raised, and standing on a line within the word's height.
+    return wordEm > 0 && markEm > 0 && markEm < kMarkScale * wordEm && m.yBase < w.yBase &&
+           m.yBase > w.yTop;
 }
 
 bool QVExcelPDFExporter::isInitialLetter(const QVExcelRunText& letter, const QVExcelRunText& word) {

@@ -186,6 +186,16 @@ private:
     /// letter with its subscript or superscript is not one), the word starting within half its size
     /// after it, on a line that lies within the letter's height.
     static bool isInitialLetter(const QVExcelRunText& letter, const QVExcelRunText& word);
+    /// Whether two runs look alike enough to continue each other: the same
+    /// colour and family, of one size to a reader (a glyph stretched to fit a
+    /// scan keeps its size).
+    static bool looksAlike(const QVExcelRunText& a, const QVExcelRunText& b);
+    /// Whether `mark` is a raised marker of `word` (a footnote number, an
+    /// exponent): smaller than nine tenths of the word's em, its baseline
+    /// above the word's and below the word's top, after a word that does not
+    /// end in a digit or blank. The caller checks that it touches the word's end.
+    static bool isRaisedMarkOf(const QVExcelRunText& word, const QVExcelRunText& mark);
+    static constexpr double kMarkScale = 0.9;
     static constexpr double kInitialLetterScale = 2.0;
     /// Runs before the last one that an overprint is looked for among.
     static constexpr size_t kOverprintWindow = 8;

@@ -211,7 +211,9 @@ TEST_F(QVExcelPDFExporterTest, ALargeInitialLetterJoinsItsWord) {
         {"BT /F1 36 Tf 100 700 Td (T) Tj ET BT /F1 10 Tf 140 720 Td (far away) Tj ET",
          {"T", "far away"}},
         {"BT /F1 36 Tf 100 700 Td (7) Tj ET BT /F1 10 Tf 121 720 Td (items) Tj ET", {"7", "items"}},
-        {"BT /F1 36 Tf 100 700 Td (E) Tj ET BT /F1 10 Tf 125 720 Td (18) Tj ET", {"E", "18"}},
+        {"BT /F1 36 Tf 100 700 Td (E) Tj ET BT /F1 10 Tf 128 720 Td (18) Tj ET", {"E", "18"}},
+        // Touching the letter's end, the raised number is its marker, as text.
+        {"BT /F1 36 Tf 100 700 Td (E) Tj ET BT /F1 10 Tf 125 720 Td (18) Tj ET", {"E18"}},
         {"BT /F1 12 Tf 100 700 Td (T) Tj ET BT /F1 10 Tf 107.4 700 Td (wo) Tj ET", {"T", "wo"}},
     };
     for (const auto& c : cases) {
@@ -349,6 +351,36 @@ TEST_F(QVExcelPDFExporterTest, PiecesOnOneBaselineJoinWhenTheyTouchOrAreAtMostOn
                                     c.second + " Tf " + num(100 + total + c.dx) + " " +
                                     num(700 + c.dy) + " Td (Amount) Tj ET";
         EXPECT_EQ(texts(content), c.expected);
+    }
+    // Stretched sideways by a matrix of its own (an OCR layer fitting each
+    // glyph to the scan), a piece's em is wider, not taller: the same size.
+    EXPECT_EQ(texts("q 1 0 0 1 100 700 cm BT /F1 12 Tf (Total) Tj ET Q q 1.1 0 0 1 " +
+                    num(100 + total) + " 700 cm BT /F1 12 Tf (Amount) Tj ET Q"),
+              Texts{"TotalAmount"});
+}
+
+TEST_F(QVExcelPDFExporterTest, ARaisedSmallerPieceTouchingAWordsEndJoinsItAsText) {
+    // "Others" in Helvetica 10 ends at x 130.01, "450" at 116.68.
+    struct Case {
+        std::string name;
+        std::string word, piece; // the piece's font size, x, y and text
+        Texts expected;
+    };
+    const std::vector<Case> cases = {
+        {"footnote marker", "Others", "6 Tf 130.01 704 Td (\\(1\\))", {"Others(1)"}},
+        {"overlapping by 0.5", "Others", "6 Tf 129.51 704 Td (a)", {"Othersa"}},
+        {"a space after the word", "Others", "6 Tf 133 704 Td (1)", {"Others", "1"}},
+        {"as large as the word", "Others", "10 Tf 130.01 704 Td (1)", {"Others", "1"}},
+        {"lowered", "Others", "6 Tf 130.01 697 Td (1)", {"Others", "1"}},
+        {"above the word's top", "Others", "6 Tf 130.01 712 Td (1)", {"Others", "1"}},
+        // After a number, a raised digit would make another number of it.
+        {"after a number", "450", "6 Tf 116.68 704 Td (1)", {"450", "1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            texts("BT /F1 10 Tf 100 700 Td (" + c.word + ") Tj ET BT /F1 " + c.piece + " Tj ET"),
+            c.expected);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,6 +46,20 @@ std::shared_ptr<QVExcelRunText> QVExcelRunText::copy() const {
     run->pieceStarts_ = pieceStarts_;
     run->rPr_ = rPr_;
     return run;
+}
+
+double QVExcelRunText::emHeight() const {
+    const double em = ctmInfo().yBase - ctmInfo().yTop;
+    return std::isfinite(em) && em > 0 ? em : 0;
+}
+
+bool QVExcelRunText::hasSizeOf(const QVExcelRunText& other) const {
+    if (rPr_.sz() == other.rPr_.sz())
+        return true;
+    // Sizes a reader does not tell apart (poppler's words part at 5 % too).
+    constexpr double kSameSizeShare = 0.05;
+    const double a = emHeight(), b = other.emHeight();
+    return a > 0 && b > 0 && std::fabs(a - b) <= kSameSizeShare * std::max(a, b);
 }
 
 void QVExcelRunText::appendText(std::u16string_view more) {

@@ -70,6 +70,15 @@ public:
     uint64_t rowLength() const { return rowLength_; }
     void setRowLength(uint64_t v) { rowLength_ = v; }
 
+    /// The height of the run's em, its font size as the page shows it; 0
+    /// when the box gives none.
+    double emHeight() const;
+    /// Whether the two runs are of one size to a reader: equal sizes, or ems
+    /// within 5 % of each other in height. The size a run records is its
+    /// em's width, which a font stretched sideways (horizontal scaling, a
+    /// glyph of an OCR layer fitted to the scan) changes and its height keeps.
+    bool hasSizeOf(const QVExcelRunText& other) const;
+
     /// The run's box: origin (xLeft, yTop), width textWidth, height yBottom - yTop.
     platform::Rect frame() const;
     platform::Rect displayRect() const override { return frame(); }

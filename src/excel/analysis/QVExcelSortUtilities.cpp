@@ -211,7 +211,7 @@ void mergedInWidth(Span s, std::vector<size_t>& members, bool sorted, const QVEx
         if (std::fabs(g.yBase - leader->ctmInfo().yBase) < kSameBaseline &&
             (std::fabs(gap) < kJoinGap ||
              (gap >= 0 && gap < numberGap && isNumberInUnspacedText(last->text(), s[i]->text()))) &&
-            leader->rPr().isSameToRPr(s[i]->rPr())) {
+            leader->rPr().rgbColor() == s[i]->rPr().rgbColor() && leader->hasSizeOf(*s[i])) {
             members.push_back(i);
             last = s[i].get();
             right = std::max(right, g.xRight);
