@@ -1,6 +1,7 @@
 // Text state and text showing.
 #include "pdf/content/QVPDFConentParserOperators.h"
 #include "pdf/content/QVPDFTextCharacters.h"
+#include "platform/text/Bidi.h"
 #include "platform/text/UnicodeText.h"
 
 #include <algorithm>
@@ -36,6 +37,25 @@ namespace {
         }
         text.push_back(static_cast<char16_t>(unit));
     }
+}
+
+// A glyph that stands for several letters of a right-to-left script (a
+// lam-alef ligature, a letter with its vowel mark) gives them in reading
+// order, while a string's glyphs come in the order the page shows them, left
+// to right: its letters are turned to that order too, so that the line, read
+// back into logical order as a whole, keeps them as the glyph gave them.
+void showRightToLeftGlyphTextAsDrawn(uint32_t* u, int uLen) {
+    bool rightToLeft = false;
+    for (int i = 0; i < uLen; ++i) {
+        if (u[i] >= 0xD800 && u[i] <= 0xDFFF)
+            return;
+        if (platform::isRightToLeftLetter(u[i]))
+            rightToLeft = true;
+        else if (platform::isLeftToRightLetter(u[i]))
+            return;
+    }
+    if (rightToLeft)
+        std::reverse(u, u + uLen);
 }
 
 // A full stop, middle dot or ellipsis: what leaders are drawn with.
@@ -137,6 +157,8 @@ void decodeChar(const ShowContext& c, const unsigned char* s, size_t remaining, 
     uLen = std::clamp(uLen, 0, 16);
     QVPDF_FixUnicodeSequence(out.u, &uLen);
     QVPDF_MapSymbolPrivateUse(c.symbols, out.u, uLen);
+    if (uLen > 1)
+        showRightToLeftGlyphTextAsDrawn(out.u, uLen);
     out.uLen = uLen;
     out.blank = uLen == 1 && QVPDF_IsWhitespaceCharacter(static_cast<char16_t>(out.u[0] & 0xFFFF));
     if (out.blank)
@@ -269,7 +291,7 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
     // piece; the first wide gap met hands the string to showPieces.
     bool wide = spacingGap > wideGap;
     const bool spacedDots = spacingGap > kSpacedDotEms * std::fabs(c.fontSize * c.scaling);
-    bool afterDot = false; // the last glyph was one leader dot
+    bool afterDot = false;  // the last glyph was one leader dot
     bool barBefore = false; // the last glyph was the bar of "maps to"
     bool slashHeld = false; // the first glyph was a slash waiting for its sign
 
@@ -295,6 +317,8 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
         uLen = std::clamp(uLen, 0, 16);
         QVPDF_FixUnicodeSequence(u, &uLen);
         QVPDF_MapSymbolPrivateUse(c.symbols, u, uLen);
+        if (uLen > 1)
+            showRightToLeftGlyphTextAsDrawn(u, uLen);
         const bool blank =
             uLen == 1 && QVPDF_IsWhitespaceCharacter(static_cast<char16_t>(u[0] & 0xFFFF));
         if (blank)
