@@ -173,7 +173,28 @@ void QVDocxParagraph::writeWithXMLWriter(XMLFileWriter& w,
             return std::shared_ptr<QVDocxRun>(std::move(copy));
         },
         &rightToLeft);
-    QVDocxUtilities::WritePProperty(pProperty_, rProperty_, sectProperty_, tabs_, w, rightToLeft);
+    // Set right to left, the paragraph's indent is taken from the right
+    // margin: it is measured there, to where its first line ends on the
+    // page. A paragraph in columns or with tab stops stays left to right
+    // (its text still in reading order), as its measures are from the left.
+    const bool bidi = rightToLeft && sectProperty_.cols.num <= 1 && tabs_.tab.empty();
+    QVDocx_PPr pPr = pProperty_;
+    if (bidi) {
+        double right = 0, lastLeft = -HUGE_VAL;
+        for (const auto& run : runArray_) {
+            const QVDocxRunText* t = run ? run->asRunText() : nullptr;
+            if (!t)
+                continue;
+            const double left = t->ctmInfo().bottomLeft.x;
+            if (left < lastLeft)
+                break;
+            lastLeft = left;
+            right = std::max(right, left + t->textWidth());
+        }
+        const double margin = double(sectProperty_.pgSz.w) - double(sectProperty_.pgMar.right);
+        pPr.ind.left = static_cast<float>(std::max(0.0, margin - right));
+    }
+    QVDocxUtilities::WritePProperty(pPr, rProperty_, sectProperty_, tabs_, w, bidi);
     if (breakColumn_) {
         w.writeStartElementWithNamespace(ns, "r");
         w.writeEmptyElementWithNamespace(ns, "rPr");
