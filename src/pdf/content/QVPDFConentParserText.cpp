@@ -42,20 +42,27 @@ namespace {
 // A glyph that stands for several letters of a right-to-left script (a
 // lam-alef ligature, a letter with its vowel mark) gives them in reading
 // order, while a string's glyphs come in the order the page shows them, left
-// to right: its letters are turned to that order too, so that the line, read
-// back into logical order as a whole, keeps them as the glyph gave them.
+// to right: its right-to-left stretches are turned to that order too, so
+// that the line, read back into logical order as a whole, keeps them as the
+// glyph gave them.
 void showRightToLeftGlyphTextAsDrawn(uint32_t* u, int uLen) {
-    bool rightToLeft = false;
-    for (int i = 0; i < uLen; ++i) {
+    for (int i = 0; i < uLen; ++i)
         if (u[i] >= 0xD800 && u[i] <= 0xDFFF)
             return;
-        if (platform::isRightToLeftLetter(u[i]))
-            rightToLeft = true;
-        else if (platform::isLeftToRightLetter(u[i]))
-            return;
+    for (int i = 0; i < uLen;) {
+        if (!platform::isRightToLeftLetter(u[i])) {
+            ++i;
+            continue;
+        }
+        int end = i + 1; // the stretch runs to the next left-to-right letter
+        while (end < uLen && !platform::isLeftToRightLetter(u[end]))
+            ++end;
+        int last = end; // blanks after it stay where they are
+        while (last > i + 1 && QVPDF_IsWhitespaceCharacter(static_cast<char16_t>(u[last - 1])))
+            --last;
+        std::reverse(u + i, u + last);
+        i = end;
     }
-    if (rightToLeft)
-        std::reverse(u, u + uLen);
 }
 
 // A full stop, middle dot or ellipsis: what leaders are drawn with.
