@@ -3,6 +3,7 @@
 #include "docx/QVDocxRunText.h"
 #include "docx/QVDocxUtilities.h"
 #include "platform/NumberFormat.h"
+#include "platform/text/VisualLines.h"
 #include "writer/QVOpenXMLNameSpace.h"
 #include "writer/XMLFileWriter.h"
 
@@ -149,7 +150,51 @@ void QVDocxParagraph::writeWithXMLWriter(XMLFileWriter& w,
                                          std::optional<int64_t> pageBookmark) const {
     const auto ns = QVOpenXMLNameSpace::nameSpace_w();
     w.writeStartElementWithNamespace(ns, "p");
-    QVDocxUtilities::WritePProperty(pProperty_, rProperty_, sectProperty_, tabs_, w);
+    // Right-to-left text is drawn in visual order; it is written in reading
+    // order, its runs and the paragraph set right to left where it reads so.
+    bool rightToLeft = false;
+    const RunArray runs = platform::runsInReadingOrder(
+        runArray_,
+        [](const std::shared_ptr<QVDocxRun>& run) -> const std::u16string* {
+            const QVDocxRunText* t = run ? run->asRunText() : nullptr;
+            return t ? &t->runText() : nullptr;
+        },
+        [](const std::shared_ptr<QVDocxRun>& run) {
+            return run->asRunText()->ctmInfo().bottomLeft.x;
+        },
+        [](const std::shared_ptr<QVDocxRun>& run, std::u16string text, bool rtl) {
+            auto copy = std::make_shared<QVDocxRunText>();
+            const QVDocxRunText* from = run->asRunText();
+            copy->setRProperty(from->rProperty());
+            copy->setCtmInfo(from->ctmInfo());
+            copy->setDrawIndex(from->drawIndex());
+            copy->setRunText(std::move(text));
+            copy->setRightToLeft(rtl);
+            return std::shared_ptr<QVDocxRun>(std::move(copy));
+        },
+        &rightToLeft);
+    // Set right to left, the paragraph's indent is taken from the right
+    // margin: it is measured there, to where its first line ends on the
+    // page. A paragraph in columns or with tab stops stays left to right
+    // (its text still in reading order), as its measures are from the left.
+    const bool bidi = rightToLeft && sectProperty_.cols.num <= 1 && tabs_.tab.empty();
+    QVDocx_PPr pPr = pProperty_;
+    if (bidi) {
+        double right = 0, lastLeft = -HUGE_VAL;
+        for (const auto& run : runArray_) {
+            const QVDocxRunText* t = run ? run->asRunText() : nullptr;
+            if (!t)
+                continue;
+            const double left = t->ctmInfo().bottomLeft.x;
+            if (left < lastLeft)
+                break;
+            lastLeft = left;
+            right = std::max(right, left + t->textWidth());
+        }
+        const double margin = double(sectProperty_.pgSz.w) - double(sectProperty_.pgMar.right);
+        pPr.ind.left = static_cast<float>(std::max(0.0, margin - right));
+    }
+    QVDocxUtilities::WritePProperty(pPr, rProperty_, sectProperty_, tabs_, w, bidi);
     if (breakColumn_) {
         w.writeStartElementWithNamespace(ns, "r");
         w.writeEmptyElementWithNamespace(ns, "rPr");
@@ -170,7 +215,7 @@ void QVDocxParagraph::writeWithXMLWriter(XMLFileWriter& w,
         w.writeEndElement();
         w.writeEndElement();
     } else {
-        for (const auto& run : runArray_)
+        for (const auto& run : runs)
             run->writeWithXMLWriter(w);
     }
     if (pageBookmark)

@@ -16,7 +16,7 @@ platform::Rect QVDocxRunText::displayRect() const {
 void QVDocxRunText::writeWithXMLWriter(XMLFileWriter& w) const {
     const auto ns = QVOpenXMLNameSpace::nameSpace_w();
     w.writeStartElementWithNamespace(ns, "r");
-    QVDocxUtilities::WriteRProperty(rProperty(), w);
+    QVDocxUtilities::WriteRProperty(rProperty(), w, rightToLeft_);
     // A tab character goes to the next tab stop: WordprocessingML writes it
     // as an element of its own between the run's texts.
     size_t from = 0;
@@ -45,7 +45,9 @@ double QVDocx_GlyphOverlap(double size) {
 double QVDocx_PieceOverlap(double size, const std::u16string& before, const std::u16string& piece) {
     constexpr std::u16string_view kExtenders = u"=\u2212-\u2013\u2014\u21D2\u21D0\u21D4\u2192\u2190"
                                                u"\u2194\u27F9\u27F8\u27FA\u27F6\u27F5\u27F7";
-    const auto extender = [&](char16_t c) { return kExtenders.find(c) != std::u16string_view::npos; };
+    const auto extender = [&](char16_t c) {
+        return kExtenders.find(c) != std::u16string_view::npos;
+    };
     if (!before.empty() && !piece.empty() && extender(before.back()) && extender(piece.front()))
         return std::max(QVDocx_GlyphOverlap(size), 0.6 * size);
     return QVDocx_GlyphOverlap(size);

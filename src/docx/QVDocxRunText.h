@@ -38,6 +38,11 @@ public:
     bool stackedRow() const { return stackedRow_; }
     void setStackedRow(bool v) { stackedRow_ = v; }
 
+    /// Whether the run is set right to left (Arabic, Hebrew text in reading
+    /// order), written as w:rtl.
+    bool rightToLeft() const { return rightToLeft_; }
+    void setRightToLeft(bool v) { rightToLeft_ = v; }
+
     /// From the top-left corner of the first glyph: the text's width and the
     /// glyph's height.
     platform::Rect displayRect() const override;
@@ -52,6 +57,7 @@ private:
     bool hasLastDrawIndex_ = false;
     std::pair<double, double> arrowSpan_{0.0, 0.0};
     bool stackedRow_ = false;
+    bool rightToLeft_ = false;
 };
 
 /// How far a piece of font size `size` may start back over the glyphs

@@ -30,8 +30,9 @@ void emptyElement(XMLFileWriter& w, std::string_view name) {
 }
 
 /// An element with attributes (name, value) in order, all in the w namespace.
-void elementWithAttributes(XMLFileWriter& w, std::string_view name,
-                           std::initializer_list<std::pair<std::string_view, std::string_view>> attrs) {
+void elementWithAttributes(
+    XMLFileWriter& w, std::string_view name,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> attrs) {
     const auto ns = QVOpenXMLNameSpace::nameSpace_w();
     w.writeStartElementWithNamespace(ns, name);
     for (const auto& [key, value] : attrs)
@@ -42,15 +43,14 @@ void elementWithAttributes(XMLFileWriter& w, std::string_view name,
 } // namespace
 
 bool QVDocx_RPrMetricsIsEqual(const QVDocx_RPr& a, const QVDocx_RPr& b) {
-    return a.rFonts.ascii == b.rFonts.ascii && a.sz == b.sz && a.w == b.w &&
-           a.spacing == b.spacing;
+    return a.rFonts.ascii == b.rFonts.ascii && a.sz == b.sz && a.w == b.w && a.spacing == b.spacing;
 }
 
 bool QVDocx_RPrIsEqual(const QVDocx_RPr& a, const QVDocx_RPr& b) {
     return a.rFonts.ascii == b.rFonts.ascii && a.sz == b.sz && a.color.red == b.color.red &&
            a.color.green == b.color.green && a.color.blue == b.color.blue &&
-           a.color.alpha == b.color.alpha && a.b == b.b && a.i == b.i && a.u == b.u &&
-           a.w == b.w && a.spacing == b.spacing && a.vanish == b.vanish;
+           a.color.alpha == b.color.alpha && a.b == b.b && a.i == b.i && a.u == b.u && a.w == b.w &&
+           a.spacing == b.spacing && a.vanish == b.vanish;
 }
 
 QVDocx_RPr QVDocxUtilities::defaultRProperty() {
@@ -84,9 +84,13 @@ QVDocx_SectPr QVDocxUtilities::defaultSectProperty() {
     return s;
 }
 
-std::string QVDocxUtilities::twips(float points) { return wholeNumber(points * 20.0f); }
+std::string QVDocxUtilities::twips(float points) {
+    return wholeNumber(points * 20.0f);
+}
 
-std::string QVDocxUtilities::halfPoints(float points) { return wholeNumber(points * 2.0f); }
+std::string QVDocxUtilities::halfPoints(float points) {
+    return wholeNumber(points * 2.0f);
+}
 
 std::string QVDocxUtilities::hexColor(const QVDocx_Color& color) {
     static const char* const digits = "0123456789ABCDEF";
@@ -151,9 +155,8 @@ struct PPrRecord {
 
     bool matches(const QVDocx_PPr& p, const XMLFileWriter& x) const {
         return writer == x.id() && level == x.level() && before == p.spacing.before &&
-               after == p.spacing.after && line == p.spacing.line &&
-               firstLine == p.ind.firstLine && left == p.ind.left &&
-               lineRule == p.spacing.lineRule && jc == p.jc;
+               after == p.spacing.after && line == p.spacing.line && firstLine == p.ind.firstLine &&
+               left == p.ind.left && lineRule == p.spacing.lineRule && jc == p.jc;
     }
     void keep(const QVDocx_PPr& p, const XMLFileWriter& x, std::string_view bytes) {
         writer = x.id();
@@ -175,11 +178,15 @@ constexpr size_t kPPrRecords = 4;
 thread_local std::array<PPrRecord, kPPrRecords> lastPPrs;
 thread_local size_t nextPPr = 0;
 
-void writeRPropertyElements(const QVDocx_RPr& rPr, XMLFileWriter& w);
+void writeRPropertyElements(const QVDocx_RPr& rPr, XMLFileWriter& w, bool rightToLeft = false);
 
 } // namespace
 
-void QVDocxUtilities::WriteRProperty(const QVDocx_RPr& rPr, XMLFileWriter& w) {
+void QVDocxUtilities::WriteRProperty(const QVDocx_RPr& rPr, XMLFileWriter& w, bool rightToLeft) {
+    if (rightToLeft) {
+        writeRPropertyElements(rPr, w, true);
+        return;
+    }
     RPrRecord& record = lastRPr;
     if (record.matches(rPr, w)) {
         w.writeMarkup(record.markup);
@@ -195,12 +202,12 @@ void QVDocxUtilities::WriteRProperty(const QVDocx_RPr& rPr, XMLFileWriter& w) {
 
 namespace {
 
-void writeRPropertyElements(const QVDocx_RPr& rPr, XMLFileWriter& w) {
+void writeRPropertyElements(const QVDocx_RPr& rPr, XMLFileWriter& w, bool rightToLeft) {
     using U = QVDocxUtilities;
     const auto ns = QVOpenXMLNameSpace::nameSpace_w();
     w.writeStartElementWithNamespace(ns, "rPr");
-    const std::string font =
-        U::LocalFontName(rPr.rFonts.ascii.empty() ? std::string_view(kDefaultFont) : rPr.rFonts.ascii);
+    const std::string font = U::LocalFontName(
+        rPr.rFonts.ascii.empty() ? std::string_view(kDefaultFont) : rPr.rFonts.ascii);
     elementWithAttributes(w, "rFonts",
                           {{"ascii", font}, {"hAnsi", font}, {"cs", font}, {"eastAsia", font}});
     if (rPr.b) {
@@ -235,6 +242,8 @@ void writeRPropertyElements(const QVDocx_RPr& rPr, XMLFileWriter& w) {
         elementWithAttributes(w, "u", {{"val", U::_underlineValue(rPr.u)}, {"color", color}});
     if (rPr.scrpit == 1 || rPr.scrpit == 2)
         elementWithAttributes(w, "vertAlign", {{"val", U::_scriptValue(rPr.scrpit)}});
+    if (rightToLeft)
+        emptyElement(w, "rtl");
     w.writeEndElement();
 }
 
@@ -242,7 +251,7 @@ void writeRPropertyElements(const QVDocx_RPr& rPr, XMLFileWriter& w) {
 
 void QVDocxUtilities::WritePProperty(const QVDocx_PPr& pPr, const QVDocx_RPr& rPr,
                                      const QVDocx_SectPr& sectPr, const QVDocx_Tabs& tabs,
-                                     XMLFileWriter& w) {
+                                     XMLFileWriter& w, bool rightToLeft) {
     const auto ns = QVOpenXMLNameSpace::nameSpace_w();
     w.writeStartElementWithNamespace(ns, "pPr");
     if (!tabs.tab.empty()) {
@@ -251,6 +260,8 @@ void QVDocxUtilities::WritePProperty(const QVDocx_PPr& pPr, const QVDocx_RPr& rP
             elementWithAttributes(w, "tab", {{"val", tab.val}, {"pos", twips(tab.pos)}});
         w.writeEndElement();
     }
+    if (rightToLeft)
+        emptyElement(w, "bidi");
     // Lines of a table or a column mostly share spacing, indent and alignment.
     auto known = std::find_if(lastPPrs.begin(), lastPPrs.end(),
                               [&](const PPrRecord& r) { return r.matches(pPr, w); });
@@ -310,14 +321,13 @@ void QVDocxUtilities::WriteSectProperty(const QVDocx_SectPr& s, XMLFileWriter& w
         // must not read past it.
         const size_t n = std::min<size_t>(static_cast<size_t>(s.cols.num), s.cols.col.size());
         for (size_t k = 0; k < n; ++k)
-            elementWithAttributes(w, "col",
-                                  {{"w", twips(s.cols.col[k].w)},
-                                   {"space", twips(s.cols.col[k].space)}});
+            elementWithAttributes(
+                w, "col", {{"w", twips(s.cols.col[k].w)}, {"space", twips(s.cols.col[k].space)}});
         w.writeEndElement();
     }
     if (s.docGrid.type)
-        elementWithAttributes(w, "docGrid",
-                              {{"type", *s.docGrid.type}, {"linePitch", twips(s.docGrid.linePitch)}});
+        elementWithAttributes(
+            w, "docGrid", {{"type", *s.docGrid.type}, {"linePitch", twips(s.docGrid.linePitch)}});
     w.writeEndElement();
 }
 
@@ -358,33 +368,46 @@ std::string QVDocxUtilities::TextPathStyleForRProperty(const QVDocx_RPr& rPr) {
 
 std::string QVDocxUtilities::_sectTypeValue(int32_t type) {
     switch (type) {
-    case 1: return "continuous";
-    case 2: return "evenPage";
-    case 3: return "nextColumn";
-    case 4: return "nextPage";
-    case 5: return "oddPage";
-    default: return "auto";
+    case 1:
+        return "continuous";
+    case 2:
+        return "evenPage";
+    case 3:
+        return "nextColumn";
+    case 4:
+        return "nextPage";
+    case 5:
+        return "oddPage";
+    default:
+        return "auto";
     }
 }
 
 std::string QVDocxUtilities::_scriptValue(int32_t script) {
     switch (script) {
-    case 0: return "none";
-    case 1: return "superscript";
-    case 2: return "subscript";
-    default: return "normal";
+    case 0:
+        return "none";
+    case 1:
+        return "superscript";
+    case 2:
+        return "subscript";
+    default:
+        return "normal";
     }
 }
 
 std::string QVDocxUtilities::_underlineValue(int32_t underline) {
     switch (underline) {
-    case 1: return "single";
-    case 2: return "double";
-    default: return "normal";
+    case 1:
+        return "single";
+    case 2:
+        return "double";
+    default:
+        return "normal";
     }
 }
 
-std::optional<std::string> QVDocxUtilities::PathInLibBundleForResource(
-    const std::string& relativePath) {
+std::optional<std::string>
+QVDocxUtilities::PathInLibBundleForResource(const std::string& relativePath) {
     return platform::resourcePath("QVLunabrisk", relativePath);
 }

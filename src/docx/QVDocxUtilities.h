@@ -26,11 +26,14 @@ public:
     /// a line grid of 15.6 pt; not written until `write` is set.
     static QVDocx_SectPr defaultSectProperty();
 
-    static void WriteRProperty(const QVDocx_RPr& rPr, XMLFileWriter& writer);
-    /// Tab stops, when the list has any, come first, where the schema puts them.
+    /// `rightToLeft` marks the run's text as set right to left (w:rtl).
+    static void WriteRProperty(const QVDocx_RPr& rPr, XMLFileWriter& writer,
+                               bool rightToLeft = false);
+    /// Tab stops, when the list has any, come first, where the schema puts
+    /// them; `rightToLeft` sets the paragraph right to left (w:bidi).
     static void WritePProperty(const QVDocx_PPr& pPr, const QVDocx_RPr& rPr,
                                const QVDocx_SectPr& sectPr, const QVDocx_Tabs& tabs,
-                               XMLFileWriter& writer);
+                               XMLFileWriter& writer, bool rightToLeft = false);
     /// Nothing when the record's `write` is 0.
     static void WriteSectProperty(const QVDocx_SectPr& sectPr, XMLFileWriter& writer);
 

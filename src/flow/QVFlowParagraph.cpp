@@ -6,6 +6,7 @@
 #include "flow/html/QVHTMLParagraph.h"
 #include "flow/rtf/QVRTFParagraph.h"
 #include "flow/text/QVTextParagraph.h"
+#include "platform/text/VisualLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,7 +144,22 @@ void QVFlowParagraph::writeWithXMLWriter(QVFlowFileWriter& writer) const {
         writer.writeLinebreak();
         return;
     }
-    for (const auto& run : runArray_)
+    // Right-to-left text is drawn in visual order; it is written in reading order.
+    const RunArray runs = platform::runsInReadingOrder(
+        runArray_,
+        [this](const std::shared_ptr<QVFlowRun>& run) -> const std::u16string* {
+            const QVFlowRunText* t = runTextAt(run);
+            return t ? &t->runText() : nullptr;
+        },
+        [](const std::shared_ptr<QVFlowRun>& run) {
+            return run->asRunText()->ctmInfo().bottomLeft.x;
+        },
+        [](const std::shared_ptr<QVFlowRun>& run, std::u16string text, bool) {
+            std::shared_ptr<QVFlowRunText> copy = run->asRunText()->copyRunText();
+            copy->setRunText(std::move(text));
+            return std::shared_ptr<QVFlowRun>(std::move(copy));
+        });
+    for (const auto& run : runs)
         if (run && run->family() == family_)
             run->writeWithXMLWriter(writer);
 }

@@ -1,6 +1,7 @@
 #include "pptx/QVPPTXParagraph.h"
 
 #include "platform/NumberFormat.h"
+#include "platform/text/VisualLines.h"
 #include "pptx/QVPPTXUtilities.h"
 #include "writer/QVOpenXMLNameSpace.h"
 #include "writer/XMLFileWriter.h"
@@ -10,7 +11,7 @@
 #include <cmath>
 
 namespace {
-void writeParagraphProperties(XMLFileWriter& w, const QVPPTX_PPr& p);
+void writeParagraphProperties(XMLFileWriter& w, const QVPPTX_PPr& p, bool rightToLeft = false);
 } // namespace
 
 QVPPTXParagraph::QVPPTXParagraph() : pProperty_(QVPPTXUtilities::defaultPProperty()) {}
@@ -32,16 +33,36 @@ void QVPPTXParagraph::writeParagraphWithXMLWriter(XMLFileWriter& w) const {
     const auto a = QVOpenXMLNameSpace::nameSpace_a();
     const QVPPTX_PPr& p = pProperty_;
     w.writeStartElementWithNamespace(a, "p");
-    thread_local XMLMarkupRecord<QVPPTX_PPr> record;
-    record.write(w, p, [&] { writeParagraphProperties(w, p); });
-    for (const auto& run : textRuns_)
+    // Right-to-left text is drawn in visual order; it is written in reading
+    // order, the paragraph set right to left where it reads so. A paragraph
+    // is one line of its box.
+    bool rightToLeft = false;
+    const auto runs = platform::runsInReadingOrder(
+        textRuns_, [](const std::shared_ptr<QVPPTXRun>& run) { return &run->text(); },
+        [](const std::shared_ptr<QVPPTXRun>&) { return 0.0; },
+        [](const std::shared_ptr<QVPPTXRun>& run, std::u16string text, bool) {
+            auto copy = std::make_shared<QVPPTXRun>(*run);
+            if (!run->text().empty())
+                copy->setTextWidth(run->textWidth() * double(text.size()) /
+                                   double(run->text().size()));
+            copy->setText(std::move(text));
+            return copy;
+        },
+        &rightToLeft);
+    if (rightToLeft) {
+        writeParagraphProperties(w, p, true);
+    } else {
+        thread_local XMLMarkupRecord<QVPPTX_PPr> record;
+        record.write(w, p, [&] { writeParagraphProperties(w, p); });
+    }
+    for (const auto& run : runs)
         run->writeRunWithXMLWriter(w);
     w.writeEndElement(); // p
 }
 
 namespace {
 
-void writeParagraphProperties(XMLFileWriter& w, const QVPPTX_PPr& p) {
+void writeParagraphProperties(XMLFileWriter& w, const QVPPTX_PPr& p, bool rightToLeft) {
     const auto a = QVOpenXMLNameSpace::nameSpace_a();
     w.writeStartElementWithNamespace(a, "pPr");
     // The schema's text margins run from 0 to 51206400 EMU.
@@ -50,6 +71,8 @@ void writeParagraphProperties(XMLFileWriter& w, const QVPPTX_PPr& p) {
         w.writeAttribute("marL", QVPPTXUtilities::roundedInteger(marL));
     if (!p.algn.empty())
         w.writeAttribute("algn", p.algn);
+    if (rightToLeft)
+        w.writeAttribute("rtl", "1");
     w.writeStartElementWithNamespace(a, "lnSpc");
     w.writeStartElementWithNamespace(a, "spcPts");
     // Hundredths of a point. A spacing of 0 or less would hide the line: at

@@ -1,6 +1,7 @@
 #include "excel/analysis/QVExcelStringItem.h"
 
 #include "platform/text/ScriptClasses.h"
+#include "platform/text/VisualLines.h"
 #include "writer/XMLFileWriter.h"
 
 #include <algorithm>
@@ -133,6 +134,20 @@ void QVExcelStringItem::calculatStringItemInfo() {
     itemInfo_.setDisplayY(top);
     itemInfo_.setDisplayWidth(right - left);
     itemInfo_.setDisplayHeight(bottom - top);
+}
+
+void QVExcelStringItem::putTextInReadingOrder() {
+    textRuns_ = platform::runsInReadingOrder(
+        textRuns_, [](const std::shared_ptr<QVExcelRunText>& run) { return &run->text(); },
+        [](const std::shared_ptr<QVExcelRunText>& run) { return run->ctmInfo().xLeft; },
+        [](const std::shared_ptr<QVExcelRunText>& run, std::u16string text, bool) {
+            std::shared_ptr<QVExcelRunText> copy = run->copy();
+            if (!run->text().empty())
+                copy->setTextWidth(run->textWidth() * double(text.size()) /
+                                   double(run->text().size()));
+            copy->setText(std::move(text));
+            return copy;
+        });
 }
 
 void QVExcelStringItem::writeXMLWith(XMLFileWriter& writer) const {

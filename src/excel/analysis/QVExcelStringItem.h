@@ -57,6 +57,9 @@ public:
     std::shared_ptr<QVExcelRunText> lastTextRun() const;
     /// Box = union of the runs' boxes; spans = the largest of the runs'.
     void calculatStringItemInfo();
+    /// Turns the text of each line of the cell that holds right-to-left
+    /// text, drawn in visual order, into reading order.
+    void putTextInReadingOrder();
     /// Writes the item as one shared string ("si" of rich-text runs).
     void writeXMLWith(XMLFileWriter& writer) const override;
 

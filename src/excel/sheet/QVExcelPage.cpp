@@ -172,6 +172,7 @@ QVExcelPage::ItemList QVExcelPage::getStringItemsFromRuns() const {
         item->textRuns().reserve(g.end - g.begin);
         for (size_t k = g.begin; k < g.end; ++k)
             item->textRuns().push_back(allRunTextArray_[byCell[k].second]);
+        item->putTextInReadingOrder();
         items.push_back(std::move(item));
     }
     std::erase_if(items, [](const auto& item) {
@@ -322,7 +323,7 @@ std::vector<std::shared_ptr<const QVExcelSharedStringItem>> QVExcelPage::sharedS
 }
 
 std::vector<std::string> QVExcelPage::writeSheetXML(const QVExcelPartOpener& open,
-                                                  bool tabSelected) {
+                                                    bool tabSelected) {
     const bool defaultRowHeight = QVExcelManager::sharedInstance()->isNeedDefaultRowHeight();
     auto parts = QVExcelSheetXML::splitToLimits(sheet_, maxRows_, maxColumns_);
     std::vector<std::string> written;

@@ -1,6 +1,7 @@
 // Text state and text showing.
 #include "pdf/content/QVPDFConentParserOperators.h"
 #include "pdf/content/QVPDFTextCharacters.h"
+#include "platform/text/Bidi.h"
 #include "platform/text/UnicodeText.h"
 
 #include <algorithm>
@@ -35,6 +36,32 @@ namespace {
             continue;
         }
         text.push_back(static_cast<char16_t>(unit));
+    }
+}
+
+// A glyph that stands for several letters of a right-to-left script (a
+// lam-alef ligature, a letter with its vowel mark) gives them in reading
+// order, while a string's glyphs come in the order the page shows them, left
+// to right: its right-to-left stretches are turned to that order too, so
+// that the line, read back into logical order as a whole, keeps them as the
+// glyph gave them.
+void showRightToLeftGlyphTextAsDrawn(uint32_t* u, int uLen) {
+    for (int i = 0; i < uLen; ++i)
+        if (u[i] >= 0xD800 && u[i] <= 0xDFFF)
+            return;
+    for (int i = 0; i < uLen;) {
+        if (!platform::isRightToLeftLetter(u[i])) {
+            ++i;
+            continue;
+        }
+        int end = i + 1; // the stretch runs to the next left-to-right letter
+        while (end < uLen && !platform::isLeftToRightLetter(u[end]))
+            ++end;
+        int last = end; // blanks after it stay where they are
+        while (last > i + 1 && QVPDF_IsWhitespaceCharacter(static_cast<char16_t>(u[last - 1])))
+            --last;
+        std::reverse(u + i, u + last);
+        i = end;
     }
 }
 
@@ -137,6 +164,8 @@ void decodeChar(const ShowContext& c, const unsigned char* s, size_t remaining, 
     uLen = std::clamp(uLen, 0, 16);
     QVPDF_FixUnicodeSequence(out.u, &uLen);
     QVPDF_MapSymbolPrivateUse(c.symbols, out.u, uLen);
+    if (uLen > 1)
+        showRightToLeftGlyphTextAsDrawn(out.u, uLen);
     out.uLen = uLen;
     out.blank = uLen == 1 && QVPDF_IsWhitespaceCharacter(static_cast<char16_t>(out.u[0] & 0xFFFF));
     if (out.blank)
@@ -269,7 +298,7 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
     // piece; the first wide gap met hands the string to showPieces.
     bool wide = spacingGap > wideGap;
     const bool spacedDots = spacingGap > kSpacedDotEms * std::fabs(c.fontSize * c.scaling);
-    bool afterDot = false; // the last glyph was one leader dot
+    bool afterDot = false;  // the last glyph was one leader dot
     bool barBefore = false; // the last glyph was the bar of "maps to"
     bool slashHeld = false; // the first glyph was a slash waiting for its sign
 
@@ -295,6 +324,8 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
         uLen = std::clamp(uLen, 0, 16);
         QVPDF_FixUnicodeSequence(u, &uLen);
         QVPDF_MapSymbolPrivateUse(c.symbols, u, uLen);
+        if (uLen > 1)
+            showRightToLeftGlyphTextAsDrawn(u, uLen);
         const bool blank =
             uLen == 1 && QVPDF_IsWhitespaceCharacter(static_cast<char16_t>(u[0] & 0xFFFF));
         if (blank)
