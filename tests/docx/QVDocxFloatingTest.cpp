@@ -676,6 +676,16 @@ TEST_F(QVDocxFloatingTest, PathsAreCutToWhatTheClipAndThePageShow) {
         {"inside its clip",
          "q 0 0 612 792 re W n 0.5 g 100 100 50 50 re f Q",
          {{100, 642, 50, 50, true, false, 1}}},
+        // Each clip state cuts its own paths: a clip within a clip, a second
+        // one beside it within the same outer clip, then the outer one again.
+        {"clips within a clip in turn",
+         "0.5 g q 0 0 306 792 re W n q 0 0 100 792 re W n 50 100 100 50 re f Q "
+         "q 200 0 100 792 re W n 150 200 100 50 re f Q 250 300 100 50 re f Q "
+         "q 0 0 500 500 re W n q 400 0 100 792 re W n 350 400 100 50 re f Q Q",
+         {{50, 642, 50, 50, true, false, 1},
+          {200, 542, 50, 50, true, false, 1},
+          {250, 442, 56, 50, true, false, 1},
+          {400, 342, 50, 50, true, false, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
