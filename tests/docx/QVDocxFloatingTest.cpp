@@ -612,8 +612,8 @@ TEST_F(QVDocxFloatingTest, ADrawingRepeatedOnEveryPageIsOneMedium) {
             const int x = 100 + (k % 60) * 5, y = 400 + (k / 60) * 4;
             if (k == 300)
                 content += change;
-            content += std::to_string(x) + " " + std::to_string(y) + " m " +
-                       std::to_string(x + 5) + " " + std::to_string(y + 4) + " l S ";
+            content += std::to_string(x) + " " + std::to_string(y) + " m " + std::to_string(x + 5) +
+                       " " + std::to_string(y + 4) + " l S ";
         }
         return content;
     };
