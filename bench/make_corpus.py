@@ -32,6 +32,14 @@ Files already present are kept.
   bitonal-1.pdf    one page holding a 9,000 x 10,000 1-bit CCITT G4 scan.
   inline-2000.pdf  one page drawing 2,000 tiny inline stencil images (8 x 8,
                    1 bit) in a grid, as a glyph-by-image PDF does.
+  font-sample-14.pdf  14-page font sample: lines of Helvetica, Times and
+                   Courier in growing sizes, each page inside the same
+                   ornamental frame of 640 small filled and stroked paths
+                   (a drawing a docx stores as one picture).
+  nested-clips-N.pdf  one page of N (500, 1,000, 2,000, 4,000) glyph-like
+                   filled paths, each word under a clip of its own inside a
+                   form per line, under the letters' outlines as a clip
+                   (bench/make_shape_pages.py --nested).
 """
 import io
 import os
@@ -333,6 +341,47 @@ def framed_book(path, pages):
     c.save()
 
 
+def font_sample(path, pages):
+    """Each page in the same frame of 640 small rings and dots."""
+    import math
+    c = canvas.Canvas(path, pagesize=A4, invariant=1, pageCompression=1)
+    w, h = A4
+    faces = ("Helvetica", "Times-Roman", "Courier", "Helvetica-Bold", "Times-Italic")
+    for page in range(1, pages + 1):
+        c.setFillColorRGB(0.2, 0.3, 0.6)
+        c.setStrokeColorRGB(0.1, 0.1, 0.4)
+        c.setLineWidth(0.5)
+        for side in range(4):
+            for k in range(160):
+                t = k / 160
+                x, y = [(40 + t * (w - 80), 40), (w - 40, 40 + t * (h - 80)),
+                        (w - 40 - t * (w - 80), h - 40), (40, h - 40 - t * (h - 80))][side]
+                r = 2 + (k % 5) * 0.3
+                p = c.beginPath()
+                p.moveTo(x - r, y)
+                p.curveTo(x - r, y + r * 1.3, x + r, y + r * 1.3, x + r, y)
+                p.curveTo(x + r, y - r * 1.3, x - r, y - r * 1.3, x - r, y)
+                p.close()
+                c.drawPath(p, stroke=0 if k % 3 else 1, fill=1)
+        c.setFillGray(0)
+        face = faces[(page - 1) % len(faces)]
+        c.setFont("Helvetica-Bold", 16)
+        c.drawString(72, h - 90, "%s - sample %d" % (face, page))
+        y = h - 130
+        for size in range(8, 20, 2):
+            c.setFont(face, size)
+            c.drawString(72, y, "Sphinx of black quartz, judge my vow %d" % size)
+            y -= size * 1.6 + 6
+        c.showPage()
+    c.save()
+
+
+def nested_clips(path, count):
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import make_shape_pages
+    make_shape_pages.write_pdf(path, *make_shape_pages.nested_page(count))
+
+
 def chart(path):
     import math
     rnd = random.Random(43)
@@ -435,7 +484,10 @@ def main():
             ("framed-book-300.pdf", lambda p: framed_book(p, 300)),
             ("chart-1.pdf", chart),
             ("bitonal-1.pdf", lambda p: bitonal(p, out)),
-            ("inline-2000.pdf", lambda p: inline_images(p, 2000))]
+            ("inline-2000.pdf", lambda p: inline_images(p, 2000)),
+            ("font-sample-14.pdf", lambda p: font_sample(p, 14))]
+    jobs += [("nested-clips-%d.pdf" % n, lambda p, n=n: nested_clips(p, n))
+             for n in (500, 1000, 2000, 4000)]
     for name, make in jobs:
         path = os.path.join(out, name)
         if os.path.exists(path):

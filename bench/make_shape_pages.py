@@ -6,13 +6,19 @@ the letters' outlines together set once as the clip they are filled under
 (a drawing program's clipping group), so the clip holds as many elements as
 all the letters.
 
-    make_shape_pages.py OUTDIR [COUNT ...]
+    make_shape_pages.py OUTDIR [--nested] [COUNT ...]
 
 Writes OUTDIR/shapes-COUNT.pdf for each count (500, 1000, 2000 and 4000 when
 none is given); files already present are kept. The pages are the same but
 for the number of letters, so a converter's cost per letter shows in how the
 figures grow with the count. Deterministic: the same counts give the same
 bytes.
+
+--nested writes OUTDIR/nested-clips-COUNT.pdf instead: the same letters, each
+line drawn by a form XObject of its own that clips to the line's box, each
+word of the line inside q ... Q under a clip of the word's box, all of it
+under the page's clip and the letters' outlines as above. Every word is a
+clip state of its own, four clips deep, which the outer clips begin.
 """
 import math
 import os
@@ -82,16 +88,60 @@ def page_content(count):
     return "\n".join(lines).encode("ascii")
 
 
-def write_pdf(path, content):
+LETTERS_PER_WORD = 6
+
+
+def nested_page(count):
+    """The page's content and one form content per line of letters."""
+    per_line, size, advance, leading = 80, 7.0, 6.0, 14.0
+    lines = {}
+    for i in range(count):
+        row, col = divmod(i, per_line)
+        x = 40 + col * advance + (row % 5) * 0.3
+        y = 790 - row * leading
+        lines.setdefault(row, []).append((i, x, y))
+    page = ["q", "30 30 535 782 re W n"]
+    for row in lines.values():
+        for i, x, y in row:
+            page += letter(i, x, y, size)
+    page += ["W n", "0.1 0.1 0.1 rg"]
+    forms = []
+    for number, row in enumerate(lines.values()):
+        y = row[0][2]
+        form = ["q", "%.2f %.2f %.2f %.2f re W n" % (
+            row[0][1] - 2, y - 3, row[-1][1] - row[0][1] + 10, leading), "0.1 0.1 0.1 rg"]
+        for w in range(0, len(row), LETTERS_PER_WORD):
+            word = row[w:w + LETTERS_PER_WORD]
+            form += ["q", "%.2f %.2f %.2f %.2f re W n" % (
+                word[0][1] - 1, y - 2, word[-1][1] - word[0][1] + 6, size + 3)]
+            for i, x, _ in word:
+                form += letter(i, x, y, size)
+                form.append("f")
+            form.append("Q")
+        form.append("Q")
+        forms.append("\n".join(form).encode("ascii"))
+        page.append("/L%d Do" % number)
+    page.append("Q")
+    return "\n".join(page).encode("ascii"), forms
+
+
+def write_pdf(path, content, forms=()):
     data = zlib.compress(content, 9)
+    first_form = 5
+    xobjects = b" ".join(b"/L%d %d 0 R" % (n, first_form + n) for n in range(len(forms)))
     objects = [
         b"<< /Type /Catalog /Pages 2 0 R >>",
         b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-        b"/Resources << >> >>",
+        b"/Resources << /XObject << " + xobjects + b" >> >> >>",
         b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(data) + data +
         b"\nendstream",
     ]
+    for form in forms:
+        packed = zlib.compress(form, 9)
+        objects.append(b"<< /Type /XObject /Subtype /Form /BBox [0 0 595 842] /Resources << >> "
+                       b"/Length %d /Filter /FlateDecode >>\nstream\n" % len(packed) + packed +
+                       b"\nendstream")
     out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
     offsets = []
     for n, body in enumerate(objects, 1):
@@ -111,12 +161,16 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     folder = sys.argv[1]
-    counts = [int(c) for c in sys.argv[2:]] or [500, 1000, 2000, 4000]
+    nested = "--nested" in sys.argv[2:]
+    counts = [int(c) for c in sys.argv[2:] if c != "--nested"] or [500, 1000, 2000, 4000]
     os.makedirs(folder, exist_ok=True)
     for count in counts:
-        path = os.path.join(folder, "shapes-%d.pdf" % count)
+        path = os.path.join(folder, "%s-%d.pdf" % ("nested-clips" if nested else "shapes", count))
         if not os.path.exists(path):
-            write_pdf(path, page_content(count))
+            if nested:
+                write_pdf(path, *nested_page(count))
+            else:
+                write_pdf(path, page_content(count))
         print(path)
 
 

@@ -94,7 +94,7 @@ bool clipLetsThrough(const std::vector<platform::Path>& paths,
                                        .concat(AffineTransform::makeScale(scale, -scale))
                                        .concat(AffineTransform::makeTranslation(0, height));
     for (size_t k = 0, j = 0; k < clips.size() && j < paths.size(); ++k) {
-        if (!QVPDFCGPathUtilities::CGPathWithNSArray(clips[k].path))
+        if (!QVPDFCGPathUtilities::CGPathWithNSArray(clips[k].path()))
             continue;
         mask->clipToPath(paths[j++].transformed(toMask), clips[k].evenOdd);
     }
@@ -260,7 +260,7 @@ QVPDFImageCapture::ClipOutcome QVPDFImageCapture::ClipImageInContextSize(
     std::vector<platform::Path> paths;
     paths.reserve(clipPaths.size());
     for (const QVPDFClipPath& clip : clipPaths) {
-        auto path = QVPDFCGPathUtilities::CGPathWithNSArray(clip.path);
+        auto path = QVPDFCGPathUtilities::CGPathWithNSArray(clip.path());
         if (!path)
             continue;
         platform::Path display = path->transformed(pageTransform);
@@ -312,7 +312,7 @@ QVPDFImageCapture::ClipOutcome QVPDFImageCapture::ClipImageInContextSize(
             .concat(AffineTransform::makeScale(scale, -scale))
             .concat(AffineTransform::makeTranslation(0, height));
     for (size_t k = 0, j = 0; k < clipPaths.size() && j < paths.size(); ++k) {
-        if (!QVPDFCGPathUtilities::CGPathWithNSArray(clipPaths[k].path))
+        if (!QVPDFCGPathUtilities::CGPathWithNSArray(clipPaths[k].path()))
             continue;
         bitmap->clipToPath(paths[j++].transformed(toBitmap), clipPaths[k].evenOdd);
     }
@@ -357,7 +357,7 @@ QVPDFImageCapture::captureImage(const std::string& imagePath, const QVPDFRenderS
         std::string clipText;
         for (const QVPDFClipPath& c : clips) {
             clipText += c.evenOdd ? 'e' : 'n';
-            for (const auto& element : c.path.elements) {
+            for (const auto& element : c.path().elements) {
                 clipText += static_cast<char>('0' + element.type);
                 for (const Point& q : element.points) {
                     const Point d = pageTransform.apply(q);

@@ -21,6 +21,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+struct QVPDFClipPath;
 
 class QVDocxPDFExporter : public QVPDFPageExporter {
 public:
@@ -132,4 +135,21 @@ private:
     platform::Point textPathStartCentre_{};
     /// Images drawn the same way again reuse their derived files.
     QVPDFDerivedImageFiles derivedImages_;
+
+    /// What the clips of one clip state let through of the page, made once
+    /// per clip state (thousands of paths are painted under one, and a clip
+    /// may hold tens of thousands of elements).
+    struct ShownArea {
+        /// The state's list: it stands for the clip state and does not
+        /// change while held.
+        std::shared_ptr<const std::vector<QVPDFClipPath>> source;
+        platform::AffineTransform transform{};
+        platform::Rect page{};
+        /// Per entry of the list: the box (display space) of the page that
+        /// this entry and those before it let through.
+        std::vector<platform::Rect> shown;
+    };
+    std::shared_ptr<const ShownArea> lastShownArea_;
+    /// The box of `page` (display space) that the clips of `s` let through.
+    platform::Rect shownArea(const QVPDFRenderState& s, const platform::Rect& page);
 };

@@ -82,6 +82,41 @@ void QVDocxPDFExporter::closeOpenTextForGraphics() {
     nextCharCTMInfo_ = mainTextCTMInfo_;
 }
 
+platform::Rect QVDocxPDFExporter::shownArea(const QVPDFRenderState& s, const platform::Rect& page) {
+    auto source = s.sharedClipBezierPaths();
+    if (!source || source->empty())
+        return page;
+    const platform::AffineTransform& T = currentPageTransform();
+    const auto sameFrame = [&](const ShownArea& a) { return a.transform == T && a.page == page; };
+    if (lastShownArea_ && lastShownArea_->source == source && sameFrame(*lastShownArea_))
+        return lastShownArea_->shown.back();
+    auto area = std::make_shared<ShownArea>();
+    area->source = source;
+    area->transform = T;
+    area->page = page;
+    // A state that clips once more (often inside q ... Q for each path)
+    // starts with the entries of the one before: their boxes are taken over.
+    const ShownArea* before =
+        lastShownArea_ && sameFrame(*lastShownArea_) ? lastShownArea_.get() : nullptr;
+    platform::Rect shown = page;
+    for (size_t k = 0; k < source->size(); ++k) {
+        const QVPDFClipPath& clip = (*source)[k];
+        if (before && k < before->source->size() && (*before->source)[k] == clip) {
+            shown = before->shown[k];
+        } else {
+            before = nullptr; // past the shared beginning
+            if (auto clipPath = QVPDFCGPathUtilities::CGPathWithNSArray(clip.path())) {
+                const platform::Rect c = clipPath->transformed(T).boundingBox();
+                if (isFinite(c))
+                    shown = intersection(shown, c);
+            }
+        }
+        area->shown.push_back(shown);
+    }
+    lastShownArea_ = area;
+    return shown;
+}
+
 void QVDocxPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& path, bool stroke,
                                     bool fill) {
     QVDocxPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
@@ -146,13 +181,7 @@ void QVDocxPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     const double w = page->sectProperty().pgSz.w, h = page->sectProperty().pgSz.h;
     const double half = stroke ? s->lineWidth() * std::sqrt(std::fabs(t.determinant())) / 2 : 0.0;
     const double reach = std::isfinite(half) ? std::fabs(half) : 0.0;
-    platform::Rect shown{{0, 0}, {w, h}};
-    for (const QVPDFClipPath& clip : s->clipBezierPaths())
-        if (auto clipPath = QVPDFCGPathUtilities::CGPathWithNSArray(clip.path)) {
-            const platform::Rect c = clipPath->transformed(currentPageTransform()).boundingBox();
-            if (isFinite(c))
-                shown = intersection(shown, c);
-        }
+    const platform::Rect shown = shownArea(*s, {{0, 0}, {w, h}});
     if (shown.size.width <= 0 || shown.size.height <= 0 || // clips that share no area
         box.maxX() + reach < shown.minX() || box.minX() - reach > shown.maxX() ||
         box.maxY() + reach < shown.minY() || box.minY() - reach > shown.maxY())

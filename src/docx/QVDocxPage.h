@@ -43,9 +43,19 @@ public:
 
     void begainWritePage(int64_t pageIndex);
 
-    /// Makes a picture a medium of the document: its relationship id, or
-    /// none when it cannot be stored.
-    using PictureSink = std::function<std::optional<std::string>(const platform::RasterImage&)>;
+    /// A drawing stored as a medium of the document: its relationship id and
+    /// the box (display points) its picture covers.
+    struct StoredPicture {
+        std::string imageID;
+        platform::Rect box;
+    };
+    /// Draws a picture and sets the box it covers; none when it cannot be made.
+    using PictureDraw = std::function<std::optional<platform::RasterImage>(platform::Rect& box)>;
+    /// Makes a drawing a medium of the document, drawn by `draw` unless one
+    /// of the same `key` (everything that decides its pixels and box) is
+    /// stored already; none when it cannot be stored.
+    using PictureSink = std::function<std::optional<StoredPicture>(const std::string& key,
+                                                                   const PictureDraw& draw)>;
     /// Where the page puts a drawing of too many paths for a reader to lay
     /// out as shapes; without it such a drawing is written as shapes.
     void setDrawingPictureSink(PictureSink sink) { drawingPictureSink_ = std::move(sink); }

@@ -203,13 +203,13 @@ std::shared_ptr<QVDocxRunPict> QVDocxPage::drawingPicture(const QVDocxRunPict& r
     const auto* group = dynamic_cast<const QVDocxRunPathGroup*>(&run);
     if (!group || group->members().size() < kPicturePaths || !drawingPictureSink_)
         return nullptr;
-    platform::Rect box;
-    const auto image = group->picture(kPictureDotsPerInch, kPictureMaxPixels, box);
-    if (!image)
+    const auto stored = drawingPictureSink_(
+        group->pictureKey(kPictureDotsPerInch, kPictureMaxPixels), [group](platform::Rect& box) {
+            return group->picture(kPictureDotsPerInch, kPictureMaxPixels, box);
+        });
+    if (!stored)
         return nullptr;
-    const auto id = drawingPictureSink_(*image);
-    if (!id)
-        return nullptr;
+    const platform::Rect& box = stored->box;
     QVDocxImageInfo info;
     info.displayX = box.minX(), info.displayY = box.minY();
     info.displayWidth = box.size.width, info.displayHeight = box.size.height;
@@ -218,7 +218,7 @@ std::shared_ptr<QVDocxRunPict> QVDocxPage::drawingPicture(const QVDocxRunPict& r
                      {box.maxX(), box.maxY()},
                      {box.minX(), box.maxY()}};
     auto picture = std::make_shared<QVDocxRunImage>();
-    picture->setRunImageID(*id);
+    picture->setRunImageID(stored->imageID);
     picture->setRunImageTitle("Drawing");
     picture->setPictInfo(std::move(info));
     picture->setDrawIndex(run.drawIndex());

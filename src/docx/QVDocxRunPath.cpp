@@ -150,11 +150,10 @@ void QVDocxRunPath::writeShape(XMLFileWriter& w, const Prepared& shape,
     } else {
         // In a group the place is given in the group's coordinates, which
         // are the page's in twentieths of a point, like the path.
-        w.writeAttribute("style",
-                         "position:absolute;left:" + coord(info.displayX) +
-                             ";top:" + coord(info.displayY) +
-                             ";width:" + coord(std::max(info.displayWidth, 0.05)) +
-                             ";height:" + coord(std::max(info.displayHeight, 0.05)));
+        w.writeAttribute("style", "position:absolute;left:" + coord(info.displayX) +
+                                      ";top:" + coord(info.displayY) +
+                                      ";width:" + coord(std::max(info.displayWidth, 0.05)) +
+                                      ";height:" + coord(std::max(info.displayHeight, 0.05)));
     }
     // The coordinate space is the page in twentieths of a point, so the
     // path needs no offset; a size of zero would make it undefined.
@@ -263,6 +262,42 @@ void QVDocxRunPathGroup::writeWithXMLWriter(XMLFileWriter& w) const {
     w.writeEndElement();
 }
 
+std::string QVDocxRunPathGroup::pictureKey(double dotsPerInch, int maxPixels) const {
+    // The members as `picture` paints them: whatever it reads enters here.
+    std::string key;
+    auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    auto putColour = [&put](const std::optional<QVPDFRGB>& c) {
+        put(c.has_value());
+        if (c)
+            put(c->r), put(c->g), put(c->b);
+    };
+    put(dotsPerInch);
+    put(maxPixels);
+    put(members_.size());
+    for (const auto& m : members_) {
+        const QVDocxRunPath::Prepared shape = m->prepared();
+        const QVDocxPathInfo& i = shape.info;
+        put(i.filled), put(i.stroked);
+        putColour(i.fillcolor);
+        putColour(i.strokecolor);
+        put(i.fillAlpha), put(i.strokeAlpha), put(i.strokeweight);
+        put(i.strokeDashPattern.has_value());
+        if (i.strokeDashPattern) {
+            put(i.strokeDashPattern->size());
+            for (double d : *i.strokeDashPattern)
+                put(d);
+        }
+        put(i.displayX), put(i.displayY), put(i.displayWidth), put(i.displayHeight);
+        put(shape.path.elements().size());
+        for (const platform::PathElement& e : shape.path.elements()) {
+            put(e.type);
+            for (int k = 0; k < platform::pointCountOf(e.type); ++k)
+                put(e.points[k].x), put(e.points[k].y);
+        }
+    }
+    return key;
+}
+
 std::optional<platform::RasterImage> QVDocxRunPathGroup::picture(double dotsPerInch, int maxPixels,
                                                                  platform::Rect& box) const {
     std::vector<QVDocxRunPath::Prepared> shapes;
@@ -292,9 +327,9 @@ std::optional<platform::RasterImage> QVDocxRunPathGroup::picture(double dotsPerI
     auto paint = [](const std::optional<QVPDFRGB>& c, float alpha) {
         const QVPDFRGB rgb = c.value_or(QVPDFRGB{});
         auto channel = [](int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
-        return platform::Bitmap::Paint{channel(rgb.r), channel(rgb.g), channel(rgb.b),
-                                       static_cast<uint8_t>(std::lround(
-                                           std::clamp(alpha, 0.0f, 1.0f) * 255.0f))};
+        return platform::Bitmap::Paint{
+            channel(rgb.r), channel(rgb.g), channel(rgb.b),
+            static_cast<uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f))};
     };
     for (const QVDocxRunPath::Prepared& shape : shapes) {
         const QVDocxPathInfo& i = shape.info;

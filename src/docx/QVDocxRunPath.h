@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 /// Fill, stroke and box of a path shape (display points).
@@ -88,6 +89,9 @@ public:
     /// fewer when a side would pass `maxPixels`; none when it cannot be made.
     std::optional<platform::RasterImage> picture(double dotsPerInch, int maxPixels,
                                                  platform::Rect& box) const;
+    /// Everything that decides `picture`'s pixels and box, as bytes: groups
+    /// of one key have the same picture (a frame drawn on every page).
+    std::string pictureKey(double dotsPerInch, int maxPixels) const;
     void writeWithXMLWriter(XMLFileWriter& writer) const override;
 
 private:

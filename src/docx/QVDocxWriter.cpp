@@ -160,7 +160,9 @@ void QVDocxWriter::begainWritePage(platform::Size pageSize) {
     const bool lastPage = currentDocxPageIndex_ >= docxNumOfPages_;
     currentPage_ = std::make_unique<QVDocxPage>(documentWriter_.get(), pageSize, lastPage);
     currentPage_->setDrawingPictureSink(
-        [this](const platform::RasterImage& image) { return collectDrawingPicture(image); });
+        [this](const std::string& key, const QVDocxPage::PictureDraw& draw) {
+            return collectDrawingPicture(key, draw);
+        });
 
     documentWriter_->holdOutput();
     currentPage_->begainWritePage(currentDocxPageIndex_);
@@ -235,8 +237,16 @@ std::string QVDocxWriter::collectImageWithPath(const std::string& path) {
     return "rId" + decimal(static_cast<long long>(docxRelationships_.size()));
 }
 
-std::optional<std::string> QVDocxWriter::collectDrawingPicture(const platform::RasterImage& image) {
+std::optional<QVDocxPage::StoredPicture>
+QVDocxWriter::collectDrawingPicture(const std::string& key, const QVDocxPage::PictureDraw& draw) {
     if (savedWorkFolder_.empty())
+        return std::nullopt;
+    if (const auto known = storedDrawings_.find(key); known != storedDrawings_.end())
+        return QVDocxPage::StoredPicture{collectImageWithPath(known->second.path),
+                                         known->second.box};
+    platform::Rect box;
+    const auto image = draw(box);
+    if (!image)
         return std::nullopt;
     // Outside the folder word: the medium is moved into place when the
     // package is written, and nothing else of the work folder is zipped.
@@ -245,10 +255,14 @@ std::optional<std::string> QVDocxWriter::collectDrawingPicture(const platform::R
         return std::nullopt;
     const std::string path = platform::appendPathComponent(
         folder, "drawing" + decimal(static_cast<long long>(++drawingPictureCount_)) + ".png");
-    const auto png = platform::encodePngCompact(image, 72, 72);
+    const auto png = platform::encodePngCompact(*image, 72, 72);
     if (!png || !platform::writeFileInPlace(path, *png)) {
         platform::removeAll(path);
         return std::nullopt;
     }
-    return collectImageWithPath(path);
+    if (storedDrawingKeyBytes_ + key.size() <= kMaxStoredDrawingKeyBytes) {
+        storedDrawingKeyBytes_ += key.size();
+        storedDrawings_.emplace(key, StoredDrawing{path, box});
+    }
+    return QVDocxPage::StoredPicture{collectImageWithPath(path), box};
 }

@@ -21,6 +21,7 @@
 // reason in failureReason(). The work folder is removed when the writer goes
 // (after the end, a failure or a cancel).
 
+#include "docx/QVDocxPage.h"
 #include "docx/QVDocxProperties.h"
 #include "platform/Geometry.h"
 #include "platform/image/RasterImage.h"
@@ -29,10 +30,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QVDeflatedPartStore;
-class QVDocxPage;
 class QVZipArchive;
 class XMLFileWriter;
 
@@ -74,8 +75,10 @@ public:
     /// and answers its relationship id.
     std::string collectImageWithPath(const std::string& path);
     /// Stores a picture drawn for the document (PNG in the work folder) and
-    /// registers it as a medium: its relationship id, or none.
-    std::optional<std::string> collectDrawingPicture(const platform::RasterImage& image);
+    /// registers it as a medium: its relationship id and box, or none. A
+    /// drawing of a key already stored is that medium again, not drawn anew.
+    std::optional<QVDocxPage::StoredPicture>
+    collectDrawingPicture(const std::string& key, const QVDocxPage::PictureDraw& draw);
     /// Declares a family the runs use in fontTable.xml (once), with what a
     /// reader without it needs to pick a close one.
     void collectFont(const std::string& family, ReaderFontKind kind);
@@ -149,6 +152,17 @@ private:
     std::string failureReason_;
     /// Pictures drawn for the document so far (their file names count on).
     int64_t drawingPictureCount_ = 0;
+    /// The drawings stored so far, by their whole keys (a hash alone could
+    /// take one drawing for another): the picture's file and box.
+    struct StoredDrawing {
+        std::string path;
+        platform::Rect box;
+    };
+    std::unordered_map<std::string, StoredDrawing> storedDrawings_;
+    /// Bytes of the keys held; past `kMaxStoredDrawingKeyBytes` further
+    /// drawings are stored without being remembered.
+    size_t storedDrawingKeyBytes_ = 0;
+    static constexpr size_t kMaxStoredDrawingKeyBytes = 64u << 20;
     /// The VML shape types defined by the pages in the document: a page that
     /// leaves nothing in it takes its definitions with it.
     uint32_t shapeTypesCommitted_ = 0;

@@ -158,7 +158,7 @@ QVPPTXPDFExporter::slideClips(const QVPDFRenderState& s) {
             ++taken;
         before = nullptr; // past the shared beginning
         bool usable = false;
-        if (auto path = QVPDFCGPathUtilities::CGPathWithNSArray(clip.path)) {
+        if (auto path = QVPDFCGPathUtilities::CGPathWithNSArray(clip.path())) {
             platform::Path display = path->transformed(T);
             const platform::Rect b = display.boundingBox();
             usable = std::isfinite(b.origin.x) && std::isfinite(b.origin.y) &&

@@ -602,6 +602,46 @@ TEST_F(QVDocxFloatingTest, ADrawingOfThousandsOfPathsIsOnePicture) {
     EXPECT_NE(part(docx, "word/document.xml").find("Text over the drawing"), std::string::npos);
 }
 
+// A drawing painted again on another page (a frame, a letterhead) is one
+// medium, drawn and stored once; a drawing that differs in one path's paint
+// or shape has its own.
+TEST_F(QVDocxFloatingTest, ADrawingRepeatedOnEveryPageIsOneMedium) {
+    auto drawing = [](const std::string& change) {
+        std::string content = "0 0 1 RG 0.5 w ";
+        for (int k = 0; k < 600; ++k) {
+            const int x = 100 + (k % 60) * 5, y = 400 + (k / 60) * 4;
+            if (k == 300)
+                content += change;
+            content += std::to_string(x) + " " + std::to_string(y) + " m " + std::to_string(x + 5) +
+                       " " + std::to_string(y + 4) + " l S ";
+        }
+        return content;
+    };
+    const std::string docx = convert(pdf({drawing(""), drawing(""), drawing("1 0 0 RG "),
+                                          drawing("100 400 m 400 440 l S "), drawing("")}));
+    const pugi::xml_node body = document(docx);
+    const auto pictures = all(body, "v:imagedata");
+    ASSERT_EQ(pictures.size(), 5u);
+    std::vector<std::string> ids;
+    for (pugi::xml_node d : pictures)
+        ids.push_back(d.attribute("r:id").value());
+    EXPECT_EQ(ids[1], ids[0]);
+    EXPECT_EQ(ids[4], ids[0]);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 3u);
+    // Each page's picture stands where its drawing does.
+    for (pugi::xml_node d : pictures) {
+        auto style = styleOf(d.parent());
+        EXPECT_NEAR(std::stod(style["margin-left"]), 99.75, 0.01);
+        EXPECT_NEAR(std::stod(style["width"]), 300.5, 0.01);
+    }
+    const auto listing = fixtures::runCommand("unzip -Z1 " + fixtures::shellQuote(docx));
+    size_t media = 0;
+    for (size_t at = listing.output.find("word/media/"); at != std::string::npos;
+         at = listing.output.find("word/media/", at + 1))
+        ++media;
+    EXPECT_EQ(media, 3u);
+}
+
 } // namespace
 
 namespace {
@@ -676,6 +716,16 @@ TEST_F(QVDocxFloatingTest, PathsAreCutToWhatTheClipAndThePageShow) {
         {"inside its clip",
          "q 0 0 612 792 re W n 0.5 g 100 100 50 50 re f Q",
          {{100, 642, 50, 50, true, false, 1}}},
+        // Each clip state cuts its own paths: a clip within a clip, a second
+        // one beside it within the same outer clip, then the outer one again.
+        {"clips within a clip in turn",
+         "0.5 g q 0 0 306 792 re W n q 0 0 100 792 re W n 50 100 100 50 re f Q "
+         "q 200 0 100 792 re W n 150 200 100 50 re f Q 250 300 100 50 re f Q "
+         "q 0 0 500 500 re W n q 400 0 100 792 re W n 350 400 100 50 re f Q Q",
+         {{50, 642, 50, 50, true, false, 1},
+          {200, 542, 50, 50, true, false, 1},
+          {250, 442, 56, 50, true, false, 1},
+          {400, 342, 50, 50, true, false, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

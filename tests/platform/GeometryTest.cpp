@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -64,4 +69,53 @@ TEST(NumberFormat, NoLocaleAndExactRoundTrip) {
     EXPECT_FALSE(parseDouble(""));
     EXPECT_EQ(parseInteger("42"), 42);
     EXPECT_FALSE(parseInteger("99999999999999999999"));
+}
+
+// Every decimal reads as the exact-rounding general parser reads it, to the
+// bit: plain ones of up to 15 digits and longer ones, signs, leading and
+// trailing points and zeros.
+TEST(NumberFormat, DecimalsReadToTheDoubleTheGeneralParserGives) {
+    auto general = [](std::string_view text) {
+        double v = 0;
+        auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+        EXPECT_TRUE(r.ec == std::errc() && r.ptr == text.data() + text.size()) << text;
+        return v;
+    };
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "-0.0",
+                                      ".5",
+                                      "7.",
+                                      "0.1",
+                                      "0.3",
+                                      "-.25",
+                                      "000123.4500",
+                                      "612",
+                                      "1e3",
+                                      "-2.5E-3",
+                                      "123456789012345",
+                                      "1234567890123456",
+                                      "0.000000000000001",
+                                      "9007199254740993",
+                                      "0.1000000000000000055511151231257827"};
+    // Digits of every length and point position, as producers print coordinates.
+    uint64_t seed = 12345;
+    for (int length = 1; length <= 17; ++length)
+        for (int k = 0; k < 200; ++k) {
+            std::string digits;
+            for (int d = 0; d < length; ++d) {
+                seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+                digits += static_cast<char>('0' + (seed >> 33) % 10);
+            }
+            const size_t point = (seed >> 40) % (digits.size() + 1);
+            std::string text = digits.substr(0, point) + "." + digits.substr(point);
+            if (k % 2)
+                text = "-" + text;
+            texts.push_back(text);
+        }
+    for (const std::string& text : texts) {
+        const auto v = parseDouble(text);
+        ASSERT_TRUE(v) << text;
+        EXPECT_EQ(std::bit_cast<uint64_t>(*v), std::bit_cast<uint64_t>(general(text))) << text;
+    }
 }

@@ -16,6 +16,11 @@ const std::vector<QVPDFClipPath>& noClips() {
 }
 } // namespace
 
+const QVPDFSerializedPath& QVPDFClipPath::noPath() {
+    static const QVPDFSerializedPath none;
+    return none;
+}
+
 // Both colour spaces start as device gray with black, as in every reader:
 // content that never names a space and sets "1 sc" paints white.
 QVPDFRenderState::QVPDFRenderState()
@@ -93,7 +98,7 @@ void QVPDFRenderState::clipState(const platform::Path& path, int32_t type) {
         clipBezierPaths_ = std::make_shared<std::vector<QVPDFClipPath>>();
     else if (clipBezierPaths_.use_count() > 1)
         clipBezierPaths_ = std::make_shared<std::vector<QVPDFClipPath>>(*clipBezierPaths_);
-    clipBezierPaths_->push_back({std::move(*serialized), type == kClipEvenOdd});
+    clipBezierPaths_->emplace_back(std::move(*serialized), type == kClipEvenOdd);
 }
 
 void QVPDFRenderState::setGraphicState(const QVPDFExtGState* state,

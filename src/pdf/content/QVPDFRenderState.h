@@ -21,10 +21,24 @@ class QVPDFExtGState;
 class QVPDFFontCollection;
 
 /// A recorded clip: the path in page user space (CTM applied) and its rule.
+/// Copies share the path: a state that clips once more copies its list, and
+/// a clip of tens of thousands of elements may stand first in the lists of
+/// thousands of states clipped within it.
 struct QVPDFClipPath {
-    QVPDFSerializedPath path;
+    QVPDFClipPath() = default;
+    QVPDFClipPath(QVPDFSerializedPath path, bool evenOdd)
+        : path_(std::make_shared<const QVPDFSerializedPath>(std::move(path))), evenOdd(evenOdd) {}
+    const QVPDFSerializedPath& path() const { return path_ ? *path_ : noPath(); }
+    bool operator==(const QVPDFClipPath& o) const {
+        return evenOdd == o.evenOdd && (path_ == o.path_ || path() == o.path());
+    }
+
+private:
+    static const QVPDFSerializedPath& noPath();
+    std::shared_ptr<const QVPDFSerializedPath> path_;
+
+public:
     bool evenOdd = false;
-    bool operator==(const QVPDFClipPath&) const = default;
 };
 
 class QVPDFRenderState {

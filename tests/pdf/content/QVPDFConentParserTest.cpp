@@ -33,7 +33,7 @@ std::function<std::string(fixtures::PdfBuilder&)> resources(const std::string& s
 std::string clipText(const QVPDFRenderState& st) {
     std::string out;
     for (const QVPDFClipPath& clip : st.clipBezierPaths()) {
-        auto path = QVPDFCGPathUtilities::CGPathWithNSArray(clip.path);
+        auto path = QVPDFCGPathUtilities::CGPathWithNSArray(clip.path());
         out += (out.empty() ? "" : " | ") + std::string(clip.evenOdd ? "eo " : "nz ") +
                (path ? harness::pathText(*path) : "?");
     }
