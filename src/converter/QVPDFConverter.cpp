@@ -269,8 +269,13 @@ std::optional<QVError> QVPDFConverter::startConvertQueue(platform::PdfDocument& 
             warning = withPage(kNoTextOnPage, p);
         else if (auto reason = exporter->droppedPageTextReason())
             warning = withPage(kTextLeftOut, p) + *reason;
+        std::vector<std::string> warnings;
         if (warning)
-            post([p, message = *warning](QVPDFConverter& c) {
+            warnings.push_back(std::move(*warning));
+        for (const std::string& lost : exporter->pageWarnings())
+            warnings.push_back(withPage(kTextLeftOut, p) + lost);
+        for (std::string& message : warnings)
+            post([p, message = std::move(message)](QVPDFConverter& c) {
                 if (c.delegate_)
                     c.delegate_->convertPDFPageIndexWarning(c, p, message);
             });

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 class PdfDocument;
@@ -36,6 +37,10 @@ public:
     /// After a page converted: whether it showed any text at all (a scanned
     /// image shows none). The base answers true: it knows nothing of pages.
     virtual bool pageShowedText() const { return true; }
+    /// After a page converted: what else of it the output left out, one
+    /// sentence each ("a 20000 × 20000 image is left out: too large"), told
+    /// to the user after "page N: ". The base answers none.
+    virtual std::vector<std::string> pageWarnings() const { return {}; }
 
     int64_t numberOfPagesToConvert() const { return numberOfPagesToConvert_; }
     void setNumberOfPagesToConvert(int64_t n) { numberOfPagesToConvert_ = n; }

@@ -153,6 +153,38 @@ bool writeDerived(const platform::RasterImage& image, const std::string& source,
     return true;
 }
 
+/// The placement's picture with its opacity in the pixels' alpha: a copy
+/// beside the file, placed fully opaque. Unchanged when the file cannot be
+/// read or written.
+void putOpacityInPixels(QVPDFImagePlacement& p, QVPDFDerivedImageFiles* derived) {
+    if (!(p.opacity < 1.0f))
+        return;
+    std::string key = "opacity:" + p.mediaPath + "|";
+    appendNumber(key, p.opacity);
+    std::string written;
+    if (const auto* known = derived ? derived->find(key) : nullptr) {
+        written = known->path;
+    } else {
+        if (auto image = QVPDFUtilities::cgImageWithContentsOfFile(p.mediaPath)) {
+            using Format = platform::RasterImage::Format;
+            platform::RasterImage pixels =
+                image->converted(image->isGray() ? Format::GrayAlpha : Format::RGBA);
+            const float opacity = std::max(0.0f, p.opacity);
+            const size_t c = size_t(pixels.channels());
+            for (size_t i = c - 1; i < pixels.pixels.size(); i += c)
+                pixels.pixels[i] = uint8_t(std::lround(pixels.pixels[i] * opacity));
+            if (!pixels.isValid() || !writeDerived(pixels, p.mediaPath, false, written))
+                written.clear();
+        }
+        if (derived)
+            derived->store(key, {QVPDFDerivedImageFiles::Entry::Kind::File, written, {}});
+    }
+    if (written.empty())
+        return;
+    p.mediaPath = written;
+    p.opacity = 1;
+}
+
 platform::RasterImage mirroredRows(const platform::RasterImage& image) {
     platform::RasterImage out = image;
     const size_t row = image.rowBytes();
@@ -331,7 +363,14 @@ std::optional<QVPDFImagePlacement>
 QVPDFImageCapture::captureImage(const std::string& imagePath, const QVPDFRenderState& state,
                                 const AffineTransform& pageTransform, const Rect& pageBox,
                                 QVPDFDerivedImageFiles* derived, bool keepMirror,
-                                bool uprightQuarterTurns) {
+                                bool uprightQuarterTurns, bool opacityInPixels) {
+    if (opacityInPixels) {
+        auto placed = captureImage(imagePath, state, pageTransform, pageBox, derived, keepMirror,
+                                   uprightQuarterTurns, false);
+        if (placed)
+            putOpacityInPixels(*placed, derived);
+        return placed;
+    }
     AffineTransform t = state.ctm().concat(pageTransform);
     const auto opacity = static_cast<float>(state.currentOpacity());
     QVPDFImagePlacement p = placementWithTransform(t, opacity);

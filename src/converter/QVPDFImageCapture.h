@@ -119,9 +119,12 @@ public:
     /// With `uprightQuarterTurns` an image turned by a multiple of a quarter
     /// turn (mirrored or not) gets a copy with its pixels turned and is placed
     /// upright over the same box, for readers that leave a turned picture out.
+    /// With `opacityInPixels` a translucent picture gets a copy whose alpha
+    /// carries the opacity (times its own) and is placed opaque, for readers
+    /// that ignore a picture's opacity attribute (LibreOffice's VML import).
     static std::optional<QVPDFImagePlacement>
     captureImage(const std::string& imagePath, const QVPDFRenderState& state,
                  const platform::AffineTransform& pageTransform, const platform::Rect& pageBox,
                  QVPDFDerivedImageFiles* derived, bool keepMirror = false,
-                 bool uprightQuarterTurns = false);
+                 bool uprightQuarterTurns = false, bool opacityInPixels = false);
 };

@@ -8,6 +8,7 @@
 #include "pdf/content/RenderingStateStack.h"
 #include "pdf/font/QVPDFFont.h"
 #include "pdf/font/QVPDFFontCache.h"
+#include "pdf/xobject/QVPDFImageXObject.h"
 #include "platform/pdf/PdfContentScanner.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -69,6 +70,14 @@ public:
     }
     void didScanXObjectImage(QVPDFConentParser& parser,
                              const std::shared_ptr<const QVPDFImageXObject>& image) override {
+        if (image && image->tooLargeSize()) {
+            const auto [w, h] = *image->tooLargeSize();
+            std::string warning = "a " + std::to_string(w) + " \xC3\x97 " + std::to_string(h) +
+                                  " image is left out: too large";
+            auto& warnings = exporter_.pageWarnings_;
+            if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end())
+                warnings.push_back(std::move(warning));
+        }
         exporter_.didScanXObjectImage(parser, image);
     }
     bool wantsImageFiles() const override { return exporter_.wantsImageFiles(); }
@@ -120,6 +129,7 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
                                       const std::shared_ptr<platform::PdfContentStream>& content) {
     resetPageState();
     pageVisibleStrings_ = 0;
+    pageWarnings_.clear();
     std::fill(std::begin(pageTextAngles_), std::end(pageTextAngles_), 0);
     renderingStateStack_ = std::make_shared<RenderingStateStack>();
     QVPDFPageTextCounter counter(*this);
@@ -208,7 +218,10 @@ platform::AffineTransform QVPDFPageExporter::currentDisplayTextTransform() const
         renderingStateStack_ ? renderingStateStack_->topRenderingState() : nullptr;
     if (!s)
         return currentPageTransform_;
-    return s->glyphTransform().concat(s->textMatrix()).concat(s->ctm()).concat(currentPageTransform_);
+    return s->glyphTransform()
+        .concat(s->textMatrix())
+        .concat(s->ctm())
+        .concat(currentPageTransform_);
 }
 
 platform::AffineTransform QVPDFPageExporter::nextDisplayTextTransform(platform::Size offset) const {

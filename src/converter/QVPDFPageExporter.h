@@ -22,6 +22,7 @@ class QVPDFPageExporter : public QVPDFExporter, public QVPDFConentParserDelegate
 public:
     bool convertPDFPage(const platform::PdfPage* page) final;
     bool pageShowedText() const override { return pageVisibleStrings_ > 0; }
+    std::vector<std::string> pageWarnings() const override { return pageWarnings_; }
 
     /// The rotated media box at (0, 0) of the page being converted (turned
     /// with the frame when the page is read in its text's orientation).
@@ -93,5 +94,7 @@ private:
     // The page's strings of visible text, all of them and by the angle they
     // run at as shown: level, 90, 180, 270, any other or mirrored.
     size_t pageVisibleStrings_ = 0;
+    // What the page's reading left out (images too large to decode), once each.
+    std::vector<std::string> pageWarnings_;
     size_t pageTextAngles_[5] = {};
 };

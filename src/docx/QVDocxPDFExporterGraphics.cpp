@@ -235,10 +235,12 @@ void QVDocxPDFExporter::didScanXObjectImage(QVPDFConentParser&,
     if (!page || !s || !image || !image->cachedImagePath() || image->cachedImagePath()->empty())
         return;
     // A VML picture turned by a quarter turn is left out by some readers
-    // (LibreOffice printed a turned page's scan blank): its pixels are turned instead.
+    // (LibreOffice printed a turned page's scan blank): its pixels are turned
+    // instead. Its opacity goes into its pixels too: LibreOffice prints a
+    // VML picture opaque whatever its fill opacity.
     auto placed =
         QVPDFImageCapture::captureImage(*image->cachedImagePath(), *s, currentPageTransform(),
-                                        currentPageMediaBox(), &derivedImages_, false, true);
+                                        currentPageMediaBox(), &derivedImages_, false, true, true);
     if (!placed)
         return; // the clip hides it
     const platform::Rect box = placed->coveredRect();

@@ -77,11 +77,14 @@ public:
     /// axis) is scaled down to it on that axis while its samples are
     /// converted, so that its full-size pixels are never held. A 1-bit image
     /// of two colours without a mask, and a stencil mask, are written as
-    /// 1-bit PNG. None when the image cannot be decoded or written.
+    /// 1-bit PNG. An image past the pixel limit is read only to be scaled
+    /// down to `bound`, band by band, when its samples fit the memory bound.
+    /// None when the image cannot be decoded or written; `tooLarge` is then
+    /// set when it was refused for its size.
     static std::optional<QVPDFExtractedImage> extractPDFStream(
         const platform::PdfObject& stream, const std::optional<platform::PdfObject>& colorSpaces,
         const std::string& folder, float jpegQuality, const QVPDFRGB& stencilColor = {},
-        const std::optional<QVPDFImagePixelBound>& bound = std::nullopt);
+        const std::optional<QVPDFImagePixelBound>& bound = std::nullopt, bool* tooLarge = nullptr);
     /// The size an image of width x height pixels is written at under
     /// `bound`: an axis more than a quarter past its bound is cut down to it.
     static std::pair<int, int>

@@ -87,16 +87,36 @@ bool decodeDeferredJpeg(Samples& s) {
 /// `deferJpeg`: a JPEG's samples are left undecoded (its layout from its
 /// header), for a caller that may copy its bytes as they are and decodes
 /// them with decodeDeferredJpeg otherwise.
+/// An image past the pixel limit is read only when it is to be written
+/// scaled down to `bound` (within the limit) and its samples are decoded by
+/// the generic filters alone (raw, fax or JBIG2 data, packed as they come):
+/// the scaling then reads them band by band. `tooLarge` is set when the
+/// image is refused for its size.
 std::optional<Samples> readSamples(const PdfObject& stream,
                                    const std::optional<PdfObject>& colorSpaces, Purpose purpose,
-                                   bool deferJpeg = false) {
+                                   bool deferJpeg = false,
+                                   const std::optional<QVPDFImagePixelBound>& bound = {},
+                                   bool* tooLarge = nullptr) {
     if (!stream.isStream())
         return std::nullopt;
     const PdfObject dict = stream.streamDictionary();
     auto width = wholeNumber(entry(dict, "Width", "W"));
     auto height = wholeNumber(entry(dict, "Height", "H"));
-    if (!width || !height || !isAcceptableImageSize(*width, *height))
+    if (!width || !height || *width <= 0 || *height <= 0)
         return std::nullopt;
+    auto refuse = [&] {
+        if (tooLarge)
+            *tooLarge = true;
+        return std::nullopt;
+    };
+    const bool pastLimit = !isAcceptableImageSize(*width, *height);
+    if (pastLimit) {
+        if (uint64_t(*width) > kMaxImagePixels || uint64_t(*height) > kMaxImagePixels || !bound)
+            return refuse();
+        const auto [w, h] = QVPDFUtilities::pixelSizeWithinBound(int(*width), int(*height), bound);
+        if (!isAcceptableImageSize(w, h))
+            return refuse();
+    }
     const int W = int(*width), H = int(*height);
     Samples s;
     s.stencil =
@@ -125,6 +145,8 @@ std::optional<Samples> readSamples(const PdfObject& stream,
     SampleLayout declared{
         W, H, (bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16) ? bits : 8,
         components};
+    if (pastLimit && !declared.isScalableSource())
+        return refuse();
     const uint64_t rawBytes = declared.dataBytes();
     const uint64_t codedLimit =
         std::min<uint64_t>(kMaxImageBytes, uint64_t(W) * uint64_t(H) * 4 * 2 + (uint64_t(1) << 20));
@@ -134,6 +156,9 @@ std::optional<Samples> readSamples(const PdfObject& stream,
         return std::nullopt;
     s.codec = read.codec;
     const PdfObject& parms = read.codecParameters;
+    // JPEG and JPEG 2000 decoders give every pixel at full size.
+    if (pastLimit && (read.codec == ImageCodec::DCT || read.codec == ImageCodec::JPX))
+        return refuse();
 
     switch (read.codec) {
     case ImageCodec::None:
@@ -382,8 +407,9 @@ std::string bitsAtSize(std::string&& data, const SampleLayout& layout, int inkSa
 std::optional<Decoded> decodeStream(const PdfObject& stream,
                                     const std::optional<PdfObject>& colorSpaces,
                                     const QVPDFRGB& stencilColor, bool allowCopy,
-                                    const std::optional<QVPDFImagePixelBound>& bound = {}) {
-    auto s = readSamples(stream, colorSpaces, Purpose::Image, allowCopy);
+                                    const std::optional<QVPDFImagePixelBound>& bound = {},
+                                    bool* tooLarge = nullptr) {
+    auto s = readSamples(stream, colorSpaces, Purpose::Image, allowCopy, bound, tooLarge);
     if (!s)
         return std::nullopt;
     Decoded out;
@@ -392,7 +418,7 @@ std::optional<Decoded> decodeStream(const PdfObject& stream,
     // A file of two colours is written with one bit a pixel; a picture
     // wanted as pixels (allowCopy false) gets them.
     const bool bilevelFile = allowCopy && s->layout.components == 1 &&
-                             s->layout.bitsPerComponent == 1 && s->layout.isValid();
+                             s->layout.bitsPerComponent == 1 && s->layout.isScalableSource();
     const auto [targetWidth, targetHeight] = targetSize(s->layout.width, s->layout.height, bound);
     if (s->stencil && bilevelFile) {
         // The two samples' levels through the decode pair: the paint's alpha.
@@ -556,8 +582,8 @@ QVPDFUtilities::decodePDFImage(const PdfObject& stream, const std::optional<PdfO
 std::optional<QVPDFExtractedImage> QVPDFUtilities::extractPDFStream(
     const PdfObject& stream, const std::optional<PdfObject>& colorSpaces, const std::string& folder,
     float jpegQuality, const QVPDFRGB& stencilColor,
-    const std::optional<QVPDFImagePixelBound>& bound) {
-    auto decoded = decodeStream(stream, colorSpaces, stencilColor, true, bound);
+    const std::optional<QVPDFImagePixelBound>& bound, bool* tooLarge) {
+    auto decoded = decodeStream(stream, colorSpaces, stencilColor, true, bound, tooLarge);
     if (!decoded || !createDirectories(folder))
         return std::nullopt;
     QVPDFExtractedImage result;

@@ -1,6 +1,8 @@
 // Scans and photos with far more pixels than their drawn size shows go into
 // Word documents and presentations at 300 dpi of that size, and a two-colour
-// scan as a 1-bit PNG, read from the packages themselves.
+// scan as a 1-bit PNG, read from the packages themselves. A scan past the
+// pixel limit is kept the same way; an image still too large to decode is
+// left out with a warning.
 
 #include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -117,6 +120,119 @@ TEST(LargeImage, ScansAndPhotosAreKeptAtTheirDrawnSizeAndScansStayOneBit) {
         EXPECT_GE(row[(size_t(shown->width) - 1) * c], 251);
         for (int x = 1; x < shown->width; ++x)
             EXPECT_GE(row[size_t(x) * c], row[size_t(x - 1) * c]);
+    }
+}
+
+// A Letter page turned by /Rotate 270 holding one 20,000 x 20,000 1-bit scan
+// (more samples than the pixel limit): white, with a black block over rows
+// 1/8 to 1/4 and columns 1/8 to 1/2, so 3/64 of the page is ink. As a gray
+// image and as a stencil mask painted black, the picture is kept at 300 dpi
+// of the page with its ink where it was; a JPEG of that size, which only
+// decodes whole, is left out and the user is told so.
+TEST(LargeImage, ScansPastThePixelLimitAreKeptAtTheWrittenSizeOrToldLeftOut) {
+    const std::string folder = fixtures::makeTestFolder("huge-scan");
+    const int n = 20000;
+    const size_t rowBytes = n / 8;
+    std::string samples(rowBytes * n, char(0xFF));
+    for (int y = n / 8; y < n / 4; ++y)
+        std::fill_n(samples.begin() + long(size_t(y) * rowBytes + rowBytes / 8),
+                    rowBytes / 2 - rowBytes / 8, '\0');
+    const std::string packed = fixtures::flateEncode(samples);
+    samples.clear();
+    samples.shrink_to_fit();
+
+    struct Case {
+        const char* name;
+        std::string dictionary;
+        std::string data;
+        bool kept;
+    };
+    const std::string size = "/Width 20000 /Height 20000 ";
+    const Case cases[] = {
+        {"gray",
+         "<< /Type /XObject /Subtype /Image " + size +
+             "/BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /FlateDecode >>",
+         packed, true},
+        {"mask",
+         "<< /Type /XObject /Subtype /Image " + size +
+             "/ImageMask true /BitsPerComponent 1 /Filter /FlateDecode >>",
+         packed, true},
+        {"jpeg",
+         "<< /Type /XObject /Subtype /Image " + size +
+             "/BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /DCTDecode >>",
+         std::string("\xFF\xD8\xFF\xD9", 4), false},
+    };
+    for (const Case& c : cases) {
+        fixtures::PdfBuilder b;
+        b.setPreserveStreams(true);
+        const std::string image = b.addStream(c.dictionary, c.data);
+        fixtures::PageSpec page;
+        page.rotate = 270;
+        page.resources = "<< /XObject << /Im1 " + image + " >> >>";
+        page.content = "0 g q 612 0 0 792 0 0 cm /Im1 Do Q";
+        b.addPage(page);
+        const std::string pdf = b.writeTo(folder + "/" + c.name + ".pdf");
+        for (const char* format : {"docx", "pptx"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + format);
+            const std::string out = folder + "/" + c.name + "-" + format;
+            ASSERT_TRUE(platform::createDirectories(out + "/media"));
+            auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " +
+                                            format + " " + fixtures::shellQuote(pdf) + " -o " +
+                                            fixtures::shellQuote(out) + " 2>&1");
+            ASSERT_TRUE(run.ok()) << run.output;
+            const std::string told = "page 1: a 20000 \xC3\x97 20000 image is left out: too large";
+            EXPECT_EQ(run.output.find(told) != std::string::npos, !c.kept) << run.output;
+            const std::string package = out + "/" + c.name + "." + format;
+            auto listed = fixtures::runPython(kMediaScript, {package, out + "/media"});
+            ASSERT_TRUE(listed.ok()) << listed.output;
+            std::istringstream lines(listed.output);
+            std::vector<Media> media;
+            Media m;
+            while (lines >> m.path >> m.width >> m.height >> m.bitDepth >> m.colourType)
+                media.push_back(m);
+            if (!c.kept) {
+                EXPECT_TRUE(media.empty()) << listed.output;
+                continue;
+            }
+            ASSERT_EQ(media.size(), 1u) << listed.output;
+            auto shown = QVPDFUtilities::cgImageWithContentsOfFile(media[0].path);
+            ASSERT_TRUE(shown && shown->isValid());
+            // 300 dpi of the 612 x 792 page, whichever way its pixels stand.
+            EXPECT_EQ(std::min(shown->width, shown->height), 2550);
+            EXPECT_NEAR(std::max(shown->width, shown->height), 3300, 1);
+            // Ink is dark and opaque: a solid block 3/8 of the short side
+            // by 1/8 of the long one, an eighth of each from an edge.
+            const size_t ch = size_t(shown->channels());
+            auto inked = [&](int x, int y) {
+                const uint8_t* px = shown->row(y) + size_t(x) * ch;
+                const bool opaque = !shown->hasAlpha() || px[ch - 1] > 127;
+                return opaque && px[0] < 128;
+            };
+            long long ink = 0;
+            int x0 = shown->width, y0 = shown->height, x1 = -1, y1 = -1;
+            for (int y = 0; y < shown->height; ++y)
+                for (int x = 0; x < shown->width; ++x)
+                    if (inked(x, y)) {
+                        ++ink;
+                        x0 = std::min(x0, x), x1 = std::max(x1, x);
+                        y0 = std::min(y0, y), y1 = std::max(y1, y);
+                    }
+            ASSERT_GT(ink, 0);
+            const long long box = (long long)(x1 - x0 + 1) * (y1 - y0 + 1);
+            EXPECT_GE(ink, box * 99 / 100);
+            const bool wide = shown->width > shown->height;
+            struct Axis {
+                int from, to, length;
+            };
+            const Axis horizontal{x0, x1, shown->width}, vertical{y0, y1, shown->height};
+            const Axis& shortAxis = wide ? vertical : horizontal;
+            const Axis& longAxis = wide ? horizontal : vertical;
+            auto margin = [](const Axis& a) { return std::min(a.from, a.length - 1 - a.to); };
+            EXPECT_NEAR(shortAxis.to - shortAxis.from + 1, 2550 * 3 / 8, 3);
+            EXPECT_NEAR(margin(shortAxis), 2550 / 8, 3);
+            EXPECT_NEAR(longAxis.to - longAxis.from + 1, 3300 / 8, 3);
+            EXPECT_NEAR(margin(longAxis), 3300 / 8, 3);
+        }
     }
 }
 

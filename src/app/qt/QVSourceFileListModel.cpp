@@ -83,8 +83,10 @@ std::string QVSourceFileListModel::lastError(const QVSourceFileItem* item) const
 
 void QVSourceFileListModel::setRunItems(const std::vector<const QVSourceFileItem*>& items) {
     inRun_ = {items.begin(), items.end()};
-    for (const QVSourceFileItem* item : items)
+    for (const QVSourceFileItem* item : items) {
         pagesWithoutText_.erase(item);
+        pageWarnings_.erase(item);
+    }
     refreshAll();
 }
 
@@ -103,6 +105,10 @@ void QVSourceFileListModel::addPageWithoutText(const QVSourceFileItem* item) {
     ++pagesWithoutText_[item];
 }
 
+void QVSourceFileListModel::addPageWarning(const QVSourceFileItem* item, std::string message) {
+    pageWarnings_[item].push_back(std::move(message));
+}
+
 size_t QVSourceFileListModel::pagesWithoutText(const QVSourceFileItem* item) const {
     auto it = pagesWithoutText_.find(item);
     return it == pagesWithoutText_.end() ? 0 : it->second;
@@ -117,11 +123,25 @@ QString QVSourceFileListModel::outcome(const QVSourceFileItem& item) const {
     if (!why.isEmpty())
         return why;
     const size_t blank = pagesWithoutText(&item);
-    if (blank == 0 || !QVSourceItemText::isSuccess(item))
+    const auto warnings = pageWarnings_.find(&item);
+    const size_t told = warnings == pageWarnings_.end() ? 0 : warnings->second.size();
+    if ((blank == 0 && told == 0) || !QVSourceItemText::isSuccess(item))
         return {};
-    return blank == 1
-               ? QStringLiteral("Success — 1 page had no text (scanned image?)")
-               : QStringLiteral("Success — %1 pages had no text (scanned images?)").arg(blank);
+    QStringList lines;
+    if (blank > 0)
+        lines << (blank == 1 ? QStringLiteral("Success — 1 page had no text (scanned image?)")
+                             : QStringLiteral("Success — %1 pages had no text (scanned images?)")
+                                   .arg(blank));
+    // A few lines say what was lost; a document losing it on every page
+    // would fill the screen.
+    constexpr size_t kLinesShown = 5;
+    for (size_t i = 0; i < told && i < kLinesShown; ++i) {
+        const QString line = QString::fromStdString(warnings->second[i]);
+        lines << (lines.isEmpty() ? QStringLiteral("Success — ") + line : line);
+    }
+    if (told > kLinesShown)
+        lines << QStringLiteral("and %1 more").arg(told - kLinesShown);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QVariant QVSourceFileListModel::data(const QModelIndex& index, int role) const {
@@ -272,6 +292,7 @@ void QVSourceFileListModel::removeRowsAt(std::vector<size_t> rows) {
         lastErrors_.erase(items_[*it].get());
         inRun_.erase(items_[*it].get());
         pagesWithoutText_.erase(items_[*it].get());
+        pageWarnings_.erase(items_[*it].get());
         if (items_[*it].get() == converting_)
             converting_ = nullptr;
         items_.erase(items_.begin() + r);

@@ -81,9 +81,13 @@ public:
     /// A page of the item's conversion had no text (a scanned image, likely).
     void addPageWithoutText(const QVSourceFileItem* item);
     size_t pagesWithoutText(const QVSourceFileItem* item) const;
+    /// Something a page of the item's conversion left out ("page 1: a 20000
+    /// × 20000 image is left out: too large"), told with its outcome.
+    void addPageWarning(const QVSourceFileItem* item, std::string message);
     /// What the item's last conversion came to beyond its status text: why
-    /// it failed, or a success with pages that had no text; empty for an
-    /// item that waits or converts, that is Ready, or a plain success.
+    /// it failed, or a success with pages that had no text or that left
+    /// something out (one line each); empty for an item that waits or
+    /// converts, that is Ready, or a plain success.
     QString outcome(const QVSourceFileItem& item) const;
 
 signals:
@@ -105,6 +109,7 @@ private:
     std::map<const QVSourceFileItem*, std::string> lastErrors_;
     std::set<const QVSourceFileItem*> inRun_;
     std::map<const QVSourceFileItem*, size_t> pagesWithoutText_;
+    std::map<const QVSourceFileItem*, std::vector<std::string>> pageWarnings_;
     const QVSourceFileItem* converting_ = nullptr;
     double progress_ = 0;
 };

@@ -99,6 +99,7 @@ void O::runFormXObject(QVPDFConentParser& p, const std::string& name, const PdfO
     form->setCtm(st->ctm());
     auto state = std::make_unique<QVPDFRenderState>(*st);
     state->setCtm(form->matrixTransform().concat(st->ctm()));
+    state->beginForm();
     runFormStream(p, stream, std::move(state));
 }
 

@@ -120,9 +120,9 @@ void QVPDFRenderState::setGraphicState(const QVPDFExtGState* state,
             lineDashPhase_ = *v.DPhase;
     }
     if (v.CA)
-        strokeAlpha_ = *v.CA;
+        strokeAlpha_ = *v.CA * formStrokeAlpha_;
     if (v.ca)
-        fillAlpha_ = *v.ca;
+        fillAlpha_ = *v.ca * formFillAlpha_;
     if (v.AIS)
         alphaFlag_ = *v.AIS;
     if (v.op)

@@ -136,6 +136,14 @@ public:
     void setStrokeAlpha(double v) { strokeAlpha_ = v; }
     double fillAlpha() const { return fillAlpha_; }
     void setFillAlpha(double v) { fillAlpha_ = v; }
+    /// A form painted in this state starts here: the opacity in force where
+    /// it is painted multiplies the alphas its own graphics-state
+    /// dictionaries set, so a form under /ca 0.15 never paints more opaque
+    /// than that (a drop shadow stays a shadow).
+    void beginForm() {
+        formFillAlpha_ = fillAlpha_;
+        formStrokeAlpha_ = strokeAlpha_;
+    }
 
     // Line style.
     double lineWidth() const { return lineWidth_; }
@@ -211,6 +219,9 @@ private:
     bool alphaFlag_ = true;
     double strokeAlpha_ = 1.0;
     double fillAlpha_ = 1.0;
+    // The alphas in force where the running form was painted (1 on the page).
+    double formStrokeAlpha_ = 1.0;
+    double formFillAlpha_ = 1.0;
     double lineWidth_ = 1.0;
     int32_t lineJoinStyle_ = 0;
     int32_t lineCapStyle_ = 0;

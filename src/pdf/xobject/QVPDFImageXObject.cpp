@@ -164,6 +164,14 @@ void QVPDFImageXObject::extractForPainting(
     if (!cache)
         return;
     const bool stencil = isImageMask();
+    platform::PdfObject dict = imageStream_.streamDictionary();
+    auto sizeEntry = [&](const char* full, const char* abbreviation) {
+        platform::PdfObject v = dict.get(full);
+        return (v.isNull() ? dict.get(abbreviation) : v).integer().value_or(0);
+    };
+    const std::pair<int64_t, int64_t> declaredSize{sizeEntry("Width", "W"),
+                                                   sizeEntry("Height", "H")};
+    tooLargeSize_.reset();
     // Only an object of the file has an identity to share; inline images are
     // written at each painting.
     std::string key, contentKey;
@@ -173,7 +181,6 @@ void QVPDFImageXObject::extractForPainting(
             painting += " " + hexColor(fillColor);
         // A painting that scales the image has a file of its own for that
         // size; others share the file at the image's own size.
-        platform::PdfObject dict = imageStream_.streamDictionary();
         const int width = int(dict.getInteger("Width").value_or(0));
         const int height = int(dict.getInteger("Height").value_or(0));
         const auto [w, h] = QVPDFUtilities::pixelSizeWithinBound(width, height, bound);
@@ -182,6 +189,8 @@ void QVPDFImageXObject::extractForPainting(
         key = std::to_string(id.number) + " " + std::to_string(id.generation) + painting;
         if (const std::optional<std::string>* known = cache->find(key)) {
             cachedImagePath_ = *known;
+            if (cache->isTooLarge(key))
+                tooLargeSize_ = declaredSize;
             return;
         }
         // Files that store the same image as a new object on every page share
@@ -194,6 +203,10 @@ void QVPDFImageXObject::extractForPainting(
             if (const std::optional<std::string>* known = cache->find(contentKey)) {
                 cache->alias(key, *known);
                 cachedImagePath_ = *known;
+                if (cache->isTooLarge(contentKey)) {
+                    cache->markTooLarge(key);
+                    tooLargeSize_ = declaredSize;
+                }
                 return;
             }
         }
@@ -201,13 +214,20 @@ void QVPDFImageXObject::extractForPainting(
         return;
     }
     std::optional<std::string> path;
+    bool tooLarge = false;
     if (auto folder = cache->folder())
-        if (auto written = QVPDFUtilities::extractPDFStream(imageStream_, colorSpaces_, *folder,
-                                                            kJpegQuality, fillColor, bound))
+        if (auto written = QVPDFUtilities::extractPDFStream(
+                imageStream_, colorSpaces_, *folder, kJpegQuality, fillColor, bound, &tooLarge))
             path = written->path;
     if (!key.empty())
         cache->store(key, path);
     if (!contentKey.empty())
         cache->alias(contentKey, path);
+    if (tooLarge) {
+        tooLargeSize_ = declaredSize;
+        for (const std::string* k : {&key, &contentKey})
+            if (!k->empty())
+                cache->markTooLarge(*k);
+    }
     cachedImagePath_ = path;
 }

@@ -11,9 +11,11 @@
 #include "pdf/colour/QVPDFColor.h"
 #include "pdf/xobject/QVPDFXObject.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace platform {
 struct PdfDocumentImpl;
@@ -54,6 +56,9 @@ public:
     /// Path of the written file; none before the first painting and when
     /// the image could not be decoded or written.
     const std::optional<std::string>& cachedImagePath() const { return cachedImagePath_; }
+    /// The image's declared size (columns, rows) when its last painting
+    /// left it out for its size: too many pixels or samples to decode.
+    const std::optional<std::pair<int64_t, int64_t>>& tooLargeSize() const { return tooLargeSize_; }
     /// A stencil mask (/ImageMask true): painted in the fill colour.
     bool isImageMask() const;
 
@@ -61,4 +66,5 @@ private:
     platform::PdfObject imageStream_;
     std::optional<platform::PdfObject> colorSpaces_;
     std::optional<std::string> cachedImagePath_;
+    std::optional<std::pair<int64_t, int64_t>> tooLargeSize_;
 };

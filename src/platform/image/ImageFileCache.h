@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace platform {
@@ -40,11 +41,16 @@ public:
     void alias(const std::string& key, std::optional<std::string> path);
     /// How many entries were stored (each one an extraction).
     size_t storedCount() const { return stored_; }
+    /// The image under the key was not written for its size (its entry is
+    /// none), which later paintings report again.
+    void markTooLarge(const std::string& key) { tooLarge_.insert(key); }
+    bool isTooLarge(const std::string& key) const { return tooLarge_.count(key) > 0; }
 
 private:
     std::string parent_;
     std::optional<std::string> folder_;
     std::map<std::string, std::optional<std::string>> entries_;
+    std::set<std::string> tooLarge_;
     size_t stored_ = 0;
 };
 

@@ -60,10 +60,27 @@ std::array<double, 2> componentRange(const ImageColorSpace& space, int i) {
 
 } // namespace
 
+namespace {
+
+bool hasSampleFormat(const SampleLayout& layout) {
+    const int bits = layout.bitsPerComponent;
+    return layout.components >= 1 && layout.components <= 32 &&
+           (bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16);
+}
+
+} // namespace
+
 bool SampleLayout::isValid() const {
-    return isAcceptableImageSize(width, height) && components >= 1 && components <= 32 &&
-           (bitsPerComponent == 1 || bitsPerComponent == 2 || bitsPerComponent == 4 ||
-            bitsPerComponent == 8 || bitsPerComponent == 16);
+    return isAcceptableImageSize(width, height) && hasSampleFormat(*this);
+}
+
+bool SampleLayout::isScalableSource() const {
+    if (isValid())
+        return true;
+    // Each side within the pixel limit keeps the byte count below 2^61.
+    return hasSampleFormat(*this) && width > 0 && height > 0 &&
+           uint64_t(width) <= kMaxImagePixels && uint64_t(height) <= kMaxImagePixels &&
+           uint64_t(dataBytes()) <= kMaxImageBytes;
 }
 
 std::vector<double> defaultDecodeArray(const ImageColorSpace& space, int bitsPerComponent) {
@@ -190,8 +207,8 @@ std::vector<int> boxEdges(int source, int target) {
 }
 
 bool isDownscale(const SampleLayout& layout, int newWidth, int newHeight) {
-    return layout.isValid() && newWidth >= 1 && newHeight >= 1 && newWidth <= layout.width &&
-           newHeight <= layout.height;
+    return layout.isScalableSource() && isAcceptableImageSize(newWidth, newHeight) &&
+           newWidth <= layout.width && newHeight <= layout.height;
 }
 
 } // namespace

@@ -22,6 +22,11 @@ struct SampleLayout {
 
     /// A size we decode, 1..32 components and 1, 2, 4, 8 or 16 bits.
     bool isValid() const;
+    /// A layout read only to be scaled down, band by band: valid, or past the
+    /// pixel limit with its packed samples still within kMaxImageBytes (what
+    /// the whole image would take as RGBA), so a large scan of few bits a
+    /// sample is kept at the size it is written.
+    bool isScalableSource() const;
     size_t rowBytes() const {
         return (size_t(width) * size_t(components) * bitsPerComponent + 7) / 8;
     }
@@ -47,7 +52,7 @@ std::optional<RasterImage> imageFromSamples(std::string_view data, const SampleL
 /// box covers. The samples are converted one band of source rows at a time,
 /// so only the target image and one band of pixels are held, however large
 /// the source. None as for imageFromSamples or when the target is not smaller
-/// or equal on both axes.
+/// or equal on both axes. The source need only be a scalable one.
 std::optional<RasterImage> scaledImageFromSamples(std::string_view data, const SampleLayout& layout,
                                                   const ImageColorSpace& space,
                                                   const std::vector<double>& decode, int newWidth,
@@ -59,6 +64,7 @@ std::optional<RasterImage> scaledImageFromSamples(std::string_view data, const S
 /// its box covers have it, the other value elsewhere: a stroke a third of a
 /// target pixel wide still shows, which an even split would drop from scanned
 /// text. Empty when the layout is not 1-bit gray or the target not within it.
+/// The source need only be a scalable one.
 std::string scaledBitsFromSamples(std::string_view data, const SampleLayout& layout, int inkSample,
                                   int newWidth, int newHeight);
 

@@ -164,6 +164,40 @@ private slots:
         QVERIFY(m->data(m->index(0), Qt::ToolTipRole).toString().endsWith(told));
     }
 
+    // What a page left out (beyond its text) is told with the file's outcome,
+    // one line each, as the command line prints each warning; a new run
+    // starts the file over.
+    void pageWarningsAreToldAfterTheConversion() {
+        const std::string out = env->dir + "/out";
+        std::filesystem::create_directories(out);
+        QVSandBoxUtilities::SaveUserSelectedOutputURLBookmark(out);
+        QVAppDelegate window;
+        window.show();
+        QVSourceFileViewController& list = *window.sourceFileViewController();
+        window.application_openFiles({env->pdf("words.pdf", 1)});
+        QTRY_COMPARE(list.ma_sourceItems().size(), size_t(1));
+        QVSourceFileListModel* m = list.model();
+        const std::string lost = "page 1: a 20000 × 20000 image is left out: too large";
+        bool told = false;
+        connect(m, &QAbstractItemModel::dataChanged, this, [&] {
+            // The driver's warning arrives while the file converts.
+            if (!told && m->data(m->index(0), QVSourceFileListModel::ConvertingRole).toBool()) {
+                told = true;
+                window.didConversionConvertPDFPageIndexWarning(window.converterManager(),
+                                                               list.ma_sourceItems()[0], 1, lost);
+            }
+        });
+        QTest::mouseClick(window.btn_convert(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.converterManager().isConverting(), 60000);
+        QVERIFY(told);
+        const QString tip = m->data(m->index(0), Qt::ToolTipRole).toString();
+        QVERIFY2(tip.endsWith("\nSuccess — " + QString::fromStdString(lost)), qPrintable(tip));
+        disconnect(m, nullptr, this, nullptr);
+        QTest::mouseClick(window.btn_convert(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.converterManager().isConverting(), 60000);
+        QVERIFY(!m->data(m->index(0), Qt::ToolTipRole).toString().contains("left out"));
+    }
+
     // However a run ends (a file canceled, the window closed during a run),
     // nothing stays in the temporary folder, and no reserved name stays
     // empty in the output folder.
