@@ -98,6 +98,8 @@ bool QVPDFPageExporter::convertPDFPage(const platform::PdfPage* page) {
     if (!fontCache_ || fontCacheDocument_.lock() != page->documentImpl()) {
         fontCache_ = std::make_shared<QVPDFFontCache>();
         fontCacheDocument_ = page->documentImpl();
+        optionalContent_ = std::make_shared<QVPDFOptionalContent>(
+            page->catalogEntry("OCProperties"), cancelFlag());
     }
     beginWriterPage(currentPageMediaBox_.size);
     {
@@ -130,7 +132,7 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     // Filled-in form fields and printed notes lie on the page in their
     // annotations, not in its content.
     parser.setDrawsAnnotations(currentPageRotation_, page.catalogEntry("AcroForm"));
-    parser.setOptionalContent(page.catalogEntry("OCProperties"));
+    parser.setOptionalContent(optionalContent_);
     QVPDFPageBudget budget;
     budget.cancel = cancelFlag();
     parser.setPageBudget(budget);
@@ -208,7 +210,10 @@ platform::AffineTransform QVPDFPageExporter::currentDisplayTextTransform() const
         renderingStateStack_ ? renderingStateStack_->topRenderingState() : nullptr;
     if (!s)
         return currentPageTransform_;
-    return s->glyphTransform().concat(s->textMatrix()).concat(s->ctm()).concat(currentPageTransform_);
+    return s->glyphTransform()
+        .concat(s->textMatrix())
+        .concat(s->ctm())
+        .concat(currentPageTransform_);
 }
 
 platform::AffineTransform QVPDFPageExporter::nextDisplayTextTransform(platform::Size offset) const {
