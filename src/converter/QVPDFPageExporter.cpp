@@ -107,6 +107,8 @@ bool QVPDFPageExporter::convertPDFPage(const platform::PdfPage* page) {
     if (!fontCache_ || fontCacheDocument_.lock() != page->documentImpl()) {
         fontCache_ = std::make_shared<QVPDFFontCache>();
         fontCacheDocument_ = page->documentImpl();
+        optionalContent_ = std::make_shared<QVPDFOptionalContent>(
+            page->catalogEntry("OCProperties"), cancelFlag());
     }
     beginWriterPage(currentPageMediaBox_.size);
     {
@@ -140,7 +142,7 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     // Filled-in form fields and printed notes lie on the page in their
     // annotations, not in its content.
     parser.setDrawsAnnotations(currentPageRotation_, page.catalogEntry("AcroForm"));
-    parser.setOptionalContent(page.catalogEntry("OCProperties"));
+    parser.setOptionalContent(optionalContent_);
     QVPDFPageBudget budget;
     budget.cancel = cancelFlag();
     parser.setPageBudget(budget);

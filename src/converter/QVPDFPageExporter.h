@@ -13,6 +13,7 @@
 
 class RenderingStateStack;
 class QVPDFFontCache;
+class QVPDFOptionalContent;
 namespace platform {
 struct PdfDocumentImpl;
 class PdfContentStream;
@@ -87,10 +88,11 @@ private:
     platform::AffineTransform currentPageTransform_{};
     int currentPageRotation_ = 0;
     std::shared_ptr<RenderingStateStack> renderingStateStack_;
-    // Fonts parsed once per document: the cache is renewed when the pages
-    // come from another document.
+    // Fonts parsed and layers' visibility worked out once per document: both
+    // are renewed when the pages come from another document.
     std::weak_ptr<platform::PdfDocumentImpl> fontCacheDocument_;
     std::shared_ptr<QVPDFFontCache> fontCache_;
+    std::shared_ptr<QVPDFOptionalContent> optionalContent_;
     // The page's strings of visible text, all of them and by the angle they
     // run at as shown: level, 90, 180, 270, any other or mirrored.
     size_t pageVisibleStrings_ = 0;

@@ -16,6 +16,23 @@ void appendAll(QVFlowPage::ParagraphArray& to, QVFlowPage::ParagraphArray&& from
         to.push_back(std::move(p));
 }
 
+// Runs closer than this (a gap or an overlap) touch, as line parts do.
+constexpr double kTouching = 1.0;
+
+double runTextEnd(const QVFlowRunText& t) {
+    return t.ctmInfo().bottomLeft.x + t.textWidth();
+}
+
+// Whether a row starting at `left` starts back before the end of the last
+// run of `paragraph` (a timetable's end time under its title, at the start
+// time's x): appended after it, the row would read glued to the wrong words
+// ("Hollywood13:10"), so it begins a line of its own.
+bool startsBehind(const QVFlowParagraph& paragraph, double left) {
+    const QVFlowRunText* t =
+        paragraph.runArray().empty() ? nullptr : paragraph.runArray().back()->asRunText();
+    return t && left < runTextEnd(*t) - kTouching;
+}
+
 } // namespace
 
 void QVFlowPage::_buildParagraphs(std::vector<Div> divs) {
@@ -131,19 +148,22 @@ void QVFlowPage::_buildParagraphs(std::vector<Div> divs) {
                     L = pPr.spacing.line;
                     p->setPProperty(std::move(pPr));
                     C.push_back(std::move(p));
-                } else if (dd <= -8.0 && dd >= -L && !C.empty()) {
+                } else if (dd <= -8.0 && dd >= -L && !C.empty() &&
+                           !startsBehind(*C.back(), _leftXOfLinePartArray(F))) {
                     // Too close to the row above: it continues that paragraph.
                     target = C.back().get();
                     // A row that goes on to the right of it after a gap (the
                     // next words of a line set stepping down, as an OCR layer
-                    // of a skewed scan is) is the next word, not the same one.
+                    // of a skewed scan is) is the next word, not the same one:
+                    // any gap on another baseline parts them; only a script
+                    // that touches its base (x², H₂O) stays joined.
                     QVFlowRunText* t = target->runArray().empty()
                                            ? nullptr
                                            : target->runArray().back()->asRunText();
                     if (t && !t->runText().empty() && t->runText().back() != u' ') {
-                        const double g = _leftXOfLinePartArray(F) -
-                                         (t->ctmInfo().bottomLeft.x + t->textWidth());
-                        if (g > t->ctmInfo().fontSize.width / 10.0 * t->condensedShare()) {
+                        const double g = _leftXOfLinePartArray(F) - runTextEnd(*t);
+                        if (g >= kTouching ||
+                            g > t->ctmInfo().fontSize.width / 10.0 * t->condensedShare()) {
                             t->runText().push_back(u' ');
                             t->setTextWidth(t->textWidth() + g);
                         }

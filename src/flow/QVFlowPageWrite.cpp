@@ -10,10 +10,19 @@
 
 namespace {
 
-/// Paragraphs whose last runs' bottoms lie within 2 pt continue one line.
-bool onSameLine(const QVFlowRunText* last, const QVFlowRunText* previous) {
-    return last && previous &&
-           std::fabs(last->ctmInfo().bottomLeft.y - previous->ctmInfo().bottomLeft.y) <= 2.0;
+/// Paragraphs whose last runs' bottoms lie within 2 pt continue one line,
+/// unless the paragraph starts back before the end of the text it would
+/// follow (an end time set under a title, at the start time's x): written
+/// after it, it would read as the title's next word.
+bool onSameLine(const QVFlowParagraph& p, const QVFlowRunText* previous) {
+    const QVFlowRunText* last = p.lastRunText();
+    const QVFlowRunText* first = p.firstRunText();
+    // Runs closer than this touch, as line parts do.
+    constexpr double kTouching = 1.0;
+    return last && first && previous &&
+           std::fabs(last->ctmInfo().bottomLeft.y - previous->ctmInfo().bottomLeft.y) <= 2.0 &&
+           first->ctmInfo().bottomLeft.x >=
+               previous->ctmInfo().bottomLeft.x + previous->textWidth() - kTouching;
 }
 
 /// The blanks written for the gap between a paragraph joined on a line and
@@ -59,7 +68,7 @@ void QVFlowPage::_noteLinesHoldingSpaceRuns() {
     for (size_t i = 0; i < paragraphArray_.size(); ++i) {
         QVFlowParagraph& p = *paragraphArray_[i];
         const QVFlowRunText* last = p.lastRunText();
-        const bool joins = i > 0 && onSameLine(last, previous);
+        const bool joins = i > 0 && onSameLine(p, previous);
         bool spaces = holdsSpaceRun(p);
         if (joins && !spaces)
             spaces = gapSpaces(p, *previous, kMaxGapSpaces) >= 2;
@@ -95,7 +104,7 @@ void QVFlowPage::_writeParagraphsWithTextMargin(QVFlowFileWriter& writer) {
         }
         p.setTextMargin(textMargin_);
         const QVFlowRunText* last = p.lastRunText();
-        if (!onSameLine(last, previous)) {
+        if (!onSameLine(p, previous)) {
             ++emptyLines;
             p.writeNewLineWithXMLWriter(writer);
         } else {
@@ -138,7 +147,7 @@ void QVTextPage::_writeParagraphs(QVFlowFileWriter& writer) {
     for (size_t i = 1; i < paragraphs.size(); ++i) {
         QVFlowParagraph& p = *paragraphs[i];
         const QVFlowRunText* last = p.lastRunText();
-        if (onSameLine(last, previous))
+        if (onSameLine(p, previous))
             writer.writeIndentation();
         else
             writer.writeLinebreak();

@@ -8,9 +8,9 @@
 #include "pdf/content/QVPDFConentParser.h"
 #include "pdf/content/RenderingStateStack.h"
 #include "pdf/font/QVPDFFont.h"
-#include "platform/pdf/PdfDocument.h"
 #include "platform/Dispatch.h"
 #include "platform/NumberFormat.h"
+#include "platform/pdf/PdfDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -181,8 +181,8 @@ public:
         const QVPDFRenderState* s = renderingStateStack()->topRenderingState();
         if (text.empty() || !s || !s->font())
             return;
-        shown.push_back(QVPDF_CTMInfoMake(s->fontSize(), s->font()->ascent(),
-                                          s->font()->descent(), currentDisplayTextTransform()));
+        shown.push_back(QVPDF_CTMInfoMake(s->fontSize(), s->font()->ascent(), s->font()->descent(),
+                                          currentDisplayTextTransform()));
     }
 };
 
@@ -213,8 +213,12 @@ TEST(QVPDFPageExporter, GlyphGeometryFollowsEveryFlipOnTheWayToThePage) {
          "1 0 0 1", 0, 100, 0, false},
         {"Type 3 glyph space = text space, flipped both ways", "1 0 0 -1", 0.012, "1 0 0 -1",
          "1 0 0 1", 0, 100, 0, false},
+        // A y-flipping font matrix over glyphs drawn with y down
+        // (Ghostscript's), through an upright text matrix: upright on the page.
         {"Type 3 with y down, plain text matrix", "0.001 0 0 -0.001", 12, "1 0 0 1", "1 0 0 1", 0,
-         100, 0, true},
+         100, 0, false},
+        {"Type 3 with y down, plain text matrix, page turned 90", "0.001 0 0 -0.001", 12, "1 0 0 1",
+         "1 0 0 1", 90, 100, 90, false},
         {"Type 3 upright, flipped text matrix", "0.001 0 0 0.001", 12, "1 0 0 -1", "1 0 0 1", 0,
          100, 0, true},
         {"negative size through a CTM turned half round", nullptr, -12, "1 0 0 1", "-1 0 0 -1", 0,
@@ -253,8 +257,8 @@ TEST(QVPDFPageExporter, GlyphGeometryFollowsEveryFlipOnTheWayToThePage) {
                                c.fontBBox + "] /FontMatrix [" + c.fontMatrix +
                                " 0 0] /CharProcs << /H " + glyph + " /i " + glyph +
                                " >> /Encoding << /Type /Encoding /Differences [72 /H 105 /i] >> "
-                               "/FirstChar 72 /LastChar 105 /Widths [" + widths +
-                               "] /Resources << >> >>");
+                               "/FirstChar 72 /LastChar 105 /Widths [" +
+                               widths + "] /Resources << >> >>");
         } else {
             font = b.addStandardFont("Helvetica");
         }
@@ -266,8 +270,8 @@ TEST(QVPDFPageExporter, GlyphGeometryFollowsEveryFlipOnTheWayToThePage) {
                        " Tz " + c.tm + " 0 0 Tm (Hi) Tj ET Q";
         page.resources = "<< /Font << /F1 " + font + " >> >>";
         b.addPage(page);
-        auto doc = platform::PdfDocument::open(
-            b.writeTo(folder + "/case" + std::to_string(n++) + ".pdf"));
+        auto doc =
+            platform::PdfDocument::open(b.writeTo(folder + "/case" + std::to_string(n++) + ".pdf"));
         ASSERT_TRUE(doc);
         GeometryExporter exporter;
         ASSERT_TRUE(exporter.convertPDFPage(doc->page(1).get()));

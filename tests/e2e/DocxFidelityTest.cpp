@@ -56,7 +56,8 @@ fixtures::ProcessResult afterPrinting(const std::string& docx, const std::string
         "cd " + fixtures::shellQuote(kSource + "/tests/e2e") +
         " && /usr/bin/python3 -B -c 'import sys, subprocess, docx_print; "
         "p = docx_print.print_with_libreoffice([sys.argv[1]], sys.argv[2])[0]; "
-        "print(" + python + ")' " + fixtures::shellQuote(docx) + " " + fixtures::shellQuote(folder));
+        "print(" +
+        python + ")' " + fixtures::shellQuote(docx) + " " + fixtures::shellQuote(folder));
 }
 
 // A 9 pt line set with its baseline 5 pt under a 12 pt heading's, a true x
@@ -69,10 +70,11 @@ TEST(DocxFidelity, LinesCloseTogetherPrintWholeWhereTheyStood) {
     fixtures::PdfBuilder b;
     const std::string regular = b.addStandardFont("Helvetica");
     const std::string bold = b.addStandardFont("Helvetica-Bold");
-    std::string content = show("F2", 12, 72, 720, "A heading in twelve points") +
-                          show("F1", 9, 72, 715, "and a whole line of smaller text set close under it") +
-                          show("F1", 12, 72, 670, "so that x") + show("F1", 7, 117.4, 676, "2") +
-                          show("F1", 12, 121.3, 670, "+ y = 1 holds");
+    std::string content =
+        show("F2", 12, 72, 720, "A heading in twelve points") +
+        show("F1", 9, 72, 715, "and a whole line of smaller text set close under it") +
+        show("F1", 12, 72, 670, "so that x") + show("F1", 7, 117.4, 676, "2") +
+        show("F1", 12, 121.3, 670, "+ y = 1 holds");
     for (int k = 0; k < 40; ++k)
         content += show("F1", 10, 72, 640 - 10.5 * k,
                         "line " + std::to_string(k + 1) + " of a page set with a tight leading");
@@ -83,7 +85,8 @@ TEST(DocxFidelity, LinesCloseTogetherPrintWholeWhereTheyStood) {
         widths += c == 32 ? "400 " : "500 ";
     const std::string odd = b.addObject(
         "<< /Type /Font /Subtype /Type1 /BaseFont /Melior /FirstChar 32 /LastChar 126 /Widths [" +
-        widths + "] /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor "
+        widths +
+        "] /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor "
         "/FontName /Melior /Flags 34 /FontBBox [-100 -250 1000 900] /ItalicAngle 0 /Ascent 750 "
         "/Descent -250 /CapHeight 700 /StemV 80 >> >>");
     std::string rows;
@@ -140,13 +143,14 @@ TEST(DocxFidelity, LinesBesideDeepMathSignsStayOnTheirPage) {
     for (const char* up : {"/../shared/corpus", "/../../shared/corpus"})
         if (platform::isDirectory(kSource + up))
             corpus = kSource + up;
-    const std::string pdf = corpus + "/py-pdf-sample-files/009-pdflatex-geotopo/GeoTopo-komprimiert.pdf";
+    const std::string pdf =
+        corpus + "/py-pdf-sample-files/009-pdflatex-geotopo/GeoTopo-komprimiert.pdf";
     if (corpus.empty() || !platform::pathExists(pdf))
         GTEST_SKIP() << "no shared corpus beside the source";
     const std::string folder = fixtures::makeTestFolder("e2e-docx-fidelity-math");
-    auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) +
-                                    " convert -f docx -p 14,18,19,20,34,36,59,66,90,92 " +
-                                    fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+    auto run = fixtures::runCommand(
+        fixtures::shellQuote(kCorvala) + " convert -f docx -p 14,18,19,20,34,36,59,66,90,92 " +
+        fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
     ASSERT_TRUE(run.ok()) << run.output;
     // The page count, then every word of the print: page, text, left, middle.
     auto printed = afterPrinting(
@@ -314,12 +318,13 @@ TEST(DocxFidelity, AMarginNotesLinesKeepTheirOrderBesideLargerText) {
     const std::string times = b.addStandardFont("Times-Roman");
     const std::string sans = b.addStandardFont("Helvetica");
     fixtures::PageSpec page;
-    page.content = show("F1", 6, 19.8, 210.9, "pp. 162-177") + show("F2", 6, 19.8, 203.9, "\\251") +
-                   show("F1", 6, 26.1, 203.9, "Emerald Group Publishing Limited") +
-                   show("F1", 6, 19.8, 196.9, "0142-5455") +
-                   show("F1", 6, 19.8, 190.0, "DOI 10.1108/01425450710719996") +
-                   show("F1", 9, 116.2, 199.9, "This research was supported in part by a grant from the") +
-                   show("F1", 9, 116.2, 190.0, "Technology, New Zealand.");
+    page.content =
+        show("F1", 6, 19.8, 210.9, "pp. 162-177") + show("F2", 6, 19.8, 203.9, "\\251") +
+        show("F1", 6, 26.1, 203.9, "Emerald Group Publishing Limited") +
+        show("F1", 6, 19.8, 196.9, "0142-5455") +
+        show("F1", 6, 19.8, 190.0, "DOI 10.1108/01425450710719996") +
+        show("F1", 9, 116.2, 199.9, "This research was supported in part by a grant from the") +
+        show("F1", 9, 116.2, 190.0, "Technology, New Zealand.");
     page.resources = "<< /Font << /F1 " + times + " /F2 " + sans + " >> >>";
     b.addPage(page);
     const std::string pdf = b.writeTo(folder + "/margin.pdf");
@@ -332,7 +337,8 @@ TEST(DocxFidelity, AMarginNotesLinesKeepTheirOrderBesideLargerText) {
         "         for p in re.findall(r'<w:p>.*?</w:p>', xml, re.S)]\n"
         "print(paras)\n"
         "at = lambda w: next((k for k, p in enumerate(paras) if w in p), -1)\n"
-        "ok = at('\u00a9') == at('Emerald') and 0 <= at('162-177') < at('Emerald') < at('0142-5455') < at('DOI')\n"
+        "ok = at('\u00a9') == at('Emerald') and 0 <= at('162-177') < at('Emerald') < "
+        "at('0142-5455') < at('DOI')\n"
         "# The sign stands as the words after it, raised or not.\n"
         "lift = lambda w: [re.findall(r'w:position w:val=\"(-?[0-9]+)\"', r) for r in\n"
         "                  re.findall(r'<w:r>.*?</w:r>', xml, re.S) if w in r][0]\n"
@@ -380,6 +386,57 @@ TEST(DocxFidelity, AMirroredSignIsItsMirrorSign) {
     EXPECT_NE(d.find("textpath"), std::string::npos) << "mirrored words stay WordArt";
 }
 
+// Type 3 glyphs drawn with y down under a y-flipping font matrix (as
+// Ghostscript writes bitmap fonts, with a box of [0 0 1000 1000] over glyphs
+// 83 units wide) stand upright on the page through an upright text matrix:
+// their words are text of the cell they stand in, at the size they show,
+// not mirrored WordArt twelve times as tall.
+TEST(DocxFidelity, Type3GlyphsDrawnWithYDownReadUpright) {
+    const std::string folder = fixtures::makeTestFolder("e2e-docx-fidelity-type3-y-down");
+    fixtures::PdfBuilder b;
+    const std::string text = b.addStandardFont("Helvetica");
+    // A bar at the top of the glyph (y 0 to 20 downward) and a stem below it.
+    const std::string glyph =
+        b.addStream("<< >>", "83 0 0 0 83 83 d1 0 0 83 20 re f 30 0 20 83 re f");
+    const std::string unicode =
+        b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                        "/CMapName /K def 1 begincodespacerange <00> <FF> endcodespacerange\n"
+                        "2 beginbfchar <41> <D55C> <42> <AD6D> endbfchar\n"
+                        "endcmap CMapName currentdict /CMap defineresource pop end end\n");
+    const std::string type3 = b.addObject(
+        "<< /Type /Font /Subtype /Type3 /FontMatrix [0.0120482 0 0 -0.0120482 0 0] "
+        "/FontBBox [0 0 1000 1000] /Resources << >> /FirstChar 65 /LastChar 66 /Widths [83 83] "
+        "/Encoding << /Type /Encoding /Differences [65 /g1 /g2] >> /CharProcs << /g1 " +
+        glyph + " /g2 " + glyph + " >> /ToUnicode " + unicode + " >>");
+    fixtures::PageSpec page;
+    page.content = "BT /F1 10 Tf 1 0 0 1 72 720 Tm (Heading) Tj ET "
+                   "0.5 w 70 690 m 300 690 l S 70 660 m 300 660 l S "
+                   "BT /F2 9.96 Tf 1 0 0 1 80 675 Tm (AB) Tj ET "
+                   "BT /F1 10 Tf 1 0 0 1 180 675 Tm (next cell) Tj ET";
+    page.resources = "<< /Font << /F1 " + text + " /F2 " + type3 + " >> >>";
+    b.addPage(page);
+    const std::string pdf = b.writeTo(folder + "/korean.pdf");
+    auto run = convertToWord(pdf, folder);
+    ASSERT_TRUE(run.ok()) << run.output;
+    auto xml = fixtures::runCommand("unzip -p " + fixtures::shellQuote(folder + "/korean.docx") +
+                                    " word/document.xml");
+    ASSERT_TRUE(xml.ok()) << xml.output;
+    const std::string& d = xml.output;
+    EXPECT_EQ(d.find("textpath"), std::string::npos) << d;
+    EXPECT_EQ(d.find("flip:y"), std::string::npos) << d;
+    const size_t word = d.find("\xED\x95\x9C\xEA\xB5\xAD"); // 한국
+    ASSERT_NE(word, std::string::npos) << d;
+    // A run of the cell's line, at the 10 points the glyphs show.
+    const size_t run0 = d.rfind("<w:r>", word);
+    ASSERT_NE(run0, std::string::npos);
+    const std::string runXml = d.substr(run0, word - run0);
+    const size_t sz = runXml.find("<w:sz w:val=\"");
+    ASSERT_NE(sz, std::string::npos) << runXml;
+    const int halfPoints = std::stoi(runXml.substr(sz + 13));
+    EXPECT_GE(halfPoints, 18) << runXml;
+    EXPECT_LE(halfPoints, 22) << runXml;
+}
+
 // A page with a line drawn wholly outside it, below and to the left (as a
 // form filler leaves one on every page), and two columns of labels prints on
 // one page: the reader laid the shape out below the foot of the last page and
@@ -404,8 +461,10 @@ TEST(DocxFidelity, PathsOutsideThePageAddNoPage) {
         "import re, sys, zipfile\n"
         "xml = zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode()\n"
         "n = 0\n"
-        "for st in re.findall(r'style=\"([^\"]*mso-position-vertical-relative:page[^\"]*)\"', xml):\n"
-        "    v = dict((k, float(x)) for k, x in re.findall(r'(margin-left|margin-top|width|height):(-?[0-9.]+)pt', st))\n"
+        "for st in re.findall(r'style=\"([^\"]*mso-position-vertical-relative:page[^\"]*)\"', "
+        "xml):\n"
+        "    v = dict((k, float(x)) for k, x in "
+        "re.findall(r'(margin-left|margin-top|width|height):(-?[0-9.]+)pt', st))\n"
         "    if (v['margin-left'] + v['width'] < 0 or v['margin-top'] > 792 or\n"
         "            v['margin-left'] > 612 or v['margin-top'] + v['height'] < 0):\n"
         "        print('outside the page:', st); n += 1\n"
@@ -461,27 +520,27 @@ TEST(DocxFidelity, AccentsSignsAndDrawnHyphensPrintAsThePageShowsThem) {
         "/Widths [333 333 0 0 1000] /Encoding << /Type /Encoding /Differences "
         "[65 /tilde /circumflex /negationslash /mapsto /arrowright] >> >>");
     fixtures::PageSpec page;
-    const std::string symbol = b.addObject(
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol /FirstChar 70 /LastChar 70 "
-        "/Widths [713] /Encoding << /Type /Encoding /Differences [70 /element] >> >>");
-    page.resources =
-        "<< /Font << /F1 " + text + " /F2 " + marks + " /F3 " + symbol + " >> >>";
-    page.content = "BT /F1 12 Tf 72 700 Td (Sei ) Tj ET "
-                   "BT /F2 12 Tf 93.3 700 Td (A) Tj ET "
-                   "BT /F1 12 Tf 92.7 700 Td (a und ) Tj ET "
-                   "BT /F2 12 Tf 124.6 704 Td (B) Tj ET "
-                   "BT /F1 12 Tf 123.8 700 Td (P mit x ) Tj ET "
-                   "BT /F2 12 Tf 168 700 Td (C) Tj ET "
-                   "BT /F1 12 Tf 168 700 Td (= y, f : x ) Tj ET "
-                   "BT /F2 12 Tf 225 700 Td (DE) Tj ET "
-                   "BT /F1 12 Tf 240 700 Td ( y) Tj ET "
-                   "BT /F1 12 Tf 72 670 Td (ein acido\\255basique Zustand, eine Kompensa\\255) Tj ET "
-                   "BT /F1 12 Tf 72 656 Td (tion der Niere) Tj ET "
-                   // TeX's \notin: a slash, then the element sign at its place.
-                   "BT /F1 12 Tf 72 626 Td (so ist z ) Tj ET "
-                   "BT /F1 12 Tf 111 626 Td (/) Tj ET "
-                   "BT /F3 12 Tf 108.4 626 Td (F) Tj ET "
-                   "BT /F1 12 Tf 119.5 626 Td (U) Tj ET ";
+    const std::string symbol =
+        b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol /FirstChar 70 /LastChar 70 "
+                    "/Widths [713] /Encoding << /Type /Encoding /Differences [70 /element] >> >>");
+    page.resources = "<< /Font << /F1 " + text + " /F2 " + marks + " /F3 " + symbol + " >> >>";
+    page.content =
+        "BT /F1 12 Tf 72 700 Td (Sei ) Tj ET "
+        "BT /F2 12 Tf 93.3 700 Td (A) Tj ET "
+        "BT /F1 12 Tf 92.7 700 Td (a und ) Tj ET "
+        "BT /F2 12 Tf 124.6 704 Td (B) Tj ET "
+        "BT /F1 12 Tf 123.8 700 Td (P mit x ) Tj ET "
+        "BT /F2 12 Tf 168 700 Td (C) Tj ET "
+        "BT /F1 12 Tf 168 700 Td (= y, f : x ) Tj ET "
+        "BT /F2 12 Tf 225 700 Td (DE) Tj ET "
+        "BT /F1 12 Tf 240 700 Td ( y) Tj ET "
+        "BT /F1 12 Tf 72 670 Td (ein acido\\255basique Zustand, eine Kompensa\\255) Tj ET "
+        "BT /F1 12 Tf 72 656 Td (tion der Niere) Tj ET "
+        // TeX's \notin: a slash, then the element sign at its place.
+        "BT /F1 12 Tf 72 626 Td (so ist z ) Tj ET "
+        "BT /F1 12 Tf 111 626 Td (/) Tj ET "
+        "BT /F3 12 Tf 108.4 626 Td (F) Tj ET "
+        "BT /F1 12 Tf 119.5 626 Td (U) Tj ET ";
     b.addPage(page);
     const std::string pdf = b.writeTo(folder + "/marks.pdf");
     auto run = convertToWord(pdf, folder);
@@ -492,11 +551,10 @@ TEST(DocxFidelity, AccentsSignsAndDrawnHyphensPrintAsThePageShowsThem) {
     ASSERT_TRUE(printed.ok()) << printed.output;
     const std::string& got = printed.output;
     for (const char* expected : {"Sei \xC3\xA3 und P\xCC\x82 mit", // ã, P with its hat
-                                 "x \xE2\x89\xA0 y",              // ≠
-                                 "f : x \xE2\x86\xA6 y",          // ↦, one arrow
+                                 "x \xE2\x89\xA0 y",               // ≠
+                                 "f : x \xE2\x86\xA6 y",           // ↦, one arrow
                                  // pdftotext joins a word hyphenated at a
                                  // line's end only when the hyphen printed.
-                                 "acido-basique", "Kompensation der",
-                                 "z \xE2\x88\x89 U"})             // ∉
+                                 "acido-basique", "Kompensation der", "z \xE2\x88\x89 U"}) // ∉
         EXPECT_NE(got.find(expected), std::string::npos) << expected << " in\n" << got;
 }

@@ -146,19 +146,46 @@ TEST(FlowPageLayout, RowGapsGiveLineHeightsBlankParagraphsOrMerges) {
         {24, {{u"a", 12}, {u"b", 24}}},
         {14, {{u"a", 12}, {u"b", 14}}},
         {4.01, {{u"a", 12}, {u"b", 4.01f}}},
-        {4, {{u"ab", 12}}},
-        {1.5, {{u"ab", 12}}},
+        {4, {{u"a b", 12}}},
+        {1.5, {{u"a b", 12}}},
     };
     for (const auto& c : cases) {
-        // A tall second run keeps the two lines in one div whatever the gap.
+        // A tall second run keeps the two lines in one div whatever the gap;
+        // it starts just after the first (one under the other, a row that
+        // close is a line of its own), as no script would.
         auto page = pageWith(QVFlowFamily::Text, {{u"a", 100, 50, 10, 12},
-                                                  {u"b", 100, 50 + c.gap, 10, float(c.gap) + 6}});
+                                                  {u"b", 112, 50 + c.gap, 10, float(c.gap) + 6}});
         const auto got = paragraphsOf(*page);
         ASSERT_EQ(got.size(), c.expected.size()) << c.gap;
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].text, c.expected[i].first) << c.gap;
             EXPECT_FLOAT_EQ(got[i].line, c.expected[i].second) << c.gap;
         }
+    }
+}
+
+TEST(FlowPageLayout, RowsMergedAcrossBaselinesKeepTheirOrderAndBlanks) {
+    // "a" ends at 110; "b", as large, 3 lower (a row merged into the row
+    // above), starts at x: touching, it joins; after a gap of 1 or more,
+    // even one below a tenth of the size, it is the next word; starting back
+    // before the end of "a" (an end time under a timetable's title), it is
+    // a paragraph of its own.
+    const struct {
+        double x;
+        std::vector<std::u16string> expected;
+    } cases[] = {
+        {110.5, {u"ab"}}, {109.5, {u"ab"}},    {111.1, {u"a b"}},
+        {113, {u"a b"}},  {100, {u"a", u"b"}}, {104, {u"a", u"b"}},
+    };
+    for (const auto& c : cases) {
+        auto page =
+            pageWith(QVFlowFamily::Text, {{u"a", 100, 50, 10, 12}, {u"b", c.x, 53, 10, 12}});
+        const auto got = paragraphsOf(*page);
+        std::vector<std::u16string> texts;
+        for (const auto& p : got)
+            if (!p.text.empty())
+                texts.push_back(p.text);
+        EXPECT_EQ(texts, c.expected) << c.x;
     }
 }
 

@@ -73,7 +73,9 @@ TEST_F(FlowPageWrite, SameLineRuleAndTheBlanksOfAJoin) {
         {2.0, 10, 4, "   "}, // ceil(10 / 4) blanks
         {-2.0, 0.1, 4, " "},
         {0, 0, 4, "    "},                    // no gap: the indentation (four blanks in RTF)
-        {0, -5, 4, "    "},                   // overlap: the same
+        {0, -0.9, 4, "    "},                 // touching overlap: the same
+        {0, -5, 4, "\\par\\pard\\li300 "},    // starting back inside "A": a new line
+        {1.5, -5, 4, "\\par\\pard\\li300 "},  // the same a little lower
         {0, 1000, 1, std::string(64, ' ')},   // at most 64 blanks for one gap
         {0, 10, 0, ""},                       // no space width: nothing
         {2.01, 10, 4, "\\par\\pard\\li600 "}, // more than 2.0 lower: a new line
@@ -90,6 +92,15 @@ TEST_F(FlowPageWrite, SameLineRuleAndTheBlanksOfAJoin) {
     EXPECT_EQ(between(out, "A", "B"), "  ");
     // The plain-text page joins a line with its indentation.
     EXPECT_EQ(write(QVFlowFamily::Text, {{{u"A", 10, 100}}, {{u"B", 300, 101}}}), "\nA    B");
+    // A paragraph that starts back before the end of the line it would join
+    // (an end time under a title) is a line of its own in every output.
+    EXPECT_EQ(write(QVFlowFamily::Text, {{{u"13:05", 20, 100, 12}, {u"Hollywood", 40, 101, 28}},
+                                         {{u"13:10", 20, 101.5, 12}}}),
+              "\n13:05Hollywood\n13:10");
+    const std::string html =
+        write(QVFlowFamily::HTML, {{{u"Hollywood", 40, 101, 28}}, {{u"13:10", 20, 101.5}}});
+    EXPECT_EQ(between(html, "Hollywood", "13:10").find("    "), std::string::npos) << html;
+    EXPECT_NE(between(html, "Hollywood", "13:10").find("<p"), std::string::npos) << html;
 }
 
 TEST_F(FlowPageWrite, BlankParagraphCounts) {

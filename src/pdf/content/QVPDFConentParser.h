@@ -7,6 +7,7 @@
 // resources are missing or damaged does nothing.
 
 #include "pdf/content/QVPDFConentParserDelegate.h"
+#include "pdf/content/QVPDFOptionalContent.h"
 #include "pdf/content/QVPDFPageBudget.h"
 #include "pdf/content/RenderingStateStack.h"
 #include "platform/pdf/PdfObject.h"
@@ -73,14 +74,13 @@ public:
     /// highlights before the content (they mark the text as a highlighter
     /// does, beneath it), the others after it. An annotation that asks to stay
     /// upright is turned back by the page's `pageRotation`; one on a layer
-    /// that is off (setOptionalContent) is not drawn. A text or choice field whose appearance is missing or shows no
-    /// text gets its value drawn as a viewer draws it, with the font and
-    /// colour of the field's or the `acroForm`'s /DA. When the form asks
-    /// viewers to make its fields' looks anew (/NeedAppearances), the stored
-    /// looks of text, choice and push-button fields that show text are not
-    /// drawn, and text and choice fields get their values drawn instead.
-    /// Appearances count against the page's budget; one that would exceed it
-    /// ends the drawing of annotations and the page keeps the rest.
+    /// that is off (setOptionalContent) is not drawn. A text or choice field whose appearance is
+    /// missing or shows no text gets its value drawn as a viewer draws it, with the font and colour
+    /// of the field's or the `acroForm`'s /DA. When the form asks viewers to make its fields' looks
+    /// anew (/NeedAppearances), the stored looks of text, choice and push-button fields that show
+    /// text are not drawn, and text and choice fields get their values drawn instead. Appearances
+    /// count against the page's budget; one that would exceed it ends the drawing of annotations
+    /// and the page keeps the rest.
     void setDrawsAnnotations(int pageRotation, platform::PdfObject acroForm = {}) {
         annotations_ = AnnotationDrawing{pageRotation, std::move(acroForm)};
     }
@@ -88,8 +88,13 @@ public:
     /// configuration turns off (a BDC /OC span, an XObject or an annotation
     /// with /OC) is not reported, as a viewer neither shows nor prints it; the operators in it
     /// still change the graphics and text state (a clip, the text position).
-    void setOptionalContent(platform::PdfObject ocProperties) {
-        optionalContent_ = std::move(ocProperties);
+    void setOptionalContent(const platform::PdfObject& ocProperties) {
+        optionalContent_ = std::make_shared<QVPDFOptionalContent>(ocProperties);
+    }
+    /// The same, with the document's layers as another interpreter of the
+    /// document worked them out (none: every layer is shown).
+    void setOptionalContent(std::shared_ptr<QVPDFOptionalContent> optionalContent) {
+        optionalContent_ = std::move(optionalContent);
     }
     /// The message of a page whose content bytes exceed the budget.
     static std::string contentBytesMessage(const QVPDFPageBudget& budget);
@@ -163,5 +168,5 @@ private:
     void drawAnnotationAppearances(bool beneath);
     // Open marked-content sequences below which an EMC of this stream is ignored.
     size_t markedFloor_ = 0;
-    platform::PdfObject optionalContent_;
+    std::shared_ptr<QVPDFOptionalContent> optionalContent_;
 };

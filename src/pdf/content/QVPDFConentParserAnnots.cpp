@@ -134,7 +134,7 @@ void QVPDFConentParser::drawAnnotationAppearances(bool beneath) {
         if ((annot.getName("Subtype") == "Highlight") != beneath)
             continue;
         // An annotation on a layer that is off prints nothing.
-        if (!QVPDF_OptionalContentShown(annot.get("OC"), optionalContent_))
+        if (optionalContent_ && !optionalContent_->shown(annot.get("OC")))
             continue;
         auto rect = fourNumbers(annot.get("Rect"));
         if (!rect || (*rect)[0] == (*rect)[2] || (*rect)[1] == (*rect)[3])

@@ -76,8 +76,7 @@ void O::BDC(PdfScanner& s, void* info) {
         (void)s.popName(tag);
     }
     // A span on a layer that is off hides all it holds, nested spans too.
-    if (tag == "OC" && properties && !page.hidden() &&
-        !QVPDF_OptionalContentShown(*properties, page.optionalContent))
+    if (tag == "OC" && properties && !page.hidden() && !page.shown(*properties))
         page.hiddenBelow = page.markedContent.size();
     // Spans inside a span with /ActualText are part of its glyphs.
     std::optional<std::string> actual;

@@ -78,8 +78,11 @@ struct QVPDFConentParser::PageContext {
     /// The open marked-content sequences (BMC, BDC), page and forms alike:
     /// whether each opened the /ActualText span.
     std::vector<bool> markedContent;
-    /// The document's /OCProperties, for the page and its forms.
-    platform::PdfObject optionalContent;
+    /// The document's layers, for the page and its forms; none: all shown.
+    std::shared_ptr<QVPDFOptionalContent> optionalContent;
+    bool shown(const platform::PdfObject& oc) const {
+        return !optionalContent || optionalContent->shown(oc);
+    }
     /// The number of sequences open below the outermost one on a layer that
     /// is off: while it is open, nothing is reported.
     std::optional<size_t> hiddenBelow;

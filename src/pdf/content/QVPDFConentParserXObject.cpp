@@ -50,8 +50,7 @@ void O::Do(PdfScanner& s, void* info) {
     if (!stream.isStream())
         return;
     // An XObject on a layer that is off is not drawn at all.
-    if (hidden(p) || (p.page_ && !QVPDF_OptionalContentShown(
-                                     stream.streamDictionary().get("OC"), p.page_->optionalContent)))
+    if (hidden(p) || (p.page_ && !p.page_->shown(stream.streamDictionary().get("OC"))))
         return;
     auto subtype = stream.streamDictionary().getName("Subtype");
     if (subtype == "Image")

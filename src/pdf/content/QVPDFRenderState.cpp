@@ -38,6 +38,17 @@ platform::AffineTransform QVPDFRenderState::glyphTransform() const {
         font_ ? font_->glyphOrientation() : platform::AffineTransform::identity();
     if (horizontalScaling_ < 0)
         t = t.concat({-1, 0, 0, 1, 0, 0});
+    if (font_ && font_->glyphsMayBeDrawnYDown()) {
+        // Glyphs that a y-flipping font matrix would show mirrored are taken
+        // as drawn with y down: upright, in the box the matrix turns below
+        // the baseline, as viewers show them. Through a flipped text matrix
+        // the same font reads upright as it is.
+        const platform::AffineTransform way = t.concat(textMatrix_).concat(ctm_);
+        if (way.a * way.d - way.b * way.c < 0) {
+            const double across = (font_->ascent() + font_->descent()) * fontSize_;
+            t = platform::AffineTransform{1, 0, 0, -1, 0, across}.concat(t);
+        }
+    }
     return t;
 }
 

@@ -50,6 +50,11 @@ public:
     virtual platform::AffineTransform glyphOrientation() const {
         return platform::AffineTransform::identity();
     }
+    /// Whether glyphOrientation turns y over for a Type 3 /FontMatrix whose
+    /// procedures may as well draw with y down (Ghostscript's bitmap glyphs,
+    /// upright on the page through an upright text matrix): which of the
+    /// two they do, the way to the page decides (QVPDFRenderState).
+    virtual bool glyphsMayBeDrawnYDown() const { return false; }
 
     /// Resource name under which the font was first loaded (fonts shared through
     /// the document cache keep the first name).

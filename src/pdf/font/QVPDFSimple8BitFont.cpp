@@ -7,7 +7,12 @@
 #include "pdf/font/QVPDFFontUtilities.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -39,6 +44,63 @@ double saneWidth(double w) {
 /// The least height, in ems, of a Type 3 /FontBBox that is taken for the
 /// glyphs' extent: a tenth of an em, below any real script's x-height.
 constexpr double kMinType3BoxHeight = 0.1;
+
+/// The tallest Type 3 /FontBBox, in widths of its widest glyph, taken for
+/// the glyphs' extent: the boxes of real fonts (tall accents, integral signs
+/// included) stay within about two. Ghostscript writes [0 0 1000 1000] over
+/// glyphs 83 units wide, twelve times as tall; the glyphs' own boxes then
+/// tell their extent.
+constexpr double kMaxType3BoxHeight = 4.0;
+
+/// The union of the glyph boxes that the glyph procedures of `charProcs`
+/// declare (the operands of d1); none when none declares one.
+std::optional<platform::Rect> glyphProcedureBoxes(const platform::PdfObject& charProcs) {
+    // Enough procedures to see the font's glyphs; each declares its box first.
+    constexpr size_t kMaxProcedures = 256;
+    constexpr size_t kHeadBytes = 256;
+    std::optional<platform::Rect> all;
+    size_t seen = 0;
+    charProcs.forEachEntry([&](const std::string&, const platform::PdfObject& proc) {
+        if (++seen > kMaxProcedures || !proc.isStream())
+            return;
+        const std::optional<std::string> data = proc.streamData();
+        if (!data)
+            return;
+        const std::string_view head = std::string_view(*data).substr(0, kHeadBytes);
+        std::vector<std::string_view> tokens;
+        for (size_t i = 0; i < head.size();) {
+            while (i < head.size() && std::isspace(static_cast<unsigned char>(head[i])))
+                ++i;
+            const size_t start = i;
+            while (i < head.size() && !std::isspace(static_cast<unsigned char>(head[i])))
+                ++i;
+            if (i > start)
+                tokens.push_back(head.substr(start, i - start));
+        }
+        const auto d1 = std::find(tokens.begin(), tokens.end(), "d1");
+        if (d1 == tokens.end() || d1 - tokens.begin() < 6)
+            return;
+        double v[4];
+        for (int k = 0; k < 4; ++k) {
+            const std::string_view t = *(d1 - 4 + k);
+            const char* end = t.data() + t.size();
+            if (std::from_chars(t.data(), end, v[k]).ptr != end || !std::isfinite(v[k]))
+                return;
+        }
+        const platform::Rect box{{std::min(v[0], v[2]), std::min(v[1], v[3])},
+                                 {std::fabs(v[2] - v[0]), std::fabs(v[3] - v[1])}};
+        if (box.size.height <= 0)
+            return;
+        if (!all) {
+            all = box;
+            return;
+        }
+        const double x0 = std::min(all->minX(), box.minX()), y0 = std::min(all->minY(), box.minY());
+        const double x1 = std::max(all->maxX(), box.maxX()), y1 = std::max(all->maxY(), box.maxY());
+        all = platform::Rect{{x0, y0}, {x1 - x0, y1 - y0}};
+    });
+    return all;
+}
 
 bool usableBox(const platform::Rect& r) {
     // The size fields hold the upper-right corner.
@@ -84,6 +146,13 @@ QVPDFSimple8BitFont::QVPDFSimple8BitFont(const platform::PdfObject& dict,
                     b[i] = box->numberAt(i).value_or(0);
                 platform::Rect glyphs{{std::min(b[0], b[2]), std::min(b[1], b[3])},
                                       {std::fabs(b[2] - b[0]), std::fabs(b[3] - b[1])}};
+                double widest = 0;
+                if (auto widths = dict.getArray("Widths"))
+                    for (size_t i = 0, n = std::min<size_t>(widths->arraySize(), 256); i < n; ++i)
+                        widest = std::max(widest, std::fabs(widths->numberAt(i).value_or(0)));
+                if (glyphs.size.height > kMaxType3BoxHeight * widest && widest > 0)
+                    if (auto own = glyphProcedureBoxes(dict.get("CharProcs")))
+                        glyphs = *own;
                 // Glyphs stand on their baseline: a box lying mostly below it
                 // was drawn with y down (a picture placed by a flipping cm), so
                 // the glyphs' up is their -y. Google Docs' emoji glyphs do so
@@ -93,6 +162,12 @@ QVPDFSimple8BitFont::QVPDFSimple8BitFont(const platform::PdfObject& dict,
                     glyphOrientation_ =
                         platform::AffineTransform{1, 0, 0, -1, 0, 0}.concat(glyphOrientation_);
                     glyphs.origin.y = -glyphs.maxY();
+                } else {
+                    // A matrix that only turns y over, over a box above the
+                    // baseline, leaves open which way the procedures draw:
+                    // the way to the page tells (glyphTransform).
+                    mayDrawYDown_ = turned && v[0] > 0 && v[3] < 0 && std::fabs(v[1]) < 1e-9 * k &&
+                                    std::fabs(v[2]) < 1e-9 * k;
                 }
                 // The box as text space holds it, for its height; in the
                 // glyphs' own frame (scaled only) for the metrics.

@@ -31,6 +31,7 @@ public:
     double descent() const override;
     platform::Rect fontBBox() const override;
     platform::AffineTransform glyphOrientation() const override { return glyphOrientation_; }
+    bool glyphsMayBeDrawnYDown() const override { return mayDrawYDown_; }
 
     Kind kind() const { return kind_; }
     /// Advance of each code as a fraction of the font size.
@@ -72,4 +73,5 @@ private:
     double glyphScale_ = 0.001;
     std::optional<platform::Rect> type3BBox_;
     platform::AffineTransform glyphOrientation_ = platform::AffineTransform::identity();
+    bool mayDrawYDown_ = false;
 };

@@ -448,21 +448,27 @@ TEST(QVPDFConentParser, ContentOnALayerThatIsOffIsNotReported) {
     auto layers = [](fixtures::PdfBuilder& b) {
         const std::string off = b.addObject("<< /Type /OCG /Name (Off) >>");
         const std::string on = b.addObject("<< /Type /OCG /Name (On) >>");
-        b.setCatalogEntry("OCProperties", "<< /OCGs [" + off + " " + on + "] /D << /OFF [" +
-                                              off + "] >> >>");
+        b.setCatalogEntry("OCProperties",
+                          "<< /OCGs [" + off + " " + on + "] /D << /OFF [" + off + "] >> >>");
         const std::string image = "/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
                                   "/ColorSpace /DeviceGray";
         const std::string im = b.addStream("<< " + image + " >>", std::string(1, '\x80'));
         const std::string imOff =
             b.addStream("<< " + image + " /OC " + off + " >>", std::string(1, '\x80'));
         const std::string form = "/Subtype /Form /BBox [0 0 100 100]";
-        const std::string fmOff = b.addStream("<< " + form + " /OC " + off + " >>", "0 0 m 1 1 l S");
+        const std::string fmOff =
+            b.addStream("<< " + form + " /OC " + off + " >>", "0 0 m 1 1 l S");
         // A form that opens a span on the layer that is off and leaves it open.
         const std::string fmOpen = b.addStream("<< " + form + " >>", "/OC /Off BDC 0 0 m 2 2 l S");
         const std::string fm = b.addStream("<< " + form + " >>", "0 0 m 3 3 l S");
-        return "<< /Properties << /Off " + off + " /On " + on + " >> /XObject << /Im " + im +
-               " /ImOff " + imOff + " /FmOff " + fmOff + " /FmOpen " + fmOpen + " /Fm " + fm +
-               " >> >>";
+        // A membership whose expression is itself ten times over: undecidable.
+        const std::string self = b.reserveObject();
+        b.setObject(self, "[/And " + self + " " + self + " " + self + " " + self + " " + self +
+                              " " + self + " " + self + " " + self + " " + self + " " + self + "]");
+        const std::string loop = b.addObject("<< /Type /OCMD /VE " + self + " >>");
+        return "<< /Properties << /Off " + off + " /On " + on + " /Loop " + loop +
+               " >> /XObject << /Im " + im + " /ImOff " + imOff + " /FmOff " + fmOff + " /FmOpen " +
+               fmOpen + " /Fm " + fm + " >> >>";
     };
     auto text = [](const std::string& t, double x) {
         return "text " + t + " adv 5,0 tm [1 0 0 1 " + harness::num(x) + " 0]" + kId;
@@ -487,9 +493,13 @@ TEST(QVPDFConentParser, ContentOnALayerThatIsOffIsNotReported) {
          "/FmOff Do /Im Do /Fm Do",
          {"image", "path S M0,0 L3,3" + kId}},
         {"a span a form leaves open ends with the form",
-         "/FmOpen Do /Fm Do", {"path S M0,0 L3,3" + kId}},
+         "/FmOpen Do /Fm Do",
+         {"path S M0,0 L3,3" + kId}},
         {"a span that names no properties, or a group no configuration lists, shows",
          "BT /OC /Nope BDC (a) Tj EMC /OC <</Type /OCG /Name (New)>> BDC (b) Tj EMC ET",
+         {text("a", 0), text("b", 5)}},
+        {"a span whose layer cannot be decided shows",
+         "BT /OC /Loop BDC (a) Tj EMC /OC /Loop BDC (b) Tj EMC ET",
          {text("a", 0), text("b", 5)}},
     };
     for (const auto& c : cases) {
@@ -658,7 +668,8 @@ TEST(QVPDFConentParser, TextShowing) {
         {"leader dots spread by character spacing read with a blank between each two",
          "BT 1.5 Tc (a...) Tj 0.5 Tc (...) Tj ET",
          withFont(10),
-         {"text a. . . adv 26,0 tm [1 0 0 1 0 0]" + kId, "text ... adv 16.5,0 tm [1 0 0 1 26 0]" + kId},
+         {"text a. . . adv 26,0 tm [1 0 0 1 0 0]" + kId,
+          "text ... adv 16.5,0 tm [1 0 0 1 26 0]" + kId},
          nullptr},
         {"a glyph that gives no text is no gap: the string stays one piece",
          "BT (a\003\003b) Tj ET",
