@@ -102,6 +102,13 @@ bool slashAfterItsSign(std::u16string& text, bool& held, const uint32_t* u, int 
     return true;
 }
 
+// Word spacing widens the single-byte code 32 alone, as viewers apply it: a
+// blank drawn by a multi-byte code (an Identity-H font's <0003>), a tab or a
+// no-break space takes none, though each still reads as a blank.
+[[gnu::always_inline]] inline bool takesWordSpacing(const unsigned char* s, int bytes) {
+    return bytes == 1 && s[0] == 0x20;
+}
+
 // The text-state values a string is shown with, taken once per string.
 struct ShowContext {
     const QVPDFFont& font;
@@ -145,16 +152,17 @@ void decodeChar(const ShowContext& c, const unsigned char* s, size_t remaining, 
     // drawn: it fills its place like a letter and is no gap to cut at.
     out.ink = !out.blank && (uLen <= 1 || holdsText(out.u, uLen));
     out.dx = dx;
+    const bool wordSpaced = takesWordSpacing(s, out.bytes);
     if (!c.vertical) {
         float w = static_cast<float>(static_cast<double>(dx) * c.fontSize + c.charSpacing);
-        if (out.blank)
+        if (wordSpaced)
             w = static_cast<float>(static_cast<double>(w) + c.wordSpacing);
         out.w = static_cast<float>(static_cast<double>(w) * c.scaling);
         out.h = static_cast<float>(static_cast<double>(dy) * c.fontSize);
     } else {
         out.w = static_cast<float>(static_cast<double>(dx) * c.fontSize * c.scaling);
         out.h = static_cast<float>(static_cast<double>(dy) * c.fontSize + c.charSpacing +
-                                   (out.blank ? c.wordSpacing : 0.0));
+                                   (wordSpaced ? c.wordSpacing : 0.0));
     }
 }
 
@@ -269,7 +277,7 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
     // piece; the first wide gap met hands the string to showPieces.
     bool wide = spacingGap > wideGap;
     const bool spacedDots = spacingGap > kSpacedDotEms * std::fabs(c.fontSize * c.scaling);
-    bool afterDot = false; // the last glyph was one leader dot
+    bool afterDot = false;  // the last glyph was one leader dot
     bool barBefore = false; // the last glyph was the bar of "maps to"
     bool slashHeld = false; // the first glyph was a slash waiting for its sign
 
@@ -299,17 +307,18 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
             uLen == 1 && QVPDF_IsWhitespaceCharacter(static_cast<char16_t>(u[0] & 0xFFFF));
         if (blank)
             u[0] = 0x20;
+        const bool wordSpaced = takesWordSpacing(s, n);
         float w, h;
         if (!c.vertical) {
             w = static_cast<float>(static_cast<double>(dx) * c.fontSize + c.charSpacing);
-            if (blank)
+            if (wordSpaced)
                 w = static_cast<float>(static_cast<double>(w) + c.wordSpacing);
             w = static_cast<float>(static_cast<double>(w) * c.scaling);
             h = static_cast<float>(static_cast<double>(dy) * c.fontSize);
         } else {
             w = static_cast<float>(static_cast<double>(dx) * c.fontSize * c.scaling);
             h = static_cast<float>(static_cast<double>(dy) * c.fontSize + c.charSpacing +
-                                   (blank ? c.wordSpacing : 0.0));
+                                   (wordSpaced ? c.wordSpacing : 0.0));
         }
         if (!blank && (uLen <= 1 || holdsText(u, uLen))) {
             gapRun = spacingGap;

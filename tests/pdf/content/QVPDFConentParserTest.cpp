@@ -448,15 +448,16 @@ TEST(QVPDFConentParser, ContentOnALayerThatIsOffIsNotReported) {
     auto layers = [](fixtures::PdfBuilder& b) {
         const std::string off = b.addObject("<< /Type /OCG /Name (Off) >>");
         const std::string on = b.addObject("<< /Type /OCG /Name (On) >>");
-        b.setCatalogEntry("OCProperties", "<< /OCGs [" + off + " " + on + "] /D << /OFF [" +
-                                              off + "] >> >>");
+        b.setCatalogEntry("OCProperties",
+                          "<< /OCGs [" + off + " " + on + "] /D << /OFF [" + off + "] >> >>");
         const std::string image = "/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
                                   "/ColorSpace /DeviceGray";
         const std::string im = b.addStream("<< " + image + " >>", std::string(1, '\x80'));
         const std::string imOff =
             b.addStream("<< " + image + " /OC " + off + " >>", std::string(1, '\x80'));
         const std::string form = "/Subtype /Form /BBox [0 0 100 100]";
-        const std::string fmOff = b.addStream("<< " + form + " /OC " + off + " >>", "0 0 m 1 1 l S");
+        const std::string fmOff =
+            b.addStream("<< " + form + " /OC " + off + " >>", "0 0 m 1 1 l S");
         // A form that opens a span on the layer that is off and leaves it open.
         const std::string fmOpen = b.addStream("<< " + form + " >>", "/OC /Off BDC 0 0 m 2 2 l S");
         const std::string fm = b.addStream("<< " + form + " >>", "0 0 m 3 3 l S");
@@ -487,7 +488,8 @@ TEST(QVPDFConentParser, ContentOnALayerThatIsOffIsNotReported) {
          "/FmOff Do /Im Do /Fm Do",
          {"image", "path S M0,0 L3,3" + kId}},
         {"a span a form leaves open ends with the form",
-         "/FmOpen Do /Fm Do", {"path S M0,0 L3,3" + kId}},
+         "/FmOpen Do /Fm Do",
+         {"path S M0,0 L3,3" + kId}},
         {"a span that names no properties, or a group no configuration lists, shows",
          "BT /OC /Nope BDC (a) Tj EMC /OC <</Type /OCG /Name (New)>> BDC (b) Tj EMC ET",
          {text("a", 0), text("b", 5)}},
@@ -620,10 +622,10 @@ TEST(QVPDFConentParser, TextShowing) {
          withFont(10),
          {"text x adv 5,0 tm [1 0 0 1 0 0]" + kId},
          [](const Result& r) { EXPECT_EQ(r.top().fontSize(), 10); }},
-        {"a tab and a no-break space are spaces with the word spacing",
-         "3 Tw BT (\004\005) Tj ET",
+        {"a tab and a no-break space are spaces; only code 32 takes the word spacing",
+         "3 Tw BT (\004\005 ) Tj ET",
          withFont(10),
-         {"text    adv 16,0 tm [1 0 0 1 0 0]" + kId},
+         {"text     adv 18,0 tm [1 0 0 1 0 0]" + kId},
          nullptr},
         {"a decoded hyphen sequence is one U+2010; a surrogate pair stays one character",
          "BT (\001\002) Tj ET",
@@ -658,7 +660,8 @@ TEST(QVPDFConentParser, TextShowing) {
         {"leader dots spread by character spacing read with a blank between each two",
          "BT 1.5 Tc (a...) Tj 0.5 Tc (...) Tj ET",
          withFont(10),
-         {"text a. . . adv 26,0 tm [1 0 0 1 0 0]" + kId, "text ... adv 16.5,0 tm [1 0 0 1 26 0]" + kId},
+         {"text a. . . adv 26,0 tm [1 0 0 1 0 0]" + kId,
+          "text ... adv 16.5,0 tm [1 0 0 1 26 0]" + kId},
          nullptr},
         {"a glyph that gives no text is no gap: the string stays one piece",
          "BT (a\003\003b) Tj ET",
@@ -693,6 +696,53 @@ TEST(QVPDFConentParser, TextShowing) {
         EXPECT_EQ(r.events, c.expected);
         if (c.check)
             c.check(r);
+    }
+}
+
+TEST(QVPDFConentParser, WordSpacingWidensOnlyTheSingleByteCode32OfAnyFont) {
+    // Composite fonts whose space glyph (CID 3, 0.25 em; A 0.5 em) is drawn
+    // by a two-byte code, and by the one-byte code 32 of a CMap that mixes
+    // one- and two-byte codes.
+    auto fonts = [](fixtures::PdfBuilder& b) {
+        auto type0 = [&](const std::string& encoding, const std::string& toUnicode) {
+            const std::string cid = b.addObject(
+                "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Test /CIDSystemInfo << "
+                "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /W [3 [250 500 250]] >>");
+            return b.addObject("<< /Type /Font /Subtype /Type0 /BaseFont /Test /Encoding " +
+                               encoding + " /DescendantFonts [" + cid + "] /ToUnicode " +
+                               b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict "
+                                               "begin begincmap 3 beginbfchar " +
+                                                   toUnicode +
+                                                   " endbfchar endcmap CMapName currentdict "
+                                                   "/CMap defineresource pop end end") +
+                               " >>");
+        };
+        const std::string mixed = b.addStream(
+            "<< /Type /CMap /CMapName /Mixed /CIDSystemInfo << /Registry (Adobe) /Ordering "
+            "(Identity) /Supplement 0 >> >>",
+            "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Mixed def "
+            "2 begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange "
+            "3 begincidchar <20> 3 <41> 4 <8003> 3 endcidchar endcmap "
+            "CMapName currentdict /CMap defineresource pop end end");
+        return "<< /Font << /Id " +
+               type0("/Identity-H", "<0003> <0020> <0004> <0041> <0005> <00A0>") + " /Mix " +
+               type0(mixed, "<20> <0020> <41> <0041> <8003> <0020>") + " >> >>";
+    };
+    const struct {
+        const char* name;
+        std::string content;
+        Events expected;
+    } cases[] = {
+        {"Identity-H: two-byte blanks take no word spacing",
+         "BT /Id 10 Tf 3 Tw <0004000300050004> Tj ET",
+         {"text A  A adv 15,0 tm [1 0 0 1 0 0]" + kId}},
+        {"a mixed CMap: the one-byte code 32 takes it, a two-byte space does not",
+         "BT /Mix 10 Tf 3 Tw <4120418003> Tj ET",
+         {"text A A  adv 18,0 tm [1 0 0 1 0 0]" + kId}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.content, fonts).events, c.expected);
     }
 }
 

@@ -1,0 +1,135 @@
+// Fonts as every output writes their text: the word spacing of a composite
+// font's two-byte space, and glyphs that give no Unicode.
+
+#include "fixtures/PackageCheck.h"
+#include "fixtures/PdfBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+
+namespace {
+
+const std::string kCorvala = std::string(CORVALA_BINARY_DIR) + "/bin/corvala";
+
+// Each output's text, one line per paragraph, line, row of cells (joined by
+// " | ") or text box.
+const char* kTextOf = R"(
+import sys, re, glob, html, zipfile
+path = sys.argv[1]
+def out(lines):
+    for l in lines:
+        if l.strip(): print(l)
+if path.endswith('.txt'):
+    out(open(path, encoding='utf-8').read().split('\n'))
+elif path.endswith('.csv'):
+    for f in sorted(glob.glob(path + '/*.csv')):
+        out(l.replace('\t', ' | ') for l in open(f, encoding='utf-16').read().split('\n'))
+elif path.endswith('.html'):
+    body = open(path, encoding='utf-8').read().split('<body', 1)[-1]
+    out(html.unescape(re.sub(r'<[^>]+>', '', l)) for l in body.split('\n'))
+elif path.endswith('.xlsx'):
+    import openpyxl
+    out(' | '.join(str(c.value) for c in row if c.value is not None)
+        for row in openpyxl.load_workbook(path).active.iter_rows())
+elif path.endswith('.docx'):
+    x = zipfile.ZipFile(path).read('word/document.xml').decode()
+    out(''.join(re.findall(r'<w:t[^>]*>([^<]*)</w:t>', p))
+        for p in re.findall(r'<w:p[ >].*?</w:p>', x, re.S))
+else:
+    z = zipfile.ZipFile(path)
+    for n in sorted(n for n in z.namelist() if re.match(r'ppt/slides/slide\d+\.xml$', n)):
+        x = z.read(n).decode()
+        out(html.unescape(''.join(re.findall(r'<a:t>([^<]*)</a:t>', p)))
+            for p in re.findall(r'<a:p>.*?</a:p>', x, re.S))
+)";
+
+std::string toUnicodeCMap(const std::string& bfchar, size_t count) {
+    return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+           "1 begincodespacerange <0000> <FFFF> endcodespacerange\n" +
+           std::to_string(count) + " beginbfchar\n" + bfchar +
+           "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end\n";
+}
+
+struct Converted {
+    bool ok;
+    std::string log;  ///< what the command printed
+    std::string text; ///< the output's text by kTextOf
+};
+
+Converted convert(const std::string& folder, const std::string& pdf, const std::string& format) {
+    auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + format + " " +
+                                    fixtures::shellQuote(folder + "/" + pdf + ".pdf") + " -o " +
+                                    fixtures::shellQuote(folder));
+    if (!run.ok())
+        return {false, run.output, ""};
+    auto text = fixtures::runPython(kTextOf, {folder + "/" + pdf + "." + format});
+    return {text.ok(), run.output, text.output};
+}
+
+const char* const kFormats[] = {"txt", "csv", "html", "xlsx", "docx", "pptx"};
+
+} // namespace
+
+TEST(FontText, WordSpacingLeavesTheTwoByteSpaceOfACompositeFontAsWide) {
+    // An Identity-H CIDFontType2 whose space glyph is <0003> (226/1000), a
+    // word spacing of 2.253 under a text matrix of 10, and the rest of the
+    // line placed by a text matrix of its own: were the word spacing added
+    // to each <0003>, the line's end would run 90 pt over the next words.
+    const std::string folder = fixtures::makeTestFolder("e2e-two-byte-word-spacing");
+    fixtures::PdfBuilder b;
+    const std::string first = "CAISSE REGLE VOS PRESTATIONS DES", second = "ASSURANCES MALADIE";
+    std::set<char> letters(first.begin(), first.end());
+    letters.insert(second.begin(), second.end());
+    letters.erase(' ');
+    auto cidOf = [&](char c) {
+        return c == ' '
+                   ? 3u
+                   : 4u + static_cast<unsigned>(std::distance(letters.begin(), letters.find(c)));
+    };
+    auto codes = [&](const std::string& s) {
+        std::string hex = "<";
+        for (char c : s) {
+            char h[5];
+            std::snprintf(h, sizeof h, "%04X", cidOf(c));
+            hex += h;
+        }
+        return hex + ">";
+    };
+    std::string bfchar = "<0003> <0020>\n";
+    for (char c : letters) {
+        char line[32];
+        std::snprintf(line, sizeof line, "<%04X> <%04X>\n", cidOf(c), unsigned(c));
+        bfchar += line;
+    }
+    const std::string descendant = b.addObject(
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Calibri /CIDSystemInfo << "
+        "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+        b.addObject("<< /Type /FontDescriptor /FontName /ABCDEF+Calibri /Flags 32 /FontBBox "
+                    "[-503 -250 1240 750] /ItalicAngle 0 /Ascent 750 /Descent -250 /CapHeight "
+                    "632 /StemV 80 >>") +
+        " /DW 580 /W [3 [226]] /CIDToGIDMap /Identity >>");
+    const std::string font =
+        b.addObject("<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Calibri /Encoding "
+                    "/Identity-H /DescendantFonts [" +
+                    descendant + "] /ToUnicode " +
+                    b.addStream("", toUnicodeCMap(bfchar, letters.size() + 1)) + " >>");
+    fixtures::PageSpec page;
+    page.content = "BT /F1 1 Tf -0.0025 Tc 2.253 Tw 10.0203 0 0 10.0211 200.55 577.50 Tm " +
+                   codes(first) + " Tj 10.0203 0 0 10.0211 375.9 577.50 Tm " + codes(second) +
+                   " Tj ET";
+    page.resources = "<< /Font << /F1 " + font + " >> >>";
+    b.addPage(page);
+    b.writeTo(folder + "/spaced.pdf");
+
+    // The words in their order, one blank apart, or a cell or column apart.
+    const std::regex line("PRESTATIONS DES( | \\| |  +)ASSURANCES MALADIE");
+    for (const char* format : kFormats) {
+        SCOPED_TRACE(format);
+        const Converted out = convert(folder, "spaced", format);
+        ASSERT_TRUE(out.ok) << out.log << out.text;
+        EXPECT_TRUE(std::regex_search(out.text, line)) << out.text;
+    }
+}
