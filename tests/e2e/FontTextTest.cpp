@@ -3,6 +3,8 @@
 
 #include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
+#include "platform/Files.h"
+#include "platform/text/FontProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +24,15 @@ path = sys.argv[1]
 def out(lines):
     for l in lines:
         if l.strip(): print(l)
+# Files are read as written (newline=''): a carriage return stays in its line.
 if path.endswith('.txt'):
-    out(open(path, encoding='utf-8').read().split('\n'))
+    out(open(path, encoding='utf-8', newline='').read().split('\n'))
 elif path.endswith('.csv'):
     for f in sorted(glob.glob(path + '/*.csv')):
-        out(l.replace('\t', ' | ') for l in open(f, encoding='utf-16').read().split('\n'))
+        text = open(f, encoding='utf-16', newline='').read()
+        out(l.replace('\t', ' | ') for l in text.split('\n'))
 elif path.endswith('.html'):
-    body = open(path, encoding='utf-8').read().split('<body', 1)[-1]
+    body = open(path, encoding='utf-8', newline='').read().split('<body', 1)[-1]
     out(html.unescape(re.sub(r'<[^>]+>', '', l)) for l in body.split('\n'))
 elif path.endswith('.xlsx'):
     import openpyxl
@@ -131,5 +135,89 @@ TEST(FontText, WordSpacingLeavesTheTwoByteSpaceOfACompositeFontAsWide) {
         const Converted out = convert(folder, "spaced", format);
         ASSERT_TRUE(out.ok) << out.log << out.text;
         EXPECT_TRUE(std::regex_search(out.text, line)) << out.text;
+    }
+}
+
+TEST(FontText, TextNoFontMeansYieldsToTheFontsOwnNamesAndNoOutputHoldsIt) {
+    // An embedded Identity-H TrueType program whose /ToUnicode sends every
+    // glyph to U+FFFF, though the program's own cmap names each; a simple
+    // font whose map gives noncharacters, a lone surrogate and a period
+    // followed by a carriage return.
+    const std::string ttfPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    auto ttf = platform::readFile(ttfPath);
+    ASSERT_TRUE(ttf) << ttfPath << " (fonts-dejavu-core)";
+    auto program = platform::readFontProgram(*ttf);
+    ASSERT_TRUE(program && !program->glyphUnicodes.empty());
+    const std::string folder = fixtures::makeTestFolder("e2e-untrusted-unicode");
+    fixtures::PdfBuilder b;
+
+    const std::string line = "Reading the unmapped line";
+    std::string codes = "<", ranges;
+    size_t count = 0;
+    for (char c : line) {
+        const auto& u = program->glyphUnicodes;
+        const size_t gid =
+            static_cast<size_t>(std::find(u.begin(), u.end(), char32_t(c)) - u.begin());
+        ASSERT_LT(gid, u.size()) << c;
+        char hex[40];
+        std::snprintf(hex, sizeof hex, "%04zX", gid);
+        codes += hex;
+        std::snprintf(hex, sizeof hex, "<%04zX> <%04zX> <ffff>\n", gid, gid);
+        ranges += hex;
+        ++count;
+    }
+    codes += ">";
+    const std::string descendant = b.addObject(
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ArialUnicodeMS /CIDSystemInfo << "
+        "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+        b.addObject("<< /Type /FontDescriptor /FontName /ArialUnicodeMS /Flags 32 /FontBBox "
+                    "[-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight "
+                    "729 /StemV 80 /FontFile2 " +
+                    b.addStream("", *ttf) + " >>") +
+        " /DW 600 /CIDToGIDMap /Identity >>");
+    const std::string composite = b.addObject(
+        "<< /Type /Font /Subtype /Type0 /BaseFont /ArialUnicodeMS /Encoding /Identity-H "
+        "/DescendantFonts [" +
+        descendant + "] /ToUnicode " +
+        b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                        "1 begincodespacerange <0000> <FFFF> endcodespacerange\n" +
+                            std::to_string(count) + " beginbfrange\n" + ranges +
+                            "endbfrange endcmap CMapName currentdict /CMap defineresource pop "
+                            "end end\n") +
+        " >>");
+    std::string bfchar;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        bfchar += "<" + std::string{"0123456789ABCDEF"[c >> 4], "0123456789ABCDEF"[c & 15]} +
+                  "> <FFFF>\n";
+    for (int c = 'a'; c <= 'z'; ++c)
+        bfchar += "<" + std::string{"0123456789ABCDEF"[c >> 4], "0123456789ABCDEF"[c & 15]} +
+                  "> <FDD0>\n";
+    bfchar += "<20> <D800>\n<2E> <002E000D>\n";
+    const std::string simple = b.addObject(
+        "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /Encoding /WinAnsiEncoding "
+        "/ToUnicode " +
+        b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                        "1 begincodespacerange <00> <FF> endcodespacerange\n54 beginbfchar\n" +
+                            bfchar +
+                            "endbfchar endcmap CMapName currentdict /CMap defineresource pop "
+                            "end end\n") +
+        " >>");
+    fixtures::PageSpec page;
+    page.content =
+        "BT /U 12 Tf 72 700 Td " + codes + " Tj ET BT /S 12 Tf 72 650 Td (Simple Font Line.) Tj ET";
+    page.resources = "<< /Font << /U " + composite + " /S " + simple + " >> >>";
+    b.addPage(page);
+    b.writeTo(folder + "/untrusted.pdf");
+
+    for (const char* format : kFormats) {
+        SCOPED_TRACE(format);
+        const Converted out = convert(folder, "untrusted", format);
+        ASSERT_TRUE(out.ok) << out.log << out.text;
+        EXPECT_NE(out.text.find(line), std::string::npos) << out.text;
+        EXPECT_NE(out.text.find("Simple Font Line."), std::string::npos) << out.text;
+        // No noncharacter (EF BF BE/BF, EF B7 90..AF) and no control but the line feed.
+        const std::regex unreadable(
+            "\xEF\xBF[\xBE\xBF]|\xEF\xB7[\x90-\xAF]|[\\x01-\\x09\\x0B-\\x1F]");
+        EXPECT_FALSE(std::regex_search(out.text, unreadable)) << out.text;
     }
 }

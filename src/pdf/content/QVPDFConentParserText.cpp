@@ -171,11 +171,11 @@ void decodeChar(const ShowContext& c, const unsigned char* s, size_t remaining, 
 // A piece of glyphs that give no text (a font that cannot be decoded) is
 // reported with empty text: its strings are drawn and never vanish from the
 // reports; `glyphs` says whether the piece holds any.
-void reportPiece(QVPDFConentParser& p, QVPDFConentParserDelegate* delegate,
-                 const std::u16string& piece, double start, double end, double height,
-                 double& reportedAt, bool glyphs = false) {
+void reportPiece(QVPDFConentParser& p, QVPDFConentParserDelegate* delegate, std::u16string piece,
+                 double start, double end, double height, double& reportedAt, bool glyphs = false) {
     if ((piece.empty() && !glyphs) || !delegate)
         return;
+    QVPDF_MakeReadable(piece);
     if (start != reportedAt) {
         if (QVPDFRenderState* now = p.currentRenderingState())
             now->translateTextPosition({start - reportedAt, 0});
@@ -248,8 +248,8 @@ constexpr double kWideGapEms = 0.8;
             text.resize(inkLength);
         else
             inkEnd = totalWidth;
-        reportPiece(p, delegate, text, pieceStart, inkEnd, pieceStart == 0 ? totalHeight : 0,
-                    reportedAt, true);
+        reportPiece(p, delegate, std::move(text), pieceStart, inkEnd,
+                    pieceStart == 0 ? totalHeight : 0, reportedAt, true);
     }
     return {totalWidth, totalHeight};
 }
@@ -350,7 +350,8 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
     } else {
         if (slashHeld)
             text.push_back(0x0338);
-        reportPiece(p, O::painter(p), text, 0, totalWidth, totalHeight, reportedAt, !bytes.empty());
+        reportPiece(p, O::painter(p), std::move(text), 0, totalWidth, totalHeight, reportedAt,
+                    !bytes.empty());
     }
     // The glyphs take their room: the next string starts after them.
     if (QVPDFRenderState* after = p.currentRenderingState())
