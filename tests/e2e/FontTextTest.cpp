@@ -221,3 +221,61 @@ TEST(FontText, TextNoFontMeansYieldsToTheFontsOwnNamesAndNoOutputHoldsIt) {
         EXPECT_FALSE(std::regex_search(out.text, unreadable)) << out.text;
     }
 }
+
+TEST(FontText, AGlyphWithoutTextLeavesItsAdvanceAsAGap) {
+    // An embedded Type 1C subset whose /Differences names code 2 "g3" (no
+    // glyph-list name: a subset's blank, 226/1000) and whose /ToUnicode
+    // covers only <28> to <90>: the words it parts read apart, within a
+    // string and across the strings of a TJ.
+    auto otf = platform::readFile("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+    ASSERT_TRUE(otf) << "fonts-urw-base35";
+    const std::string folder = fixtures::makeTestFolder("e2e-glyph-without-text");
+    fixtures::PdfBuilder b;
+    const std::string heading = "Overview of the Technology Acceptance Model:";
+    std::set<char> letters(heading.begin(), heading.end());
+    letters.erase(' ');
+    std::string bfchar, codes = "<", widths;
+    for (char c : letters) {
+        char row[24];
+        std::snprintf(row, sizeof row, "<%02X> <%04X>\n", unsigned(c), unsigned(c));
+        bfchar += row;
+    }
+    for (char c : heading) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", c == ' ' ? 2u : unsigned(c));
+        codes += hex;
+    }
+    codes += ">";
+    for (int code = 2; code <= 122; ++code)
+        widths += code == 2 ? "226 " : "556 ";
+    const std::string font = b.addObject(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Calibri /FirstChar 2 /LastChar 122 "
+        "/Widths [" +
+        widths + "] /Encoding << /Type /Encoding /Differences [2 /g3] >> /FontDescriptor " +
+        b.addObject("<< /Type /FontDescriptor /FontName /ABCDEF+Calibri /Flags 4 /FontBBox "
+                    "[-200 -300 1000 1000] /ItalicAngle 0 /Ascent 750 /Descent -250 /CapHeight "
+                    "632 /StemV 80 /FontFile3 " +
+                    b.addStream("<< /Subtype /Type1C >>", fixtures::cffProgramOf(*otf)) + " >>") +
+        " /ToUnicode " +
+        b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                        "1 begincodespacerange <28> <90> endcodespacerange\n" +
+                            std::to_string(letters.size()) + " beginbfchar\n" + bfchar +
+                            "endbfchar endcmap CMapName currentdict /CMap defineresource pop "
+                            "end end\n") +
+        " >>");
+    fixtures::PageSpec page;
+    page.content = "BT /F1 14 Tf 72 700 Td " + codes +
+                   " Tj ET BT /F1 14 Tf 72 670 Td [<4F76657276696577> -20 <026F66> 30 <02746865>] "
+                   "TJ ET";
+    page.resources = "<< /Font << /F1 " + font + " >> >>";
+    b.addPage(page);
+    b.writeTo(folder + "/gaps.pdf");
+
+    for (const char* format : kFormats) {
+        SCOPED_TRACE(format);
+        const Converted out = convert(folder, "gaps", format);
+        ASSERT_TRUE(out.ok) << out.log << out.text;
+        EXPECT_NE(out.text.find(heading), std::string::npos) << out.text;
+        EXPECT_NE(out.text.find("Overview of the"), std::string::npos) << out.text;
+    }
+}

@@ -109,6 +109,34 @@ bool slashAfterItsSign(std::u16string& text, bool& held, const uint32_t* u, int 
     return bytes == 1 && s[0] == 0x20;
 }
 
+// A glyph that gives no text but moves the pen by this many ems or more
+// stands for something the page shows there: its place is a gap between the
+// text before and after it, read as one blank, so the words on either side
+// do not run together. Narrower ones (marks, kerning pieces) leave none,
+// nor does code 0, the missing glyph a damaged string ends in.
+constexpr double kNoTextGapEms = 0.1;
+
+[[gnu::always_inline]] inline bool leavesGap(uint32_t code, int uLen, float dx, bool vertical) {
+    return uLen == 0 && code != 0 && !vertical && std::fabs(dx) >= kNoTextGapEms;
+}
+
+// Writes the blank of a pending gap before the next glyph's text; a string
+// whose glyphs all give no text stays without any.
+[[gnu::always_inline]] inline void closeGap(std::u16string& text, bool& pendingGap,
+                                            const uint32_t* u, int uLen) {
+    if (!pendingGap || uLen == 0)
+        return;
+    pendingGap = false;
+    if ((text.empty() || text.back() != u' ') && u[0] != 0x20)
+        text.push_back(u' ');
+}
+
+// A gap at the end of a string parts it from the next one.
+void endWithGap(std::u16string& text, bool pendingGap) {
+    if (pendingGap && !text.empty() && text.back() != u' ')
+        text.push_back(u' ');
+}
+
 // The text-state values a string is shown with, taken once per string.
 struct ShowContext {
     const QVPDFFont& font;
@@ -123,6 +151,7 @@ struct ShowContext {
 // One decoded character: the bytes it used, its Unicode units, its advance
 // (spacings included) and the width of its glyph alone.
 struct ShownChar {
+    uint32_t code;
     int bytes;
     int uLen;
     bool blank; // one whitespace unit, reported as a space
@@ -139,6 +168,7 @@ void decodeChar(const ShowContext& c, const unsigned char* s, size_t remaining, 
     float dx = 0, dy = 0, ox = 0, oy = 0;
     int len = static_cast<int>(std::min<size_t>(remaining, INT_MAX));
     int n = c.font.getNextChar(s, len, &code, out.u, 16, &uLen, &dx, &dy, &ox, &oy);
+    out.code = code;
     // A font must consume 1..len bytes and write at most 16 units; hold it to that.
     out.bytes = std::clamp(n, 1, len);
     uLen = std::clamp(uLen, 0, 16);
@@ -207,7 +237,7 @@ constexpr double kWideGapEms = 0.8;
     // with text ends (that glyph's character spacing excluded).
     double pieceStart = 0, inkEnd = 0;
     size_t inkLength = 0; // text units up to and including that glyph
-    bool hasInk = false, anyInk = false, barBefore = false, slashHeld = false;
+    bool hasInk = false, anyInk = false, barBefore = false, slashHeld = false, pendingGap = false;
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t remaining = bytes.size();
     ShownChar ch;
@@ -220,8 +250,12 @@ constexpr double kWideGapEms = 0.8;
                             reportedAt, true);
             text.clear();
             pieceStart = totalWidth;
-            hasInk = false;
+            hasInk = pendingGap = false;
         }
+        if (leavesGap(ch.code, ch.uLen, ch.dx, c.vertical))
+            pendingGap = true;
+        else
+            closeGap(text, pendingGap, ch.u, ch.uLen);
         if (slashAfterItsSign(text, slashHeld, ch.u, ch.uLen, ch.dx))
             barBefore = false;
         else if (!joinsBarOfMapsTo(text, barBefore, ch.u, ch.uLen, ch.dx))
@@ -244,10 +278,12 @@ constexpr double kWideGapEms = 0.8;
         // Blanks alone separate nothing: the string is shown as it is.
         reportPiece(p, delegate, text, 0, totalWidth, totalHeight, reportedAt);
     } else if (hasInk) {
-        if ((totalWidth - inkEnd) * direction > wideGap)
+        if ((totalWidth - inkEnd) * direction > wideGap) {
             text.resize(inkLength);
-        else
+        } else {
             inkEnd = totalWidth;
+            endWithGap(text, pendingGap);
+        }
         reportPiece(p, delegate, std::move(text), pieceStart, inkEnd,
                     pieceStart == 0 ? totalHeight : 0, reportedAt, true);
     }
@@ -277,9 +313,10 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
     // piece; the first wide gap met hands the string to showPieces.
     bool wide = spacingGap > wideGap;
     const bool spacedDots = spacingGap > kSpacedDotEms * std::fabs(c.fontSize * c.scaling);
-    bool afterDot = false;  // the last glyph was one leader dot
-    bool barBefore = false; // the last glyph was the bar of "maps to"
-    bool slashHeld = false; // the first glyph was a slash waiting for its sign
+    bool afterDot = false;   // the last glyph was one leader dot
+    bool barBefore = false;  // the last glyph was the bar of "maps to"
+    bool slashHeld = false;  // the first glyph was a slash waiting for its sign
+    bool pendingGap = false; // glyphs without text left a gap since the last text
 
     std::u16string text;
     // Most characters give one unit: one allocation instead of regrowing.
@@ -332,6 +369,10 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
                 text.push_back(u' ');
             afterDot = dot;
         }
+        if (leavesGap(code, uLen, dx, c.vertical))
+            pendingGap = true;
+        else
+            closeGap(text, pendingGap, u, uLen);
         if (slashAfterItsSign(text, slashHeld, u, uLen, dx))
             barBefore = false;
         else if (!joinsBarOfMapsTo(text, barBefore, u, uLen, dx))
@@ -350,6 +391,7 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
     } else {
         if (slashHeld)
             text.push_back(0x0338);
+        endWithGap(text, pendingGap);
         reportPiece(p, O::painter(p), std::move(text), 0, totalWidth, totalHeight, reportedAt,
                     !bytes.empty());
     }
