@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ public:
     /// After a page converted: whether it showed any text at all (a scanned
     /// image shows none). The base answers true: it knows nothing of pages.
     virtual bool pageShowedText() const { return true; }
+    /// After a page converted: the glyphs each font (by name) showed there
+    /// that have no Unicode mapping anywhere, whose text is left out.
+    virtual std::map<std::string, size_t> pageGlyphsWithoutUnicode() const { return {}; }
 
     int64_t numberOfPagesToConvert() const { return numberOfPagesToConvert_; }
     void setNumberOfPagesToConvert(int64_t n) { numberOfPagesToConvert_ = n; }

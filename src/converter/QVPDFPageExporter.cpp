@@ -135,6 +135,7 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     budget.cancel = cancelFlag();
     parser.setPageBudget(budget);
     parser.startParser();
+    pageGlyphsWithoutUnicode_ = parser.glyphsWithoutUnicode();
     closeOpenObjects();
 }
 
@@ -208,7 +209,10 @@ platform::AffineTransform QVPDFPageExporter::currentDisplayTextTransform() const
         renderingStateStack_ ? renderingStateStack_->topRenderingState() : nullptr;
     if (!s)
         return currentPageTransform_;
-    return s->glyphTransform().concat(s->textMatrix()).concat(s->ctm()).concat(currentPageTransform_);
+    return s->glyphTransform()
+        .concat(s->textMatrix())
+        .concat(s->ctm())
+        .concat(currentPageTransform_);
 }
 
 platform::AffineTransform QVPDFPageExporter::nextDisplayTextTransform(platform::Size offset) const {

@@ -22,6 +22,9 @@ class QVPDFPageExporter : public QVPDFExporter, public QVPDFConentParserDelegate
 public:
     bool convertPDFPage(const platform::PdfPage* page) final;
     bool pageShowedText() const override { return pageVisibleStrings_ > 0; }
+    std::map<std::string, size_t> pageGlyphsWithoutUnicode() const override {
+        return pageGlyphsWithoutUnicode_;
+    }
 
     /// The rotated media box at (0, 0) of the page being converted (turned
     /// with the frame when the page is read in its text's orientation).
@@ -93,5 +96,6 @@ private:
     // The page's strings of visible text, all of them and by the angle they
     // run at as shown: level, 90, 180, 270, any other or mirrored.
     size_t pageVisibleStrings_ = 0;
+    std::map<std::string, size_t> pageGlyphsWithoutUnicode_;
     size_t pageTextAngles_[5] = {};
 };

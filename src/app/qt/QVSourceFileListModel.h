@@ -81,8 +81,13 @@ public:
     /// A page of the item's conversion had no text (a scanned image, likely).
     void addPageWithoutText(const QVSourceFileItem* item);
     size_t pagesWithoutText(const QVSourceFileItem* item) const;
+    /// Glyphs of the item's conversion that had no Unicode mapping: their
+    /// text is left out.
+    void addGlyphsWithoutUnicode(const QVSourceFileItem* item, size_t count);
+    size_t glyphsWithoutUnicode(const QVSourceFileItem* item) const;
     /// What the item's last conversion came to beyond its status text: why
-    /// it failed, or a success with pages that had no text; empty for an
+    /// it failed, or a success with pages that had no text or glyphs whose
+    /// text was left out; empty for an
     /// item that waits or converts, that is Ready, or a plain success.
     QString outcome(const QVSourceFileItem& item) const;
 
@@ -105,6 +110,7 @@ private:
     std::map<const QVSourceFileItem*, std::string> lastErrors_;
     std::set<const QVSourceFileItem*> inRun_;
     std::map<const QVSourceFileItem*, size_t> pagesWithoutText_;
+    std::map<const QVSourceFileItem*, size_t> glyphsWithoutUnicode_;
     const QVSourceFileItem* converting_ = nullptr;
     double progress_ = 0;
 };

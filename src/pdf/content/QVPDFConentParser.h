@@ -11,6 +11,7 @@
 #include "pdf/content/RenderingStateStack.h"
 #include "platform/pdf/PdfObject.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,14 +74,13 @@ public:
     /// highlights before the content (they mark the text as a highlighter
     /// does, beneath it), the others after it. An annotation that asks to stay
     /// upright is turned back by the page's `pageRotation`; one on a layer
-    /// that is off (setOptionalContent) is not drawn. A text or choice field whose appearance is missing or shows no
-    /// text gets its value drawn as a viewer draws it, with the font and
-    /// colour of the field's or the `acroForm`'s /DA. When the form asks
-    /// viewers to make its fields' looks anew (/NeedAppearances), the stored
-    /// looks of text, choice and push-button fields that show text are not
-    /// drawn, and text and choice fields get their values drawn instead.
-    /// Appearances count against the page's budget; one that would exceed it
-    /// ends the drawing of annotations and the page keeps the rest.
+    /// that is off (setOptionalContent) is not drawn. A text or choice field whose appearance is
+    /// missing or shows no text gets its value drawn as a viewer draws it, with the font and colour
+    /// of the field's or the `acroForm`'s /DA. When the form asks viewers to make its fields' looks
+    /// anew (/NeedAppearances), the stored looks of text, choice and push-button fields that show
+    /// text are not drawn, and text and choice fields get their values drawn instead. Appearances
+    /// count against the page's budget; one that would exceed it ends the drawing of annotations
+    /// and the page keeps the rest.
     void setDrawsAnnotations(int pageRotation, platform::PdfObject acroForm = {}) {
         annotations_ = AnnotationDrawing{pageRotation, std::move(acroForm)};
     }
@@ -119,6 +119,11 @@ public:
     const std::optional<platform::PdfObject>& resources() const { return resources_; }
     /// The /ColorSpace dictionary of those resources, or none.
     std::optional<platform::PdfObject> currentColorSpaceDict() const;
+
+    /// After the scan: the glyphs each font (by name) showed on the page,
+    /// its forms included, that gave no text from any source, where nothing
+    /// (a hidden layer, an /ActualText) stood in for their text.
+    std::map<std::string, size_t> glyphsWithoutUnicode() const;
 
     const QVPDFFontCollection& fontCollection() const;
     const QVPDFColorSpaceCollection& colorSpaceCollection() const;

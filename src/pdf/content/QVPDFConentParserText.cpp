@@ -230,7 +230,8 @@ constexpr double kWideGapEms = 0.8;
 [[gnu::noinline]] platform::Size showPieces(QVPDFConentParser& p,
                                             QVPDFConentParserDelegate* delegate,
                                             const ShowContext& c, const std::string& bytes,
-                                            double direction, double wideGap, double& reportedAt) {
+                                            double direction, double wideGap, double& reportedAt,
+                                            size_t& withoutText) {
     std::u16string text;
     double totalWidth = 0, totalHeight = 0;
     // The piece being collected: where it starts, and where its last glyph
@@ -243,6 +244,8 @@ constexpr double kWideGapEms = 0.8;
     ShownChar ch;
     while (remaining > 0) {
         decodeChar(c, s, remaining, ch);
+        if (ch.uLen == 0 && ch.code != 0)
+            ++withoutText;
         const bool ink = ch.ink;
         if (ink && (totalWidth - (hasInk ? inkEnd : pieceStart)) * direction > wideGap) {
             if (hasInk)
@@ -322,7 +325,8 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
     // Most characters give one unit: one allocation instead of regrowing.
     text.reserve(bytes.size());
     double totalWidth = 0, totalHeight = 0;
-    double gapRun = 0; // blanks and spacing since the last glyph with text
+    double gapRun = 0;      // blanks and spacing since the last glyph with text
+    size_t withoutText = 0; // glyphs that gave no text (the missing glyph aside)
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t remaining = bytes.size();
     // The decoding of decodeChar, written out so the common path keeps its
@@ -369,6 +373,8 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
                 text.push_back(u' ');
             afterDot = dot;
         }
+        if (uLen == 0 && code != 0)
+            ++withoutText;
         if (leavesGap(code, uLen, dx, c.vertical))
             pendingGap = true;
         else
@@ -384,8 +390,10 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
     }
     double reportedAt = 0; // where the text matrix stands along the string
     if (wide) {
+        // The pieces are decoded again from the string's start.
+        withoutText = 0;
         const platform::Size total =
-            showPieces(p, O::painter(p), c, bytes, direction, wideGap, reportedAt);
+            showPieces(p, O::painter(p), c, bytes, direction, wideGap, reportedAt, withoutText);
         totalWidth = total.width;
         totalHeight = total.height;
     } else {
@@ -394,6 +402,11 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
         endWithGap(text, pendingGap);
         reportPiece(p, O::painter(p), std::move(text), 0, totalWidth, totalHeight, reportedAt,
                     !bytes.empty());
+    }
+    if (withoutText > 0 && p.page_ && !p.page_->hidden() && !p.page_->actualText) {
+        const auto& name = font->fontName();
+        p.page_->glyphsWithoutUnicode[name && !name->empty() ? *name : font->objectKey()] +=
+            withoutText;
     }
     // The glyphs take their room: the next string starts after them.
     if (QVPDFRenderState* after = p.currentRenderingState())
