@@ -2,8 +2,9 @@
 
 #include "app/QVPageRange.h"
 #include "app/QVSourceFileItem.h"
-#include "cli/JsonText.h"
 #include "app/ScratchArea.h"
+#include "cli/JsonText.h"
+#include "converter/QVPDFConverter.h"
 #include "platform/Files.h"
 
 namespace {
@@ -54,7 +55,8 @@ void ConvertReporter::summary(size_t notStarted) {
     if (json_) {
         out_ << "{\"event\":\"summary\",\"converted\":" << succeeded_ << ",\"failed\":" << failed_
              << ",\"skipped\":" << skipped_ << ",\"canceled\":" << canceled_
-             << ",\"not_started\":" << notStarted << "}\n";
+             << ",\"not_started\":" << notStarted
+             << ",\"glyphs_without_unicode\":" << glyphsWithoutUnicode_ << "}\n";
         return;
     }
     out_ << succeeded_ << " converted, " << failed_ << " failed";
@@ -64,6 +66,9 @@ void ConvertReporter::summary(size_t notStarted) {
         out_ << ", " << canceled_ << " canceled";
     if (notStarted)
         out_ << ", " << notStarted << " not started";
+    if (glyphsWithoutUnicode_)
+        out_ << "; " << glyphsWithoutUnicode_ << (glyphsWithoutUnicode_ == 1 ? " glyph" : " glyphs")
+             << " without a Unicode mapping left out";
     out_ << "\n";
 }
 
@@ -107,9 +112,9 @@ void ConvertReporter::didStartConversion(QVPDFConverterManager&,
              << joined(beyond, ", ") << "\n";
 }
 
-void ConvertReporter::didConversionConvertPDFPageIndex(QVPDFConverterManager&,
-                                                       const std::shared_ptr<QVSourceFileItem>& item,
-                                                       int64_t page, size_t position, size_t done) {
+void ConvertReporter::didConversionConvertPDFPageIndex(
+    QVPDFConverterManager&, const std::shared_ptr<QVSourceFileItem>& item, int64_t page,
+    size_t position, size_t done) {
     done_ = done;
     ++seen_;
     if (json_) {
@@ -144,6 +149,7 @@ void ConvertReporter::didConversionConvertPDFPageIndexFaildWithError(
 void ConvertReporter::didConversionConvertPDFPageIndexWarning(
     QVPDFConverterManager&, const std::shared_ptr<QVSourceFileItem>& item, int64_t page,
     const std::string& message) {
+    glyphsWithoutUnicode_ += QVPDFConverter::glyphsWithoutUnicodeIn(message).value_or(0);
     if (json_) {
         out_ << "{\"event\":\"page-warning\",\"file\":" << JsonText::quote(item->sourcePath())
              << ",\"page\":" << page << ",\"warning\":" << JsonText::quote(message) << "}\n"
@@ -159,8 +165,7 @@ void ConvertReporter::didConversionConvertPDFPageIndexWarning(
 void ConvertReporter::didConversionWillSaveDoc(QVPDFConverterManager&,
                                                const std::shared_ptr<QVSourceFileItem>& item) {
     if (json_) {
-        out_ << "{\"event\":\"will-save\",\"file\":" << JsonText::quote(item->sourcePath())
-             << "}\n"
+        out_ << "{\"event\":\"will-save\",\"file\":" << JsonText::quote(item->sourcePath()) << "}\n"
              << std::flush;
     } else if (terminal_) {
         clearBar();
@@ -174,8 +179,8 @@ void ConvertReporter::didConversionCatchException(QVPDFConverterManager&,
                                                   const QVException& e) {
     if (json_) {
         out_ << "{\"event\":\"exception\",\"file\":" << JsonText::quote(item->sourcePath())
-             << ",\"name\":" << JsonText::quote(e.name) << ",\"reason\":" << JsonText::quote(e.reason)
-             << "}\n"
+             << ",\"name\":" << JsonText::quote(e.name)
+             << ",\"reason\":" << JsonText::quote(e.reason) << "}\n"
              << std::flush;
         return;
     }
@@ -194,7 +199,10 @@ void ConvertReporter::didEndConversion(QVPDFConverterManager&,
     canceled ? ++canceled_ : error ? ++failed_ : ++succeeded_;
     if (json_) {
         out_ << "{\"event\":\"end\",\"file\":" << JsonText::quote(item->sourcePath())
-             << ",\"status\":\"" << (canceled ? "canceled" : error ? "failed" : "converted")
+             << ",\"status\":\""
+             << (canceled ? "canceled"
+                 : error  ? "failed"
+                          : "converted")
              << "\",\"output\":"
              << (item->outputPath() && !error ? JsonText::quote(*item->outputPath()) : "null")
              << ",\"error\":" << jsonError(error) << "}\n"

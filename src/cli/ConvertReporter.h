@@ -47,19 +47,21 @@ public:
     void didEndConversion(QVPDFConverterManager&, const std::shared_ptr<QVSourceFileItem>&,
                           const std::optional<QVError>&) override;
     void didConversionConvertPDFPageIndex(QVPDFConverterManager&,
-                                          const std::shared_ptr<QVSourceFileItem>&, int64_t pageNumber,
-                                          size_t writeWordPageIndex,
+                                          const std::shared_ptr<QVSourceFileItem>&,
+                                          int64_t pageNumber, size_t writeWordPageIndex,
                                           size_t finshedWordPageCount) override;
     void didConversionConvertPDFPageIndexFaildWithError(QVPDFConverterManager&,
                                                         const std::shared_ptr<QVSourceFileItem>&,
-                                                        int64_t pageNumber, const QVError&) override;
+                                                        int64_t pageNumber,
+                                                        const QVError&) override;
     void didConversionConvertPDFPageIndexWarning(QVPDFConverterManager&,
                                                  const std::shared_ptr<QVSourceFileItem>&,
                                                  int64_t pageNumber,
                                                  const std::string& message) override;
     void didConversionWillSaveDoc(QVPDFConverterManager&,
                                   const std::shared_ptr<QVSourceFileItem>&) override;
-    void didConversionCatchException(QVPDFConverterManager&, const std::shared_ptr<QVSourceFileItem>&,
+    void didConversionCatchException(QVPDFConverterManager&,
+                                     const std::shared_ptr<QVSourceFileItem>&,
                                      const QVException&) override;
 
 private:
@@ -76,4 +78,6 @@ private:
     size_t total_ = 0, seen_ = 0, done_ = 0, failedPages_ = 0;
     bool barShown_ = false;
     size_t succeeded_ = 0, failed_ = 0, skipped_ = 0, canceled_ = 0;
+    /// Glyphs the warnings said have no Unicode mapping, over the whole run.
+    size_t glyphsWithoutUnicode_ = 0;
 };

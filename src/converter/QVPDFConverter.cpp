@@ -9,9 +9,11 @@
 #include "platform/pdf/PdfCancelled.h"
 #include "platform/pdf/PdfDocument.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <exception>
+#include <string_view>
 #include <typeinfo>
 
 namespace {
@@ -37,6 +39,8 @@ std::string withPage(const char* format, int64_t page) {
         s.replace(at, 3, std::to_string(page));
     return s;
 }
+
+constexpr const char* kNoUnicodeMapping = " no Unicode mapping; ";
 
 QVException exceptionFrom(std::exception_ptr e) {
     try {
@@ -264,18 +268,22 @@ std::optional<QVError> QVPDFConverter::startConvertQueue(platform::PdfDocument& 
         }
         // A page that reads converts, also when it comes out empty; the
         // user is told why it is empty.
-        std::optional<std::string> warning;
-        if (!exporter->pageShowedText())
-            warning = withPage(kNoTextOnPage, p);
-        else if (auto reason = exporter->droppedPageTextReason())
-            warning = withPage(kTextLeftOut, p) + *reason;
+        // Glyphs without Unicode are said font by font; a page whose text
+        // they all were is no scanned image.
         std::vector<std::string> warnings;
-        if (warning)
-            warnings.push_back(std::move(*warning));
+        const std::map<std::string, size_t> missing = exporter->pageGlyphsWithoutUnicode();
+        for (const auto& [font, count] : missing)
+            warnings.push_back(glyphsWithoutUnicodeWarning(p, font, count));
+        if (!exporter->pageShowedText()) {
+            if (missing.empty())
+                warnings.push_back(withPage(kNoTextOnPage, p));
+        } else if (auto reason = exporter->droppedPageTextReason()) {
+            warnings.push_back(withPage(kTextLeftOut, p) + *reason);
+        }
         for (const std::string& lost : exporter->pageWarnings())
             warnings.push_back(withPage(kTextLeftOut, p) + lost);
-        for (std::string& message : warnings)
-            post([p, message = std::move(message)](QVPDFConverter& c) {
+        for (std::string& warning : warnings)
+            post([p, message = std::move(warning)](QVPDFConverter& c) {
                 if (c.delegate_)
                     c.delegate_->convertPDFPageIndexWarning(c, p, message);
             });
@@ -309,4 +317,28 @@ std::optional<QVError> QVPDFConverter::startConvertQueue(platform::PdfDocument& 
     if (!saved)
         return makeError(domain, 400, kCantSave);
     return std::nullopt;
+}
+
+std::string QVPDFConverter::glyphsWithoutUnicodeWarning(int64_t page, const std::string& font,
+                                                        size_t count) {
+    const bool one = count == 1;
+    return withPage(kTextLeftOut, page) + std::to_string(count) + (one ? " glyph" : " glyphs") +
+           " in font " + font + (one ? " has" : " have") + kNoUnicodeMapping +
+           (one ? "its" : "their") + " text is left out";
+}
+
+std::optional<size_t> QVPDFConverter::glyphsWithoutUnicodeIn(const std::string& warning) {
+    // "page P: N glyph(s) in font F ha(s|ve) no Unicode mapping; ..."
+    const size_t colon = warning.find(": ");
+    if (warning.rfind("page ", 0) != 0 || colon == std::string::npos ||
+        warning.find(kNoUnicodeMapping) == std::string::npos)
+        return std::nullopt;
+    size_t count = 0;
+    const char* first = warning.data() + colon + 2;
+    const char* last = warning.data() + warning.size();
+    const auto [end, ec] = std::from_chars(first, last, count);
+    if (ec != std::errc() || end == first ||
+        std::string_view(end, static_cast<size_t>(last - end)).rfind(" glyph", 0) != 0)
+        return std::nullopt;
+    return count;
 }

@@ -38,10 +38,11 @@ public:
 
     /// Starts a conversion and returns at once (true), or refuses it (false)
     /// while another one runs. The outcome arrives through the reports.
-    virtual bool convertPDFAtPath(const std::string& pdfPath, const std::optional<std::string>& pdfPassword,
-                          const std::vector<int64_t>& pdfPageIndexs,
-                          const std::string& destDocType, const std::string& destDocPath,
-                          const QVPDFOptions& moreOptions);
+    virtual bool convertPDFAtPath(const std::string& pdfPath,
+                                  const std::optional<std::string>& pdfPassword,
+                                  const std::vector<int64_t>& pdfPageIndexs,
+                                  const std::string& destDocType, const std::string& destDocPath,
+                                  const QVPDFOptions& moreOptions);
     /// Sets the cancel flag: the page being converted stops at its next
     /// operator (an exporter may also stop in its own work on the page), no
     /// further page starts, and the run ends as cancelled.
@@ -85,6 +86,14 @@ public:
     void setExporterFactory(ExporterFactory f) { exporterFactory_ = std::move(f); }
 
     static QVError makeError(const std::string& domain, long code, const std::string& reason);
+
+    /// The page warning for a font's glyphs that have no Unicode mapping
+    /// ("page 2: 900 glyphs in font Cambria have no Unicode mapping; their
+    /// text is left out"), and the number of glyphs such a warning tells
+    /// (none for any other warning), for those who count them.
+    static std::string glyphsWithoutUnicodeWarning(int64_t page, const std::string& font,
+                                                   size_t count);
+    static std::optional<size_t> glyphsWithoutUnicodeIn(const std::string& warning);
 
 private:
     struct Request {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,9 @@ public:
     /// sentence each ("a 20000 × 20000 image is left out: too large"), told
     /// to the user after "page N: ". The base answers none.
     virtual std::vector<std::string> pageWarnings() const { return {}; }
+    /// After a page converted: the glyphs each font (by name) showed there
+    /// that have no Unicode mapping anywhere, whose text is left out.
+    virtual std::map<std::string, size_t> pageGlyphsWithoutUnicode() const { return {}; }
 
     int64_t numberOfPagesToConvert() const { return numberOfPagesToConvert_; }
     void setNumberOfPagesToConvert(int64_t n) { numberOfPagesToConvert_ = n; }

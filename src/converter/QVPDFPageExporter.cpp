@@ -147,6 +147,7 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     budget.cancel = cancelFlag();
     parser.setPageBudget(budget);
     parser.startParser();
+    pageGlyphsWithoutUnicode_ = parser.glyphsWithoutUnicode();
     closeOpenObjects();
 }
 

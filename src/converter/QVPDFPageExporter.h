@@ -24,6 +24,9 @@ public:
     bool convertPDFPage(const platform::PdfPage* page) final;
     bool pageShowedText() const override { return pageVisibleStrings_ > 0; }
     std::vector<std::string> pageWarnings() const override { return pageWarnings_; }
+    std::map<std::string, size_t> pageGlyphsWithoutUnicode() const override {
+        return pageGlyphsWithoutUnicode_;
+    }
 
     /// The rotated media box at (0, 0) of the page being converted (turned
     /// with the frame when the page is read in its text's orientation).
@@ -98,5 +101,6 @@ private:
     size_t pageVisibleStrings_ = 0;
     // What the page's reading left out (images too large to decode), once each.
     std::vector<std::string> pageWarnings_;
+    std::map<std::string, size_t> pageGlyphsWithoutUnicode_;
     size_t pageTextAngles_[5] = {};
 };

@@ -81,11 +81,12 @@ protected:
 TEST_F(CorvalaCommand, FormatsHelpVersionAndManual) {
     Result formats = run("formats");
     EXPECT_EQ(formats.status, 0);
-    for (const char* key : {"xlsx\tMicrosoft Excel(.xlsx)", "csv\t", "docx\t", "pptx\t", "txt\t",
-                            "rtf\t", "html\t"})
+    for (const char* key :
+         {"xlsx\tMicrosoft Excel(.xlsx)", "csv\t", "docx\t", "pptx\t", "txt\t", "rtf\t", "html\t"})
         EXPECT_TRUE(has(formats.output, key)) << key;
     EXPECT_TRUE(has(formats.output, "docx\tMicrosoft Word(.docx)\ta Word document"));
-    EXPECT_TRUE(has(formats.output, "pptx\tMicrosoft PowerPoint(.pptx)\ta PowerPoint presentation"));
+    EXPECT_TRUE(
+        has(formats.output, "pptx\tMicrosoft PowerPoint(.pptx)\ta PowerPoint presentation"));
     EXPECT_TRUE(has(formats.output, "tab-separated UTF-16 text files"));
     EXPECT_TRUE(has(formats.output, "(not comma-separated UTF-8)"));
 
@@ -127,15 +128,16 @@ TEST_F(CorvalaCommand, FormatsHelpVersionAndManual) {
     for (auto it = std::sregex_iterator(help.output.begin(), help.output.end(), option);
          it != std::sregex_iterator(); ++it)
         options.insert((*it)[2]);
-    for (const char* expected : {"-f", "--format", "-p", "--pages", "-o", "--output",
-                                 "--password-stdin", "--json", "--data-structure",
-                                 "--thousands-separator", "--one-sheet", "-h", "--help"})
+    for (const char* expected :
+         {"-f", "--format", "-p", "--pages", "-o", "--output", "--password-stdin", "--json",
+          "--data-structure", "--thousands-separator", "--one-sheet", "-h", "--help"})
         EXPECT_TRUE(options.count(expected)) << expected << " missing from --help";
     for (const std::string& o : options)
         EXPECT_TRUE(has(plainManual, o)) << o << " missing from the manual page";
     for (const char* status : {".B 0\n", ".B 1\n", ".B 2\n", ".B 3\n", ".B 130\n"}) {
         EXPECT_TRUE(has(manual, status)) << status;
-        EXPECT_TRUE(has(help.output, std::string(status).substr(3, std::string(status).size() - 4)));
+        EXPECT_TRUE(
+            has(help.output, std::string(status).substr(3, std::string(status).size() - 4)));
     }
 }
 
@@ -308,8 +310,7 @@ TEST_F(CorvalaCommand, PasswordsByStandardInput) {
         {"info --password-stdin noprint.pdf", "owner",
          "noprint.pdf\n  pages: 1\n  encryption: permissions only (opens without a "
          "password)\n  printing: allowed\n"},
-        {"info --json locked.pdf noprint.pdf",
-         "",
+        {"info --json locked.pdf noprint.pdf", "",
          "{\"file\":\"locked.pdf\",\"pages\":null,\"encryption\":\"password\",\"printing\":null,"},
         {"info --json --password-stdin locked.pdf", "user",
          "{\"file\":\"locked.pdf\",\"pages\":1,\"encryption\":\"password\",\"printing\":true,"},
@@ -319,7 +320,8 @@ TEST_F(CorvalaCommand, PasswordsByStandardInput) {
     };
     for (const auto& c : withPassword) {
         Result r = run(c.arguments, c.password);
-        EXPECT_TRUE(has(r.output, c.says)) << c.arguments << " / " << c.password << "\n" << r.output;
+        EXPECT_TRUE(has(r.output, c.says)) << c.arguments << " / " << c.password << "\n"
+                                           << r.output;
     }
     // --json: one object a line, sizes included, a missing file named with why.
     Result json = run("info --json plain.pdf missing.pdf");
@@ -473,22 +475,24 @@ for line in open(sys.argv[1]).read().splitlines():
 )PY";
     std::ofstream(folder_ + "/reports.json") << r.output;
     auto read = fixtures::runPython(script, {folder_ + "/reports.json"});
-    EXPECT_EQ(read.output, "start four.pdf 3 ['9']\n"
-                           "page four.pdf 2 1 1\n"
-                           "page four.pdf 3 2 2\n"
-                           "page four.pdf 4 3 3\n"
-                           "will-save four.pdf\n"
-                           "end four.pdf four.xlsx None\n"
-                           "start on\"e \xC3\xBC.pdf 0 []\n"
-                           "end on\"e \xC3\xBC.pdf - The page range \"2-,9\" selects no page of the document "
-                           "(1 page).\n"
-                           "summary 1 1 0 0 0\n")
+    EXPECT_EQ(read.output,
+              "start four.pdf 3 ['9']\n"
+              "page four.pdf 2 1 1\n"
+              "page four.pdf 3 2 2\n"
+              "page four.pdf 4 3 3\n"
+              "will-save four.pdf\n"
+              "end four.pdf four.xlsx None\n"
+              "start on\"e \xC3\xBC.pdf 0 []\n"
+              "end on\"e \xC3\xBC.pdf - The page range \"2-,9\" selects no page of the document "
+              "(1 page).\n"
+              "summary 1 1 0 0 0\n")
         << r.output;
     EXPECT_FALSE(fs::exists(folder_ + "/on\"e \xC3\xBC.xlsx"));
 
     Result plain = run("convert -p 1-3,5 four.pdf");
     EXPECT_EQ(plain.status, 0);
-    EXPECT_TRUE(has(plain.output, "four.pdf: the document has 4 pages; skipping 5\n")) << plain.output;
+    EXPECT_TRUE(has(plain.output, "four.pdf: the document has 4 pages; skipping 5\n"))
+        << plain.output;
     EXPECT_TRUE(has(plain.output, "four.pdf -> ./four 2.xlsx (3 of 3 pages)")) << plain.output;
 
     // Page 0 is named as no page at all, not as one the document lacks; a
@@ -538,6 +542,52 @@ TEST_F(CorvalaCommand, APageWithoutTextIsAWarningNotAFailure) {
         << json.output;
 }
 
+TEST_F(CorvalaCommand, GlyphsWithoutUnicodeAreWarnedOncePerPageAndFont) {
+    // Fonts whose /Differences names are in no glyph list and which have no
+    // /ToUnicode: nothing says what their glyphs are. Page 2 holds nothing
+    // else (it is no scanned image); page 3 has words beside them.
+    fixtures::PdfBuilder b;
+    auto font = [&](const std::string& name) {
+        return b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+" + name +
+                           " /FirstChar 1 /LastChar 3 /Widths [500 500 500] /Encoding << "
+                           "/Differences [1 /g18 /g152 /g135] >> >>");
+    };
+    const std::string resources = "<< /Font << /C " + font("Cambria") + " /S " + font("Symbolic") +
+                                  " /H " + b.addStandardFont("Helvetica") + " >> >>";
+    b.addTextPage({{72, 700, 12, "Words"}});
+    fixtures::PageSpec unmapped;
+    unmapped.content = "BT /C 10 Tf 72 700 Td <010203> Tj 0 -14 Td <010203> Tj /S 10 Tf <02> Tj ET";
+    unmapped.resources = resources;
+    b.addPage(unmapped);
+    fixtures::PageSpec mixed;
+    mixed.content = "BT /H 10 Tf 72 700 Td (Review) Tj /C 10 Tf 0 -14 Td <0102> Tj ET";
+    mixed.resources = resources;
+    b.addPage(mixed);
+    b.writeTo(folder_ + "/glyphs.pdf");
+
+    Result r = run("convert -f txt glyphs.pdf");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string warnings[] = {
+        "glyphs.pdf: page 2: 6 glyphs in font Cambria have no Unicode mapping; their text is "
+        "left out\n",
+        "glyphs.pdf: page 2: 1 glyph in font Symbolic has no Unicode mapping; its text is left "
+        "out\n",
+        "glyphs.pdf: page 3: 2 glyphs in font Cambria have no Unicode mapping; their text is "
+        "left out\n"};
+    for (const std::string& warning : warnings)
+        EXPECT_EQ(fixtures::occurrences(r.output, warning), 1u) << warning << r.output;
+    EXPECT_FALSE(has(r.output, "has no text")) << r.output;
+    EXPECT_TRUE(
+        has(r.output, "1 converted, 0 failed; 9 glyphs without a Unicode mapping left out\n"))
+        << r.output;
+    Result json = run("convert --json -f docx glyphs.pdf");
+    EXPECT_EQ(json.status, 0) << json.output;
+    EXPECT_TRUE(has(json.output, "\"page\":2,\"warning\":\"page 2: 6 glyphs in font Cambria have "
+                                 "no Unicode mapping; their text is left out\"}\n"))
+        << json.output;
+    EXPECT_TRUE(has(json.output, "\"glyphs_without_unicode\":9}\n")) << json.output;
+}
+
 TEST_F(CorvalaCommand, SpreadsheetOptionsChangeTheWorkbook) {
     fixtures::PdfBuilder b;
     b.addTextPage({{72, 700, 12, "Alpha"}, {200, 700, 12, "1.250"}});
@@ -564,7 +614,8 @@ for ws in wb.worksheets:
         {"--data-structure=text --thousands-separator=point",
          "Sheet 1 | Arial Unicode MS 10 wrap=False | A1=Alpha B1=1.250\n"
          "Sheet 2 | Arial Unicode MS 10 wrap=False | A1=Beta B1=3.400,50\n"},
-        {"--one-sheet=rows", "Sheet 1 | Helvetica 12 wrap=True | A1=Alpha B1=#1.25 A2=Beta B2=3.400,50\n"},
+        {"--one-sheet=rows",
+         "Sheet 1 | Helvetica 12 wrap=True | A1=Alpha B1=#1.25 A2=Beta B2=3.400,50\n"},
         {"--one-sheet=side-by-side",
          "Sheet 1 | Helvetica 12 wrap=True | A1=Alpha B1=#1.25 C1=Beta D1=3.400,50\n"},
     };
@@ -654,12 +705,12 @@ print(p.returncode, ends, summary)
 
     // A write that fails (here a file-size limit, as a full disk would) ends
     // the file with the cause named and nothing left behind.
-    auto full = fixtures::runCommand("cd " + shellQuote(folder_) + " && ulimit -f 4 && TMPDIR=" +
-                                     shellQuote(scratch_) + " " + shellQuote(kCorvala) +
-                                     " convert -p 1-3 many.pdf");
+    auto full = fixtures::runCommand("cd " + shellQuote(folder_) +
+                                     " && ulimit -f 4 && TMPDIR=" + shellQuote(scratch_) + " " +
+                                     shellQuote(kCorvala) + " convert -p 1-3 many.pdf");
     EXPECT_EQ(full.exitCode, 1) << full.output;
-    EXPECT_TRUE(std::regex_search(full.output,
-                                  std::regex("many.pdf: failed: [^\n]*last error: [^\n]*File too large")))
+    EXPECT_TRUE(std::regex_search(
+        full.output, std::regex("many.pdf: failed: [^\n]*last error: [^\n]*File too large")))
         << full.output;
     EXPECT_FALSE(fs::exists(folder_ + "/many.xlsx"));
     EXPECT_TRUE(entries(scratch_).empty());
@@ -856,9 +907,8 @@ TEST_F(CorvalaCommand, AMissingTemporaryFolderIsNotMade) {
     pdf("one.pdf");
     // TMPDIR names a folder that does not exist: the command says so, works
     // in the system's temporary folder, and makes nothing of the missing path.
-    auto r = fixtures::runCommand("cd " + shellQuote(folder_) +
-                                  " && TMPDIR=missing/a/b " + shellQuote(kCorvala) +
-                                  " convert -f pptx one.pdf </dev/null");
+    auto r = fixtures::runCommand("cd " + shellQuote(folder_) + " && TMPDIR=missing/a/b " +
+                                  shellQuote(kCorvala) + " convert -f pptx one.pdf </dev/null");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "corvala: warning: TMPDIR (missing/a/b) is not a folder; using /tmp "
                               "instead"))

@@ -355,10 +355,12 @@ void QVAppDelegate::didConversionConvertPDFPageIndexWarning(
     QVPDFConverterManager&, const std::shared_ptr<QVSourceFileItem>& item, int64_t,
     const std::string& message) {
     // The command line prints each warning; the window counts the pages
-    // without text and tells them, and what else pages left out, with the
-    // file's outcome.
+    // without text and the glyphs without Unicode, and tells them, and what
+    // else pages left out, with the file's outcome.
     if (message.find("has no text") != std::string::npos)
         sourceFileViewController_->model()->addPageWithoutText(item.get());
+    else if (auto glyphs = QVPDFConverter::glyphsWithoutUnicodeIn(message))
+        sourceFileViewController_->model()->addGlyphsWithoutUnicode(item.get(), *glyphs);
     else
         sourceFileViewController_->model()->addPageWarning(item.get(), message);
 }

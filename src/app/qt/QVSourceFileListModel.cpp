@@ -19,7 +19,8 @@ const char* const QVSourceFileListModel::kMovedRowsType = "MOVED_ROWS_TYPE";
 
 namespace {
 QString mimeMovedRows() {
-    return QStringLiteral("application/x-corvala-") + QLatin1String(QVSourceFileListModel::kMovedRowsType);
+    return QStringLiteral("application/x-corvala-") +
+           QLatin1String(QVSourceFileListModel::kMovedRowsType);
 }
 } // namespace
 
@@ -86,6 +87,7 @@ void QVSourceFileListModel::setRunItems(const std::vector<const QVSourceFileItem
     for (const QVSourceFileItem* item : items) {
         pagesWithoutText_.erase(item);
         pageWarnings_.erase(item);
+        glyphsWithoutUnicode_.erase(item);
     }
     refreshAll();
 }
@@ -114,6 +116,15 @@ size_t QVSourceFileListModel::pagesWithoutText(const QVSourceFileItem* item) con
     return it == pagesWithoutText_.end() ? 0 : it->second;
 }
 
+void QVSourceFileListModel::addGlyphsWithoutUnicode(const QVSourceFileItem* item, size_t count) {
+    glyphsWithoutUnicode_[item] += count;
+}
+
+size_t QVSourceFileListModel::glyphsWithoutUnicode(const QVSourceFileItem* item) const {
+    auto it = glyphsWithoutUnicode_.find(item);
+    return it == glyphsWithoutUnicode_.end() ? 0 : it->second;
+}
+
 QString QVSourceFileListModel::outcome(const QVSourceFileItem& item) const {
     // Until its conversion ends an item has no outcome: its output is not
     // there yet, which is no failure.
@@ -122,17 +133,24 @@ QString QVSourceFileListModel::outcome(const QVSourceFileItem& item) const {
     const QString why = QVSourceItemText::failure(item, lastError(&item));
     if (!why.isEmpty())
         return why;
-    const size_t blank = pagesWithoutText(&item);
+    const size_t blank = pagesWithoutText(&item), glyphs = glyphsWithoutUnicode(&item);
     const auto warnings = pageWarnings_.find(&item);
     const size_t told = warnings == pageWarnings_.end() ? 0 : warnings->second.size();
-    if ((blank == 0 && told == 0) || !QVSourceItemText::isSuccess(item))
+    if ((blank == 0 && glyphs == 0 && told == 0) || !QVSourceItemText::isSuccess(item))
         return {};
-    QStringList lines;
+    QStringList parts;
     if (blank > 0)
-        lines << (blank == 1 ? QStringLiteral("Success — 1 page had no text (scanned image?)")
-                             : QStringLiteral("Success — %1 pages had no text (scanned images?)")
-                                   .arg(blank));
-    // A few lines say what was lost; a document losing it on every page
+        parts << (blank == 1 ? QStringLiteral("1 page had no text (scanned image?)")
+                             : QStringLiteral("%1 pages had no text (scanned images?)").arg(blank));
+    if (glyphs > 0)
+        parts << (glyphs == 1
+                      ? QStringLiteral("1 glyph had no Unicode mapping; its text is left out")
+                      : QStringLiteral("%1 glyphs had no Unicode mapping; their text is left out")
+                            .arg(glyphs));
+    QStringList lines;
+    if (!parts.isEmpty())
+        lines << QStringLiteral("Success — ") + parts.join(QStringLiteral("; "));
+    // A few lines say what else was lost; a document losing it on every page
     // would fill the screen.
     constexpr size_t kLinesShown = 5;
     for (size_t i = 0; i < told && i < kLinesShown; ++i) {
@@ -161,10 +179,19 @@ QVariant QVSourceFileListModel::data(const QModelIndex& index, int role) const {
     case InfoRole: {
         // A success with pages that had no text says so on its row too.
         const size_t blank = pagesWithoutText(item.get());
-        if (blank == 0 || isInRun(item.get()) || !QVSourceItemText::isSuccess(*item))
+        const size_t glyphs = glyphsWithoutUnicode(item.get());
+        if ((blank == 0 && glyphs == 0) || isInRun(item.get()) ||
+            !QVSourceItemText::isSuccess(*item))
             return cacheFor(item).info;
-        return cacheFor(item).info +
-               QStringLiteral(" — no text on %1 %2").arg(blank).arg(blank == 1 ? "page" : "pages");
+        QString info = cacheFor(item).info;
+        if (blank > 0)
+            info +=
+                QStringLiteral(" — no text on %1 %2").arg(blank).arg(blank == 1 ? "page" : "pages");
+        if (glyphs > 0)
+            info += QStringLiteral(" — %1 %2 without Unicode")
+                        .arg(glyphs)
+                        .arg(glyphs == 1 ? "glyph" : "glyphs");
+        return info;
     }
     case StatusRole:
         return QVSourceItemText::status(*item);
@@ -202,7 +229,9 @@ Qt::DropActions QVSourceFileListModel::supportedDropActions() const {
     return Qt::CopyAction | Qt::MoveAction;
 }
 
-Qt::DropActions QVSourceFileListModel::supportedDragActions() const { return Qt::MoveAction; }
+Qt::DropActions QVSourceFileListModel::supportedDragActions() const {
+    return Qt::MoveAction;
+}
 
 QStringList QVSourceFileListModel::mimeTypes() const {
     return {QStringLiteral("text/uri-list"), mimeMovedRows()};
@@ -225,7 +254,8 @@ QMimeData* QVSourceFileListModel::mimeData(const QModelIndexList& indexes) const
     // Other applications get the files themselves.
     QList<QUrl> urls;
     for (int r : rows)
-        urls << QUrl::fromLocalFile(QString::fromStdString(items_[static_cast<size_t>(r)]->sourcePath()));
+        urls << QUrl::fromLocalFile(
+            QString::fromStdString(items_[static_cast<size_t>(r)]->sourcePath()));
     mime->setUrls(urls);
     return mime;
 }
@@ -293,6 +323,7 @@ void QVSourceFileListModel::removeRowsAt(std::vector<size_t> rows) {
         inRun_.erase(items_[*it].get());
         pagesWithoutText_.erase(items_[*it].get());
         pageWarnings_.erase(items_[*it].get());
+        glyphsWithoutUnicode_.erase(items_[*it].get());
         if (items_[*it].get() == converting_)
             converting_ = nullptr;
         items_.erase(items_.begin() + r);

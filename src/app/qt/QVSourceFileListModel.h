@@ -84,10 +84,15 @@ public:
     /// Something a page of the item's conversion left out ("page 1: a 20000
     /// × 20000 image is left out: too large"), told with its outcome.
     void addPageWarning(const QVSourceFileItem* item, std::string message);
+    /// Glyphs of the item's conversion that had no Unicode mapping: their
+    /// text is left out.
+    void addGlyphsWithoutUnicode(const QVSourceFileItem* item, size_t count);
+    size_t glyphsWithoutUnicode(const QVSourceFileItem* item) const;
     /// What the item's last conversion came to beyond its status text: why
-    /// it failed, or a success with pages that had no text or that left
-    /// something out (one line each); empty for an item that waits or
-    /// converts, that is Ready, or a plain success.
+    /// it failed, or a success with pages that had no text, glyphs whose
+    /// text was left out, or that left something else out (one line each);
+    /// empty for an item that waits or converts, that is Ready, or a plain
+    /// success.
     QString outcome(const QVSourceFileItem& item) const;
 
 signals:
@@ -110,6 +115,7 @@ private:
     std::set<const QVSourceFileItem*> inRun_;
     std::map<const QVSourceFileItem*, size_t> pagesWithoutText_;
     std::map<const QVSourceFileItem*, std::vector<std::string>> pageWarnings_;
+    std::map<const QVSourceFileItem*, size_t> glyphsWithoutUnicode_;
     const QVSourceFileItem* converting_ = nullptr;
     double progress_ = 0;
 };

@@ -252,22 +252,35 @@ namespace {
 bool isUntrustedUnit(uint32_t unit) {
     if (unit < 0x20)
         return unit != 0x09 && unit != 0x0A && unit != 0x0D;
-    return (unit >= 0x7F && unit <= 0x9F) || unit == 0xFFFD;
+    return (unit >= 0x7F && unit <= 0x9F) || unit == 0xFFFD || (unit >= 0xFDD0 && unit <= 0xFDEF) ||
+           unit == 0xFFFE || unit == 0xFFFF;
+}
+
+template <typename Unit> bool holdsUntrusted(const Unit* u, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t unit = u[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 >= n || u[i + 1] < 0xDC00 || u[i + 1] > 0xDFFF)
+                return true; // a high half alone
+            // U+xFFFE and U+xFFFF of the supplementary planes.
+            if ((u[i + 1] & 0x3FE) == 0x3FE && (unit & 0x3F) == 0x3F)
+                return true;
+            ++i;
+            continue;
+        }
+        if ((unit >= 0xDC00 && unit <= 0xDFFF) || isUntrustedUnit(unit))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
 bool QVPDFCharCodeToUnicode::isUntrustedText(const uint32_t* u, int n) {
-    for (int i = 0; i < n; ++i)
-        if (isUntrustedUnit(u[i]))
-            return true;
-    return false;
+    return n > 0 && holdsUntrusted(u, static_cast<size_t>(n));
 }
 
 bool QVPDFCharCodeToUnicode::isUntrustedText(std::u16string_view text) {
-    for (char16_t c : text)
-        if (isUntrustedUnit(c))
-            return true;
-    return false;
+    return holdsUntrusted(text.data(), text.size());
 }
 
 bool QVPDFCharCodeToUnicode::mapsToNothing(uint32_t code) const {

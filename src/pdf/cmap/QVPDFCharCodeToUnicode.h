@@ -46,9 +46,11 @@ public:
     /// destination "<>"): no other source may give it text either.
     bool mapsToNothing(uint32_t code) const;
     /// Whether a mapping's text is one no font means: a control character
-    /// (C0 other than tab, line feed and carriage return; DEL; C1) or the
-    /// replacement character U+FFFD. Producers that lost a font's Unicode
-    /// values write such entries (the space as U+0002, letters as C1 codes);
+    /// (C0 other than tab, line feed and carriage return; DEL; C1), the
+    /// replacement character U+FFFD, a noncharacter (U+FDD0..FDEF and the
+    /// last two code points of every plane) or a surrogate without its other
+    /// half. Producers that lost a font's Unicode values write such entries
+    /// (the space as U+0002, letters as C1 codes, every glyph as U+FFFF);
     /// the code is then decoded the other ways the font offers.
     static bool isUntrustedText(const uint32_t* u, int n);
     static bool isUntrustedText(std::u16string_view text);

@@ -248,3 +248,7 @@ const std::vector<std::string>& QVPDFConentParser::operatorNames() {
     }();
     return names;
 }
+
+std::map<std::string, size_t> QVPDFConentParser::glyphsWithoutUnicode() const {
+    return page_ ? page_->glyphsWithoutUnicode : std::map<std::string, size_t>{};
+}

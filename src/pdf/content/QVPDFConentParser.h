@@ -12,6 +12,7 @@
 #include "pdf/content/RenderingStateStack.h"
 #include "platform/pdf/PdfObject.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,6 +125,11 @@ public:
     const std::optional<platform::PdfObject>& resources() const { return resources_; }
     /// The /ColorSpace dictionary of those resources, or none.
     std::optional<platform::PdfObject> currentColorSpaceDict() const;
+
+    /// After the scan: the glyphs each font (by name) showed on the page,
+    /// its forms included, that gave no text from any source, where nothing
+    /// (a hidden layer, an /ActualText) stood in for their text.
+    std::map<std::string, size_t> glyphsWithoutUnicode() const;
 
     const QVPDFFontCollection& fontCollection() const;
     const QVPDFColorSpaceCollection& colorSpaceCollection() const;

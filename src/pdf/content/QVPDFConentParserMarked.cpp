@@ -25,6 +25,7 @@ bool isInvisible(const std::u16string& text) {
 // glyphs that decode to them are. A soft hyphen that the span draws as a
 // visible hyphen reads as the hyphen, as such a glyph of a font does.
 std::u16string readableActualText(std::u16string text) {
+    QVPDF_MakeReadable(text);
     for (char16_t& c : text)
         if (QVPDF_IsWhitespaceCharacter(c))
             c = u' ';

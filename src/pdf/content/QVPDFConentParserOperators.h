@@ -87,6 +87,8 @@ struct QVPDFConentParser::PageContext {
     /// is off: while it is open, nothing is reported.
     std::optional<size_t> hiddenBelow;
     bool hidden() const { return hiddenBelow && markedContent.size() > *hiddenBelow; }
+    /// Glyphs shown without any text, by font name.
+    std::map<std::string, size_t> glyphsWithoutUnicode;
 };
 
 struct QVPDFConentParser::Operators {

@@ -129,6 +129,41 @@ bool slashAfterItsSign(std::u16string& text, bool& held, const uint32_t* u, int 
     return true;
 }
 
+// Word spacing widens the single-byte code 32 alone, as viewers apply it: a
+// blank drawn by a multi-byte code (an Identity-H font's <0003>), a tab or a
+// no-break space takes none, though each still reads as a blank.
+[[gnu::always_inline]] inline bool takesWordSpacing(const unsigned char* s, int bytes) {
+    return bytes == 1 && s[0] == 0x20;
+}
+
+// A glyph that gives no text but moves the pen by this many ems or more
+// stands for something the page shows there: its place is a gap between the
+// text before and after it, read as one blank, so the words on either side
+// do not run together. Narrower ones (marks, kerning pieces) leave none,
+// nor does code 0, the missing glyph a damaged string ends in.
+constexpr double kNoTextGapEms = 0.1;
+
+[[gnu::always_inline]] inline bool leavesGap(uint32_t code, int uLen, float dx, bool vertical) {
+    return uLen == 0 && code != 0 && !vertical && std::fabs(dx) >= kNoTextGapEms;
+}
+
+// Writes the blank of a pending gap before the next glyph's text; a string
+// whose glyphs all give no text stays without any.
+[[gnu::always_inline]] inline void closeGap(std::u16string& text, bool& pendingGap,
+                                            const uint32_t* u, int uLen) {
+    if (!pendingGap || uLen == 0)
+        return;
+    pendingGap = false;
+    if ((text.empty() || text.back() != u' ') && u[0] != 0x20)
+        text.push_back(u' ');
+}
+
+// A gap at the end of a string parts it from the next one.
+void endWithGap(std::u16string& text, bool pendingGap) {
+    if (pendingGap && !text.empty() && text.back() != u' ')
+        text.push_back(u' ');
+}
+
 // The text-state values a string is shown with, taken once per string.
 struct ShowContext {
     const QVPDFFont& font;
@@ -143,6 +178,7 @@ struct ShowContext {
 // One decoded character: the bytes it used, its Unicode units, its advance
 // (spacings included) and the width of its glyph alone.
 struct ShownChar {
+    uint32_t code;
     int bytes;
     int uLen;
     bool blank; // one whitespace unit, reported as a space
@@ -159,6 +195,7 @@ void decodeChar(const ShowContext& c, const unsigned char* s, size_t remaining, 
     float dx = 0, dy = 0, ox = 0, oy = 0;
     int len = static_cast<int>(std::min<size_t>(remaining, INT_MAX));
     int n = c.font.getNextChar(s, len, &code, out.u, 16, &uLen, &dx, &dy, &ox, &oy);
+    out.code = code;
     // A font must consume 1..len bytes and write at most 16 units; hold it to that.
     out.bytes = std::clamp(n, 1, len);
     uLen = std::clamp(uLen, 0, 16);
@@ -174,16 +211,17 @@ void decodeChar(const ShowContext& c, const unsigned char* s, size_t remaining, 
     // drawn: it fills its place like a letter and is no gap to cut at.
     out.ink = !out.blank && (uLen <= 1 || holdsText(out.u, uLen));
     out.dx = dx;
+    const bool wordSpaced = takesWordSpacing(s, out.bytes);
     if (!c.vertical) {
         float w = static_cast<float>(static_cast<double>(dx) * c.fontSize + c.charSpacing);
-        if (out.blank)
+        if (wordSpaced)
             w = static_cast<float>(static_cast<double>(w) + c.wordSpacing);
         out.w = static_cast<float>(static_cast<double>(w) * c.scaling);
         out.h = static_cast<float>(static_cast<double>(dy) * c.fontSize);
     } else {
         out.w = static_cast<float>(static_cast<double>(dx) * c.fontSize * c.scaling);
         out.h = static_cast<float>(static_cast<double>(dy) * c.fontSize + c.charSpacing +
-                                   (out.blank ? c.wordSpacing : 0.0));
+                                   (wordSpaced ? c.wordSpacing : 0.0));
     }
 }
 
@@ -192,11 +230,11 @@ void decodeChar(const ShowContext& c, const unsigned char* s, size_t remaining, 
 // A piece of glyphs that give no text (a font that cannot be decoded) is
 // reported with empty text: its strings are drawn and never vanish from the
 // reports; `glyphs` says whether the piece holds any.
-void reportPiece(QVPDFConentParser& p, QVPDFConentParserDelegate* delegate,
-                 const std::u16string& piece, double start, double end, double height,
-                 double& reportedAt, bool glyphs = false) {
+void reportPiece(QVPDFConentParser& p, QVPDFConentParserDelegate* delegate, std::u16string piece,
+                 double start, double end, double height, double& reportedAt, bool glyphs = false) {
     if ((piece.empty() && !glyphs) || !delegate)
         return;
+    QVPDF_MakeReadable(piece);
     if (start != reportedAt) {
         if (QVPDFRenderState* now = p.currentRenderingState())
             now->translateTextPosition({start - reportedAt, 0});
@@ -221,19 +259,22 @@ constexpr double kWideGapEms = 0.8;
 [[gnu::noinline]] platform::Size showPieces(QVPDFConentParser& p,
                                             QVPDFConentParserDelegate* delegate,
                                             const ShowContext& c, const std::string& bytes,
-                                            double direction, double wideGap, double& reportedAt) {
+                                            double direction, double wideGap, double& reportedAt,
+                                            size_t& withoutText) {
     std::u16string text;
     double totalWidth = 0, totalHeight = 0;
     // The piece being collected: where it starts, and where its last glyph
     // with text ends (that glyph's character spacing excluded).
     double pieceStart = 0, inkEnd = 0;
     size_t inkLength = 0; // text units up to and including that glyph
-    bool hasInk = false, anyInk = false, barBefore = false, slashHeld = false;
+    bool hasInk = false, anyInk = false, barBefore = false, slashHeld = false, pendingGap = false;
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t remaining = bytes.size();
     ShownChar ch;
     while (remaining > 0) {
         decodeChar(c, s, remaining, ch);
+        if (ch.uLen == 0 && ch.code != 0)
+            ++withoutText;
         const bool ink = ch.ink;
         if (ink && (totalWidth - (hasInk ? inkEnd : pieceStart)) * direction > wideGap) {
             if (hasInk)
@@ -241,8 +282,12 @@ constexpr double kWideGapEms = 0.8;
                             reportedAt, true);
             text.clear();
             pieceStart = totalWidth;
-            hasInk = false;
+            hasInk = pendingGap = false;
         }
+        if (leavesGap(ch.code, ch.uLen, ch.dx, c.vertical))
+            pendingGap = true;
+        else
+            closeGap(text, pendingGap, ch.u, ch.uLen);
         if (slashAfterItsSign(text, slashHeld, ch.u, ch.uLen, ch.dx))
             barBefore = false;
         else if (!joinsBarOfMapsTo(text, barBefore, ch.u, ch.uLen, ch.dx))
@@ -265,12 +310,14 @@ constexpr double kWideGapEms = 0.8;
         // Blanks alone separate nothing: the string is shown as it is.
         reportPiece(p, delegate, text, 0, totalWidth, totalHeight, reportedAt);
     } else if (hasInk) {
-        if ((totalWidth - inkEnd) * direction > wideGap)
+        if ((totalWidth - inkEnd) * direction > wideGap) {
             text.resize(inkLength);
-        else
+        } else {
             inkEnd = totalWidth;
-        reportPiece(p, delegate, text, pieceStart, inkEnd, pieceStart == 0 ? totalHeight : 0,
-                    reportedAt, true);
+            endWithGap(text, pendingGap);
+        }
+        reportPiece(p, delegate, std::move(text), pieceStart, inkEnd,
+                    pieceStart == 0 ? totalHeight : 0, reportedAt, true);
     }
     return {totalWidth, totalHeight};
 }
@@ -298,15 +345,17 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
     // piece; the first wide gap met hands the string to showPieces.
     bool wide = spacingGap > wideGap;
     const bool spacedDots = spacingGap > kSpacedDotEms * std::fabs(c.fontSize * c.scaling);
-    bool afterDot = false;  // the last glyph was one leader dot
-    bool barBefore = false; // the last glyph was the bar of "maps to"
-    bool slashHeld = false; // the first glyph was a slash waiting for its sign
+    bool afterDot = false;   // the last glyph was one leader dot
+    bool barBefore = false;  // the last glyph was the bar of "maps to"
+    bool slashHeld = false;  // the first glyph was a slash waiting for its sign
+    bool pendingGap = false; // glyphs without text left a gap since the last text
 
     std::u16string text;
     // Most characters give one unit: one allocation instead of regrowing.
     text.reserve(bytes.size());
     double totalWidth = 0, totalHeight = 0;
-    double gapRun = 0; // blanks and spacing since the last glyph with text
+    double gapRun = 0;      // blanks and spacing since the last glyph with text
+    size_t withoutText = 0; // glyphs that gave no text (the missing glyph aside)
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t remaining = bytes.size();
     // The decoding of decodeChar, written out so the common path keeps its
@@ -330,17 +379,18 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
             uLen == 1 && QVPDF_IsWhitespaceCharacter(static_cast<char16_t>(u[0] & 0xFFFF));
         if (blank)
             u[0] = 0x20;
+        const bool wordSpaced = takesWordSpacing(s, n);
         float w, h;
         if (!c.vertical) {
             w = static_cast<float>(static_cast<double>(dx) * c.fontSize + c.charSpacing);
-            if (blank)
+            if (wordSpaced)
                 w = static_cast<float>(static_cast<double>(w) + c.wordSpacing);
             w = static_cast<float>(static_cast<double>(w) * c.scaling);
             h = static_cast<float>(static_cast<double>(dy) * c.fontSize);
         } else {
             w = static_cast<float>(static_cast<double>(dx) * c.fontSize * c.scaling);
             h = static_cast<float>(static_cast<double>(dy) * c.fontSize + c.charSpacing +
-                                   (blank ? c.wordSpacing : 0.0));
+                                   (wordSpaced ? c.wordSpacing : 0.0));
         }
         if (!blank && (uLen <= 1 || holdsText(u, uLen))) {
             gapRun = spacingGap;
@@ -354,6 +404,12 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
                 text.push_back(u' ');
             afterDot = dot;
         }
+        if (uLen == 0 && code != 0)
+            ++withoutText;
+        if (leavesGap(code, uLen, dx, c.vertical))
+            pendingGap = true;
+        else
+            closeGap(text, pendingGap, u, uLen);
         if (slashAfterItsSign(text, slashHeld, u, uLen, dx))
             barBefore = false;
         else if (!joinsBarOfMapsTo(text, barBefore, u, uLen, dx))
@@ -365,14 +421,23 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
     }
     double reportedAt = 0; // where the text matrix stands along the string
     if (wide) {
+        // The pieces are decoded again from the string's start.
+        withoutText = 0;
         const platform::Size total =
-            showPieces(p, O::painter(p), c, bytes, direction, wideGap, reportedAt);
+            showPieces(p, O::painter(p), c, bytes, direction, wideGap, reportedAt, withoutText);
         totalWidth = total.width;
         totalHeight = total.height;
     } else {
         if (slashHeld)
             text.push_back(0x0338);
-        reportPiece(p, O::painter(p), text, 0, totalWidth, totalHeight, reportedAt, !bytes.empty());
+        endWithGap(text, pendingGap);
+        reportPiece(p, O::painter(p), std::move(text), 0, totalWidth, totalHeight, reportedAt,
+                    !bytes.empty());
+    }
+    if (withoutText > 0 && p.page_ && !p.page_->hidden() && !p.page_->actualText) {
+        const auto& name = font->fontName();
+        p.page_->glyphsWithoutUnicode[name && !name->empty() ? *name : font->objectKey()] +=
+            withoutText;
     }
     // The glyphs take their room: the next string starts after them.
     if (QVPDFRenderState* after = p.currentRenderingState())

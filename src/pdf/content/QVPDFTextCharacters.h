@@ -19,6 +19,14 @@ size_t QVPDF_UTF8FromCodePoint(uint32_t codePoint, char* buffer, size_t bufferSi
 /// U+2009, U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
 bool QVPDF_IsWhitespaceCharacter(char16_t c);
 
+/// Text as every output may hold it: a control character that breaks a
+/// line or moves to a tab (U+0009..U+000D, U+0085, U+2028, U+2029) becomes
+/// a blank, and other controls, noncharacters (U+FDD0..U+FDEF, U+xFFFE,
+/// U+xFFFF) and surrogates without their other half are left out. A
+/// decoded line break is no line of the page; the others are nothing a
+/// reader can show, and XML cannot hold most of them.
+void QVPDF_MakeReadable(std::u16string& text);
+
 /// A hyphen decoded as U+002D U+00AD U+2010 becomes U+2010, and a lone soft
 /// hyphen U+00AD the hyphen U+002D: a page draws it like any glyph, where
 /// readers hide it unless they break a line there ("acido-basique" read

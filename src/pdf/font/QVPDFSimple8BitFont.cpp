@@ -280,6 +280,13 @@ bool QVPDFSimple8BitFont::isDingbats() const {
     return fontName_ && fontName_->find("Dingbats") != std::string::npos;
 }
 
+bool QVPDFSimple8BitFont::isBlankInProgram(const std::string& name) const {
+    if (name.empty() || !fontDescriptor_ || !fontDescriptor_->embFont())
+        return false;
+    const auto& blanks = fontDescriptor_->embFont()->blankGlyphNames;
+    return std::binary_search(blanks.begin(), blanks.end(), name);
+}
+
 const std::string& QVPDFSimple8BitFont::glyphName(uint8_t code) const {
     auto it = differenceNames_.find(code);
     return it != differenceNames_.end() ? it->second : baseGlyphNames_[code];
@@ -334,6 +341,10 @@ void QVPDFSimple8BitFont::setUnicodeTexts() {
         }
         if (text.empty())
             text = namedText(c);
+        // A glyph whose name says nothing but which draws nothing in the
+        // embedded program is a blank (a subset's space named "g3").
+        if (text.empty() && isBlankInProgram(glyphName(static_cast<uint8_t>(c))))
+            text.assign(1, u' ');
         // A printable code without a glyph name stands for its Latin-1 character;
         // control codes give no text.
         if (text.empty() && baseGlyphNames_[c].empty() && differenceNames_.count(c) == 0 &&

@@ -43,6 +43,8 @@ public:
     const std::optional<std::map<int, std::u16string>>& differences() const { return differences_; }
     /// The glyph name of a code in the effective encoding (base and /Differences); empty when none.
     const std::string& glyphName(uint8_t code) const;
+    /// Whether the embedded program has a glyph of that name that draws nothing.
+    bool isBlankInProgram(const std::string& name) const;
     /// The text a code decodes to (ToUnicode first, then /Differences, then the base encoding).
     const std::u16string& textForCode(uint8_t code) const { return unicode_[code]; }
 

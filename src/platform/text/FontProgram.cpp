@@ -9,6 +9,7 @@
 
 #include "platform/LoadedLibrary.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -20,11 +21,12 @@ namespace {
 // is read (see LoadedLibrary): pages without embedded fonts never load it and
 // the compression libraries it needs. Without it every font program reads as
 // unreadable, as other libraries opened on demand fail.
-#define CORVALA_FREETYPE_FUNCTIONS(X)                                                        \
-    X(Done_Face) X(Done_FreeType) X(Get_CID_From_Glyph_Index)                              \
-    X(Get_CID_Is_Internally_CID_Keyed) X(Get_Char_Index) X(Get_First_Char) X(Get_Glyph_Name) \
-    X(Get_Next_Char) X(Get_PS_Font_Info) X(Get_Postscript_Name) X(Get_Sfnt_Name)           \
-    X(Get_Sfnt_Name_Count) X(Init_FreeType) X(New_Memory_Face) X(Set_Charmap)
+#define CORVALA_FREETYPE_FUNCTIONS(X)                                                              \
+    X(Done_Face)                                                                                   \
+    X(Done_FreeType) X(Get_CID_From_Glyph_Index) X(Get_CID_Is_Internally_CID_Keyed)                \
+        X(Get_Char_Index) X(Get_First_Char) X(Get_Glyph_Name) X(Get_Next_Char) X(Get_PS_Font_Info) \
+            X(Get_Postscript_Name) X(Get_Sfnt_Name) X(Get_Sfnt_Name_Count) X(Init_FreeType)        \
+                X(Load_Glyph) X(New_Memory_Face) X(Set_Charmap)
 
 struct FreeTypeLibrary {
 #define CORVALA_FREETYPE_MEMBER(name) decltype(&::FT_##name) name = nullptr;
@@ -206,6 +208,26 @@ void readGlyphNames(FT_Face face, FontProgramInfo& info) {
         info.glyphNames = std::move(names);
 }
 
+/// The names of the glyphs without a contour. Each glyph is loaded, so only
+/// programs of a subset's size are read (a whole font's blanks have the
+/// glyph list's names anyway).
+void readBlankGlyphNames(FT_Face face, FontProgramInfo& info) {
+    if (!FT_HAS_GLYPH_NAMES(face) || face->num_glyphs <= 0 || face->num_glyphs > 8192)
+        return;
+    char name[128];
+    for (FT_UInt g = 1; g < static_cast<FT_UInt>(face->num_glyphs); ++g) {
+        if (freetype().Load_Glyph(face, g,
+                                  FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP |
+                                      FT_LOAD_IGNORE_TRANSFORM) != 0 ||
+            face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_contours != 0)
+            continue;
+        if (freetype().Get_Glyph_Name(face, g, name, sizeof name) == 0 && name[0] &&
+            std::string_view(name) != ".notdef")
+            info.blankGlyphNames.emplace_back(name);
+    }
+    std::sort(info.blankGlyphNames.begin(), info.blankGlyphNames.end());
+}
+
 } // namespace
 
 std::optional<FontProgramInfo> readFontProgram(const std::string& bytes) {
@@ -217,7 +239,7 @@ std::optional<FontProgramInfo> readFontProgram(const std::string& bytes) {
     std::unique_ptr<FT_LibraryRec_, LibraryDeleter> lib(rawLib);
     FT_Face rawFace = nullptr;
     if (freetype().New_Memory_Face(rawLib, reinterpret_cast<const FT_Byte*>(bytes.data()),
-                           static_cast<FT_Long>(bytes.size()), 0, &rawFace) != 0)
+                                   static_cast<FT_Long>(bytes.size()), 0, &rawFace) != 0)
         return std::nullopt;
     std::unique_ptr<FT_FaceRec_, FaceDeleter> face(rawFace);
 
@@ -242,6 +264,7 @@ std::optional<FontProgramInfo> readFontProgram(const std::string& bytes) {
     readGlyphUnicodes(rawFace, info);
     if (info.glyphUnicodes.empty())
         readGlyphNames(rawFace, info);
+    readBlankGlyphNames(rawFace, info);
     return info;
 }
 

@@ -30,6 +30,10 @@ struct FontProgramInfo {
     /// a CFF, Type 1 or TrueType 'post' table, read only when the program has
     /// no Unicode cmap: the names are then what says what the glyphs are.
     std::vector<std::string> glyphNames;
+    /// The names of the glyphs that draw nothing (an outline without a
+    /// contour: a subset's blank under a name of its own, such as "g3"),
+    /// sorted; read for programs of glyph names up to 8,192 glyphs.
+    std::vector<std::string> blankGlyphNames;
 };
 
 /// None when FreeType cannot read the bytes as a font program.

@@ -84,7 +84,8 @@ private slots:
             QVERIFY2(!told.contains("Failed"), qPrintable(told));
         QCOMPARE(tallest, lowest);
         for (int row = 0; row < 2; ++row) {
-            const QString status = m->data(m->index(row), QVSourceFileListModel::StatusRole).toString();
+            const QString status =
+                m->data(m->index(row), QVSourceFileListModel::StatusRole).toString();
             QVERIFY2(status.endsWith("Success!"), qPrintable(status));
         }
         const std::string xlsx = out + "/report.xlsx";
@@ -103,7 +104,8 @@ private slots:
         QTRY_VERIFY(sheet->isVisible());
         shoot(sheet, "settings-sheet");
         window.settingsViewController()->settings_Excel()->buttonDoneAction();
-        list.addFilesToCheckQueue({env->pdf("locked.pdf", 1, fixtures::Encryption{"user", "owner", true})});
+        list.addFilesToCheckQueue(
+            {env->pdf("locked.pdf", 1, fixtures::Encryption{"user", "owner", true})});
         QTRY_VERIFY(list.win_inputPassword()->isVisible());
         QTest::keyClicks(list.tf_inputPassword_inputPassowrd(), "nope");
         list.finishInputPassword();
@@ -198,6 +200,45 @@ private slots:
         QVERIFY(!m->data(m->index(0), Qt::ToolTipRole).toString().contains("left out"));
     }
 
+    // Glyphs whose font says not what they are: the file converts, and the
+    // window tells how many had their text left out, as it tells pages
+    // without text (the page of such glyphs alone is no scanned image).
+    void glyphsWithoutUnicodeAreToldAfterTheConversion() {
+        const std::string out = env->dir + "/out";
+        std::filesystem::create_directories(out);
+        QVSandBoxUtilities::SaveUserSelectedOutputURLBookmark(out);
+        fixtures::PdfBuilder b;
+        b.addTextPage({{72, 700, 12, "Words"}});
+        fixtures::PageSpec unmapped;
+        unmapped.content = "BT /C 10 Tf 72 700 Td <01020301> Tj ET";
+        unmapped.resources =
+            "<< /Font << /C << /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Cambria /FirstChar 1 "
+            "/LastChar 3 /Widths [500 500 500] /Encoding << /Differences [1 /g18 /g152 /g135] >> "
+            ">> >> >>";
+        b.addPage(unmapped);
+        const QString review = QString::fromStdString(b.writeTo(env->dir + "/review.pdf"));
+        QVAppDelegate window;
+        window.show();
+        QVSourceFileViewController& list = *window.sourceFileViewController();
+        window.application_openFiles({review});
+        QTRY_COMPARE(list.ma_sourceItems().size(), size_t(1));
+        QTest::mouseClick(window.btn_convert(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.converterManager().isConverting(), 60000);
+        QVSourceFileListModel* m = list.model();
+        QVERIFY(m->data(m->index(0), QVSourceFileListModel::StatusRole)
+                    .toString()
+                    .endsWith("Success!"));
+        const QString told = "Success — 4 glyphs had no Unicode mapping; their text is left out";
+        const QString tip = m->data(m->index(0), Qt::ToolTipRole).toString();
+        QVERIFY2(tip.endsWith("\n" + told), qPrintable(tip));
+        const QString info = m->data(m->index(0), QVSourceFileListModel::InfoRole).toString();
+        QVERIFY2(info.endsWith(" — 4 glyphs without Unicode") && !info.contains("no text"),
+                 qPrintable(info));
+        list.selectTableRowWithItem(list.ma_sourceItems()[0]);
+        const QString panel = window.settingsViewController()->tf_previewInfo()->text();
+        QVERIFY2(panel.endsWith("\n" + told), qPrintable(panel));
+    }
+
     // However a run ends (a file canceled, the window closed during a run),
     // nothing stays in the temporary folder, and no reserved name stays
     // empty in the output folder.
@@ -215,15 +256,19 @@ private slots:
         auto window = std::make_unique<QVAppDelegate>();
         window->show();
         QVSourceFileViewController& list = *window->sourceFileViewController();
-        window->application_openFiles({env->pdf("a.pdf", 3), env->pdf("b.pdf", 1500), env->pdf("c.pdf", 1500)});
+        window->application_openFiles(
+            {env->pdf("a.pdf", 3), env->pdf("b.pdf", 1500), env->pdf("c.pdf", 1500)});
         QTRY_COMPARE(list.ma_sourceItems().size(), size_t(3));
         QVSourceFileListModel* m = list.model();
-        auto status = [m](int row) { return m->data(m->index(row), QVSourceFileListModel::StatusRole).toString(); };
+        auto status = [m](int row) {
+            return m->data(m->index(row), QVSourceFileListModel::StatusRole).toString();
+        };
 
         // The first run: b is canceled as it starts converting.
         bool canceled = false;
         auto once = connect(m, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& i) {
-            if (!canceled && i.row() == 1 && m->data(i, QVSourceFileListModel::ProgressRole).toDouble() > 1) {
+            if (!canceled && i.row() == 1 &&
+                m->data(i, QVSourceFileListModel::ProgressRole).toDouble() > 1) {
                 canceled = true;
                 window->startOrStopConversion();
             }
@@ -238,7 +283,8 @@ private slots:
         // The second run: the window is closed while b converts.
         bool closed = false;
         connect(m, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& i) {
-            if (!closed && i.row() == 1 && m->data(i, QVSourceFileListModel::ProgressRole).toDouble() > 1) {
+            if (!closed && i.row() == 1 &&
+                m->data(i, QVSourceFileListModel::ProgressRole).toDouble() > 1) {
                 closed = true;
                 QMetaObject::invokeMethod(window.get(), &QWidget::close, Qt::QueuedConnection);
             }
@@ -246,7 +292,8 @@ private slots:
         QSignalSpy quits(window.get(), &QVAppDelegate::quitRequested);
         window->startOrStopConversion();
         QMessageBox* box = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((box = window->findChild<QMessageBox*>("quitConfirmation")) && box->isVisible(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (box = window->findChild<QMessageBox*>("quitConfirmation")) && box->isVisible(), 60000);
         for (QAbstractButton* b : box->buttons())
             if (b->text().startsWith("Cancel Conversion"))
                 b->click();
@@ -269,6 +316,8 @@ private slots:
     }
 };
 
-std::unique_ptr<QObject> makeEndToEndTest() { return std::make_unique<EndToEndTest>(); }
+std::unique_ptr<QObject> makeEndToEndTest() {
+    return std::make_unique<EndToEndTest>();
+}
 
 #include "EndToEndTest.moc"

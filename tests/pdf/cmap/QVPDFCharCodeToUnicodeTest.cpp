@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 std::string cmap(const std::string& body) {
@@ -68,6 +70,36 @@ TEST(QVPDFCharCodeToUnicode, OnlyAnEmptyDestinationSilencesACode) {
     EXPECT_FALSE(map->mapsToNothing(6));
     EXPECT_FALSE(map->mapsToNothing(7)); // mapped again later
     EXPECT_FALSE(map->mapsToNothing(8));
+}
+
+TEST(QVPDFCharCodeToUnicode, TextNoFontMeansIsNotTrusted) {
+    const struct {
+        std::u16string text;
+        bool untrusted;
+    } rows[] = {
+        {u"A", false},
+        {u"\t\n\r", false},
+        {u"\U0001D400", false},
+        {u"\uFDCF", false},
+        {u"\u0002", true},
+        {u"\u0085", true},
+        {u"\uFFFD", true},
+        {u"\uFFFF", true},
+        {u"\uFFFE", true},
+        {u"a\uFDD0", true},
+        {u"\uFDEF", true},
+        {u"\U0010FFFF", true},
+        {std::u16string(1, char16_t(0xD800)), true},
+        {std::u16string(1, char16_t(0xDC00)), true},
+    };
+    for (const auto& row : rows) {
+        std::vector<uint32_t> units(row.text.begin(), row.text.end());
+        EXPECT_EQ(QVPDFCharCodeToUnicode::isUntrustedText(row.text), row.untrusted)
+            << std::string(row.text.begin(), row.text.end());
+        EXPECT_EQ(
+            QVPDFCharCodeToUnicode::isUntrustedText(units.data(), static_cast<int>(units.size())),
+            row.untrusted);
+    }
 }
 
 TEST(QVPDFCharCodeToUnicode, BytesThatAreNotUtf8DoNotDiscardTheMap) {

@@ -630,10 +630,10 @@ TEST(QVPDFConentParser, TextShowing) {
          withFont(10),
          {"text x adv 5,0 tm [1 0 0 1 0 0]" + kId},
          [](const Result& r) { EXPECT_EQ(r.top().fontSize(), 10); }},
-        {"a tab and a no-break space are spaces with the word spacing",
-         "3 Tw BT (\004\005) Tj ET",
+        {"a tab and a no-break space are spaces; only code 32 takes the word spacing",
+         "3 Tw BT (\004\005 ) Tj ET",
          withFont(10),
-         {"text    adv 16,0 tm [1 0 0 1 0 0]" + kId},
+         {"text     adv 18,0 tm [1 0 0 1 0 0]" + kId},
          nullptr},
         {"a decoded hyphen sequence is one U+2010; a surrogate pair stays one character",
          "BT (\001\002) Tj ET",
@@ -643,7 +643,7 @@ TEST(QVPDFConentParser, TextShowing) {
         {"characters without text still advance; a string of only such is shown empty",
          "BT (\003) Tj (\003A) Tj ET",
          withFont(1),
-         {"text  adv 0.5,0 tm [1 0 0 1 0 0]" + kId, "text A adv 1,0 tm [1 0 0 1 0.5 0]" + kId},
+         {"text  adv 0.5,0 tm [1 0 0 1 0 0]" + kId, "text  A adv 1,0 tm [1 0 0 1 0.5 0]" + kId},
          nullptr},
         {"blanks wider than 0.8 em cut a string into pieces, each at its own place",
          "BT (200   100) Tj ET",
@@ -671,10 +671,15 @@ TEST(QVPDFConentParser, TextShowing) {
          {"text a. . . adv 26,0 tm [1 0 0 1 0 0]" + kId,
           "text ... adv 16.5,0 tm [1 0 0 1 26 0]" + kId},
          nullptr},
-        {"a glyph that gives no text is no gap: the string stays one piece",
-         "BT (a\003\003b) Tj ET",
+        {"glyphs that give no text leave one blank, and the string stays one piece",
+         "BT (a\003\003b) Tj (c\003) Tj ET",
          withFont(10),
-         {"text ab adv 20,0 tm [1 0 0 1 0 0]" + kId},
+         {"text a b adv 20,0 tm [1 0 0 1 0 0]" + kId, "text c  adv 10,0 tm [1 0 0 1 20 0]" + kId},
+         nullptr},
+        {"a glyph without text narrower than a tenth of an em leaves no gap",
+         "BT (a\003b) Tj ET",
+         withFont(10, {{3, 0.05f}}),
+         {"text ab adv 10.5,0 tm [1 0 0 1 0 0]" + kId},
          nullptr},
         {"wide padding before and after the text is left out; narrow blanks stay",
          "BT (   7  ) Tj ( x ) Tj ET",
@@ -704,6 +709,53 @@ TEST(QVPDFConentParser, TextShowing) {
         EXPECT_EQ(r.events, c.expected);
         if (c.check)
             c.check(r);
+    }
+}
+
+TEST(QVPDFConentParser, WordSpacingWidensOnlyTheSingleByteCode32OfAnyFont) {
+    // Composite fonts whose space glyph (CID 3, 0.25 em; A 0.5 em) is drawn
+    // by a two-byte code, and by the one-byte code 32 of a CMap that mixes
+    // one- and two-byte codes.
+    auto fonts = [](fixtures::PdfBuilder& b) {
+        auto type0 = [&](const std::string& encoding, const std::string& toUnicode) {
+            const std::string cid = b.addObject(
+                "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Test /CIDSystemInfo << "
+                "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /W [3 [250 500 250]] >>");
+            return b.addObject("<< /Type /Font /Subtype /Type0 /BaseFont /Test /Encoding " +
+                               encoding + " /DescendantFonts [" + cid + "] /ToUnicode " +
+                               b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict "
+                                               "begin begincmap 3 beginbfchar " +
+                                                   toUnicode +
+                                                   " endbfchar endcmap CMapName currentdict "
+                                                   "/CMap defineresource pop end end") +
+                               " >>");
+        };
+        const std::string mixed = b.addStream(
+            "<< /Type /CMap /CMapName /Mixed /CIDSystemInfo << /Registry (Adobe) /Ordering "
+            "(Identity) /Supplement 0 >> >>",
+            "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Mixed def "
+            "2 begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange "
+            "3 begincidchar <20> 3 <41> 4 <8003> 3 endcidchar endcmap "
+            "CMapName currentdict /CMap defineresource pop end end");
+        return "<< /Font << /Id " +
+               type0("/Identity-H", "<0003> <0020> <0004> <0041> <0005> <00A0>") + " /Mix " +
+               type0(mixed, "<20> <0020> <41> <0041> <8003> <0020>") + " >> >>";
+    };
+    const struct {
+        const char* name;
+        std::string content;
+        Events expected;
+    } cases[] = {
+        {"Identity-H: two-byte blanks take no word spacing",
+         "BT /Id 10 Tf 3 Tw <0004000300050004> Tj ET",
+         {"text A  A adv 15,0 tm [1 0 0 1 0 0]" + kId}},
+        {"a mixed CMap: the one-byte code 32 takes it, a two-byte space does not",
+         "BT /Mix 10 Tf 3 Tw <4120418003> Tj ET",
+         {"text A A  adv 18,0 tm [1 0 0 1 0 0]" + kId}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.content, fonts).events, c.expected);
     }
 }
 

@@ -218,17 +218,43 @@ TEST(QVPDFTextCharacters, Helpers) {
     EXPECT_EQ(inSequence[0], 0xADu);
 }
 
+TEST(QVPDFTextCharacters, TextIsMadeReadableForEveryOutput) {
+    const struct {
+        std::u16string in, out;
+    } rows[] = {
+        {u"plain \u00E9t\u00E9 \U0001F600", u"plain \u00E9t\u00E9 \U0001F600"},
+        {u"a\tb\rc\nd\u000Be\u0085f\u2028g", u"a b c d e f g"},
+        {u"a\u0001b\u001Fc\u007Fd\u009Fe", u"abcde"},
+        {u"\uFFFF\uFFFEx\uFDD0\uFDEFy\uFDCF\uFDF0", u"xy\uFDCF\uFDF0"},
+        {std::u16string(u"a") + char16_t(0xD800) + u"b" + char16_t(0xDC00) + u"c", u"abc"},
+        {std::u16string(u"z") + char16_t(0xDBFF), u"z"},
+        {u"\U0001FFFE\U0010FFFF\U0001FFFD", u"\U0001FFFD"},
+        {u"\uFFFD keeps the sign of an unknown character",
+         u"\uFFFD keeps the sign of an unknown character"},
+    };
+    for (const auto& row : rows) {
+        std::u16string text = row.in;
+        QVPDF_MakeReadable(text);
+        EXPECT_EQ(text, row.out) << std::string(row.in.begin(), row.in.end());
+    }
+}
+
 TEST(QVPDFTextCharacters, SymbolFontsPrivateUseCharactersBecomeTheirSigns) {
     using S = QVPDF_SymbolSet;
     const struct {
         std::optional<std::string> font;
         S set;
     } fonts[] = {
-        {"Wingdings", S::Wingdings},     {"Wingdings-Regular", S::Wingdings},
-        {"wingdings,Bold", S::Wingdings}, {"Wingdings2", S::None},
-        {"Wingdings3", S::None},          {"Symbol", S::Symbol},
-        {"SymbolMT", S::Symbol},          {"Symbol,Italic", S::Symbol},
-        {"SymbolPS", S::None},            {"Arial", S::None},
+        {"Wingdings", S::Wingdings},
+        {"Wingdings-Regular", S::Wingdings},
+        {"wingdings,Bold", S::Wingdings},
+        {"Wingdings2", S::None},
+        {"Wingdings3", S::None},
+        {"Symbol", S::Symbol},
+        {"SymbolMT", S::Symbol},
+        {"Symbol,Italic", S::Symbol},
+        {"SymbolPS", S::None},
+        {"Arial", S::None},
         {std::nullopt, S::None},
     };
     for (const auto& f : fonts)
@@ -239,20 +265,20 @@ TEST(QVPDFTextCharacters, SymbolFontsPrivateUseCharactersBecomeTheirSigns) {
         std::vector<uint32_t> units;
         std::vector<uint32_t> reads;
     } cases[] = {
-        {S::Wingdings, {0xF0FC}, {0x2713}},         // check mark
-        {S::Wingdings, {0xF06C}, {0x25CF}},         // black circle
-        {S::Wingdings, {0xF0A7}, {0x25AA}},         // small black square
-        {S::Wingdings, {0xF0D8}, {0x27A2}},         // arrowhead
-        {S::Wingdings, {0xF020}, {0x20}},           // its blank
-        {S::Wingdings, {0xF027}, {0xF027}},         // the candle: no sign
+        {S::Wingdings, {0xF0FC}, {0x2713}},             // check mark
+        {S::Wingdings, {0xF06C}, {0x25CF}},             // black circle
+        {S::Wingdings, {0xF0A7}, {0x25AA}},             // small black square
+        {S::Wingdings, {0xF0D8}, {0x27A2}},             // arrowhead
+        {S::Wingdings, {0xF020}, {0x20}},               // its blank
+        {S::Wingdings, {0xF027}, {0xF027}},             // the candle: no sign
         {S::Wingdings, {0xF0FC, 0x41}, {0xF0FC, 0x41}}, // not one character
-        {S::Symbol, {0xF0B7}, {0x2022}},            // bullet
-        {S::Symbol, {0xF061}, {0x03B1}},            // alpha
-        {S::Symbol, {0xF0A3}, {0x2264}},            // less or equal
-        {S::Symbol, {0xF0E6}, {0x239B}},            // a big bracket's top piece
-        {S::Symbol, {0xF0EF}, {0x23AA}},            // a big brace's extender
-        {S::Symbol, {0xF060}, {0xF060}},            // the radical's extender: no sign
-        {S::Symbol, {0xE0FC}, {0xE0FC}},            // outside the range
+        {S::Symbol, {0xF0B7}, {0x2022}},                // bullet
+        {S::Symbol, {0xF061}, {0x03B1}},                // alpha
+        {S::Symbol, {0xF0A3}, {0x2264}},                // less or equal
+        {S::Symbol, {0xF0E6}, {0x239B}},                // a big bracket's top piece
+        {S::Symbol, {0xF0EF}, {0x23AA}},                // a big brace's extender
+        {S::Symbol, {0xF060}, {0xF060}},                // the radical's extender: no sign
+        {S::Symbol, {0xE0FC}, {0xE0FC}},                // outside the range
         {S::None, {0xF0FC}, {0xF0FC}},
     };
     for (const auto& c : cases) {

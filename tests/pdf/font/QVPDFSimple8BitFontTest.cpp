@@ -398,6 +398,36 @@ TEST(QVPDFSimple8BitFont, EmbeddedTrueTypeCmapServesSymbolicFontsOnly) {
     }
 }
 
+TEST(QVPDFSimple8BitFont, AGlyphTheProgramDrawsEmptyReadsAsABlank) {
+    // DejaVu's "nonmarkingreturn" is a blank glyph no glyph list names;
+    // "g3" is no glyph of the program, and "A" draws a letter. Whether a
+    // /ToUnicode that does not cover the codes is there or not.
+    auto ttf = platform::readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(ttf) << "fonts-dejavu-core (scripts/deps) is missing";
+    for (bool withMap : {false, true}) {
+        SCOPED_TRACE(withMap ? "with a ToUnicode for A" : "without a ToUnicode");
+        auto loaded = loadFont([&](fixtures::PdfBuilder& b) {
+            std::string file = b.addStream("<< >>", *ttf);
+            std::string fd = b.addObject(
+                "<< /Type /FontDescriptor /FontName /ABCDEF+DejaVuSans /Flags 32 /FontFile2 " +
+                file + " >>");
+            return b.addObject(
+                "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+DejaVuSans /Encoding << "
+                "/Differences [2 /nonmarkingreturn /g3 65 /A] >> /FontDescriptor " +
+                fd +
+                (withMap ? " /ToUnicode " +
+                               b.addStream("<< >>",
+                                           toUnicodeCMap("1 beginbfchar <41> <0041> endbfchar"))
+                         : std::string()) +
+                " >>");
+        });
+        ASSERT_TRUE(loaded.font);
+        EXPECT_EQ(decodeText(*loaded.font, "A\x02\x03"
+                                           "A"),
+                  u"A A");
+    }
+}
+
 TEST(QVPDFSimple8BitFont, DamagedDictionariesGiveSaneFonts) {
     const char* rows[] = {
         "<< /Subtype /Type1 /BaseFont /Foo /Widths [1e300 -1e300] /FirstChar 65 >>",

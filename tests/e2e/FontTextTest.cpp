@@ -1,0 +1,281 @@
+// Fonts as every output writes their text: the word spacing of a composite
+// font's two-byte space, and glyphs that give no Unicode.
+
+#include "fixtures/PackageCheck.h"
+#include "fixtures/PdfBuilder.h"
+#include "platform/Files.h"
+#include "platform/text/FontProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+
+namespace {
+
+const std::string kCorvala = std::string(CORVALA_BINARY_DIR) + "/bin/corvala";
+
+// Each output's text, one line per paragraph, line, row of cells (joined by
+// " | ") or text box.
+const char* kTextOf = R"(
+import sys, re, glob, html, zipfile
+path = sys.argv[1]
+def out(lines):
+    for l in lines:
+        if l.strip(): print(l)
+# Files are read as written (newline=''): a carriage return stays in its line.
+if path.endswith('.txt'):
+    out(open(path, encoding='utf-8', newline='').read().split('\n'))
+elif path.endswith('.csv'):
+    for f in sorted(glob.glob(path + '/*.csv')):
+        text = open(f, encoding='utf-16', newline='').read()
+        out(l.replace('\t', ' | ') for l in text.split('\n'))
+elif path.endswith('.html'):
+    body = open(path, encoding='utf-8', newline='').read().split('<body', 1)[-1]
+    out(html.unescape(re.sub(r'<[^>]+>', '', l)) for l in body.split('\n'))
+elif path.endswith('.xlsx'):
+    import openpyxl
+    out(' | '.join(str(c.value) for c in row if c.value is not None)
+        for row in openpyxl.load_workbook(path).active.iter_rows())
+elif path.endswith('.docx'):
+    x = zipfile.ZipFile(path).read('word/document.xml').decode()
+    out(''.join(re.findall(r'<w:t[^>]*>([^<]*)</w:t>', p))
+        for p in re.findall(r'<w:p[ >].*?</w:p>', x, re.S))
+else:
+    z = zipfile.ZipFile(path)
+    for n in sorted(n for n in z.namelist() if re.match(r'ppt/slides/slide\d+\.xml$', n)):
+        x = z.read(n).decode()
+        out(html.unescape(''.join(re.findall(r'<a:t>([^<]*)</a:t>', p)))
+            for p in re.findall(r'<a:p>.*?</a:p>', x, re.S))
+)";
+
+std::string toUnicodeCMap(const std::string& bfchar, size_t count) {
+    return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+           "1 begincodespacerange <0000> <FFFF> endcodespacerange\n" +
+           std::to_string(count) + " beginbfchar\n" + bfchar +
+           "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end\n";
+}
+
+struct Converted {
+    bool ok;
+    std::string log;  ///< what the command printed
+    std::string text; ///< the output's text by kTextOf
+};
+
+Converted convert(const std::string& folder, const std::string& pdf, const std::string& format) {
+    auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + format + " " +
+                                    fixtures::shellQuote(folder + "/" + pdf + ".pdf") + " -o " +
+                                    fixtures::shellQuote(folder));
+    if (!run.ok())
+        return {false, run.output, ""};
+    auto text = fixtures::runPython(kTextOf, {folder + "/" + pdf + "." + format});
+    return {text.ok(), run.output, text.output};
+}
+
+const char* const kFormats[] = {"txt", "csv", "html", "xlsx", "docx", "pptx"};
+
+} // namespace
+
+TEST(FontText, WordSpacingLeavesTheTwoByteSpaceOfACompositeFontAsWide) {
+    // An Identity-H CIDFontType2 whose space glyph is <0003> (226/1000), a
+    // word spacing of 2.253 under a text matrix of 10, and the rest of the
+    // line placed by a text matrix of its own: were the word spacing added
+    // to each <0003>, the line's end would run 90 pt over the next words.
+    const std::string folder = fixtures::makeTestFolder("e2e-two-byte-word-spacing");
+    fixtures::PdfBuilder b;
+    const std::string first = "CAISSE REGLE VOS PRESTATIONS DES", second = "ASSURANCES MALADIE";
+    std::set<char> letters(first.begin(), first.end());
+    letters.insert(second.begin(), second.end());
+    letters.erase(' ');
+    auto cidOf = [&](char c) {
+        return c == ' '
+                   ? 3u
+                   : 4u + static_cast<unsigned>(std::distance(letters.begin(), letters.find(c)));
+    };
+    auto codes = [&](const std::string& s) {
+        std::string hex = "<";
+        for (char c : s) {
+            char h[5];
+            std::snprintf(h, sizeof h, "%04X", cidOf(c));
+            hex += h;
+        }
+        return hex + ">";
+    };
+    std::string bfchar = "<0003> <0020>\n";
+    for (char c : letters) {
+        char line[32];
+        std::snprintf(line, sizeof line, "<%04X> <%04X>\n", cidOf(c), unsigned(c));
+        bfchar += line;
+    }
+    const std::string descendant = b.addObject(
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Calibri /CIDSystemInfo << "
+        "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+        b.addObject("<< /Type /FontDescriptor /FontName /ABCDEF+Calibri /Flags 32 /FontBBox "
+                    "[-503 -250 1240 750] /ItalicAngle 0 /Ascent 750 /Descent -250 /CapHeight "
+                    "632 /StemV 80 >>") +
+        " /DW 580 /W [3 [226]] /CIDToGIDMap /Identity >>");
+    const std::string font =
+        b.addObject("<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Calibri /Encoding "
+                    "/Identity-H /DescendantFonts [" +
+                    descendant + "] /ToUnicode " +
+                    b.addStream("", toUnicodeCMap(bfchar, letters.size() + 1)) + " >>");
+    fixtures::PageSpec page;
+    page.content = "BT /F1 1 Tf -0.0025 Tc 2.253 Tw 10.0203 0 0 10.0211 200.55 577.50 Tm " +
+                   codes(first) + " Tj 10.0203 0 0 10.0211 375.9 577.50 Tm " + codes(second) +
+                   " Tj ET";
+    page.resources = "<< /Font << /F1 " + font + " >> >>";
+    b.addPage(page);
+    b.writeTo(folder + "/spaced.pdf");
+
+    // The words in their order, one blank apart, or a cell or column apart.
+    const std::regex line("PRESTATIONS DES( | \\| |  +)ASSURANCES MALADIE");
+    for (const char* format : kFormats) {
+        SCOPED_TRACE(format);
+        const Converted out = convert(folder, "spaced", format);
+        ASSERT_TRUE(out.ok) << out.log << out.text;
+        EXPECT_TRUE(std::regex_search(out.text, line)) << out.text;
+    }
+}
+
+TEST(FontText, TextNoFontMeansYieldsToTheFontsOwnNamesAndNoOutputHoldsIt) {
+    // An embedded Identity-H TrueType program whose /ToUnicode sends every
+    // glyph to U+FFFF, though the program's own cmap names each; a simple
+    // font whose map gives noncharacters, a lone surrogate and a period
+    // followed by a carriage return.
+    const std::string ttfPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    auto ttf = platform::readFile(ttfPath);
+    ASSERT_TRUE(ttf) << ttfPath << " (fonts-dejavu-core)";
+    auto program = platform::readFontProgram(*ttf);
+    ASSERT_TRUE(program && !program->glyphUnicodes.empty());
+    const std::string folder = fixtures::makeTestFolder("e2e-untrusted-unicode");
+    fixtures::PdfBuilder b;
+
+    const std::string line = "Reading the unmapped line";
+    std::string codes = "<", ranges;
+    size_t count = 0;
+    for (char c : line) {
+        const auto& u = program->glyphUnicodes;
+        const size_t gid =
+            static_cast<size_t>(std::find(u.begin(), u.end(), char32_t(c)) - u.begin());
+        ASSERT_LT(gid, u.size()) << c;
+        char hex[40];
+        std::snprintf(hex, sizeof hex, "%04zX", gid);
+        codes += hex;
+        std::snprintf(hex, sizeof hex, "<%04zX> <%04zX> <ffff>\n", gid, gid);
+        ranges += hex;
+        ++count;
+    }
+    codes += ">";
+    const std::string descendant = b.addObject(
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ArialUnicodeMS /CIDSystemInfo << "
+        "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+        b.addObject("<< /Type /FontDescriptor /FontName /ArialUnicodeMS /Flags 32 /FontBBox "
+                    "[-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight "
+                    "729 /StemV 80 /FontFile2 " +
+                    b.addStream("", *ttf) + " >>") +
+        " /DW 600 /CIDToGIDMap /Identity >>");
+    const std::string composite = b.addObject(
+        "<< /Type /Font /Subtype /Type0 /BaseFont /ArialUnicodeMS /Encoding /Identity-H "
+        "/DescendantFonts [" +
+        descendant + "] /ToUnicode " +
+        b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                        "1 begincodespacerange <0000> <FFFF> endcodespacerange\n" +
+                            std::to_string(count) + " beginbfrange\n" + ranges +
+                            "endbfrange endcmap CMapName currentdict /CMap defineresource pop "
+                            "end end\n") +
+        " >>");
+    std::string bfchar;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        bfchar += "<" + std::string{"0123456789ABCDEF"[c >> 4], "0123456789ABCDEF"[c & 15]} +
+                  "> <FFFF>\n";
+    for (int c = 'a'; c <= 'z'; ++c)
+        bfchar += "<" + std::string{"0123456789ABCDEF"[c >> 4], "0123456789ABCDEF"[c & 15]} +
+                  "> <FDD0>\n";
+    bfchar += "<20> <D800>\n<2E> <002E000D>\n";
+    const std::string simple = b.addObject(
+        "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /Encoding /WinAnsiEncoding "
+        "/ToUnicode " +
+        b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                        "1 begincodespacerange <00> <FF> endcodespacerange\n54 beginbfchar\n" +
+                            bfchar +
+                            "endbfchar endcmap CMapName currentdict /CMap defineresource pop "
+                            "end end\n") +
+        " >>");
+    fixtures::PageSpec page;
+    page.content =
+        "BT /U 12 Tf 72 700 Td " + codes + " Tj ET BT /S 12 Tf 72 650 Td (Simple Font Line.) Tj ET";
+    page.resources = "<< /Font << /U " + composite + " /S " + simple + " >> >>";
+    b.addPage(page);
+    b.writeTo(folder + "/untrusted.pdf");
+
+    for (const char* format : kFormats) {
+        SCOPED_TRACE(format);
+        const Converted out = convert(folder, "untrusted", format);
+        ASSERT_TRUE(out.ok) << out.log << out.text;
+        EXPECT_NE(out.text.find(line), std::string::npos) << out.text;
+        EXPECT_NE(out.text.find("Simple Font Line."), std::string::npos) << out.text;
+        // No noncharacter (EF BF BE/BF, EF B7 90..AF) and no control but the line feed.
+        const std::regex unreadable(
+            "\xEF\xBF[\xBE\xBF]|\xEF\xB7[\x90-\xAF]|[\\x01-\\x09\\x0B-\\x1F]");
+        EXPECT_FALSE(std::regex_search(out.text, unreadable)) << out.text;
+    }
+}
+
+TEST(FontText, AGlyphWithoutTextLeavesItsAdvanceAsAGap) {
+    // An embedded Type 1C subset whose /Differences names code 2 "g3" (no
+    // glyph-list name: a subset's blank, 226/1000) and whose /ToUnicode
+    // covers only <28> to <90>: the words it parts read apart, within a
+    // string and across the strings of a TJ.
+    auto otf = platform::readFile("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+    ASSERT_TRUE(otf) << "fonts-urw-base35";
+    const std::string folder = fixtures::makeTestFolder("e2e-glyph-without-text");
+    fixtures::PdfBuilder b;
+    const std::string heading = "Overview of the Technology Acceptance Model:";
+    std::set<char> letters(heading.begin(), heading.end());
+    letters.erase(' ');
+    std::string bfchar, codes = "<", widths;
+    for (char c : letters) {
+        char row[24];
+        std::snprintf(row, sizeof row, "<%02X> <%04X>\n", unsigned(c), unsigned(c));
+        bfchar += row;
+    }
+    for (char c : heading) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", c == ' ' ? 2u : unsigned(c));
+        codes += hex;
+    }
+    codes += ">";
+    for (int code = 2; code <= 122; ++code)
+        widths += code == 2 ? "226 " : "556 ";
+    const std::string font = b.addObject(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Calibri /FirstChar 2 /LastChar 122 "
+        "/Widths [" +
+        widths + "] /Encoding << /Type /Encoding /Differences [2 /g3] >> /FontDescriptor " +
+        b.addObject("<< /Type /FontDescriptor /FontName /ABCDEF+Calibri /Flags 4 /FontBBox "
+                    "[-200 -300 1000 1000] /ItalicAngle 0 /Ascent 750 /Descent -250 /CapHeight "
+                    "632 /StemV 80 /FontFile3 " +
+                    b.addStream("<< /Subtype /Type1C >>", fixtures::cffProgramOf(*otf)) + " >>") +
+        " /ToUnicode " +
+        b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                        "1 begincodespacerange <28> <90> endcodespacerange\n" +
+                            std::to_string(letters.size()) + " beginbfchar\n" + bfchar +
+                            "endbfchar endcmap CMapName currentdict /CMap defineresource pop "
+                            "end end\n") +
+        " >>");
+    fixtures::PageSpec page;
+    page.content = "BT /F1 14 Tf 72 700 Td " + codes +
+                   " Tj ET BT /F1 14 Tf 72 670 Td [<4F76657276696577> -20 <026F66> 30 <02746865>] "
+                   "TJ ET";
+    page.resources = "<< /Font << /F1 " + font + " >> >>";
+    b.addPage(page);
+    b.writeTo(folder + "/gaps.pdf");
+
+    for (const char* format : kFormats) {
+        SCOPED_TRACE(format);
+        const Converted out = convert(folder, "gaps", format);
+        ASSERT_TRUE(out.ok) << out.log << out.text;
+        EXPECT_NE(out.text.find(heading), std::string::npos) << out.text;
+        EXPECT_NE(out.text.find("Overview of the"), std::string::npos) << out.text;
+    }
+}
