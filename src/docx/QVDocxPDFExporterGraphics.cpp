@@ -200,6 +200,16 @@ void QVDocxPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
         page->runPathArray().push_back(std::move(run));
     };
     if (!cut) {
+        if (fill && stroke && QVDocxRunPath::hasOpenSubpath(display)) {
+            // The fill closes the subpaths that the stroke leaves open: one
+            // shape of each, the fill first, as it is painted.
+            QVDocxPathInfo fillOnly = info, strokeOnly = std::move(info);
+            fillOnly.stroked = false;
+            strokeOnly.filled = false;
+            record(display, std::move(fillOnly));
+            record(std::move(display), std::move(strokeOnly));
+            return;
+        }
         record(std::move(display), std::move(info));
         return;
     }

@@ -155,6 +155,33 @@ groupedPaths(const QVDocxPage::RunPictArray& paths, const QVDocxPage::RunPictArr
     return out;
 }
 
+// A reader hides a paragraph whose text is all hidden, and with it every
+// object anchored there (LibreOffice printed a scan under its invisible OCR
+// words blank): such a paragraph holding floating objects gets a visible
+// space after its text.
+void keepAnchorVisible(QVDocxParagraph& paragraph) {
+    const QVDocxRunText* hidden = nullptr;
+    bool floating = false;
+    for (const auto& run : paragraph.runArray()) {
+        const QVDocxRunText* text = run->asRunText();
+        if (!text) {
+            floating = true;
+        } else if (!text->rProperty().vanish && !text->runText().empty()) {
+            return;
+        } else if (text->rProperty().vanish && !hidden) {
+            hidden = text;
+        }
+    }
+    if (!hidden || !floating)
+        return;
+    auto space = std::make_shared<QVDocxRunText>();
+    QVDocx_RPr visible = hidden->rProperty();
+    visible.vanish = 0;
+    space->setRProperty(std::move(visible));
+    space->setRunText(u" ");
+    paragraph.runArray().push_back(std::move(space));
+}
+
 } // namespace
 
 bool QVDocxPage::haveTextUpperInRect(const platform::Rect& rect, uint64_t drawIndex) const {
@@ -231,10 +258,11 @@ void QVDocxPage::_insertFloatRunPicts() {
     if (paragraphArray_.empty())
         return;
     QVDocxParagraph& first = *paragraphArray_.front();
+    RunPictArray floating;
     for (const auto& run : runImageArray_) {
         if (!haveTextUpperInRect(run->displayRect(), run->drawIndex()))
             bringToFront(*run);
-        first.runArray().push_back(run);
+        floating.push_back(run);
     }
     const QVDocxRunPict* previous = nullptr;
     for (const auto& run : runPathArray_) {
@@ -256,8 +284,20 @@ void QVDocxPage::_insertFloatRunPicts() {
          groupedPaths(runPathArray_, runImageArray_, {&runImageArray_, &runTextBoxArray_})) {
         if (auto picture = drawingPicture(*run))
             run = std::move(picture);
-        first.runArray().push_back(std::move(run));
+        floating.push_back(std::move(run));
     }
     for (const auto& run : runTextBoxArray_)
-        first.runArray().push_back(run);
+        floating.push_back(run);
+    // A reader may stack floating objects by their order in the document
+    // rather than by their stacking orders (LibreOffice drew a chart's white
+    // plot area, behind the text, over its grid lines in front of it): they
+    // are written as they stack, those behind the text first, each side in
+    // the order the page paints them.
+    std::stable_sort(floating.begin(), floating.end(), [](const auto& a, const auto& b) {
+        const bool frontA = inFront(*a), frontB = inFront(*b);
+        return frontA != frontB ? frontB : a->drawIndex() < b->drawIndex();
+    });
+    for (auto& run : floating)
+        first.runArray().push_back(std::move(run));
+    keepAnchorVisible(first);
 }

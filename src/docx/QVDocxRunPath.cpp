@@ -32,9 +32,16 @@ std::optional<std::string> QVDocxPathInfo::strokeDashPatternString() const {
     return out;
 }
 
-std::string QVDocxRunPath::pathString(const platform::Path& path) {
+std::string QVDocxRunPath::pathString(const platform::Path& path, bool closeEvery) {
     std::string out;
     bool pending = false;
+    // Something was drawn since the subpath's start or its last close.
+    bool open = false;
+    auto closeOpen = [&]() {
+        if (closeEvery && open)
+            out += "x";
+        open = false;
+    };
     platform::Point pendingPoint{}, subpathStart{}, current{};
     auto moveIfPending = [&]() {
         if (!pending)
@@ -45,6 +52,7 @@ std::string QVDocxRunPath::pathString(const platform::Path& path) {
     for (const platform::PathElement& e : path.elements()) {
         switch (e.type) {
         case platform::PathElementType::MoveTo:
+            closeOpen();
             pendingPoint = subpathStart = current = e.points[0];
             pending = true;
             break;
@@ -52,6 +60,7 @@ std::string QVDocxRunPath::pathString(const platform::Path& path) {
             moveIfPending();
             out += "l" + coord(e.points[0].x) + "," + coord(e.points[0].y);
             current = e.points[0];
+            open = true;
             break;
         case platform::PathElementType::QuadCurveTo:
         case platform::PathElementType::CurveTo: {
@@ -68,9 +77,11 @@ std::string QVDocxRunPath::pathString(const platform::Path& path) {
             out += "c" + coord(c1.x) + "," + coord(c1.y) + "," + coord(c2.x) + "," + coord(c2.y) +
                    "," + coord(end.x) + "," + coord(end.y);
             current = end;
+            open = true;
             break;
         }
         case platform::PathElementType::Close:
+            open = false;
             if (!pending && !out.empty() && out.back() != 'x')
                 out += "x";
             // Drawing after a close starts again at the subpath's start.
@@ -79,7 +90,37 @@ std::string QVDocxRunPath::pathString(const platform::Path& path) {
             break;
         }
     }
+    closeOpen();
     return out + "e";
+}
+
+bool QVDocxRunPath::hasOpenSubpath(const platform::Path& path) {
+    // A subpath ending this close to its start (points) closes as it is.
+    constexpr double kOnStart = 0.01;
+    platform::Point start{}, current{};
+    bool open = false;
+    auto awayFromStart = [&]() {
+        return open && std::hypot(current.x - start.x, current.y - start.y) >= kOnStart;
+    };
+    for (const platform::PathElement& e : path.elements()) {
+        switch (e.type) {
+        case platform::PathElementType::MoveTo:
+            if (awayFromStart())
+                return true;
+            start = current = e.points[0];
+            open = false;
+            break;
+        case platform::PathElementType::Close:
+            current = start;
+            open = false;
+            break;
+        default:
+            current = e.points[platform::pointCountOf(e.type) - 1];
+            open = true;
+            break;
+        }
+    }
+    return awayFromStart();
 }
 
 void QVDocxRunPath::writeWithXMLWriter(XMLFileWriter& w) const {
@@ -160,7 +201,7 @@ void QVDocxRunPath::writeShape(XMLFileWriter& w, const Prepared& shape,
     w.writeAttribute("coordorigin", coord(info.displayX) + "," + coord(info.displayY));
     w.writeAttribute("coordsize", coord(std::max(info.displayWidth, 0.05)) + "," +
                                       coord(std::max(info.displayHeight, 0.05)));
-    w.writeAttribute("path", pathString(shape.path));
+    w.writeAttribute("path", pathString(shape.path, info.filled));
     w.writeAttribute("filled", info.filled ? "t" : "f");
     if (info.filled && info.fillcolor)
         w.writeAttribute("fillcolor", QVDocxVML::colorString(*info.fillcolor));

@@ -49,8 +49,13 @@ public:
 
     /// The VML path text of a display-space path in twentieths of a point:
     /// m, l and c commands, x at each close (a line after a close starts
-    /// again at the subpath's start), e at the end.
-    static std::string pathString(const platform::Path& path);
+    /// again at the subpath's start), e at the end. With `closeEvery` (a
+    /// fill, which closes every subpath it paints) each open subpath is
+    /// closed too: a reader fills no subpath left open.
+    static std::string pathString(const platform::Path& path, bool closeEvery = false);
+    /// Whether a subpath that draws is left open away from its start: its
+    /// fill closes it and its stroke does not.
+    static bool hasOpenSubpath(const platform::Path& path);
 
     /// The style and path as written: a thin fill turned into a line, the
     /// box at least as thick as the stroke.

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -264,10 +265,9 @@ TEST_F(QVDocxFloatingTest, PathsAreWrittenAsThePageShowsThem) {
          "m2000,13840l2200,13840l2200,13640xm2000,13840l2400,13440e", "1.00pt", "", ""},
         // Widths scale by the square root of the area factor: a mirrored or
         // turned page keeps them, never negative or zero.
-        {"mirrored in x", "q -1 0 0 1 612 0 cm 2 w 100 100 m 200 200 l S Q", "", "2.00pt", "",
+        {"mirrored in x", "q -1 0 0 1 612 0 cm 2 w 100 100 m 200 200 l S Q", "", "2.00pt", "", ""},
+        {"turned a quarter", "q 0 1 -1 0 612 0 cm 2 w 100 100 m 200 200 l S Q", "", "2.00pt", "",
          ""},
-        {"turned a quarter", "q 0 1 -1 0 612 0 cm 2 w 100 100 m 200 200 l S Q", "", "2.00pt",
-         "", ""},
         {"scaled twice", "q 2 0 0 2 0 0 cm 1.5 w 100 100 m 200 200 l S Q", "", "3.00pt", "", ""},
         // Dashes count in line widths, fractions kept.
         {"dashed 6 3 1 3 at 2", "2 w [6 3 1 3] 0 d 100 600 m 400 600 l S", "", "2.00pt",
@@ -275,6 +275,15 @@ TEST_F(QVDocxFloatingTest, PathsAreWrittenAsThePageShowsThem) {
         {"translucent", "/GS1 gs 100 100 m 200 200 l S", "", "1.00pt", "", "32768f"},
         // A fill under a point wide is a line as thick, as translucent, never dashed.
         {"hairline fill", "/GS2 gs [2 2] 0 d 100 100 0.5 40 re f", "", "0.50pt", "", "32768f"},
+        // A fill closes every subpath it paints, where a reader fills none
+        // left open: an arc, the last of two subpaths, both of two.
+        {"filled open arc", "100 100 m 100 150 150 150 150 100 c f",
+         "m2000,13840c2000,12840,3000,12840,3000,13840xe", "", "", ""},
+        {"filled, the last subpath open", "100 100 m 110 100 l 110 110 l h 200 100 m 210 100 l f",
+         "m2000,13840l2200,13840l2200,13640xm4000,13840l4200,13840xe", "", "", ""},
+        {"filled, both subpaths open",
+         "100 100 m 110 100 l 110 110 l 200 100 m 210 100 l 210 110 l f*",
+         "m2000,13840l2200,13840l2200,13640xm4000,13840l4200,13840l4200,13640xe", "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -388,6 +397,41 @@ TEST_F(QVDocxFloatingTest, APictureRepeatedOnEveryPageIsOneMedium) {
 
 namespace {
 
+// A path filled and stroked whose stroke leaves a subpath open is two
+// shapes, the fill closed under the stroke left open (in painting order);
+// one whose subpaths are closed, or end where they start, stays one shape.
+TEST_F(QVDocxFloatingTest, AFillClosesTheSubpathsItsStrokeLeavesOpen) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> shapes; // filled, stroked and path of each, in order
+    };
+    const Case cases[] = {
+        {"open",
+         "100 100 m 110 100 l 110 110 l B",
+         {"t f m2000,13840l2200,13840l2200,13640xe", "f t m2000,13840l2200,13840l2200,13640e"}},
+        {"closed",
+         "100 100 m 110 100 l 110 110 l h B",
+         {"t t m2000,13840l2200,13840l2200,13640xe"}},
+        {"ending on its start",
+         "100 100 m 110 100 l 110 110 l 100 100 l B",
+         {"t t m2000,13840l2200,13840l2200,13640l2000,13840xe"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::PdfBuilder b;
+        fixtures::PageSpec spec;
+        spec.content = c.content;
+        b.addPage(spec);
+        const std::string in = b.writeTo(folder_ + "/fill" + std::to_string(++count_) + ".pdf");
+        std::vector<std::string> shapes;
+        for (pugi::xml_node s : all(document(convert(in)), "v:shape"))
+            shapes.push_back(std::string(s.attribute("filled").value()) + " " +
+                             s.attribute("stroked").value() + " " + s.attribute("path").value());
+        EXPECT_EQ(shapes, c.shapes);
+    }
+}
+
 TEST_F(QVDocxFloatingTest, PicturesAndPathsStackByPaintingOrder) {
     const pugi::xml_node body = document(convert(pdf({
         // Text, then a picture over it: the picture comes to the front.
@@ -401,16 +445,21 @@ TEST_F(QVDocxFloatingTest, PicturesAndPathsStackByPaintingOrder) {
         "1 0 0 rg 450 200 50 50 re f",
     })));
     std::vector<long> z;
-    for (pugi::xml_node s : all(body, "v:shape"))
+    std::string kinds;
+    for (pugi::xml_node s : all(body, "v:shape")) {
         z.push_back(std::stol(styleOf(s)["z-index"]));
-    // Pictures first, then paths, each in painting order.
+        kinds += s.child("v:imagedata") ? 'P' : 'S';
+    }
+    // Written as they stack, since a reader may stack them by document
+    // order: those behind the text first, each side in painting order.
     ASSERT_EQ(z.size(), 5u);
-    EXPECT_GT(z[0], 0);  // first picture, nothing painted over it
-    EXPECT_LT(z[1], 0);  // second picture, text over it
-    EXPECT_GT(z[2], 0);  // third picture
-    EXPECT_LT(z[3], 0);  // blue square under the third picture
-    EXPECT_GT(z[4], 0);  // red square alone
-    EXPECT_LT(z[0], z[2]); // in front of the text they keep their painting order
+    EXPECT_EQ(kinds, "PSPPS");
+    EXPECT_LT(z[0], 0); // second picture, text over it
+    EXPECT_LT(z[1], 0); // blue square under the third picture
+    EXPECT_GT(z[2], 0); // first picture, nothing painted over it
+    EXPECT_GT(z[3], 0); // third picture
+    EXPECT_GT(z[4], 0); // red square alone
+    EXPECT_TRUE(std::is_sorted(z.begin(), z.end()));
 }
 
 // A box filled over text that is then drawn again over itself (read once)

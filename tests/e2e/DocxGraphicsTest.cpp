@@ -187,6 +187,57 @@ void printsWhereTheSourceHas(const std::string& format) {
          surface(40, 30, 1000, "f") + "0 g " + words + "110 420 Td (Over the surface) Tj ET",
          {90, 232, 310, 402},
          8},
+        // A scan with its invisible text layer, its first line at the top:
+        // the picture prints, upright and on a page stored turned.
+        {"scan-text-layer",
+         false,
+         "q 612 0 0 792 0 0 cm /Im1 Do Q BT 3 Tr /F1 12 Tf 40 780 Td (Scanned words at the top) "
+         "Tj 0 -20 Td (and a second line) Tj ET",
+         {0, 0, 612, 792},
+         8},
+        {"scan-text-layer-turned",
+         false,
+         "q 612 0 0 792 0 0 cm /Im1 Do Q BT 3 Tr /F1 12 Tf 0 -1 1 0 600 760 Tm (Scanned words "
+         "at the top) Tj 0 -1 1 0 580 760 Tm (and a second line) Tj ET",
+         {0, 0, 792, 612},
+         8,
+         270},
+        // A fill closes every subpath it paints: an arc left open, two
+        // subpaths the last one open, two open ones (even-odd).
+        {"path-filled-open-subpaths",
+         false,
+         "0 0 1 rg 100 500 m 100 640 300 640 300 500 c f "
+         "0 0.6 0 rg 100 300 m 250 300 l 250 450 l h 320 300 m 470 300 l 470 450 l f "
+         "0.6 0 0.6 rg 100 100 m 250 100 l 250 250 l 320 100 m 470 100 l 470 250 l f*",
+         {90, 140, 480, 702},
+         3},
+        // A panel filled without closing its outline, white words on it.
+        {"path-filled-open-panel",
+         false,
+         "q 1 0 0 1 300 700 cm 1 0 0 rg 0 0 m 165.6 0 l 165.6 -564.3 l 0 -564.3 l f Q "
+         "1 g BT /F1 14 Tf 320 600 Td (White words on the panel) Tj ET",
+         {290, 82, 476, 666},
+         8},
+        // A chart as spreadsheets export it: a rule painted first, white
+        // chart and plot areas under its labels, then dashed grid lines and a
+        // data line over the areas.
+        {"chart-grid-over-white-areas",
+         false,
+         "0 G 0.5 w 50 750 m 550 750 l S 1 g 100 400 300 200 re f* 120 420 260 140 re f* "
+         "0 g BT /F1 10 Tf 200 585 Td (Chart title) Tj ET " +
+             [] {
+                 std::string c;
+                 for (int y = 430; y < 560; y += 20)
+                     c += "BT /F1 8 Tf 102 " + std::to_string(y - 3) + " Td (" +
+                          std::to_string(y - 430) + ") Tj ET ";
+                 c += "1 w 0.3 G [3 2] 0 d ";
+                 for (int y = 430; y < 560; y += 20)
+                     c += "100 " + std::to_string(y) + " m 380 " + std::to_string(y) + " l S ";
+                 return c;
+             }() +
+             "[] 0 d 0 0 1 RG 3 w 120 430 m 200 520 l 280 470 l 360 540 l S",
+         {115, 240, 385, 365},
+         10},
         // The upper picture covers text painted before it, the lower one lies
         // under text painted after it.
         {"image-stacking",
