@@ -61,6 +61,31 @@ bool QVExcelStringItem::needsWordSpace(std::u16string_view left, std::u16string_
            (isSpacedWordCharacter(first) || opensWord(first));
 }
 
+bool QVExcelStringItem::needsLineSpace(std::u16string_view upper, std::u16string_view lower) {
+    if (upper.empty() || lower.empty())
+        return false;
+    const char32_t last = lastCodePoint(upper), first = firstCodePoint(lower);
+    auto isBlank = [](char32_t c) {
+        return c == U' ' || c == U'\t' || c == U'\n' || c == 0xA0 || c == 0x3000;
+    };
+    if (isBlank(last) || isBlank(first))
+        return false;
+    // Han, kana and the like, with their punctuation, run on across lines.
+    auto isUnspaced = [](char32_t c) {
+        return platform::isOfScriptWithoutWordSpaces(c) || (c >= 0x3000 && c <= 0x303F);
+    };
+    if (isUnspaced(last) || isUnspaced(first))
+        return false;
+    // A hyphen (or a soft or non-breaking one) after a letter or digit,
+    // before one: a word or compound broken at the line's end.
+    const bool hyphen = last == U'-' || last == 0x2010 || last == 0x2011 || last == 0xAD;
+    if (hyphen && upper.size() >= 2 &&
+        platform::isLetterOrDigit(lastCodePoint(upper.substr(0, upper.size() - 1))) &&
+        platform::isLetterOrDigit(first))
+        return false;
+    return true;
+}
+
 char32_t QVExcelStringItem::firstCharacter(std::u16string_view text) {
     return firstCodePoint(text);
 }
