@@ -97,6 +97,15 @@ TEST(CellLines, TheLinesOfACellJoinWithABlankUnlessAHyphenBreaksAWord) {
         {"Manage-", "ment", "Manage-ment"},
         {"COVID-", "19", "COVID-19"},
         {"Read & ", "Write", "Read & Write"},
+        // Brackets and closing punctuation hold on to their text; a lone
+        // sign above or below a line is its sign or charge.
+        {"Total (", "net)", "Total (net)"},
+        {"Total", ": 4", "Total: 4"},
+        // A web or mail address broken at the line's end goes on without one.
+        {"Mail help@", "example.org", "Mail help@example.org"},
+        {"See https://", "www.example.org", "See https://www.example.org"},
+        {"See https:", "//example.org/a", "See https://example.org/a"},
+        {"See https://example.org.", "Next", "See https://example.org. Next"},
     };
     const std::string folder = fixtures::makeTestFolder("e2e-cell-lines");
     int k = 0;
@@ -105,11 +114,17 @@ TEST(CellLines, TheLinesOfACellJoinWithABlankUnlessAHyphenBreaksAWord) {
         fixtures::PdfBuilder b;
         fixtures::PageSpec page;
         page.resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " >> >>";
+        auto literal = [](std::string text) {
+            for (size_t at = text.find_first_of("()"); at != std::string::npos;
+                 at = text.find_first_of("()", at + 2))
+                text.insert(at, "\\");
+            return "(" + text + ")";
+        };
         page.content = "0.5 w 72 600 m 400 600 l S 72 560 m 400 560 l S 72 560 m 72 600 l S "
                        "200 560 m 200 600 l S 400 560 m 400 600 l S "
-                       "BT /F1 10 Tf 80 588 Td (" +
-                       std::string(c.upper) + ") Tj ET BT /F1 10 Tf 80 577 Td (" + c.lower +
-                       ") Tj ET BT /F1 10 Tf 210 583 Td (Access) Tj ET";
+                       "BT /F1 10 Tf 80 588 Td " +
+                       literal(c.upper) + " Tj ET BT /F1 10 Tf 80 577 Td " + literal(c.lower) +
+                       " Tj ET BT /F1 10 Tf 210 583 Td (Access) Tj ET";
         b.addPage(page);
         const std::string name = "cell" + std::to_string(k++);
         b.writeTo(folder + "/" + name + ".pdf");

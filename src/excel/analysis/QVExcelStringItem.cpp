@@ -83,7 +83,28 @@ bool QVExcelStringItem::needsLineSpace(std::u16string_view upper, std::u16string
         platform::isLetterOrDigit(lastCodePoint(upper.substr(0, upper.size() - 1))) &&
         platform::isLetterOrDigit(first))
         return false;
-    return true;
+    // Brackets and closing punctuation hold on to what they enclose or end
+    // ("(" over "loss)", "x" over ", y").
+    if (std::u32string_view(U"([{\u27E8").find(last) != std::u32string_view::npos ||
+        std::u32string_view(U",.;:!?%)]}\u27E9").find(first) != std::u32string_view::npos)
+        return false;
+    // A lone sign on a line of its own is a sign or charge of the line
+    // beside it, set above or below it ("+" over "4").
+    auto isSign = [](std::u16string_view line) {
+        return line.size() == 1 &&
+               std::u16string_view(u"+-\u2212\u2013\u00B1").find(line[0]) != line.npos;
+    };
+    if (isSign(upper) || isSign(lower))
+        return false;
+    // A web or mail address broken at the line's end goes on without a
+    // blank ("https://" over "www.example.org", "https:" over "//example.org").
+    if (lower.substr(0, 2) == u"//")
+        return false;
+    const size_t blank = upper.find_last_of(u" \t\n\u00A0");
+    const std::u16string_view word = upper.substr(blank == upper.npos ? 0 : blank + 1);
+    const bool address = word.find(u"://") != word.npos || word.substr(0, 4) == u"www." ||
+                         word.find(u'@') != word.npos;
+    return !address || last == U'.' || last == U',' || last == U';' || last == U')';
 }
 
 char32_t QVExcelStringItem::firstCharacter(std::u16string_view text) {
