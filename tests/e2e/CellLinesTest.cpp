@@ -103,6 +103,7 @@ TEST(CellLines, TheLinesOfACellJoinWithABlankUnlessAHyphenBreaksAWord) {
         {"Total", ": 4", "Total: 4"},
         // A web or mail address broken at the line's end goes on without one.
         {"Mail help@", "example.org", "Mail help@example.org"},
+        {"Mail help@example.org", "Ann Lee", "Mail help@example.org Ann Lee"},
         {"See https://", "www.example.org", "See https://www.example.org"},
         {"See https:", "//example.org/a", "See https://example.org/a"},
         {"See https://example.org.", "Next", "See https://example.org. Next"},

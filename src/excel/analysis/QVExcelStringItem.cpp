@@ -96,15 +96,17 @@ bool QVExcelStringItem::needsLineSpace(std::u16string_view upper, std::u16string
     };
     if (isSign(upper) || isSign(lower))
         return false;
-    // A web or mail address broken at the line's end goes on without a
-    // blank ("https://" over "www.example.org", "https:" over "//example.org").
+    // A web or mail address broken inside at the line's end goes on
+    // without a blank ("https://" over "www.example.org", "help@" over
+    // "example.org", "https:" over "//example.org"); one that ends there
+    // is a word like any other.
     if (lower.substr(0, 2) == u"//")
         return false;
     const size_t blank = upper.find_last_of(u" \t\n\u00A0");
     const std::u16string_view word = upper.substr(blank == upper.npos ? 0 : blank + 1);
     const bool address = word.find(u"://") != word.npos || word.substr(0, 4) == u"www." ||
                          word.find(u'@') != word.npos;
-    return !address || last == U'.' || last == U',' || last == U';' || last == U')';
+    return !address || std::u32string_view(U"/@=?&#_~").find(last) == std::u32string_view::npos;
 }
 
 char32_t QVExcelStringItem::firstCharacter(std::u16string_view text) {
