@@ -96,6 +96,7 @@ bool QVPDFPageExporter::convertPDFPage(const platform::PdfPage* page) {
     if (rotation < 0)
         rotation += 360;
     currentPageRotation_ = static_cast<int>(rotation);
+    currentPageTextTurn_ = 0;
     currentPageMediaBox_ = QVPDFUtilities::MediaBoxOfPDFPage(*page);
     platform::Point origin{0, 0};
     if (auto raw = page->mediaBox())
@@ -172,6 +173,17 @@ void QVPDFPageExporter::notePageTextGeometry(const std::u16string& text,
 }
 
 int QVPDFPageExporter::pageTextTurn() const {
+    if (turnsPageByMostText()) {
+        // The angle more than half of the strings run at: a page number or
+        // a note beside a turned table does not keep the page as shown.
+        size_t all = 0;
+        for (size_t n : pageTextAngles_)
+            all += n;
+        for (int k = 1; k <= 3; ++k)
+            if (pageTextAngles_[k] > all - pageTextAngles_[k])
+                return 90 * k;
+        return 0;
+    }
     // All of the text at one of the three angles: a page with any level,
     // slanted or mirrored text beside it stays as it is shown.
     if (pageTextAngles_[0] > 0 || pageTextAngles_[4] > 0)
@@ -211,6 +223,7 @@ void QVPDFPageExporter::turnPageFrame(int turn) {
     }
     currentPageTransform_ = currentPageTransform_.concat(t);
     currentPageMediaBox_.size = size;
+    currentPageTextTurn_ = turn;
 }
 
 // ---------------------------------------------------------------------------

@@ -36,6 +36,9 @@ public:
     /// A page read in its text's orientation has its display space turned.
     const platform::AffineTransform& currentPageTransform() const { return currentPageTransform_; }
     int currentPageRotation() const { return currentPageRotation_; }
+    /// The turn (90, 180 or 270 degrees clockwise as shown) the page is read
+    /// with, for its text to read level; 0 when it is read as shown.
+    int currentPageTextTurn() const { return currentPageTextTurn_; }
     /// The page's graphics states while it is interpreted; the reports read its top.
     const std::shared_ptr<RenderingStateStack>& renderingStateStack() const {
         return renderingStateStack_;
@@ -65,6 +68,10 @@ protected:
     /// page whose text all runs at one of 90, 180 or 270 degrees as shown
     /// is then read again with its frame turned so that the text is level.
     virtual bool readsPageInTextOrientation() const { return false; }
+    /// An exporter that reads a page in its text's orientation and answers
+    /// true turns it when most of its text (more than half of its strings of
+    /// visible text) runs at one of the three angles, not only all of it.
+    virtual bool turnsPageByMostText() const { return false; }
     void notePageTextGeometry(const std::u16string& text, const QVPDF_CTMInfo& geometry);
     /// Before a page is read again turned: the writer's page takes its new
     /// size and forgets what the first reading put into it.
@@ -79,7 +86,7 @@ private:
     void interpretPage(const platform::PdfPage& page,
                        const std::shared_ptr<platform::PdfContentStream>& content);
     /// The turn (90, 180 or 270 degrees clockwise as shown) that makes all
-    /// of the page's text level, or 0.
+    /// (or most, as the exporter asks) of the page's text level, or 0.
     int pageTextTurn() const;
     void turnPageFrame(int turn);
     /// Whether the glyph box of a string `textOffset` long at the current
@@ -90,6 +97,7 @@ private:
     platform::Rect currentPageMediaBox_{};
     platform::AffineTransform currentPageTransform_{};
     int currentPageRotation_ = 0;
+    int currentPageTextTurn_ = 0;
     std::shared_ptr<RenderingStateStack> renderingStateStack_;
     // Fonts parsed and layers' visibility worked out once per document: both
     // are renewed when the pages come from another document.

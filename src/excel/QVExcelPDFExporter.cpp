@@ -148,6 +148,7 @@ void QVExcelPDFExporter::resetPageState() {
     pageKeptText_ = false;
     forgetTrailingBlanks();
     lastFace_ = {}; // the page's fonts may go with the page
+    turnedLine_.reset();
 }
 
 double QVExcelPDFExporter::lastRunTextEnd() const {
@@ -170,6 +171,7 @@ void QVExcelPDFExporter::beginWriterPage(platform::Size pageSize) {
     forgetTrailingBlanks();
     heldMark_.reset();
     linePieces_.clear();
+    turnedLine_.reset();
     if (!pdfConverter_)
         return;
     pdfConverter_->begainWritePage(pageSize);
@@ -181,6 +183,7 @@ void QVExcelPDFExporter::restartWriterPage(platform::Size) {
     forgetTrailingBlanks();
     heldMark_.reset();
     linePieces_.clear();
+    turnedLine_.reset();
     if (currentPage_)
         currentPage_->allRunTextArray().clear();
 }
@@ -275,8 +278,12 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
     // slightly either way (a skewed scan) counts as horizontal.
     if (start.flip)
         return;
-    if (!(start.rotation < kHorizontalTolerance || start.rotation > 360.0f - kHorizontalTolerance))
+    if (!(start.rotation < kHorizontalTolerance ||
+          start.rotation > 360.0f - kHorizontalTolerance)) {
+        if (currentPageTextTurn() != 0)
+            collectTurnedRunText(text, textOffset, start);
         return;
+    }
     start.rotation = 0;
 
     double wordSpace = 0;
@@ -346,8 +353,11 @@ void QVExcelPDFExporter::keepRun(const std::shared_ptr<QVExcelRunText>& run,
     run->setDrawIndex(runTextCount_++);
 
     addToAllRunTextArray(run, wordSpace);
+    collectFontOf(*run);
+}
 
-    const QVExcelRunTextProperty& p = run->rPr();
+void QVExcelPDFExporter::collectFontOf(const QVExcelRunText& run) {
+    const QVExcelRunTextProperty& p = run.rPr();
     QVExcel_Font record;
     record.sz = p.sz();
     record.name = p.rFont();
@@ -355,6 +365,126 @@ void QVExcelPDFExporter::keepRun(const std::shared_ptr<QVExcelRunText>& run,
     record.i = p.i();
     if (auto style = QVExcelManager::sharedInstance()->excelStyle())
         style->collectFonts(record, p.rgbColor().value_or(0));
+}
+
+void QVExcelPDFExporter::collectTurnedRunText(const std::u16string& text, platform::Size textOffset,
+                                              const QVPDF_CTMInfo& start) {
+    const float rotation = start.rotation;
+    const auto near = [rotation](float angle) {
+        return std::fabs(rotation - angle) < kHorizontalTolerance;
+    };
+    if (!near(90) && !near(180) && !near(270))
+        return; // slanted text stays out, as on any page
+    const QVPDFRenderState* s = renderingStateStack()->topRenderingState();
+    // What waits to be kept comes first, so the runs keep the order drawn.
+    takeLinePieces();
+    releaseHeldMark();
+
+    const double size = s->fontSize(), descent = fontDescent(*s);
+    const platform::AffineTransform from = currentDisplayTextTransform();
+    const platform::AffineTransform to = nextDisplayTextTransform(textOffset);
+    const platform::Point origin = from.apply({0, 0}), end = to.apply({0, 0});
+    const platform::Point step = from.apply({1, 0});
+    const double unit = std::hypot(step.x - origin.x, step.y - origin.y);
+    if (!isFinite(unit) || !(unit > 0) || !isFinite(end.x) || !isFinite(end.y))
+        return;
+    const platform::Point direction{(step.x - origin.x) / unit, (step.y - origin.y) / unit};
+    const QVExcelRunTextProperty rPr = currentRProperty();
+
+    // Whether the piece goes on from the last turned run: on its baseline,
+    // touching its end or a word space after it, as level pieces join.
+    QVExcelPage::RunList& runs = currentPage_->allRunTextArray();
+    bool continues = false, spaced = false;
+    if (turnedLine_ && !runs.empty() && runs.back() == turnedLine_->run &&
+        turnedLine_->rotation == rotation && turnedLine_->run->rPr().isEqualToRPr(rPr)) {
+        const double dx = origin.x - turnedLine_->end.x, dy = origin.y - turnedLine_->end.y;
+        const double along = dx * direction.x + dy * direction.y;
+        const double across = std::fabs(dx * direction.y - dy * direction.x);
+        double wordSpace = s->font() ? s->font()->widthOfSpace() * std::fabs(size) *
+                                           std::fabs(s->horizontalScaling()) * unit
+                                     : 0;
+        if (!isFinite(wordSpace))
+            wordSpace = 0;
+        if (across < kJoinTolerance && std::fabs(along) < kJoinTolerance)
+            continues = true;
+        else if (across < kJoinTolerance && along >= kJoinTolerance &&
+                 along < wordSpace + kJoinTolerance)
+            continues = spaced = true;
+    }
+    if (isBlankText(text)) {
+        // Blanks only part the words of a turned run; they start none.
+        if (continues) {
+            turnedLine_->end = end;
+            turnedLine_->blankAfter = true;
+        }
+        return;
+    }
+
+    // The piece's box where it stands: its em from the descent up, along
+    // its advance.
+    const platform::Point corners[4] = {from.apply({0, descent * size}), from.apply({0, size}),
+                                        to.apply({0, descent * size}), to.apply({0, size})};
+    double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+    for (const platform::Point& c : corners) {
+        left = std::min(left, c.x);
+        right = std::max(right, c.x);
+        top = std::min(top, c.y);
+        bottom = std::max(bottom, c.y);
+    }
+    std::u16string pieceText = QVPDF_ExpandLigatures(text);
+    if (continues) {
+        QVExcelRunText& run = *turnedLine_->run;
+        const std::u16string& before = run.text();
+        if ((spaced || turnedLine_->blankAfter) && !before.empty() && before.back() != u' ' &&
+            pieceText.front() != u' ')
+            run.appendText(u" ");
+        run.appendText(pieceText);
+        QVPDF_CTMInfo g = run.ctmInfo();
+        g.xLeft = std::min(g.xLeft, left);
+        g.xRight = std::max(g.xRight, right);
+        g.yTop = g.yAscent = std::min(g.yTop, top);
+        g.yBase = g.yDescent = g.yBottom = std::max(g.yBottom, bottom);
+        g.topLeft = {g.xLeft, g.yTop};
+        g.bottomLeft = {g.xLeft, g.yBottom};
+        if (!isFinite(g.xLeft) || !isFinite(g.xRight) || !isFinite(g.yTop) || !isFinite(g.yBottom))
+            return;
+        run.setCtmInfo(g);
+        run.setTextWidth(g.xRight - g.xLeft);
+        turnedLine_->end = end;
+        turnedLine_->blankAfter = false;
+        return;
+    }
+
+    // A level box the table places as any other: no baseline of its own
+    // inside it, so its foot stands for one.
+    auto run = std::make_shared<QVExcelRunText>();
+    run->setRPr(rPr);
+    run->setText(std::move(pieceText));
+    QVPDF_CTMInfo g = start;
+    g.rotation = 0;
+    g.xLeft = left;
+    g.xRight = right;
+    g.yTop = g.yAscent = top;
+    g.yBase = g.yDescent = g.yBottom = bottom;
+    g.topLeft = {left, top};
+    g.bottomLeft = {left, bottom};
+    run->setCtmInfo(g);
+    run->setTextWidth(right - left);
+    if (!isPlausibleRun(*run))
+        return;
+    if (runs.size() >= kMaxRunsPerPage)
+        throw platform::PdfBudgetExceeded("The page has more than " +
+                                          std::to_string(kMaxRunsPerPage) + " text runs.");
+    isNotScanTextYet_ = false;
+    pageKeptText_ = true;
+    run->setDrawIndex(runTextCount_++);
+    // Level pieces never join it: their baselines cross its box.
+    trailingBlankLength_ = 0;
+    isRunBeforeLastClosed_ = isLastRunClosed_;
+    isLastRunClosed_ = true;
+    runs.push_back(run);
+    collectFontOf(*run);
+    turnedLine_ = TurnedLine{run, end, direction, rotation, false};
 }
 
 namespace {

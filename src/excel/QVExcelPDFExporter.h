@@ -2,8 +2,9 @@
 // The exporter of the spreadsheet formats ("xlsx" and "csv"). Its job is
 // capture: every string a page shows becomes a text run in the page's display
 // space with the properties the cell styles need; flipped and turned text is
-// dropped (a page whose text all runs at one of 90, 180 or 270 degrees is
-// read turned, as its text reads), pieces that continue each other on one baseline are joined, and,
+// dropped (a page whose text mostly runs at one of 90, 180 or 270 degrees is
+// read turned, as its text reads, its other text kept in its place), pieces
+// that continue each other on one baseline are joined, and,
 // when the options ask for it, filled areas become cell fills. Everything
 // after capture (table analysis, worksheets, page files, the package) is the
 // document writer's.
@@ -75,9 +76,10 @@ public:
 protected:
     void resetPageState() override;
     void beginWriterPage(platform::Size pageSize) override;
-    /// A page whose text all runs at one of 90, 180 or 270 degrees is read
-    /// as its text reads: its rows are the text's lines.
+    /// A page whose text mostly runs at one of 90, 180 or 270 degrees is
+    /// read as its text reads: its rows are the text's lines.
     bool readsPageInTextOrientation() const override { return true; }
+    bool turnsPageByMostText() const override { return true; }
     void restartWriterPage(platform::Size pageSize) override;
     void endWriterPage() override;
 
@@ -93,6 +95,21 @@ private:
     mutable FontFace lastFace_;
 
     void collectRunText(const std::u16string& text, platform::Size textOffset);
+    /// On a page read turned, text at another quarter turn (the page number
+    /// of a turned table) is kept as a run covering its box where it stands;
+    /// a piece that goes on from the last such run along its baseline joins
+    /// it, as level pieces join.
+    void collectTurnedRunText(const std::u16string& text, platform::Size textOffset,
+                              const QVPDF_CTMInfo& start);
+    /// The last run kept that way, with where its baseline ends and runs.
+    struct TurnedLine {
+        std::shared_ptr<QVExcelRunText> run;
+        platform::Point end;
+        platform::Point direction; // unit vector along the baseline
+        float rotation = 0;
+        bool blankAfter = false; // a blank was drawn after it
+    };
+    std::optional<TurnedLine> turnedLine_;
 
     /// A captured string with the text position after it, before it joins
     /// the page's runs.
@@ -160,6 +177,8 @@ private:
     /// Adds a run to the page, with the text position after it.
     void keepRun(const std::shared_ptr<QVExcelRunText>& run, const platform::AffineTransform& next,
                  const QVPDF_CTMInfo& end, double size, double wordSpace);
+    /// Registers the run's font in the document's style registry.
+    static void collectFontOf(const QVExcelRunText& run);
     /// Drops, once the page's runs are joined, each run that repeats a run
     /// drawn before it anywhere on the page (a box drawn again later, in
     /// another black), by the page-wide overprint index the other outputs

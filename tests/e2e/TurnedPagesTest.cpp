@@ -189,8 +189,9 @@ TEST_F(TurnedPages, AllTurnedTextReadsAsItsTextReads) {
 
 TEST_F(TurnedPages, LevelTextKeepsThePageAsShown) {
     // Level text beside turned labels: the labels stay out (these outputs
-    // carry level text), the table reads as before. Text at two angles, or
-    // turned beside mirrored text, turns nothing: nothing is level.
+    // carry level text), the table reads as before. In the flowing-text
+    // outputs text at two angles turns nothing: nothing is level. (The
+    // spreadsheet reads such a page as most of its text reads: below.)
     const std::string label =
         "BT /F1 9 Tf 0 1 -1 0 500 300 Tm (Sidebar) Tj ET BT /F1 9 Tf 0 1 -1 0 520 300 Tm (Note) Tj "
         "ET ";
@@ -209,11 +210,64 @@ TEST_F(TurnedPages, LevelTextKeepsThePageAsShown) {
         EXPECT_TRUE(inOrder(text, {"Name", "Value", "Apple", "12", "Pear", "7"})) << text;
         for (const char* turned : {"Sidebar", "Note", "Downward"})
             EXPECT_EQ(text.find(turned), std::string::npos) << turned << " in\n" << text;
+        if (format == "xlsx" || format == "csv") {
+            EXPECT_TRUE(r.warnings.empty()) << r.warnings.front().second;
+            continue;
+        }
         // Page 2 came out empty: the user is told why.
         ASSERT_EQ(r.warnings.size(), 1u);
         EXPECT_EQ(r.warnings[0].first, 2);
         EXPECT_EQ(r.warnings[0].second, "page 2: its text is all vertical, slanted or mirrored, "
                                         "which this format leaves out");
+    }
+}
+
+TEST_F(TurnedPages, SpreadsheetReadsAPageAsMostOfItsTextReadsAndKeepsTheRest) {
+    // A survey table set turned, each cell its own text object at its own
+    // size, with an upright page number at the foot: the table reads as its
+    // text reads, the number is kept beside it in its place.
+    std::string turned;
+    const char* rows[][3] = {{"Question", "Yes", "No"}, {"Apple", "12", "3"}, {"Pear", "7", "40"}};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) {
+            const std::string s = std::to_string(8 + r + k) + ".5";
+            turned += "BT /F1 1 Tf 0 " + s + " -" + s + " 0 " + std::to_string(100 + 20 * r) + " " +
+                      std::to_string(200 + 90 * k) + " Tm (" + rows[r][k] + ") Tj ET ";
+        }
+    const std::string number = "BT /F1 10 Tf 300 30 Td (54) Tj ET ";
+    const struct {
+        const char* name;
+        std::optional<int> rotate;
+        std::string content;
+        const char* xlsx;
+        const char* csv;
+    } cases[] = {
+        // The number lies below the table as read, left of its first column.
+        {"turned table", std::nullopt, turned + number,
+         "Question|Yes|No\nApple|#12|#3\nPear|#7|#40\n#54\n",
+         "\tQuestion\tYes\tNo\n\tApple\t12\t3\n\tPear\t7\t40\n54\n"},
+        // Shown upside down (the number too), it reads the same.
+        {"turned table shown upside down", 180, turned + number,
+         "Question|Yes|No\nApple|#12|#3\nPear|#7|#40\n#54\n",
+         "\tQuestion\tYes\tNo\n\tApple\t12\t3\n\tPear\t7\t40\n54\n"},
+        {"turned table alone", std::nullopt, turned, "Question|Yes|No\nApple|#12|#3\nPear|#7|#40\n",
+         "Question\tYes\tNo\nApple\t12\t3\nPear\t7\t40\n"},
+    };
+    for (const auto& c : cases) {
+        fixtures::PageSpec spec;
+        spec.content = c.content;
+        spec.rotate = c.rotate;
+        std::string name = c.name;
+        std::replace(name.begin(), name.end(), ' ', '-');
+        const std::string pdf = pdfOf(name, {spec});
+        for (const std::string format : {"xlsx", "csv"}) {
+            SCOPED_TRACE(std::string(c.name) + " to " + format);
+            const std::string out = folder_ + "/" + name + "." + format;
+            Reports r = convert(pdf, format, out, {1});
+            ASSERT_FALSE(r.error) << r.error->failureReason;
+            EXPECT_TRUE(r.warnings.empty()) << r.warnings.front().second;
+            EXPECT_EQ(textOf(format, out), format == "xlsx" ? c.xlsx : c.csv);
+        }
     }
 }
 

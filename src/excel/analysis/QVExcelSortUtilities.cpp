@@ -16,8 +16,12 @@ using RunPtr = std::shared_ptr<QVExcelRunText>;
 
 namespace {
 
-// Two pieces of one baseline: the baselines differ by less than this (points).
+// Two pieces of one baseline: the baselines differ by less than this (points),
+// or than this share of the text's size where that is more: a drop of a
+// twentieth of the size is no line of its own, while a script raised or
+// lowered by its base (a sixth of the size and more) stays apart.
 constexpr double kSameBaseline = 1.0;
+constexpr double kSameBaselineShare = 0.05;
 // A piece continues the previous one when it starts within this distance of
 // its right edge, either side (points).
 constexpr double kJoinGap = 2.0;
@@ -208,7 +212,8 @@ void mergedInWidth(Span s, std::vector<size_t>& members, bool sorted, const QVEx
     for (size_t i = firstAbove(s, sorted, right - kJoinGap, xLeftKey); i < s.size(); ++i) {
         const QVPDF_CTMInfo& g = s[i]->ctmInfo();
         const double gap = g.xLeft - right;
-        if (std::fabs(g.yBase - leader->ctmInfo().yBase) < kSameBaseline &&
+        if (std::fabs(g.yBase - leader->ctmInfo().yBase) <
+                QVExcelSortUtilities::sameLineTolerance(*leader, *s[i]) &&
             (std::fabs(gap) < kJoinGap ||
              (gap >= 0 && gap < numberGap && isNumberInUnspacedText(last->text(), s[i]->text()))) &&
             leader->rPr().rgbColor() == s[i]->rPr().rgbColor() && leader->hasSizeOf(*s[i])) {
@@ -333,11 +338,12 @@ QVExcelSortUtilities::MergeRunTextsInHeight(std::span<const RunPtr> runs) {
     const RunPtr& leader = runs.front();
     const bool wrap = QVExcelManager::sharedInstance()->isNeedWrapText();
     for (size_t i = 1; i < runs.size(); ++i) {
-        // A wrapped cell breaks its lines itself; the words at the join still
-        // need their space, or "DATE" over "POSTED" reads "DATEPOSTED".
+        // A wrapped cell breaks its lines itself; the lines still need their
+        // blank, or "DATE" over "POSTED" reads "DATEPOSTED" and "Read &" over
+        // "Write" "Read &Write".
         if (!wrap)
             leader->appendText(u"\n");
-        else if (QVExcelStringItem::needsWordSpace(leader->text(), runs[i]->text()))
+        else if (QVExcelStringItem::needsLineSpace(leader->text(), runs[i]->text()))
             leader->appendText(u" ");
         leader->appendText(runs[i]->text());
         leader->setTextWidth(std::max(leader->textWidth(), runs[i]->textWidth()));
@@ -351,6 +357,17 @@ QVExcelSortUtilities::MergeRunTextsInHeight(std::span<const RunPtr> runs) {
         leader->setCtmInfo(g);
     }
     return leader;
+}
+
+double QVExcelSortUtilities::sameLineTolerance(const QVExcelRunText& a, const QVExcelRunText& b) {
+    // A run's size: its em as drawn, no more than its glyph box (lines
+    // merged below each other keep the box of the first).
+    auto sizeOf = [](const QVExcelRunText& r) {
+        const QVPDF_CTMInfo& g = r.ctmInfo();
+        return std::min(g.yBase - g.yTop, g.fontSize.height);
+    };
+    const double size = std::min(sizeOf(a), sizeOf(b));
+    return std::isfinite(size) ? std::max(kSameBaseline, kSameBaselineShare * size) : kSameBaseline;
 }
 
 RunList QVExcelSortUtilities::FindRunTextsInSameColumnIndex(const RunList& runs) {

@@ -42,6 +42,13 @@ public:
     static std::shared_ptr<QVExcelRunText>
     MergeRunTextsInHeight(std::span<const std::shared_ptr<QVExcelRunText>> runs);
 
+    /// How far apart the baselines of two runs of one line may lie (points):
+    /// a point, or more for large text, where a piece set in another font
+    /// sits a little lower in proportion (a slide's 116-point line, its last
+    /// word 1.2 points down). Grows with the smaller of the two sizes, so a
+    /// smaller raised or lowered piece is still apart.
+    static double sameLineTolerance(const QVExcelRunText& a, const QVExcelRunText& b);
+
     static RunList FindRunTextsInSameColumnIndex(const RunList& runs);
     static RunList FindRunTextsInSameRowIndex(const RunList& runs);
 

@@ -62,6 +62,54 @@ bool QVExcelStringItem::needsWordSpace(std::u16string_view left, std::u16string_
            (isSpacedWordCharacter(first) || opensWord(first));
 }
 
+bool QVExcelStringItem::needsLineSpace(std::u16string_view upper, std::u16string_view lower) {
+    if (upper.empty() || lower.empty())
+        return false;
+    const char32_t last = lastCodePoint(upper), first = firstCodePoint(lower);
+    auto isBlank = [](char32_t c) {
+        return c == U' ' || c == U'\t' || c == U'\n' || c == 0xA0 || c == 0x3000;
+    };
+    if (isBlank(last) || isBlank(first))
+        return false;
+    // Han, kana and the like, with their punctuation, run on across lines.
+    auto isUnspaced = [](char32_t c) {
+        return platform::isOfScriptWithoutWordSpaces(c) || (c >= 0x3000 && c <= 0x303F);
+    };
+    if (isUnspaced(last) || isUnspaced(first))
+        return false;
+    // A hyphen (or a soft or non-breaking one) after a letter or digit,
+    // before one: a word or compound broken at the line's end.
+    const bool hyphen = last == U'-' || last == 0x2010 || last == 0x2011 || last == 0xAD;
+    if (hyphen && upper.size() >= 2 &&
+        platform::isLetterOrDigit(lastCodePoint(upper.substr(0, upper.size() - 1))) &&
+        platform::isLetterOrDigit(first))
+        return false;
+    // Brackets and closing punctuation hold on to what they enclose or end
+    // ("(" over "loss)", "x" over ", y").
+    if (std::u32string_view(U"([{\u27E8").find(last) != std::u32string_view::npos ||
+        std::u32string_view(U",.;:!?%)]}\u27E9").find(first) != std::u32string_view::npos)
+        return false;
+    // A lone sign on a line of its own is a sign or charge of the line
+    // beside it, set above or below it ("+" over "4").
+    auto isSign = [](std::u16string_view line) {
+        return line.size() == 1 &&
+               std::u16string_view(u"+-\u2212\u2013\u00B1").find(line[0]) != line.npos;
+    };
+    if (isSign(upper) || isSign(lower))
+        return false;
+    // A web or mail address broken inside at the line's end goes on
+    // without a blank ("https://" over "www.example.org", "help@" over
+    // "example.org", "https:" over "//example.org"); one that ends there
+    // is a word like any other.
+    if (lower.substr(0, 2) == u"//")
+        return false;
+    const size_t blank = upper.find_last_of(u" \t\n\u00A0");
+    const std::u16string_view word = upper.substr(blank == upper.npos ? 0 : blank + 1);
+    const bool address = word.find(u"://") != word.npos || word.substr(0, 4) == u"www." ||
+                         word.find(u'@') != word.npos;
+    return !address || std::u32string_view(U"/@=?&#_~").find(last) == std::u32string_view::npos;
+}
+
 char32_t QVExcelStringItem::firstCharacter(std::u16string_view text) {
     return firstCodePoint(text);
 }

@@ -66,6 +66,14 @@ public:
     /// True when text ending in `left` and text starting with `right` need a
     /// space between them to keep their words apart.
     static bool needsWordSpace(std::u16string_view left, std::u16string_view right);
+    /// True when a line ending in `upper` and the line below it starting with
+    /// `lower`, joined in one cell, need a blank between them: always, but
+    /// where a blank is there already, where a hyphen breaks a word across
+    /// them ("Manage-" over "ment", kept as drawn), after an opening bracket
+    /// and before closing punctuation, beside a line of a lone plus or minus
+    /// sign, where a web or mail address goes on, or where either side is
+    /// text of a script written without word spaces.
+    static bool needsLineSpace(std::u16string_view upper, std::u16string_view lower);
     /// The first and the last code point of non-empty text (a surrogate pair
     /// read as one).
     static char32_t firstCharacter(std::u16string_view text);

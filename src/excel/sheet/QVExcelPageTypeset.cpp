@@ -26,15 +26,15 @@ using U = QVExcelSortUtilities;
 using RunList = U::RunList;
 using RunPtr = std::shared_ptr<QVExcelRunText>;
 
-// A leaf whose baselines differ by more than this holds several lines (points).
-constexpr double kSameLine = 1.0;
-
 using Tree = QVExcelTempTree;
 using RunSpan = std::span<const RunPtr>;
 
+// A leaf holds several lines when a baseline lies farther from the first
+// run's than one line allows.
 bool isRowsInRunTexts(RunSpan runs) {
     for (const RunPtr& r : runs)
-        if (std::fabs(r->ctmInfo().yBase - runs.front()->ctmInfo().yBase) > kSameLine)
+        if (std::fabs(r->ctmInfo().yBase - runs.front()->ctmInfo().yBase) >
+            U::sameLineTolerance(*runs.front(), *r))
             return true;
     return false;
 }

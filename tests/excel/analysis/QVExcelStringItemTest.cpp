@@ -55,6 +55,26 @@ TEST(QVExcelStringItemTest, ContentKeepsWordsApart) {
     }
 }
 
+TEST(QVExcelStringItemTest, LinesOfACellJoinWithABlankUnlessTheyRunOn) {
+    // Lines the page analysis cannot draw as words: signs and charges set
+    // above or below a line, and scripts without word spaces.
+    const struct {
+        std::u16string upper, lower;
+        bool blank;
+    } cases[] = {
+        {u"+", u"4", false},
+        {u"3", u"\u2212", false},
+        {u"\u2022", u"test", true},
+        {u"- dilution", u"- charge", true},
+        {u"\u6771\u4eac", u"Tokyo", false},
+        {u"\u3001", u"\u5927", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QVExcelStringItem::needsLineSpace(c.upper, c.lower), c.blank)
+            << std::string(c.upper.begin(), c.upper.end()) << " over "
+            << std::string(c.lower.begin(), c.lower.end());
+}
+
 TEST(QVExcelStringItemTest, SizesAndRichText) {
     EXPECT_EQ(itemOf({{.text = u"a", .size = 9.0}, {.text = u"b", .size = 9.0}}).maxFontSize(),
               12.0);

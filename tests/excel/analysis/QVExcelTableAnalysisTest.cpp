@@ -169,10 +169,52 @@ TEST_F(TableAnalysis, TwoLineCellBesideAOneLineCell) {
         EXPECT_EQ(result[joined], (Cell{1, 1, 0, 0})) << option;
         EXPECT_EQ(result["beside"], (Cell{1, 2, 0, 0})) << option;
     }
+    // Lines of scripts written without word spaces run on without a blank.
+    auto upper = run("", {50, 120, 50, 60, 63}), lower = run("", {50, 110, 64, 74, 77});
+    upper->setText(u"\u6771\u4eac\u3001");
+    lower->setText(u"\u5927\u962a");
+    auto cjk = analyse({upper, lower, run("beside", {200, 260, 55, 70, 73})});
+    const std::u16string joined = u"\u6771\u4eac\u3001\u5927\u962a";
+    EXPECT_EQ(cjk.count(std::string(joined.begin(), joined.end())), 1u);
     // Alone, the two lines are two rows.
     auto alone = analyse({run("first", {50, 120, 50, 60, 63}), run("second", {50, 110, 64, 74, 77})});
     EXPECT_EQ(alone["first"], (Cell{1, 1, 0, 0}));
     EXPECT_EQ(alone["second"], (Cell{2, 1, 0, 0}));
+}
+
+TEST_F(TableAnalysis, OneLinesBaselinesMayLieApartInProportionToTheTextsSize) {
+    // Two runs side by side, the second starting 10 points before the first
+    // ends (a kerned word drawn on its own), `drop` lower: one row while the
+    // drop is small beside the smaller size, else a row each.
+    auto sized = [](const std::string& text, double left, double size, double base) {
+        auto r = run(text, {left, left + 2 * size, base - size, base, base + 0.2 * size});
+        QVPDF_CTMInfo g = r->ctmInfo();
+        g.fontSize = {size, 1.1 * size};
+        r->setCtmInfo(g);
+        return r;
+    };
+    const struct {
+        const char* name;
+        double size, secondSize, drop;
+        bool oneRow;
+    } cases[] = {
+        {"116 points, 1.2 lower", 116, 116, 1.2, true},
+        {"116 points, 5 lower", 116, 116, 5, true},
+        {"12 points, 0.12 lower", 12, 12, 0.12, true},
+        {"116 points, a third of it higher", 116, 116, -40, false},
+        // A small piece beside large text, lowered as a subscript: its own
+        // size sets the measure.
+        {"20 points beside 116, 4 lower", 116, 20, 4, false},
+    };
+    for (const auto& c : cases) {
+        auto r = analyse({sized("first", 100, c.size, 500),
+                          sized("second", 100 + 2 * c.size - 10, c.secondSize, 500 + c.drop)});
+        ASSERT_EQ(r.size(), 2u) << c.name;
+        EXPECT_EQ(r["first"].row == r["second"].row, c.oneRow) << c.name;
+        if (c.oneRow) {
+            EXPECT_EQ(r["first"].column + 1, r["second"].column) << c.name;
+        }
+    }
 }
 
 TEST_F(TableAnalysis, TableRowsBesideATextColumnKeepTheirCells) {
