@@ -297,6 +297,20 @@ void QVDocxPage::_insertFloatRunPicts() {
         const bool frontA = inFront(*a), frontB = inFront(*b);
         return frontA != frontB ? frontB : a->drawIndex() < b->drawIndex();
     });
+    // A picture in front of the text that a group of paths painted after it
+    // covers goes into a group too: LibreOffice stacks a lone picture over
+    // every group in front of the text, but groups among themselves as written.
+    for (size_t i = 0; i < floating.size(); ++i) {
+        auto picture = std::dynamic_pointer_cast<QVDocxRunImage>(floating[i]);
+        if (!picture || !inFront(*picture))
+            continue;
+        for (size_t j = i + 1; j < floating.size(); ++j)
+            if (std::dynamic_pointer_cast<const QVDocxRunPathGroup>(floating[j]) &&
+                overlaps(floating[j]->displayRect(), picture->displayRect())) {
+                picture->setInGroup(true);
+                break;
+            }
+    }
     for (auto& run : floating)
         first.runArray().push_back(std::move(run));
     keepAnchorVisible(first);

@@ -6,6 +6,8 @@
 #include "platform/NumberFormat.h"
 #include "writer/XMLFileWriter.h"
 
+#include <algorithm>
+
 void QVDocxRunImage::writeWithXMLWriter(XMLFileWriter& w) const {
     w.writeStartElementWithNamespace(QVDocxVML::ns_w(), "r");
     QVDocxUtilities::WriteRProperty(rProperty(), w);
@@ -17,20 +19,43 @@ void QVDocxRunImage::_writeImage2006(XMLFileWriter& w) const {
     const QVDocxImageInfo& info = pictInfo_;
     w.writeStartElementWithNamespace(QVDocxVML::ns_w(), "pict");
     QVDocxVML::writeShapeTypeIfNeed(w, QVDocxVMLShapeType::PictureFrame);
-    w.writeStartElementWithNamespace(QVDocxVML::ns_v(), "shape");
-    w.writeAttribute("id", QVDocxVML::nextShapeID());
-    w.writeAttribute("type", QVDocxVML::typeReference(QVDocxVMLShapeType::PictureFrame));
+    const std::string zIndex =
+        "z-index:" + platform::formatInteger(static_cast<int32_t>(pictZIndex())) + ";";
+    const std::string box = "width:" + QVDocxVML::fixed2(info.displayWidth) + "pt;" +
+                            "height:" + QVDocxVML::fixed2(info.displayHeight) + "pt;";
     std::string style = "position:absolute;";
-    style += "margin-left:" + QVDocxVML::fixed2(info.displayX) + "pt;";
-    style += "margin-top:" + QVDocxVML::fixed2(info.displayY) + "pt;";
-    style += "width:" + QVDocxVML::fixed2(info.displayWidth) + "pt;";
-    style += "height:" + QVDocxVML::fixed2(info.displayHeight) + "pt;";
+    if (inGroup_) {
+        // The group stands where the picture would; the picture fills it.
+        std::string group = "position:absolute;left:0;text-align:left;";
+        group += "margin-left:" + QVDocxVML::fixed2(info.displayX) + "pt;";
+        group += "margin-top:" + QVDocxVML::fixed2(info.displayY) + "pt;";
+        group += box + zIndex;
+        group += "mso-position-horizontal-relative:page;mso-position-vertical-relative:page";
+        const std::string size = QVDocxVML::fixed0(std::max(1.0, info.displayWidth * 20)) + "," +
+                                 QVDocxVML::fixed0(std::max(1.0, info.displayHeight * 20));
+        w.writeStartElementWithNamespace(QVDocxVML::ns_v(), "group");
+        w.writeAttribute("id", QVDocxVML::nextShapeID());
+        w.writeAttribute("style", group);
+        w.writeAttribute("coordorigin", "0,0");
+        w.writeAttribute("coordsize", size);
+        style += "left:0;top:0;width:" + QVDocxVML::fixed0(std::max(1.0, info.displayWidth * 20)) +
+                 ";height:" + QVDocxVML::fixed0(std::max(1.0, info.displayHeight * 20)) + ";";
+    } else {
+        style += "margin-left:" + QVDocxVML::fixed2(info.displayX) + "pt;";
+        style += "margin-top:" + QVDocxVML::fixed2(info.displayY) + "pt;";
+        style += box;
+    }
     if (info.rotation != 0)
         style += "rotation:" + QVDocxVML::fixed0(info.rotation) + ";";
     if (info.flipY)
         style += "flip:y;";
-    style += "z-index:" + platform::formatInteger(static_cast<int32_t>(pictZIndex())) + ";";
-    style += "mso-position-horizontal-relative:page;mso-position-vertical-relative:page";
+    if (!inGroup_) {
+        style += zIndex;
+        style += "mso-position-horizontal-relative:page;mso-position-vertical-relative:page";
+    }
+    w.writeStartElementWithNamespace(QVDocxVML::ns_v(), "shape");
+    w.writeAttribute("id", QVDocxVML::nextShapeID());
+    w.writeAttribute("type", QVDocxVML::typeReference(QVDocxVMLShapeType::PictureFrame));
     w.writeAttribute("style", style);
     w.writeStartElementWithNamespace(QVDocxVML::ns_v(), "imagedata");
     w.writeAttributeWithNamespace(QVDocxVML::ns_r(), "id", runImageID_);
@@ -43,5 +68,11 @@ void QVDocxRunImage::_writeImage2006(XMLFileWriter& w) const {
         w.writeEndElement();
     }
     w.writeEndElement();
+    if (inGroup_) {
+        w.writeStartElementWithNamespace(QVDocxVML::ns_w10(), "wrap");
+        w.writeAttribute("type", "none");
+        w.writeEndElement();
+        w.writeEndElement();
+    }
     w.writeEndElement();
 }

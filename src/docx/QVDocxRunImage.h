@@ -24,10 +24,18 @@ public:
     platform::Rect displayRect() const override { return pictInfo_.coveredRect(); }
     void writeWithXMLWriter(XMLFileWriter& writer) const override;
 
+    /// Written inside a group of its own: LibreOffice stacks a lone picture
+    /// in front of the text above every group of shapes there, whatever their
+    /// order, but groups among themselves by their place in the document, so
+    /// a picture that a group painted later covers is written this way.
+    bool inGroup() const { return inGroup_; }
+    void setInGroup(bool v) { inGroup_ = v; }
+
 private:
     void _writeImage2006(XMLFileWriter& writer) const;
 
     std::string runImageID_;
     std::string runImageTitle_;
     QVDocxImageInfo pictInfo_;
+    bool inGroup_ = false;
 };

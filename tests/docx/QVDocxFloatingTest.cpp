@@ -555,7 +555,16 @@ TEST_F(QVDocxFloatingTest, ManyPathsOnOnePageAreAFewGroupsStackedAsPainted) {
         SCOPED_TRACE(c.name);
         const pugi::xml_node body = document(convert(pdf({c.content})));
         EXPECT_EQ(all(body, "w:pict").size(), c.floating);
-        const auto groups = all(body, "v:group");
+        // Groups of paths; a picture that a later group covers stands in a
+        // group of its own, so that LibreOffice stacks the two as written.
+        std::vector<pugi::xml_node> groups;
+        size_t pictureGroups = 0;
+        for (const pugi::xml_node& group : all(body, "v:group"))
+            if (all(group, "v:imagedata").empty())
+                groups.push_back(group);
+            else
+                ++pictureGroups;
+        EXPECT_EQ(pictureGroups, std::string(c.name) == "a picture between" ? 1u : 0u);
         ASSERT_EQ(groups.size(), c.sizes.size());
         long previousZ = 0;
         for (size_t g = 0; g < groups.size(); ++g) {
@@ -591,8 +600,11 @@ TEST_F(QVDocxFloatingTest, ManyPathsOnOnePageAreAFewGroupsStackedAsPainted) {
                 // Both in front, the picture's order between theirs.
                 const auto pictures = all(body, "v:imagedata");
                 ASSERT_EQ(pictures.size(), 1u);
-                const long pictureZ =
-                    std::stol(styleOf(pictures[0].parent())["z-index"]);
+                // Its stacking order is its group's.
+                pugi::xml_node holder = pictures[0].parent();
+                if (std::string(holder.parent().name()) == "v:group")
+                    holder = holder.parent();
+                const long pictureZ = std::stol(styleOf(holder)["z-index"]);
                 EXPECT_LT(previousZ, pictureZ);
                 EXPECT_LT(pictureZ, z);
             }

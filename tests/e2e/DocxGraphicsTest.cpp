@@ -238,6 +238,14 @@ void printsWhereTheSourceHas(const std::string& format) {
              "[] 0 d 0 0 1 RG 3 w 120 430 m 200 520 l 280 470 l 360 540 l S",
          {115, 240, 385, 365},
          10},
+        // Two fills painted over a picture, written as one group: LibreOffice
+        // stacked the lone picture over the group whatever their order.
+        {"paths-grouped-over-picture",
+         false,
+         "q 200 0 0 100 100 500 cm /Im1 Do Q 0.33 0.07 0.05 rg 150 520 80 50 re f* "
+         "0 0 1 rg 240 560 40 30 re f*",
+         {145, 197, 285, 277},
+         8},
         // The upper picture covers text painted before it, the lower one lies
         // under text painted after it.
         {"image-stacking",
