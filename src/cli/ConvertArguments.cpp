@@ -74,6 +74,23 @@ std::optional<std::string> ConvertArguments::pageRangeProblem(const std::string&
     return std::nullopt;
 }
 
+std::string ConvertArguments::pagesOutsideNotice(const std::string& name,
+                                                 const std::vector<std::string>& outside,
+                                                 int64_t pageCount) {
+    // Page 0 is not a page any document lacks: it is no page at all.
+    std::string notice, beyond;
+    for (const std::string& p : outside) {
+        if (p == "0")
+            notice = name + ": page 0 does not exist; pages start at 1\n";
+        else
+            beyond += (beyond.empty() ? "" : ", ") + p;
+    }
+    if (!beyond.empty())
+        notice += name + ": the document has " + std::to_string(pageCount) +
+                  (pageCount == 1 ? " page" : " pages") + "; skipping " + beyond + "\n";
+    return notice;
+}
+
 bool ConvertArguments::parse(const std::vector<std::string>& args, ConvertArguments& o,
                              std::string& problem) {
     bool onlyFiles = false;

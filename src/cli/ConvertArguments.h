@@ -31,6 +31,12 @@ public:
     /// Why a -p value is refused (empty, or not a page range); none when it
     /// may be read. The same words for every command that takes pages.
     static std::optional<std::string> pageRangeProblem(const std::string& range);
+    /// What a command tells of the pages a range names that the document
+    /// lacks (`outside`, as QVPageRange::pagesOutside gives them): one line
+    /// each for page 0 and for the rest; empty when there are none.
+    static std::string pagesOutsideNotice(const std::string& name,
+                                          const std::vector<std::string>& outside,
+                                          int64_t pageCount);
     /// The --help text: every option with a line of explanation.
     static const char* usage();
 };

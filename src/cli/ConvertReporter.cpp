@@ -3,6 +3,7 @@
 #include "app/QVPageRange.h"
 #include "app/QVSourceFileItem.h"
 #include "app/ScratchArea.h"
+#include "cli/ConvertArguments.h"
 #include "cli/JsonText.h"
 #include "converter/QVPDFConverter.h"
 #include "platform/Files.h"
@@ -95,21 +96,7 @@ void ConvertReporter::didStartConversion(QVPDFConverterManager&,
              << std::flush;
         return;
     }
-    // Page 0 is not a page any document lacks: it is no page at all.
-    std::vector<std::string> beyond;
-    bool zero = false;
-    for (const std::string& p : outside) {
-        if (p == "0")
-            zero = true;
-        else
-            beyond.push_back(p);
-    }
-    if (zero)
-        err_ << name_ << ": page 0 does not exist; pages start at 1\n";
-    if (!beyond.empty())
-        err_ << name_ << ": the document has " << item->sourcePages()
-             << (item->sourcePages() == 1 ? " page" : " pages") << "; skipping "
-             << joined(beyond, ", ") << "\n";
+    err_ << ConvertArguments::pagesOutsideNotice(name_, outside, item->sourcePages());
 }
 
 void ConvertReporter::didConversionConvertPDFPageIndex(

@@ -275,24 +275,10 @@ int corvalaTrace(const std::vector<std::string>& args, std::ostream& out, std::o
             << ": failed: " << QVPageRange::noPageSelected(pages, count) << "\n";
         return 1;
     }
-    if (hasPages) {
-        // Pages the document lacks are skipped, and said, as convert says them.
-        std::vector<std::string> beyond;
-        for (const std::string& p : QVPageRange::pagesOutside(pages, count)) {
-            if (p == "0")
-                err << platform::lastPathComponent(file)
-                    << ": page 0 does not exist; pages start at 1\n";
-            else
-                beyond.push_back(p);
-        }
-        if (!beyond.empty()) {
-            err << platform::lastPathComponent(file) << ": the document has " << count
-                << (count == 1 ? " page" : " pages") << "; skipping ";
-            for (size_t k = 0; k < beyond.size(); ++k)
-                err << (k ? ", " : "") << beyond[k];
-            err << "\n";
-        }
-    }
+    // Pages the document lacks are skipped, and said, as convert says them.
+    if (hasPages)
+        err << ConvertArguments::pagesOutsideNotice(platform::lastPathComponent(file),
+                                                    QVPageRange::pagesOutside(pages, count), count);
     TraceExporter exporter(out);
     int status = 0;
     for (int64_t n : numbers) {
