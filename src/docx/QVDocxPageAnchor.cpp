@@ -300,13 +300,17 @@ void QVDocxPage::_insertFloatRunPicts() {
     // A picture in front of the text that a group of paths painted after it
     // covers goes into a group too: LibreOffice stacks a lone picture over
     // every group in front of the text, but groups among themselves as written.
-    for (size_t i = 0; i < floating.size(); ++i) {
-        auto picture = std::dynamic_pointer_cast<QVDocxRunImage>(floating[i]);
+    std::vector<size_t> groupsAt;
+    for (size_t j = 0; j < floating.size(); ++j)
+        if (dynamic_cast<const QVDocxRunPathGroup*>(floating[j].get()))
+            groupsAt.push_back(j);
+    for (size_t i = 0; i < floating.size() && !groupsAt.empty(); ++i) {
+        auto* picture = dynamic_cast<QVDocxRunImage*>(floating[i].get());
         if (!picture || !inFront(*picture))
             continue;
-        for (size_t j = i + 1; j < floating.size(); ++j)
-            if (std::dynamic_pointer_cast<const QVDocxRunPathGroup>(floating[j]) &&
-                overlaps(floating[j]->displayRect(), picture->displayRect())) {
+        for (auto j = std::upper_bound(groupsAt.begin(), groupsAt.end(), i); j != groupsAt.end();
+             ++j)
+            if (overlaps(floating[*j]->displayRect(), picture->displayRect())) {
                 picture->setInGroup(true);
                 break;
             }

@@ -153,7 +153,7 @@ void QVDocxParagraph::writeWithXMLWriter(XMLFileWriter& w,
     // Right-to-left text is drawn in visual order; it is written in reading
     // order, its runs and the paragraph set right to left where it reads so.
     bool rightToLeft = false;
-    const RunArray runs = platform::runsInReadingOrder(
+    const std::optional<RunArray> reordered = platform::runsInReadingOrder(
         runArray_,
         [](const std::shared_ptr<QVDocxRun>& run) -> const std::u16string* {
             const QVDocxRunText* t = run ? run->asRunText() : nullptr;
@@ -173,6 +173,7 @@ void QVDocxParagraph::writeWithXMLWriter(XMLFileWriter& w,
             return std::shared_ptr<QVDocxRun>(std::move(copy));
         },
         &rightToLeft);
+    const RunArray& runs = reordered ? *reordered : runArray_;
     // Set right to left, the paragraph's indent is taken from the right
     // margin: it is measured there, to where its first line ends on the
     // page. A paragraph in columns or with tab stops stays left to right

@@ -145,7 +145,7 @@ void QVFlowParagraph::writeWithXMLWriter(QVFlowFileWriter& writer) const {
         return;
     }
     // Right-to-left text is drawn in visual order; it is written in reading order.
-    const RunArray runs = platform::runsInReadingOrder(
+    const std::optional<RunArray> reordered = platform::runsInReadingOrder(
         runArray_,
         [this](const std::shared_ptr<QVFlowRun>& run) -> const std::u16string* {
             const QVFlowRunText* t = runTextAt(run);
@@ -159,6 +159,7 @@ void QVFlowParagraph::writeWithXMLWriter(QVFlowFileWriter& writer) const {
             copy->setRunText(std::move(text));
             return std::shared_ptr<QVFlowRun>(std::move(copy));
         });
+    const RunArray& runs = reordered ? *reordered : runArray_;
     for (const auto& run : runs)
         if (run && run->family() == family_)
             run->writeWithXMLWriter(writer);

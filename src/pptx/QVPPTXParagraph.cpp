@@ -37,7 +37,7 @@ void QVPPTXParagraph::writeParagraphWithXMLWriter(XMLFileWriter& w) const {
     // order, the paragraph set right to left where it reads so. A paragraph
     // is one line of its box.
     bool rightToLeft = false;
-    const auto runs = platform::runsInReadingOrder(
+    const auto reordered = platform::runsInReadingOrder(
         textRuns_, [](const std::shared_ptr<QVPPTXRun>& run) { return &run->text(); },
         [](const std::shared_ptr<QVPPTXRun>&) { return 0.0; },
         [](const std::shared_ptr<QVPPTXRun>& run, std::u16string text, bool) {
@@ -49,6 +49,7 @@ void QVPPTXParagraph::writeParagraphWithXMLWriter(XMLFileWriter& w) const {
             return copy;
         },
         &rightToLeft);
+    const auto& runs = reordered ? *reordered : textRuns_;
     if (rightToLeft) {
         writeParagraphProperties(w, p, true);
     } else {

@@ -185,7 +185,7 @@ void QVExcelStringItem::calculatStringItemInfo() {
 }
 
 void QVExcelStringItem::putTextInReadingOrder() {
-    textRuns_ = platform::runsInReadingOrder(
+    auto reordered = platform::runsInReadingOrder(
         textRuns_, [](const std::shared_ptr<QVExcelRunText>& run) { return &run->text(); },
         [](const std::shared_ptr<QVExcelRunText>& run) { return run->ctmInfo().xLeft; },
         [](const std::shared_ptr<QVExcelRunText>& run, std::u16string text, bool) {
@@ -196,6 +196,8 @@ void QVExcelStringItem::putTextInReadingOrder() {
             copy->setText(std::move(text));
             return copy;
         });
+    if (reordered)
+        textRuns_ = std::move(*reordered);
 }
 
 void QVExcelStringItem::writeXMLWith(XMLFileWriter& writer) const {

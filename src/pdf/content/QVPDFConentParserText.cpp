@@ -308,7 +308,7 @@ constexpr double kWideGapEms = 0.8;
     }
     if (!anyInk) {
         // Blanks alone separate nothing: the string is shown as it is.
-        reportPiece(p, delegate, text, 0, totalWidth, totalHeight, reportedAt);
+        reportPiece(p, delegate, std::move(text), 0, totalWidth, totalHeight, reportedAt);
     } else if (hasInk) {
         if ((totalWidth - inkEnd) * direction > wideGap) {
             text.resize(inkLength);

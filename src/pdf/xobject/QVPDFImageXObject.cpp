@@ -165,12 +165,15 @@ void QVPDFImageXObject::extractForPainting(
         return;
     const bool stencil = isImageMask();
     platform::PdfObject dict = imageStream_.streamDictionary();
-    auto sizeEntry = [&](const char* full, const char* abbreviation) {
-        platform::PdfObject v = dict.get(full);
-        return (v.isNull() ? dict.get(abbreviation) : v).integer().value_or(0);
+    // The size the dictionary declares, for the user's word on an image left
+    // out: read only then.
+    auto declaredSize = [&dict] {
+        auto entry = [&dict](const char* full, const char* abbreviation) {
+            platform::PdfObject v = dict.get(full);
+            return (v.isNull() ? dict.get(abbreviation) : v).integer().value_or(0);
+        };
+        return std::pair<int64_t, int64_t>{entry("Width", "W"), entry("Height", "H")};
     };
-    const std::pair<int64_t, int64_t> declaredSize{sizeEntry("Width", "W"),
-                                                   sizeEntry("Height", "H")};
     tooLargeSize_.reset();
     // Only an object of the file has an identity to share; inline images are
     // written at each painting.
@@ -190,7 +193,7 @@ void QVPDFImageXObject::extractForPainting(
         if (const std::optional<std::string>* known = cache->find(key)) {
             cachedImagePath_ = *known;
             if (cache->isTooLarge(key))
-                tooLargeSize_ = declaredSize;
+                tooLargeSize_ = declaredSize();
             return;
         }
         // Files that store the same image as a new object on every page share
@@ -205,7 +208,7 @@ void QVPDFImageXObject::extractForPainting(
                 cachedImagePath_ = *known;
                 if (cache->isTooLarge(contentKey)) {
                     cache->markTooLarge(key);
-                    tooLargeSize_ = declaredSize;
+                    tooLargeSize_ = declaredSize();
                 }
                 return;
             }
@@ -224,7 +227,7 @@ void QVPDFImageXObject::extractForPainting(
     if (!contentKey.empty())
         cache->alias(contentKey, path);
     if (tooLarge) {
-        tooLargeSize_ = declaredSize;
+        tooLargeSize_ = declaredSize();
         for (const std::string* k : {&key, &contentKey})
             if (!k->empty())
                 cache->markTooLarge(*k);

@@ -7,6 +7,7 @@
 
 #include "platform/text/Bidi.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,10 +20,12 @@ namespace platform {
 /// the page: a run starting left of the one before it begins the next line.
 /// `withText(run, text, rightToLeft)` makes a copy of the run holding `text`.
 /// `rightToLeft`, when given, is set to the direction of the first line that
-/// holds text. Runs without right-to-left text come back as they are.
+/// holds text. Runs without right-to-left text give none: they stand in
+/// reading order already, and most paragraphs are spared a copy.
 template <class Run, class TextOf, class LeftOf, class WithText>
-std::vector<Run> runsInReadingOrder(const std::vector<Run>& runs, TextOf textOf, LeftOf leftOf,
-                                    WithText withText, bool* rightToLeft = nullptr) {
+std::optional<std::vector<Run>> runsInReadingOrder(const std::vector<Run>& runs, TextOf textOf,
+                                                   LeftOf leftOf, WithText withText,
+                                                   bool* rightToLeft = nullptr) {
     if (rightToLeft)
         *rightToLeft = false;
     bool any = false;
@@ -32,7 +35,7 @@ std::vector<Run> runsInReadingOrder(const std::vector<Run>& runs, TextOf textOf,
             break;
         }
     if (!any)
-        return runs;
+        return std::nullopt;
     std::vector<Run> out;
     out.reserve(runs.size());
     bool firstLine = true;
