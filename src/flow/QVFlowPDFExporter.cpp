@@ -336,7 +336,7 @@ void QVFlowPDFExporter::usingDocxMainText(const std::u16string& text, platform::
         looseBlank = true;
         if (!runs.empty()) {
             const QVFlowRunText& last = *runs.back();
-            const double lastEnd = last.ctmInfo().bottomLeft.x + last.textWidth();
+            const double lastEnd = last.textEndX();
             looseBlank = !(std::fabs(last.ctmInfo().yBase - cur.yBase) < QVOverprint::kTolerance &&
                            std::fabs(start - lastEnd) < QVOverprint::kTolerance);
         }

@@ -16,13 +16,6 @@ void appendAll(QVFlowPage::ParagraphArray& to, QVFlowPage::ParagraphArray&& from
         to.push_back(std::move(p));
 }
 
-// Runs closer than this (a gap or an overlap) touch, as line parts do.
-constexpr double kTouching = 1.0;
-
-double runTextEnd(const QVFlowRunText& t) {
-    return t.ctmInfo().bottomLeft.x + t.textWidth();
-}
-
 // Whether a row starting at `left` starts back before the end of the last
 // run of `paragraph` (a timetable's end time under its title, at the start
 // time's x): appended after it, the row would read glued to the wrong words
@@ -30,7 +23,7 @@ double runTextEnd(const QVFlowRunText& t) {
 bool startsBehind(const QVFlowParagraph& paragraph, double left) {
     const QVFlowRunText* t =
         paragraph.runArray().empty() ? nullptr : paragraph.runArray().back()->asRunText();
-    return t && left < runTextEnd(*t) - kTouching;
+    return t && left < t->textEndX() - QVFlowRunText::kTouchingGap;
 }
 
 } // namespace
@@ -161,8 +154,8 @@ void QVFlowPage::_buildParagraphs(std::vector<Div> divs) {
                                            ? nullptr
                                            : target->runArray().back()->asRunText();
                     if (t && !t->runText().empty() && t->runText().back() != u' ') {
-                        const double g = _leftXOfLinePartArray(F) - runTextEnd(*t);
-                        if (g >= kTouching ||
+                        const double g = _leftXOfLinePartArray(F) - t->textEndX();
+                        if (g >= QVFlowRunText::kTouchingGap ||
                             g > t->ctmInfo().fontSize.width / 10.0 * t->condensedShare()) {
                             t->runText().push_back(u' ');
                             t->setTextWidth(t->textWidth() + g);

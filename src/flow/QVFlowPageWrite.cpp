@@ -17,12 +17,9 @@ namespace {
 bool onSameLine(const QVFlowParagraph& p, const QVFlowRunText* previous) {
     const QVFlowRunText* last = p.lastRunText();
     const QVFlowRunText* first = p.firstRunText();
-    // Runs closer than this touch, as line parts do.
-    constexpr double kTouching = 1.0;
     return last && first && previous &&
            std::fabs(last->ctmInfo().bottomLeft.y - previous->ctmInfo().bottomLeft.y) <= 2.0 &&
-           first->ctmInfo().bottomLeft.x >=
-               previous->ctmInfo().bottomLeft.x + previous->textWidth() - kTouching;
+           first->ctmInfo().bottomLeft.x >= previous->textEndX() - QVFlowRunText::kTouchingGap;
 }
 
 /// The blanks written for the gap between a paragraph joined on a line and
@@ -35,7 +32,7 @@ int32_t gapSpaces(const QVFlowParagraph& p, const QVFlowRunText& previous, int32
     if (!firstText || !last)
         return 0;
     const double gap = firstText->ctmInfo().bottomLeft.x -
-                       (previous.ctmInfo().bottomLeft.x + previous.textWidth());
+                       previous.textEndX();
     if (!(gap > 0))
         return 0;
     const float quotient = float(gap / last->spaceWidth());
@@ -111,7 +108,7 @@ void QVFlowPage::_writeParagraphsWithTextMargin(QVFlowFileWriter& writer) {
             emptyLines = 0;
             const QVFlowRunText* firstText = p.firstRunText();
             const double gap = firstText->ctmInfo().bottomLeft.x -
-                               (previous->ctmInfo().bottomLeft.x + previous->textWidth());
+                               previous->textEndX();
             if (gap > 0) {
                 const int32_t k = gapSpaces(p, *previous, kMaxGapSpaces);
                 for (int32_t s = 0; s < k; ++s)

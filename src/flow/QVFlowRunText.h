@@ -21,6 +21,11 @@ public:
     void setSpaceWidth(double v) { spaceWidth_ = v; }
     double textWidth() const { return textWidth_; }
     void setTextWidth(double v) { textWidth_ = v; }
+    /// Where the text ends across the page (its start plus its width).
+    double textEndX() const { return ctmInfo().bottomLeft.x + textWidth_; }
+    /// Runs closer than this (a gap or an overlap, in points) touch, as the
+    /// parts of a line do.
+    static constexpr double kTouchingGap = 1.0;
     const std::u16string& runText() const { return runText_; }
     std::u16string& runText() { return runText_; }
     void setRunText(std::u16string v) { runText_ = std::move(v); }
