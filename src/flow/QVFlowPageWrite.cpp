@@ -31,8 +31,7 @@ int32_t gapSpaces(const QVFlowParagraph& p, const QVFlowRunText& previous, int32
     const QVFlowRunText* last = p.lastRunText();
     if (!firstText || !last)
         return 0;
-    const double gap = firstText->ctmInfo().bottomLeft.x -
-                       previous.textEndX();
+    const double gap = firstText->ctmInfo().bottomLeft.x - previous.textEndX();
     if (!(gap > 0))
         return 0;
     const float quotient = float(gap / last->spaceWidth());
@@ -107,8 +106,7 @@ void QVFlowPage::_writeParagraphsWithTextMargin(QVFlowFileWriter& writer) {
         } else {
             emptyLines = 0;
             const QVFlowRunText* firstText = p.firstRunText();
-            const double gap = firstText->ctmInfo().bottomLeft.x -
-                               previous->textEndX();
+            const double gap = firstText->ctmInfo().bottomLeft.x - previous->textEndX();
             if (gap > 0) {
                 const int32_t k = gapSpaces(p, *previous, kMaxGapSpaces);
                 for (int32_t s = 0; s < k; ++s)
