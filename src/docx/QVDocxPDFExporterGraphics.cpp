@@ -41,20 +41,45 @@ platform::Rect outlineBox(const platform::Path& path) {
         x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
         y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     };
-    platform::Point current{};
+    // The points the outline passes through first; a curve lies within its
+    // control points' hull, so one whose control points lie in their box
+    // (as in most glyphs, whose extremes are points of the outline) cannot
+    // widen it and need not be sampled.
     for (const platform::PathElement& e : path.elements()) {
         switch (e.type) {
         case platform::PathElementType::MoveTo:
         case platform::PathElementType::LineTo:
             add(e.points[0]);
+            break;
+        case platform::PathElementType::QuadCurveTo:
+            add(e.points[1]);
+            break;
+        case platform::PathElementType::CurveTo:
+            add(e.points[2]);
+            break;
+        case platform::PathElementType::Close:
+            break;
+        }
+    }
+    const double ex0 = x0, ey0 = y0, ex1 = x1, ey1 = y1;
+    auto within = [&](platform::Point p) {
+        return p.x >= ex0 && p.x <= ex1 && p.y >= ey0 && p.y <= ey1;
+    };
+    platform::Point current{};
+    for (const platform::PathElement& e : path.elements()) {
+        switch (e.type) {
+        case platform::PathElementType::MoveTo:
+        case platform::PathElementType::LineTo:
             current = e.points[0];
             break;
         case platform::PathElementType::QuadCurveTo:
         case platform::PathElementType::CurveTo: {
             const QVDocxPathClip::Cubic c = QVDocxPathClip::cubicOf(current, e);
-            // Sampling the curve finely enough for a box within a hundredth of its size.
-            for (int k = 0; k <= 32; ++k)
-                add(c.at(k / 32.0));
+            if (!within(c.p0) || !within(c.c1) || !within(c.c2)) {
+                // Sampling the curve finely enough for a box within a hundredth of its size.
+                for (int k = 0; k <= 32; ++k)
+                    add(c.at(k / 32.0));
+            }
             current = c.p3;
             break;
         }

@@ -9,6 +9,8 @@
 #include <qpdf/QPDFTokenizer.hh>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
 
 namespace platform {
@@ -58,13 +60,25 @@ struct Operand {
 // recursion on hostile input.
 constexpr int kMaxNesting = 64;
 
+// Every byte's class, looked up once per byte: content streams of drawings
+// run to millions of bytes, nearly all of them numbers.
+enum ByteClass : unsigned char { kRegular = 0, kWhite = 1, kDelimiter = 2 };
+
+constexpr std::array<unsigned char, 256> kByteClass = [] {
+    std::array<unsigned char, 256> table{};
+    for (unsigned char c : {'\0', '\t', '\n', '\f', '\r', ' '})
+        table[c] = kWhite;
+    for (unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'})
+        table[c] = kDelimiter;
+    return table;
+}();
+
 bool isWhite(unsigned char c) {
-    return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+    return kByteClass[c] == kWhite;
 }
 
-bool isDelimiter(unsigned char c) {
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
-           c == '}' || c == '/' || c == '%';
+bool isRegular(unsigned char c) {
+    return kByteClass[c] == kRegular;
 }
 
 int hexValue(unsigned char c) {
@@ -97,6 +111,9 @@ struct Token {
     TokenType type = TokenType::Eof;
     std::string_view raw; // numbers, words, names as written
     std::string value;    // strings' bytes and names' decoded text (no slash)
+    bool hasValue = false; // a number read as it was found: `number` or `integer`
+    double number = 0;
+    long long integer = 0;
 };
 
 // The lexical rules of content streams (PDF 32000 7.2, 7.3), read straight
@@ -116,6 +133,7 @@ public:
 
     void next(Token& t) {
         t.value.clear();
+        t.hasValue = false;
         skipWhiteAndComments();
         if (pos_ >= d_.size()) {
             t.type = TokenType::Eof;
@@ -167,7 +185,9 @@ public:
         default:
             break;
         }
-        while (pos_ < d_.size() && !isWhite(byte(pos_)) && !isDelimiter(byte(pos_)))
+        if (readPlainNumber(t, start))
+            return;
+        while (pos_ < d_.size() && isRegular(byte(pos_)))
             ++pos_;
         t.raw = d_.substr(start, pos_ - start);
         t.type = classifyRegular(t.raw);
@@ -188,6 +208,51 @@ private:
                 return;
             }
         }
+    }
+
+    // A number as content streams write nearly all of them (an optional sign,
+    // up to 15 digits with at most one point) read in the same pass that
+    // finds its end, to the value the number parsers give it; false, with
+    // nothing read, for anything else.
+    bool readPlainNumber(Token& t, size_t start) {
+        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        size_t i = start;
+        const bool negative = byte(i) == '-';
+        if (negative || byte(i) == '+')
+            ++i;
+        uint64_t whole = 0;
+        int digits = 0, decimals = 0;
+        bool point = false;
+        for (; i < d_.size(); ++i) {
+            const unsigned char c = byte(i);
+            if (c >= '0' && c <= '9') {
+                if (++digits > 15)
+                    return false;
+                whole = whole * 10 + (c - '0');
+                decimals += point;
+            } else if (c == '.' && !point) {
+                point = true;
+            } else if (isRegular(c)) {
+                return false;
+            } else {
+                break;
+            }
+        }
+        if (digits == 0)
+            return false;
+        pos_ = i;
+        t.raw = d_.substr(start, pos_ - start);
+        t.hasValue = true;
+        if (point) {
+            t.type = TokenType::Real;
+            const double v = static_cast<double>(whole) / kPowersOfTen[decimals];
+            t.number = negative ? -v : v;
+        } else {
+            t.type = TokenType::Integer;
+            t.integer = negative ? -static_cast<long long>(whole) : static_cast<long long>(whole);
+        }
+        return true;
     }
 
     static TokenType classifyRegular(std::string_view s) {
@@ -217,7 +282,7 @@ private:
     }
 
     void readName(Token& t, size_t start) {
-        while (pos_ < d_.size() && !isWhite(byte(pos_)) && !isDelimiter(byte(pos_))) {
+        while (pos_ < d_.size() && isRegular(byte(pos_))) {
             const unsigned char c = byte(pos_);
             int hi = -1, lo = -1;
             if (c == '#' && pos_ + 2 < d_.size() && (hi = hexValue(byte(pos_ + 1))) >= 0 &&
@@ -503,7 +568,10 @@ bool PdfScanner::scan() {
             case TokenType::Integer:
                 op.kind = OperandKind::Number;
                 op.isInteger = true;
-                if (auto v = parseInteger(t.raw)) {
+                if (t.hasValue) {
+                    op.integer = t.integer;
+                    op.number = static_cast<double>(t.integer);
+                } else if (auto v = parseInteger(t.raw)) {
                     op.integer = *v;
                     op.number = static_cast<double>(*v);
                 } else {
@@ -515,8 +583,12 @@ bool PdfScanner::scan() {
                 break;
             case TokenType::Real: {
                 op.kind = OperandKind::Number;
-                auto v = parseDouble(t.raw);
-                op.number = v ? *v : 0;
+                if (t.hasValue) {
+                    op.number = t.number;
+                } else {
+                    auto v = parseDouble(t.raw);
+                    op.number = v ? *v : 0;
+                }
                 break;
             }
             case TokenType::Name:
@@ -604,22 +676,28 @@ template <typename Fn> bool popWith(std::vector<Operand>& ops, Fn fn) {
 }
 } // namespace
 
+// Numbers are read in place: most operands are, and moving one out would
+// move its string and object too.
 bool PdfScanner::popNumber(double& out) {
-    return popWith(impl_->operands, [&](Operand& o) {
-        if (o.kind != OperandKind::Number)
-            return false;
-        out = o.number;
-        return true;
-    });
+    auto& ops = impl_->operands;
+    if (ops.empty())
+        return false;
+    const bool ok = ops.back().kind == OperandKind::Number;
+    if (ok)
+        out = ops.back().number;
+    ops.pop_back();
+    return ok;
 }
 
 bool PdfScanner::popInteger(long long& out) {
-    return popWith(impl_->operands, [&](Operand& o) {
-        if (o.kind != OperandKind::Number || !o.isInteger)
-            return false;
-        out = o.integer;
-        return true;
-    });
+    auto& ops = impl_->operands;
+    if (ops.empty())
+        return false;
+    const bool ok = ops.back().kind == OperandKind::Number && ops.back().isInteger;
+    if (ok)
+        out = ops.back().integer;
+    ops.pop_back();
+    return ok;
 }
 
 bool PdfScanner::popName(std::string& out) {

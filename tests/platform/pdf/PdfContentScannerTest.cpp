@@ -1,11 +1,13 @@
 // Operand semantics of the content scanner, inline images and damaged streams.
-#include "fixtures/PdfBuilder.h"
 #include "platform/pdf/PdfContentScanner.h"
+#include "fixtures/PdfBuilder.h"
+#include "platform/NumberFormat.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 using namespace platform;
 
@@ -208,4 +210,51 @@ TEST(PdfContentScanner, HostileNumbersStayNumbers) {
     for (double v : seen)
         EXPECT_TRUE(std::isfinite(v));
     EXPECT_GT(seen[1], 1e22); // too long for 64 bits, still read as a number
+}
+
+TEST(PdfContentScanner, NumbersReadAsTheyAreWrittenWhateverTheirForm) {
+    struct Case {
+        const char* text;
+        const char* operands; // what the operator finds, first operand first
+    };
+    // Reals are shown by the shortest text that reads back as the same double.
+    const Case cases[] = {
+        {"+5 -0 007", "i5 i0 i7"},
+        {"+.5 -.25 3. -3.", "r0.5 r-0.25 r3 r-3"},
+        {"0.1 12.34 -7.125 0.000001", "r0.1 r12.34 r-7.125 r1e-06"},
+        {"123456789012345 1234567890123456", "i123456789012345 i1234567890123456"},
+        {"0.30000000000000004 1234567890.123456", "r0.30000000000000004 r1234567890.123456"},
+        {"5(x)", "i5 (x)"},
+        {"4/N", "i4 /N"},
+        {"1 5.5.5 2", "i2"}, // a word made of digits is an operator: it drops the 1
+        {"1 12abc 2", "i2"},
+        {"1 - + -. 3", "i3"}, // a sign or a point alone is a word too
+    };
+    for (const Case& c : cases) {
+        PdfOperatorTable table;
+        std::vector<std::string> seen;
+        table.setCallback("op", [](PdfScanner& s, void* info) {
+            auto& out = *static_cast<std::vector<std::string>*>(info);
+            while (s.operandCount() > 0) {
+                PdfObject o;
+                s.popObject(o);
+                std::ostringstream text;
+                if (o.type() == PdfObjectType::Integer)
+                    text << "i" << *o.integer();
+                else if (o.type() == PdfObjectType::Real)
+                    text << "r" << formatShortest(*o.number());
+                else if (o.type() == PdfObjectType::String)
+                    text << "(" << *o.string() << ")";
+                else if (o.type() == PdfObjectType::Name)
+                    text << "/" << *o.name();
+                out.insert(out.begin(), text.str());
+            }
+        });
+        PdfScanner scanner(streamOf(std::string(c.text) + " op"), table, &seen);
+        scanner.scan();
+        std::string got;
+        for (const std::string& s : seen)
+            got += (got.empty() ? "" : " ") + s;
+        EXPECT_EQ(got, c.operands) << c.text;
+    }
 }
