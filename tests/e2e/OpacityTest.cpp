@@ -1,8 +1,10 @@
-// The opacity in force where a form is painted carries into what the form
-// paints, and a translucent picture stays translucent in every reader: a
-// drop shadow (a black image in a form under /ca 0.15 whose own dictionary
-// sets /ca 1) and a tint (a fill in a form under /ca 0.5) read from the
-// converted Word document and presentation themselves.
+// The opacity in force where a transparency group is painted carries into
+// what the group paints, and a translucent picture stays translucent in every
+// reader: a drop shadow (a black image in a group under /ca 0.15 whose own
+// dictionary sets /ca 1) and a tint (a fill in a group under /ca 0.5) read
+// from the converted Word document and presentation themselves. A form that
+// is no group sets its alpha as the page does: the same shadow in one paints
+// opaque, as viewers show it.
 
 #include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
@@ -23,7 +25,7 @@ const std::string kCorvala = std::string(CORVALA_BINARY_DIR) + "/bin/corvala";
 // Prints one line per finding: "picture <opacity attributes>" for each docx
 // picture, "fill <opacity>" for each docx path's fill opacity, "media <path>"
 // for each media part written into the folder (argv[2]), and for a
-// presentation "alphaModFix <amt>" and "alpha <val>".
+// presentation "pic <n>" for each picture, "alphaModFix <amt>" and "alpha <val>".
 const char* kScript = R"PY(
 import os, re, sys, zipfile
 with zipfile.ZipFile(sys.argv[1]) as z:
@@ -44,6 +46,8 @@ with zipfile.ZipFile(sys.argv[1]) as z:
                         print('fill', o)
         elif re.match(r'ppt/slides/slide\d+\.xml$', name):
             text = data.decode()
+            for n, _ in enumerate(re.findall(r'<p:pic>', text)):
+                print('pic', n)
             for amt in re.findall(r'<a:alphaModFix amt="(\d+)"', text):
                 print('alphaModFix', amt)
             for val in re.findall(r'<a:alpha val="(\d+)"', text):
@@ -58,18 +62,23 @@ TEST(Opacity, FormsPassTheirOpacityOnAndPicturesKeepItInEveryReader) {
                                           "/BitsPerComponent 8 /ColorSpace /DeviceGray >>",
                                           std::string(16, '\0'));
     const std::string own = "<< /ExtGState << /Own << /ca 1 /CA 1 >> >> ";
+    const std::string group = "/Group << /S /Transparency >> ";
     const std::string shadow =
+        b.addStream("<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] " + group +
+                        "/Resources " + own + "/XObject << /Im1 " + image + " >> >> >>",
+                    "/Own gs q 200 0 0 100 72 600 cm /Im1 Do Q");
+    const std::string plain =
         b.addStream("<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources " + own +
                         "/XObject << /Im1 " + image + " >> >> >>",
-                    "/Own gs q 200 0 0 100 72 600 cm /Im1 Do Q");
-    const std::string tint = b.addStream(
-        "<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources " + own + ">> >>",
-        "/Own gs 0.329 0.0667 0.0549 rg 300 400 150 100 re f*");
+                    "/Own gs q 200 0 0 100 72 200 cm /Im1 Do Q");
+    const std::string tint = b.addStream("<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] " +
+                                             group + "/Resources " + own + ">> >>",
+                                         "/Own gs 0.329 0.0667 0.0549 rg 300 400 150 100 re f*");
     fixtures::PageSpec page;
     page.resources = "<< /ExtGState << /Shadow << /ca 0.15 /BM /Multiply >> /Half << /ca 0.5 >> "
                      ">> /XObject << /Shadow " +
-                     shadow + " /Tint " + tint + " >> >>";
-    page.content = "q /Shadow gs /Shadow Do Q q /Half gs /Tint Do Q";
+                     shadow + " /Plain " + plain + " /Tint " + tint + " >> >>";
+    page.content = "q /Shadow gs /Shadow Do Q q /Shadow gs /Plain Do Q q /Half gs /Tint Do Q";
     b.addPage(page);
     const std::string pdf = b.writeTo(folder + "/opacity.pdf");
 
@@ -88,12 +97,13 @@ TEST(Opacity, FormsPassTheirOpacityOnAndPicturesKeepItInEveryReader) {
         ASSERT_TRUE(read.ok()) << read.output;
         std::istringstream lines(read.output);
         std::string kind, value;
-        std::vector<std::string> pictures, fills, media, modFix, alphas;
+        std::vector<std::string> pictures, fills, media, modFix, alphas, pics;
         while (lines >> kind >> value)
             (kind == "picture"       ? pictures
              : kind == "fill"        ? fills
              : kind == "media"       ? media
              : kind == "alphaModFix" ? modFix
+             : kind == "pic"         ? pics
                                      : alphas)
                 .push_back(value);
         if (std::string(format) == "docx") {
@@ -101,16 +111,30 @@ TEST(Opacity, FormsPassTheirOpacityOnAndPicturesKeepItInEveryReader) {
             // pixels (LibreOffice prints a VML picture's fill opacity as opaque).
             ASSERT_EQ(fills.size(), 1u) << read.output;
             EXPECT_NEAR(std::stod(fills[0]) / 65536, 0.5, 0.01) << read.output;
-            EXPECT_EQ(pictures, std::vector<std::string>{"-"}) << read.output;
-            ASSERT_EQ(media.size(), 1u) << read.output;
-            auto pixels = QVPDFUtilities::cgImageWithContentsOfFile(media[0]);
-            ASSERT_TRUE(pixels && pixels->isValid() && pixels->hasAlpha());
-            const size_t c = size_t(pixels->channels());
-            for (size_t i = 0; i < pixels->pixels.size(); i += c) {
-                EXPECT_LE(pixels->pixels[i], 8);               // black
-                EXPECT_NEAR(pixels->pixels[i + c - 1], 38, 1); // 15 % of 255
+            EXPECT_EQ(pictures, (std::vector<std::string>{"-", "-"})) << read.output;
+            ASSERT_EQ(media.size(), 2u) << read.output;
+            int translucent = 0, opaque = 0;
+            for (const std::string& m : media) {
+                auto pixels = QVPDFUtilities::cgImageWithContentsOfFile(m);
+                ASSERT_TRUE(pixels && pixels->isValid());
+                const size_t c = size_t(pixels->channels());
+                const int alpha = pixels->hasAlpha() ? pixels->pixels[c - 1] : 255;
+                (alpha == 255 ? opaque : translucent)++;
+                for (size_t i = 0; i < pixels->pixels.size(); i += c) {
+                    EXPECT_LE(pixels->pixels[i], 8); // black
+                    if (pixels->hasAlpha()) {
+                        EXPECT_EQ(pixels->pixels[i + c - 1], alpha); // evenly
+                    }
+                }
+                if (alpha != 255) {
+                    EXPECT_NEAR(alpha, 38, 1); // 15 % of 255
+                }
             }
+            EXPECT_EQ(translucent, 1);
+            EXPECT_EQ(opaque, 1);
         } else {
+            // The group's shadow at 15 %, the plain form's opaque.
+            EXPECT_EQ(pics.size(), 2u) << read.output;
             EXPECT_EQ(modFix, std::vector<std::string>{"15000"}) << read.output;
             // The tint's fill (an unstroked shape also has an outline of alpha 0).
             EXPECT_NE(std::find(alphas.begin(), alphas.end(), "50000"), alphas.end())

@@ -98,7 +98,12 @@ void O::runFormXObject(QVPDFConentParser& p, const std::string& name, const PdfO
     form->setCtm(st->ctm());
     auto state = std::make_unique<QVPDFRenderState>(*st);
     state->setCtm(form->matrixTransform().concat(st->ctm()));
-    state->beginForm();
+    // A transparency group is composited as one picture under the opacity
+    // in force where it is painted, so the alphas its own dictionaries set
+    // are relative to that; any other form's set the alpha itself, as the
+    // page's do (a form without a group that sets /ca 1 paints opaque).
+    if (auto group = dict.getDictionary("Group"); group && group->getName("S") == "Transparency")
+        state->beginForm();
     runFormStream(p, stream, std::move(state));
 }
 

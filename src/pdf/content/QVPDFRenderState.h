@@ -136,10 +136,10 @@ public:
     void setStrokeAlpha(double v) { strokeAlpha_ = v; }
     double fillAlpha() const { return fillAlpha_; }
     void setFillAlpha(double v) { fillAlpha_ = v; }
-    /// A form painted in this state starts here: the opacity in force where
-    /// it is painted multiplies the alphas its own graphics-state
-    /// dictionaries set, so a form under /ca 0.15 never paints more opaque
-    /// than that (a drop shadow stays a shadow).
+    /// A transparency group painted in this state starts here: the opacity
+    /// in force where it is painted multiplies the alphas its own
+    /// graphics-state dictionaries set, so a group under /ca 0.15 never
+    /// paints more opaque than that (a drop shadow stays a shadow).
     void beginForm() {
         formFillAlpha_ = fillAlpha_;
         formStrokeAlpha_ = strokeAlpha_;
@@ -219,7 +219,8 @@ private:
     bool alphaFlag_ = true;
     double strokeAlpha_ = 1.0;
     double fillAlpha_ = 1.0;
-    // The alphas in force where the running form was painted (1 on the page).
+    // The alphas in force where the running transparency group was painted
+    // (1 on the page).
     double formStrokeAlpha_ = 1.0;
     double formFillAlpha_ = 1.0;
     double lineWidth_ = 1.0;
