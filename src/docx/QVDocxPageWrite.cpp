@@ -4,6 +4,8 @@
 #include "docx/QVDocxParagraph.h"
 #include "docx/QVDocxUtilities.h"
 
+#include <algorithm>
+
 void QVDocxPage::endWritePage(int64_t pageIndex) {
     _creatParagraphs();
     if (paragraphArray_.empty()) {
@@ -15,6 +17,12 @@ void QVDocxPage::endWritePage(int64_t pageIndex) {
         s.type = 1;
         s.pgSz = sectProperty_.pgSz;
         s.pgMar = sectProperty_.pgMar;
+        // The page keeps room for this paragraph's line below its top
+        // margin: on a page shorter than the margin (a small picture made a
+        // PDF page of its own, 72 x 48 pt) LibreOffice laid out nothing and
+        // printed none of the pictures the paragraph anchors.
+        const float line = blank->pProperty().spacing.line;
+        s.pgMar.top = std::min(s.pgMar.top, std::max(0.0f, s.pgSz.h - s.pgMar.bottom - line));
         blank->setSectProperty(std::move(s));
         paragraphArray_.push_back(std::move(blank));
     }

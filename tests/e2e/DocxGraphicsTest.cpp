@@ -65,6 +65,10 @@ struct Case {
     /// Largest mean difference of the region's grey levels (0..255).
     double threshold = 0;
     int rotate = 0;
+    std::vector<double> mediaBox{0, 0, 612, 792};
+    /// Also compared in a presentation (a slide is at least an inch each
+    /// way: a smaller page stands centred on it).
+    bool inSlides = true;
 };
 
 // Converts every case to `format` (docx or pptx) and has docx_graphics.py
@@ -246,6 +250,16 @@ void printsWhereTheSourceHas(const std::string& format) {
          "0 0 1 rg 240 560 40 30 re f*",
          {145, 197, 285, 277},
          8},
+        // A page shorter than a usual top margin, a small picture made a
+        // PDF of its own: the paragraph that anchors it still has room.
+        {"picture-on-a-small-page",
+         false,
+         "q 72 0 0 48 0 0 cm /Im1 Do Q",
+         {0, 0, 72, 48},
+         8,
+         0,
+         {0, 0, 72, 48},
+         false},
         // The upper picture covers text painted before it, the lower one lies
         // under text painted after it.
         {"image-stacking",
@@ -261,6 +275,8 @@ void printsWhereTheSourceHas(const std::string& format) {
 
     std::string manifest;
     for (const Case& c : cases) {
+        if (format == "pptx" && !c.inSlides)
+            continue;
         fixtures::PdfBuilder b;
         const std::string font = b.addStandardFont("Helvetica");
         const std::string raw(reinterpret_cast<const char*>(pixels.pixels.data()),
@@ -285,6 +301,7 @@ void printsWhereTheSourceHas(const std::string& format) {
             gray);
         fixtures::PageSpec spec;
         spec.content = c.content;
+        spec.mediaBox = c.mediaBox;
         if (c.rotate)
             spec.rotate = c.rotate;
         spec.resources = "<< /Font << /F1 " + font + " >> /XObject << /Im1 " + im1 + " /Im2 " +
