@@ -7,17 +7,8 @@ namespace platform {
 
 namespace {
 
-uint8_t toByte(double v) {
-    if (!(v > 0))
-        return 0;
-    if (v >= 1)
-        return 255;
-    return uint8_t(v * 255.0 + 0.5);
-}
-
 // RGB of each corner of the CMYK unit hypercube, indexed by the bits C M Y K
-// (C the most significant): printed inks rather than the naive 1 - ink. The
-// interpreter's device CMYK space blends the same corners.
+// (C the most significant): printed inks rather than the naive 1 - ink.
 constexpr double kCmykCorners[16][3] = {
     {1, 1, 1},
     {0.1373, 0.1216, 0.1255},
@@ -37,20 +28,37 @@ constexpr double kCmykCorners[16][3] = {
     {0, 0, 0},
 };
 
-void cmykToRGB(const double* ink, uint8_t rgb[3]) {
-    double out[3] = {0, 0, 0};
-    double in[4];
-    for (int i = 0; i < 4; ++i)
-        in[i] = std::clamp(std::isnan(ink[i]) ? 0.0 : ink[i], 0.0, 1.0);
+} // namespace
+
+void blendCmykInks(const double ink[4], double rgb[3]) {
+    rgb[0] = rgb[1] = rgb[2] = 0;
     for (int corner = 0; corner < 16; ++corner) {
         double weight = 1;
         for (int i = 0; i < 4; ++i)
-            weight *= ((corner >> (3 - i)) & 1) ? in[i] : 1 - in[i];
+            weight *= ((corner >> (3 - i)) & 1) ? ink[i] : 1 - ink[i];
         if (weight == 0)
-            continue;
+            continue; // most corners, for an image's pure inks
         for (int ch = 0; ch < 3; ++ch)
-            out[ch] += weight * kCmykCorners[corner][ch];
+            rgb[ch] += weight * kCmykCorners[corner][ch];
     }
+}
+
+namespace {
+
+uint8_t toByte(double v) {
+    if (!(v > 0))
+        return 0;
+    if (v >= 1)
+        return 255;
+    return uint8_t(v * 255.0 + 0.5);
+}
+
+void cmykToRGB(const double* ink, uint8_t rgb[3]) {
+    double out[3];
+    double in[4];
+    for (int i = 0; i < 4; ++i)
+        in[i] = std::clamp(std::isnan(ink[i]) ? 0.0 : ink[i], 0.0, 1.0);
+    blendCmykInks(in, out);
     // Truncated, as the interpreter's CMYK space converts fill colours.
     for (int ch = 0; ch < 3; ++ch)
         rgb[ch] = uint8_t(std::clamp(out[ch], 0.0, 1.0) * 255.0);

@@ -17,6 +17,12 @@
 
 namespace platform {
 
+/// The RGB (each 0..1 within the inks' range) of device CMYK inks (each 0..1)
+/// as printed: the corners of the CMYK unit cube blended by the inks. Fill
+/// colours and image samples both convert through it, so a fill and a
+/// picture of one colour agree. Inks outside 0..1 are the caller's to clamp.
+void blendCmykInks(const double ink[4], double rgb[3]);
+
 class ImageColorSpace {
 public:
     enum class Model { Monochrome, RGB, CMYK, Lab, DeviceN, Indexed };
