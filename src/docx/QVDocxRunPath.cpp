@@ -21,6 +21,42 @@ std::string coord(double v) {
     return QVDocxVML::fixed0(v * 20.0);
 }
 
+// Where the subpaths of a thin fill lie along its long side (x, or y when
+// `vertical`), within [lo, hi], overlapping ones joined, in order: a rule
+// drawn as a row of small rectangles in one fill is a dashed rule.
+std::vector<std::pair<double, double>> spansAlong(const platform::Path& path, bool vertical,
+                                                  double lo, double hi) {
+    std::vector<std::pair<double, double>> spans;
+    bool open = false;
+    for (const platform::PathElement& e : path.elements()) {
+        if (e.type == platform::PathElementType::Close)
+            continue;
+        if (e.type == platform::PathElementType::MoveTo)
+            open = false;
+        for (int k = 0; k < platform::pointCountOf(e.type); ++k) {
+            const double v = vertical ? e.points[k].y : e.points[k].x;
+            if (!std::isfinite(v))
+                continue;
+            if (!open) {
+                spans.emplace_back(v, v);
+                open = true;
+            }
+            spans.back().first = std::min(spans.back().first, v);
+            spans.back().second = std::max(spans.back().second, v);
+        }
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<double, double>> joined;
+    for (auto [a, b] : spans) {
+        a = std::clamp(a, lo, hi), b = std::clamp(b, lo, hi);
+        if (!joined.empty() && a <= joined.back().second)
+            joined.back().second = std::max(joined.back().second, b);
+        else
+            joined.emplace_back(a, b);
+    }
+    return joined;
+}
+
 } // namespace
 
 std::optional<std::string> QVDocxPathInfo::strokeDashPatternString() const {
@@ -139,19 +175,29 @@ QVDocxRunPath::Prepared QVDocxRunPath::prepared() const {
     if (info.filled && !info.stroked &&
         (info.displayWidth < kHairlineFill || info.displayHeight < kHairlineFill)) {
         // A thin fill becomes a line along its longer side, as thick as the
-        // fill and as translucent, never dashed.
-        path.clear();
+        // fill and as translucent, never dashed; a piece of line for each of
+        // its subpaths apart, so the gaps between them stay.
         const bool vertical =
             info.displayWidth < kHairlineFill && info.displayWidth <= info.displayHeight;
+        const double lo = vertical ? info.displayY : info.displayX;
+        const double hi = lo + (vertical ? info.displayHeight : info.displayWidth);
+        auto spans = spansAlong(path, vertical, lo, hi);
+        if (spans.size() < 2)
+            spans = {{lo, hi}};
+        path.clear();
         if (vertical) {
             const double x = info.displayX + info.displayWidth / 2;
-            path.moveTo({x, info.displayY});
-            path.lineTo({x, info.displayY + info.displayHeight});
+            for (const auto& [a, b] : spans) {
+                path.moveTo({x, a});
+                path.lineTo({x, b});
+            }
             info.strokeweight = info.displayWidth;
         } else {
             const double y = info.displayY + info.displayHeight / 2;
-            path.moveTo({info.displayX, y});
-            path.lineTo({info.displayX + info.displayWidth, y});
+            for (const auto& [a, b] : spans) {
+                path.moveTo({a, y});
+                path.lineTo({b, y});
+            }
             info.strokeweight = info.displayHeight;
         }
         info.filled = false;

@@ -275,6 +275,14 @@ TEST_F(QVDocxFloatingTest, PathsAreWrittenAsThePageShowsThem) {
         {"translucent", "/GS1 gs 100 100 m 200 200 l S", "", "1.00pt", "", "32768f"},
         // A fill under a point wide is a line as thick, as translucent, never dashed.
         {"hairline fill", "/GS2 gs [2 2] 0 d 100 100 0.5 40 re f", "", "0.50pt", "", "32768f"},
+        // A rule drawn as a row of small rectangles in one fill keeps its
+        // gaps, across or down; pieces that overlap are one piece.
+        {"hairline fill of three dashes", "100 100 5 0.5 re 110 100 5 0.5 re 120 100 5 0.5 re f",
+         "m2000,13835l2100,13835m2200,13835l2300,13835m2400,13835l2500,13835e", "0.50pt", "", ""},
+        {"hairline fill of two dashes down", "100 110 0.5 5 re 100 100 0.5 5 re f",
+         "m2005,13540l2005,13640m2005,13740l2005,13840e", "0.50pt", "", ""},
+        {"hairline fill of overlapping pieces", "100 100 10 0.5 re 108 100 10 0.5 re f",
+         "m2000,13835l2360,13835e", "0.50pt", "", ""},
         // A fill closes every subpath it paints, where a reader fills none
         // left open: an arc, the last of two subpaths, both of two.
         {"filled open arc", "100 100 m 100 150 150 150 150 100 c f",
