@@ -4,6 +4,7 @@
 #include "pdf/QVPDFUtilities.h"
 #include "pdf/content/QVPDFConentParser.h"
 #include "pdf/content/QVPDFPageBudget.h"
+#include "pdf/content/QVPDFRenderState.h"
 #include "pdf/content/QVPDFTextCharacters.h"
 #include "pdf/content/RenderingStateStack.h"
 #include "pdf/font/QVPDFFont.h"
@@ -58,16 +59,42 @@ public:
     explicit QVPDFPageTextCounter(QVPDFPageExporter& e) : exporter_(e) {}
     void didScanText(QVPDFConentParser& parser, const std::u16string& text,
                      platform::Size textOffset) override {
+        QVPDFRenderState* st = parser.currentRenderingState();
+        if (st && st->font() && st->font()->wMode() != 0 && textOffset.width == 0 &&
+            exporter_.placesVerticalWritingTurned()) {
+            // The glyphs stand one under the other from the pen down, their
+            // em boxes centred on the pen: turned a quarter clockwise, the
+            // string's baseline stands left of the pen by the middle of the
+            // font's ascent and descent. Taken as level text, each column
+            // was a line across the page over the columns beside it.
+            const platform::AffineTransform along = st->textMatrix();
+            const double middle =
+                st->fontSize() * (st->font()->ascent() + st->font()->descent()) / 2;
+            const platform::AffineTransform turn{0, -1, 1, 0, std::isfinite(middle) ? -middle : 0,
+                                                 0};
+            st->setTextMatrix(turn.concat(along));
+            show(parser, text, {-textOffset.height, 0});
+            if (parser.currentRenderingState() == st)
+                st->setTextMatrix(along);
+            return;
+        }
+        show(parser, text, textOffset);
+    }
+    void didScanPath(QVPDFConentParser& parser, const platform::Path& path, bool stroke,
+                     bool fill) override {
+        exporter_.didScanPath(parser, path, stroke, fill);
+    }
+
+private:
+    void show(QVPDFConentParser& parser, const std::u16string& text, platform::Size textOffset) {
         if (exporter_.isTextOffPage(textOffset))
             return;
         if (showsText(text))
             ++exporter_.pageVisibleStrings_;
         exporter_.didScanText(parser, text, textOffset);
     }
-    void didScanPath(QVPDFConentParser& parser, const platform::Path& path, bool stroke,
-                     bool fill) override {
-        exporter_.didScanPath(parser, path, stroke, fill);
-    }
+
+public:
     void didScanXObjectImage(QVPDFConentParser& parser,
                              const std::shared_ptr<const QVPDFImageXObject>& image) override {
         if (image && image->tooLargeSize()) {

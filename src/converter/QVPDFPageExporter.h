@@ -72,6 +72,11 @@ protected:
     /// true turns it when most of its text (more than half of its strings of
     /// visible text) runs at one of the three angles, not only all of it.
     virtual bool turnsPageByMostText() const { return false; }
+    /// An exporter that places turned text (text boxes, turned shapes, a
+    /// page read turned) answers true to get each string of vertical
+    /// writing as text turned a quarter clockwise that reads down its
+    /// column, instead of the pen's matrix and a downward advance.
+    virtual bool placesVerticalWritingTurned() const { return false; }
     void notePageTextGeometry(const std::u16string& text, const QVPDF_CTMInfo& geometry);
     /// Before a page is read again turned: the writer's page takes its new
     /// size and forgets what the first reading put into it.

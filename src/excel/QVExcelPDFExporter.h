@@ -75,6 +75,8 @@ public:
 
 protected:
     void resetPageState() override;
+    // Columns of vertical writing turn the page like turned text.
+    bool placesVerticalWritingTurned() const override { return true; }
     void beginWriterPage(platform::Size pageSize) override;
     /// A page whose text mostly runs at one of 90, 180 or 270 degrees is
     /// read as its text reads: its rows are the text's lines.

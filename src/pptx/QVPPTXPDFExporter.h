@@ -139,6 +139,8 @@ public:
 
 protected:
     void resetPageState() override;
+    // Vertical writing goes into turned text shapes.
+    bool placesVerticalWritingTurned() const override { return true; }
     void beginWriterPage(platform::Size pageSize) override;
     void closeOpenObjects() override;
     void endWriterPage() override;
