@@ -85,16 +85,6 @@ public:
         exporter_.didScanPath(parser, path, stroke, fill);
     }
 
-private:
-    void show(QVPDFConentParser& parser, const std::u16string& text, platform::Size textOffset) {
-        if (exporter_.isTextOffPage(textOffset))
-            return;
-        if (showsText(text))
-            ++exporter_.pageVisibleStrings_;
-        exporter_.didScanText(parser, text, textOffset);
-    }
-
-public:
     void didScanXObjectImage(QVPDFConentParser& parser,
                              const std::shared_ptr<const QVPDFImageXObject>& image) override {
         if (image && image->tooLargeSize()) {
@@ -110,6 +100,14 @@ public:
     bool wantsImageFiles() const override { return exporter_.wantsImageFiles(); }
 
 private:
+    void show(QVPDFConentParser& parser, const std::u16string& text, platform::Size textOffset) {
+        if (exporter_.isTextOffPage(textOffset))
+            return;
+        if (showsText(text))
+            ++exporter_.pageVisibleStrings_;
+        exporter_.didScanText(parser, text, textOffset);
+    }
+
     QVPDFPageExporter& exporter_;
 };
 

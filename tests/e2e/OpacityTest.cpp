@@ -86,9 +86,7 @@ TEST(Opacity, FormsPassTheirOpacityOnAndPicturesKeepItInEveryReader) {
         SCOPED_TRACE(format);
         const std::string out = folder + "/" + format;
         ASSERT_TRUE(platform::createDirectories(out + "/media"));
-        auto run =
-            fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + format + " " +
-                                 fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(out));
+        auto run = fixtures::convertInFolder(kCorvala, pdf, out, format);
         ASSERT_TRUE(run.ok()) << run.output;
         const std::string package = out + "/opacity." + format;
         auto check = fixtures::checkPackage(package);

@@ -52,9 +52,7 @@ std::string buildFixture(const std::string& folder) {
 }
 
 std::string convert(const std::string& folder, const std::string& format) {
-    auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + format + " " +
-                                    fixtures::shellQuote(folder + "/vertical.pdf") + " -o " +
-                                    fixtures::shellQuote(folder));
+    auto run = fixtures::convertInFolder(kCorvala, folder + "/vertical.pdf", folder, format);
     EXPECT_TRUE(run.ok()) << run.output;
     return folder + "/vertical." + format;
 }
