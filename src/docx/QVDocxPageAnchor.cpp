@@ -9,6 +9,7 @@
 #include "docx/QVDocxRunText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -73,6 +74,32 @@ bool inFront(const QVDocxRunPict& run) {
 
 int32_t stackingOrder(const QVDocxRunPict& run) {
     return static_cast<int32_t>(static_cast<uint32_t>(run.pictZIndex()));
+}
+
+// Objects in front of the text stack as the page paints them, whatever their
+// kind. Text boxes and text paths count their stacking orders from 1, paths
+// and pictures brought to the front from 3814: a text box painted over a
+// white fill stood behind it, and the reader printed the box's words hidden.
+// A run stacked below one painted before it is raised just above it; runs
+// already in painting order keep their orders.
+void stackFrontAsPainted(const std::vector<const QVDocxPage::RunPictArray*>& arrays) {
+    std::vector<QVDocxRunPict*> front;
+    for (const auto* array : arrays)
+        for (const auto& run : *array)
+            if (inFront(*run))
+                front.push_back(run.get());
+    std::stable_sort(front.begin(), front.end(), [](const auto* a, const auto* b) {
+        return a->drawIndex() < b->drawIndex();
+    });
+    std::optional<int64_t> below;
+    for (QVDocxRunPict* run : front) {
+        int64_t z = stackingOrder(*run);
+        if (below && z <= *below && *below < INT32_MAX) {
+            z = *below + 1;
+            run->setPictZIndex(z);
+        }
+        below = z;
+    }
 }
 
 // The floating runs that stand for the page's paths: each path joins the
@@ -280,6 +307,7 @@ void QVDocxPage::_insertFloatRunPicts() {
             bringToFront(*run);
         previous = path ? run.get() : nullptr;
     }
+    stackFrontAsPainted({&runImageArray_, &runPathArray_, &runTextBoxArray_});
     for (auto& run :
          groupedPaths(runPathArray_, runImageArray_, {&runImageArray_, &runTextBoxArray_})) {
         if (auto picture = drawingPicture(*run))

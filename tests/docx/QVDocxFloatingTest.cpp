@@ -470,6 +470,37 @@ TEST_F(QVDocxFloatingTest, PicturesAndPathsStackByPaintingOrder) {
     EXPECT_TRUE(std::is_sorted(z.begin(), z.end()));
 }
 
+// Text boxes and shapes in front of the text stack as the page paints them,
+// whatever their kind: turned lines over a white box painted before them (a
+// text box exported from Word) stand above the box, and a fill painted over
+// a text box later covers it.
+TEST_F(QVDocxFloatingTest, TextBoxesAndShapesStackAsPainted) {
+    std::string content = "1 g 72 590.4 83.95 129.6 re f 0 g ";
+    for (const char* x : {"90.3", "110.3", "130.3"})
+        content += std::string("q 72 590.4 83.95 129.6 re W n BT /F1 14 Tf 0 1 -1 0 ") + x +
+                   " 600 Tm (Turned) Tj ET Q ";
+    content += "BT /F1 12 Tf 0 1 -1 0 400 300 Tm (Covered) Tj ET 0 0 1 rg 380 290 30 80 re f";
+    const pugi::xml_node body = document(convert(pdf({content})));
+    // Each floating object as written: a shape, a text box or a group.
+    std::vector<long> z;
+    std::string kinds;
+    for (pugi::xml_node pict : all(body, "w:pict"))
+        for (pugi::xml_node s : pict.children()) {
+            const std::string name = s.name();
+            if (name != "v:shape" && name != "v:group")
+                continue;
+            z.push_back(std::stol("0" + styleOf(s)["z-index"]));
+            kinds += name == "v:group" ? 'G' : s.child("v:textbox") ? 'T' : 'S';
+        }
+    // The white box, the turned lines' box, the covered word's box, the fill:
+    // the two fills are no group, which would stack them together.
+    EXPECT_EQ(kinds, "STTS");
+    for (long v : z)
+        EXPECT_GT(v, 0);
+    EXPECT_TRUE(std::is_sorted(z.begin(), z.end())) << ::testing::PrintToString(z);
+    EXPECT_EQ(std::adjacent_find(z.begin(), z.end()), z.end()) << "one stacking order each";
+}
+
 // A box filled over text that is then drawn again over itself (read once)
 // lies under that text, as the page shows it; a box filled over text drawn
 // only before it hides it (a redaction) and comes to the front.
