@@ -102,6 +102,19 @@ std::optional<platform::Rect> glyphProcedureBoxes(const platform::PdfObject& cha
     return all;
 }
 
+/// Type 3 glyphs drawn larger or smaller than the font matrix says (a bank
+/// statement's fonts: a matrix of 0.01 over glyphs 150 units to the em) are
+/// shown at the size they show when two measures agree: their advances
+/// against Helvetica's for the same letters and digits, and their box's top.
+/// Faces from condensed to wide (Courier, Verdana) stay within a third of
+/// Helvetica's advances; boxes reach 0.7 (capitals) to about 1.0 (accented
+/// capitals) of an em above the baseline, 0.85 in the middle.
+constexpr double kWidestUsualAdvances = 1.35;
+constexpr double kUsualType3Top = 0.85;
+constexpr double kTallestUsualTop = 1.05;
+/// Letters and digits the advances are measured on, at least.
+constexpr int kLeastType3Letters = 4;
+
 bool usableBox(const platform::Rect& r) {
     // The size fields hold the upper-right corner.
     return r.size.width > r.origin.x && r.size.height > r.origin.y;
@@ -196,6 +209,52 @@ QVPDFSimple8BitFont::QVPDFSimple8BitFont(const platform::PdfObject& dict,
     setUnicodeTexts();
     setWidthsWithFontDictionary(dict);
     setSpaceCode();
+    if (kind_ == Kind::Type3)
+        setType3ShownScale();
+}
+
+void QVPDFSimple8BitFont::setType3ShownScale() {
+    if (!type3BBox_)
+        return;
+    // Advances: the font's letters and digits against Helvetica's.
+    const auto helvetica = BuiltinFontManager::sharedManager().findBuildinFont("Helvetica");
+    if (!helvetica)
+        return;
+    double own = 0, reference = 0;
+    int letters = 0;
+    for (size_t c = 0; c < unicode_.size(); ++c) {
+        if (unicode_[c].size() != 1 || !(charWidths_[c] > 0))
+            continue;
+        const char16_t u = unicode_[c][0];
+        if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')))
+            continue;
+        const std::optional<uint16_t> w = helvetica->fontWidths().getCharacter(u);
+        if (!w || *w == 0)
+            continue;
+        own += charWidths_[c];
+        reference += *w * 0.001;
+        ++letters;
+    }
+    if (letters < kLeastType3Letters || !(reference > 0))
+        return;
+    const double byAdvances = own / reference;
+    // The box: how far its glyphs reach above the baseline.
+    const double top = type3BBox_->size.height;
+    const double byBox = top / kUsualType3Top;
+    const bool larger = byAdvances > kWidestUsualAdvances && top > kTallestUsualTop;
+    const bool smaller = byAdvances < 1.0 / kWidestUsualAdvances && top > 0 &&
+                         top < kUsualType3Top * kUsualType3Top / kTallestUsualTop;
+    if (!larger && !smaller)
+        return;
+    // Each measure alone takes a wide face, or a box reaching up to its
+    // accents, for a larger one: the size is their geometric mean.
+    const double scale = std::sqrt(byAdvances * byBox);
+    if (!std::isfinite(scale) || !(scale > 0))
+        return;
+    glyphOrientation_ = glyphOrientation_.concat({scale, 0, 0, scale, 0, 0});
+    platform::Rect& box = *type3BBox_;
+    box.origin.x /= scale, box.origin.y /= scale;
+    box.size.width /= scale, box.size.height /= scale;
 }
 
 // Encoding --------------------------------------------------------------------------------

@@ -60,6 +60,10 @@ private:
     /// The code of the space: 32, or the code whose text is a blank when
     /// code 32's is not one with a width.
     void setSpaceCode();
+    /// A Type 3 font whose glyphs show larger or smaller than its matrix
+    /// says: the glyph orientation takes the size they show, and the box
+    /// (ascent, descent) is in that size's ems.
+    void setType3ShownScale();
     bool isDingbats() const;
 
     Kind kind_;

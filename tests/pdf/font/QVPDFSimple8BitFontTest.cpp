@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -253,6 +254,55 @@ TEST(QVPDFSimple8BitFont, Type3WidthsGoThroughTheFontMatrix) {
     EXPECT_EQ(decodeText(*loaded.font, "HI"), u"Hi");
     EXPECT_NEAR(loaded.font->ascent(), 0.8, 1e-9);
     EXPECT_NEAR(loaded.font->descent(), -0.2, 1e-9);
+}
+
+// Type 3 glyphs drawn larger than the font matrix says (a bank statement's:
+// a matrix of 0.01 over glyphs 150 units to the em) are shown at the size
+// they show when their advances and their box's top both say so; advances
+// and codes stay as the matrix gives them. Either measure alone, or too few
+// letters to measure, leaves the matrix's size.
+TEST(QVPDFSimple8BitFont, Type3GlyphsDrawnLargerThanTheirMatrixTakeTheSizeTheyShow) {
+    // Helvetica's advances of T, a, e, f, n, r, s, and those times 1.65.
+    const std::map<int, int> helvetica = {{'T', 611}, {'a', 556}, {'e', 556}, {'f', 278},
+                                          {'n', 556}, {'r', 333}, {'s', 500}};
+    auto font = [&](double factor, const char* box, int letters = 7) {
+        std::string widths;
+        int n = 0;
+        for (int c = 'T'; c <= 's'; ++c) {
+            const auto w = helvetica.find(c);
+            const bool counted = w != helvetica.end() && n++ < letters;
+            widths += " " + std::to_string(counted ? std::lround(w->second * factor) : 0);
+        }
+        return std::string("<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] "
+                           "/FontBBox [") +
+               box + "] /CharProcs << >> /Encoding /WinAnsiEncoding /FirstChar 84 "
+                     "/LastChar 115 /Widths [" +
+               widths + "] /Resources << >> >>";
+    };
+    struct Row {
+        const char* what;
+        std::string font;
+        double scale;   // of the glyph orientation
+        double ascent;  // in ems of the size shown
+    } rows[] = {
+        {"wide advances, box standing 1.16 em tall", font(0.165, "0 0 152 116"), 1.5, 0.773},
+        {"usual advances, tall box", font(0.1, "0 0 152 116"), 1, 1.16},
+        {"wide advances, usual box", font(0.165, "0 -20 152 80"), 1, 0.8},
+        {"three letters only", font(0.165, "0 0 152 116", 3), 1, 1.16},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto loaded = loadFontSource(r.font);
+        ASSERT_TRUE(loaded.font);
+        const platform::AffineTransform o = loaded.font->glyphOrientation();
+        EXPECT_NEAR(o.a, r.scale, 0.01);
+        EXPECT_NEAR(o.d, r.scale, 0.01);
+        EXPECT_NEAR(o.b, 0, 1e-9);
+        EXPECT_NEAR(loaded.font->ascent(), r.ascent, 0.005);
+        EXPECT_EQ(decodeText(*loaded.font, "Tr"), u"Tr");
+        // Advances are the matrix's, whatever size the glyphs show.
+        EXPECT_NEAR(width(*loaded.font, 'T'), r.what[0] == 'u' ? 0.61 : 1.01, 1e-9);
+    }
 }
 
 TEST(QVPDFSimple8BitFont, MetricsFallThroughMissingOrZeroValues) {
