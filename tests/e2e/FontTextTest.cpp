@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -277,5 +278,58 @@ TEST(FontText, AGlyphWithoutTextLeavesItsAdvanceAsAGap) {
         ASSERT_TRUE(out.ok) << out.log << out.text;
         EXPECT_NE(out.text.find(heading), std::string::npos) << out.text;
         EXPECT_NE(out.text.find("Overview of the"), std::string::npos) << out.text;
+    }
+}
+
+// A statement's unnamed Type 3 font whose glyphs stand 150 units to the em
+// under a matrix of 0.01 (shown at 25 under a text matrix of 0.24: 6 points
+// by the matrix, 9 as the glyphs show): every format that writes sizes sets
+// the text at the 9 points the page shows.
+TEST(FontText, Type3TextDrawnLargerThanItsMatrixSaysKeepsItsShownSize) {
+    const std::string folder = fixtures::makeTestFolder("e2e-type3-shown-size");
+    fixtures::PdfBuilder b;
+    // DejaVu Sans's advances at 150 units to the em.
+    const std::map<char, int> advances = {{'I', 44}, {'T', 92}, {'a', 92}, {'e', 92}, {'f', 53},
+                                          {'n', 95}, {'r', 62}, {'s', 78}, {'t', 59}};
+    const std::string glyph = b.addStream("<< >>", "92 0 0 0 80 108 d1 0 0 80 108 re f");
+    std::string widths, procs;
+    for (char c = 'I'; c <= 't'; ++c) {
+        const auto a = advances.find(c);
+        widths += " " + std::to_string(a == advances.end() ? 0 : a->second);
+        if (a != advances.end())
+            procs += std::string(" /") + c + " " + glyph;
+    }
+    const std::string font = b.addObject(
+        "<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 0 152 116] "
+        "/Encoding /WinAnsiEncoding /FirstChar 73 /LastChar 116 /Widths [" +
+        widths + "] /CharProcs <<" + procs + " >> /Resources << >> >>");
+    fixtures::PageSpec page;
+    page.content = "BT /T3_0 25 Tf 0.24 0 0 0.24 130 700 Tm (Transfer) Tj ET "
+                   "BT /T3_0 25 Tf 0.24 0 0 0.24 130 686 Tm (Interest) Tj ET";
+    page.resources = "<< /Font << /T3_0 " + font + " >> >>";
+    b.addPage(page);
+    b.writeTo(folder + "/statement.pdf");
+
+    struct Size {
+        const char* format;
+        const char* part;
+        const char* size; // the first size the part gives
+        double perPoint;
+    } sizes[] = {
+        {"docx", "word/document.xml", "<w:sz w:val=\"(\\d+)\"", 2},
+        {"pptx", "ppt/slides/slide1.xml", " sz=\"(\\d+)\"", 100},
+        {"xlsx", "xl/sharedStrings.xml", "<sz val=\"(\\d+)\"", 1},
+    };
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(s.format);
+        const Converted out = convert(folder, "statement", s.format);
+        ASSERT_TRUE(out.ok) << out.log << out.text;
+        EXPECT_NE(out.text.find("Transfer"), std::string::npos) << out.text;
+        auto xml = fixtures::runCommand(
+            "unzip -p " + fixtures::shellQuote(folder + "/statement." + s.format) + " " + s.part);
+        ASSERT_TRUE(xml.ok()) << xml.output;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(xml.output, m, std::regex(s.size))) << xml.output;
+        EXPECT_NEAR(std::stod(m[1]) / s.perPoint, 9, 0.5) << m[0];
     }
 }
