@@ -88,9 +88,8 @@ void stackFrontAsPainted(const std::vector<const QVDocxPage::RunPictArray*>& arr
         for (const auto& run : *array)
             if (inFront(*run))
                 front.push_back(run.get());
-    std::stable_sort(front.begin(), front.end(), [](const auto* a, const auto* b) {
-        return a->drawIndex() < b->drawIndex();
-    });
+    std::stable_sort(front.begin(), front.end(),
+                     [](const auto* a, const auto* b) { return a->drawIndex() < b->drawIndex(); });
     std::optional<int64_t> below;
     for (QVDocxRunPict* run : front) {
         int64_t z = stackingOrder(*run);

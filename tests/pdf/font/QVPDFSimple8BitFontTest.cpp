@@ -275,15 +275,16 @@ TEST(QVPDFSimple8BitFont, Type3GlyphsDrawnLargerThanTheirMatrixTakeTheSizeTheySh
         }
         return std::string("<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] "
                            "/FontBBox [") +
-               box + "] /CharProcs << >> /Encoding /WinAnsiEncoding /FirstChar 84 "
-                     "/LastChar 115 /Widths [" +
+               box +
+               "] /CharProcs << >> /Encoding /WinAnsiEncoding /FirstChar 84 "
+               "/LastChar 115 /Widths [" +
                widths + "] /Resources << >> >>";
     };
     struct Row {
         const char* what;
         std::string font;
-        double scale;   // of the glyph orientation
-        double ascent;  // in ems of the size shown
+        double scale;  // of the glyph orientation
+        double ascent; // in ems of the size shown
     } rows[] = {
         {"wide advances, box standing 1.16 em tall", font(0.165, "0 0 152 116"), 1.5, 0.773},
         {"usual advances, tall box", font(0.1, "0 0 152 116"), 1, 1.16},
