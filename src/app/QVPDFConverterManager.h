@@ -28,7 +28,8 @@ public:
 
     /// Starts a run over ma_sourceItems (ignored while one is running).
     void startConversion();
-    /// No further item starts; the one in progress ends with a cancel error.
+    /// No further item starts; the one in progress ends with a cancel error
+    /// (or, when its output is already being saved, as its save ends).
     void stopConversion();
 
     QVPDFConverterManagerDelegate* delegate() const { return delegate_; }

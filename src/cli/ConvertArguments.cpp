@@ -53,7 +53,8 @@ const char* ConvertArguments::usage() {
            "exit status: 0 all converted; 1 a file failed or was canceled (a range with no\n"
            "page of the document included); 2 usage error (an empty or malformed -p\n"
            "included); 3 an output folder cannot take the output (from -o or the PDF's own\n"
-           "folder); 130 interrupted (Ctrl-C or a termination signal).\n";
+           "folder); 130 interrupted (Ctrl-C or a termination signal canceled a file;\n"
+           "one that comes while the last output is being saved lets it finish).\n";
 }
 
 std::optional<std::string> ConvertArguments::formatKeyFor(const std::string& keyOrTitle) {

@@ -285,8 +285,12 @@ int corvalaConvert(const std::vector<std::string>& args) {
     manager.setDelegate(nullptr);
 
     const size_t ended = reporter.succeeded() + reporter.failed() + reporter.canceled();
-    reporter.summary(considered > ended ? considered - ended : 0);
-    if (signals.interrupted())
+    const size_t notStarted = considered > ended ? considered - ended : 0;
+    reporter.summary(notStarted);
+    // A signal stops what has not been saved yet. One that came while the
+    // last output was being saved stopped nothing: that save completed and
+    // was reported, and the status says so too.
+    if (signals.interrupted() && (reporter.canceled() > 0 || notStarted > 0))
         return 130;
     if (unusableFolders)
         return 3;

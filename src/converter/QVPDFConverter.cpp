@@ -5,6 +5,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Dispatch.h"
 #include "platform/Files.h"
+#include "platform/WriteFailure.h"
 #include "platform/pdf/PdfBudgetExceeded.h"
 #include "platform/pdf/PdfCancelled.h"
 #include "platform/pdf/PdfDocument.h"
@@ -162,6 +163,7 @@ void QVPDFConverter::post(std::function<void(QVPDFConverter&)> fn) {
 void QVPDFConverter::worker(const Request& request) {
     std::optional<QVError> error;
     std::unique_ptr<platform::PdfDocument> document;
+    bool saveBegun = false;
     try {
         if (!platform::pathExists(request.pdfPath) || platform::isDirectory(request.pdfPath)) {
             error = makeError(request.domain, 404, kMissingSource);
@@ -173,7 +175,7 @@ void QVPDFConverter::worker(const Request& request) {
                 document->setReturnsMemoryOnClose(request.returnsMemory);
         }
         if (!error)
-            error = startConvertQueue(*document, request);
+            error = startConvertQueue(*document, request, saveBegun);
     } catch (...) {
         QVException ex = exceptionFrom(std::current_exception());
         post([ex](QVPDFConverter& c) {
@@ -182,7 +184,10 @@ void QVPDFConverter::worker(const Request& request) {
         });
         error = makeError(request.domain, 400, kUnknownError);
     }
-    if (isShouldCancel_.load())
+    // A cancel that comes once the save has begun finds the output written
+    // (or failed): the run ends as the save did, so what the folder holds and
+    // what is reported agree.
+    if (isShouldCancel_.load() && !saveBegun)
         error = makeError(request.domain, 406, kCancelled);
     // The document is released on the worker, before the end report, so the
     // next request never shares it.
@@ -195,7 +200,7 @@ void QVPDFConverter::worker(const Request& request) {
 }
 
 std::optional<QVError> QVPDFConverter::startConvertQueue(platform::PdfDocument& document,
-                                                         const Request& request) {
+                                                         const Request& request, bool& saveBegun) {
     const std::string& domain = request.domain;
     const int64_t pageCount = static_cast<int64_t>(document.pageCount());
 
@@ -234,6 +239,7 @@ std::optional<QVError> QVPDFConverter::startConvertQueue(platform::PdfDocument& 
 
     const QVError defaultError = makeError(domain, 400, kUnknownError);
     size_t converted = 0;
+    bool writeFailed = false;
     for (size_t i = 0; i < request.pages.size(); ++i) {
         if (isShouldCancel_.load())
             break;
@@ -257,6 +263,13 @@ std::optional<QVError> QVPDFConverter::startConvertQueue(platform::PdfDocument& 
             // passed; it is no fault of the conversion.
             reportFailure(p, makeError(domain, 401, e.what()));
             continue;
+        } catch (const platform::WriteFailure&) {
+            // The output can take nothing more (a full disk): every later page
+            // would fail the same way. Its cause is told once, and the run
+            // ends unsaved.
+            reportException(std::current_exception());
+            writeFailed = true;
+            break;
         } catch (...) {
             reportException(std::current_exception());
             reportFailure(p, defaultError);
@@ -299,6 +312,10 @@ std::optional<QVError> QVPDFConverter::startConvertQueue(platform::PdfDocument& 
         exporter->cleanConvertPDF();
         return std::nullopt; // the worker turns a cancel into 406
     }
+    if (writeFailed) {
+        exporter->cleanConvertPDF();
+        return makeError(domain, 400, kCantSave);
+    }
     // Nothing to save: writing an empty document would pass a failure off as output.
     if (!request.pages.empty() && converted == 0) {
         exporter->cleanConvertPDF();
@@ -308,6 +325,10 @@ std::optional<QVError> QVPDFConverter::startConvertQueue(platform::PdfDocument& 
         if (c.delegate_)
             c.delegate_->willSaveDoc(c);
     });
+    // The save runs to its end, cancel or not: a package stopped half-way is
+    // no output, and one finished is reported as saved.
+    saveBegun = true;
+    exporter->setCancelFlag(nullptr);
     bool saved = false;
     try {
         saved = exporter->endConvertPDF(document);

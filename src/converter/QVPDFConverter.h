@@ -45,7 +45,9 @@ public:
                                   const QVPDFOptions& moreOptions);
     /// Sets the cancel flag: the page being converted stops at its next
     /// operator (an exporter may also stop in its own work on the page), no
-    /// further page starts, and the run ends as cancelled.
+    /// further page starts, and the run ends as cancelled. Once the output is
+    /// being saved it has no effect: the save completes and the run ends as
+    /// it did.
     virtual void stopConvertsionIfNeed();
     bool isConverting() const { return isConverting_.load(); }
 
@@ -109,8 +111,10 @@ private:
 
     void worker(const Request& request);
     /// Runs the pages of an opened document; returns the run's error, if any.
+    /// `saveBegun` is set once the output is being saved: from then on a
+    /// cancel no longer decides the run's outcome.
     std::optional<QVError> startConvertQueue(platform::PdfDocument& document,
-                                             const Request& request);
+                                             const Request& request, bool& saveBegun);
     /// Posts `fn` to the main queue; it is dropped if this converter is gone.
     void post(std::function<void(QVPDFConverter&)> fn);
 

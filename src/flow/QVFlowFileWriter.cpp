@@ -1,5 +1,7 @@
 #include "flow/QVFlowFileWriter.h"
 
+#include <cerrno>
+
 bool QVFlowFileWriter::openPath(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
@@ -13,7 +15,8 @@ void QVFlowFileWriter::append(std::string_view bytes) {
     if (!file_ || bytes.empty())
         return;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size())
-        throw QVFlowFileException("Can't write the file " + textPath_);
+        throw QVFlowWriteFailed(
+            platform::WriteFailure::describe("Can't write the file " + textPath_, errno));
 }
 
 void QVFlowFileWriter::write(std::string_view utf8) {
@@ -37,6 +40,9 @@ void QVFlowFileWriter::closeFile() {
         return;
     std::FILE* f = file_.release();
     const bool failed = std::ferror(f) != 0;
+    // A failure before this call was raised then; fclose names its own.
+    errno = 0;
     if (std::fclose(f) != 0 || failed)
-        throw QVFlowFileException("Can't write the file " + textPath_);
+        throw QVFlowWriteFailed(
+            platform::WriteFailure::describe("Can't write the file " + textPath_, errno));
 }

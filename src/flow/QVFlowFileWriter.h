@@ -6,6 +6,8 @@
 // resets the count, and from the sixth such write in a row on writes are
 // dropped: a page of blank lines cannot blow up the file.
 
+#include "platform/WriteFailure.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -18,6 +20,14 @@
 class QVFlowFileException : public std::runtime_error {
 public:
     explicit QVFlowFileException(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+/// Bytes could not be written to such a file (a full disk): the conversion
+/// stops at once.
+class QVFlowWriteFailed : public QVFlowFileException, public platform::WriteFailure {
+public:
+    explicit QVFlowWriteFailed(const std::string& reason)
+        : QVFlowFileException(reason), platform::WriteFailure(reason) {}
 };
 
 class QVFlowFileWriter {

@@ -3,7 +3,8 @@
 #include "writer/QVZipArchive.h"
 #include "writer/XMLFileWriter.h"
 
-#include <cstring>
+#include "platform/WriteFailure.h"
+
 #include <stdexcept>
 
 std::unique_ptr<XMLFileWriter> openPackagePart(QVZipArchive& archive, const std::string& part) {
@@ -17,7 +18,8 @@ std::unique_ptr<XMLFileWriter> openPackagePart(QVZipArchive& archive, const std:
 void requirePackagePartAdded(const QVZipArchive& archive, bool ok, const std::string& part) {
     if (ok)
         return;
-    const int error = archive.writeErrno();
-    throw std::runtime_error("Could not add " + part + " to the package" +
-                             (error != 0 ? std::string(": ") + std::strerror(error) : ""));
+    const std::string what = "Could not add " + part + " to the package";
+    if (archive.writeErrno() != 0)
+        throw platform::WriteFailedError(platform::WriteFailure::describe(what, archive.writeErrno()));
+    throw std::runtime_error(what);
 }

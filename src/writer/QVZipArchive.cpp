@@ -219,17 +219,23 @@ public:
         if (!closed_)
             archive_.closeEntry(); // abandoned (an exception): the archive is discarded anyway
     }
-    bool write(std::string_view bytes) override { return archive_.writeEntry(bytes); }
+    bool write(std::string_view bytes) override {
+        return archive_.writeEntry(bytes) || failed();
+    }
     bool close() override {
         closed_ = true;
-        if (archive_.closeEntry())
-            return true;
-        if (archive_.writeErrno() != 0)
-            errno = archive_.writeErrno(); // the writer names the cause from errno
-        return false;
+        return archive_.closeEntry() || failed();
     }
 
 private:
+    /// The writer names the cause from errno: the first failed write's, not
+    /// whatever a later call that wrote nothing left there.
+    bool failed() const {
+        if (archive_.writeErrno() != 0)
+            errno = archive_.writeErrno();
+        return false;
+    }
+
     QVZipArchive& archive_;
     bool closed_ = false;
 };

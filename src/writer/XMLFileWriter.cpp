@@ -146,7 +146,8 @@ std::unique_ptr<XMLFileWriter> XMLFileWriter::initWithOutput(const std::string& 
 std::unique_ptr<XMLFileWriter> XMLFileWriter::openForWriting(const std::string& path) {
     auto writer = initWithPath(path);
     if (!writer)
-        throw XMLWriterException("Could not create the file " + path + ": " + std::strerror(errno));
+        throw XMLWriteFailed(
+            platform::WriteFailure::describe("Could not create the file " + path, errno));
     return writer;
 }
 
@@ -155,8 +156,8 @@ std::unique_ptr<XMLFileWriter> XMLFileWriter::openPackagePart(const std::string&
     const std::string path = platform::appendPathComponent(folder, part);
     const std::string parent = platform::deletingLastPathComponent(path);
     if (!platform::createDirectories(parent))
-        throw XMLWriterException("Could not create the folder " + parent + ": " +
-                                 std::strerror(errno));
+        throw XMLWriteFailed(
+            platform::WriteFailure::describe("Could not create the folder " + parent, errno));
     auto writer = openForWriting(path);
     writer->writeStartDocumentWithEncodingAndVersion("UTF-8", "1.0", "yes");
     return writer;
@@ -185,7 +186,8 @@ XMLFileWriter::~XMLFileWriter() {
 }
 
 void XMLFileWriter::failWrite() const {
-    throw XMLWriterException("Could not write the file " + xmlPath_ + ": " + std::strerror(errno));
+    throw XMLWriteFailed(
+        platform::WriteFailure::describe("Could not write the file " + xmlPath_, errno));
 }
 
 void XMLFileWriter::flushBuffer() {

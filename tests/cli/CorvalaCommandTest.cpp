@@ -716,6 +716,119 @@ print(p.returncode, ends, summary)
     EXPECT_TRUE(entries(scratch_).empty());
 }
 
+TEST_F(CorvalaCommand, ASignalDuringTheSaveLetsItFinishAndTheRunSaysSo) {
+    // Enough pages that the output is still being finished when the signal
+    // comes: it arrives after the save report, so no page is left to stop.
+    fixtures::PdfBuilder b;
+    for (int p = 0; p < 200; ++p) {
+        std::vector<fixtures::PdfBuilder::TextLine> lines;
+        for (int r = 0; r < 30; ++r)
+            lines.push_back({72, 750.0 - r * 20, 10, "Row " + std::to_string(r) + " 1.25"});
+        b.addTextPage(lines);
+    }
+    b.writeTo(folder_ + "/big.pdf");
+    pdf("second.pdf");
+    const std::string script = R"PY(
+import json, os, signal, subprocess, sys
+signal.alarm(120)  # a guard against a hang, not a timing
+corvala, folder, scratch, fmt = sys.argv[1:5]
+p = subprocess.Popen([corvala, "convert", "--json", "-f", fmt, "-o", "out"] + sys.argv[5:],
+                     cwd=folder, env=dict(os.environ, TMPDIR=scratch), stdout=subprocess.PIPE,
+                     stderr=subprocess.PIPE, text=True)
+for line in p.stdout:
+    if json.loads(line)["event"] == "will-save":
+        p.send_signal(signal.SIGTERM)
+        break
+rest = [json.loads(l) for l in p.stdout]
+p.stderr.read()
+p.wait()
+ends = [o["status"] for o in rest if o["event"] == "end"]
+summary = [(o["converted"], o["failed"], o["canceled"], o["not_started"]) for o in rest
+           if o["event"] == "summary"]
+print(p.returncode, ends, summary, sorted(os.listdir(os.path.join(folder, "out"))))
+)PY";
+    // The save completes: the file is there, reported converted, and the
+    // status says all was converted. A file after it is not started.
+    for (const char* format : {"xlsx", "csv", "docx", "pptx", "txt", "rtf", "html"}) {
+        for (bool second : {false, true}) {
+            if (second && std::string(format) != "xlsx")
+                continue;
+            fs::create_directory(folder_ + "/out");
+            std::vector<std::string> args{kCorvala, folder_, scratch_, format, "big.pdf"};
+            if (second)
+                args.push_back("second.pdf");
+            auto r = fixtures::runPython(script, args);
+            const std::string out = std::string("['big.") + format + "']\n";
+            EXPECT_EQ(r.output, second ? "130 ['converted'] [(1, 0, 0, 1)] " + out
+                                       : "0 ['converted'] [(1, 0, 0, 0)] " + out)
+                << format;
+            const std::string path = folder_ + "/out/big." + format;
+            if (std::string(format) == "csv") {
+                EXPECT_TRUE(fs::exists(path + "/Table 200.csv"));
+            } else if (std::string(format).back() == 'x') {
+                EXPECT_TRUE(fixtures::checkPackage(path).ok()) << format;
+            }
+            EXPECT_EQ(entries(scratch_), std::vector<std::string>{}) << format;
+            fs::remove_all(folder_ + "/out");
+        }
+    }
+}
+
+TEST_F(CorvalaCommand, AFailedWriteStopsTheFileAtOnceAndNamesItsCause) {
+    // A short first page, then pages of text no compression squeezes much:
+    // writes start failing part-way, once a file passes the size limit (as
+    // on a full disk), in every format while its pages are written (a Word
+    // document's text past 1 MiB in memory, so the limit is lower). The
+    // tab-separated files are one per page: their limit is below one long
+    // page's file.
+    fixtures::PdfBuilder b;
+    b.addTextPage({{72, 700, 12, "Short"}});
+    uint32_t seed = 12345;
+    for (int p = 0; p < 400; ++p) {
+        std::vector<fixtures::PdfBuilder::TextLine> lines;
+        for (int r = 0; r < 60; ++r) {
+            std::string text;
+            for (int c = 0; c < 90; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                const uint32_t k = (seed >> 16) % 30;
+                text.push_back(k < 26 ? static_cast<char>('a' + k) : ' ');
+            }
+            lines.push_back({36, 770.0 - r * 12, 8, text});
+        }
+        b.addTextPage(lines);
+    }
+    b.writeTo(folder_ + "/long.pdf");
+    const std::string script = R"PY(
+import os, resource, signal, subprocess, sys
+corvala, folder, scratch, fmt, limit = sys.argv[1:6]
+resource.setrlimit(resource.RLIMIT_FSIZE, (int(limit), int(limit)))
+signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+p = subprocess.run([corvala, "convert", "-f", fmt, "-o", "out", "long.pdf"], cwd=folder,
+                   env=dict(os.environ, TMPDIR=scratch), stdout=subprocess.DEVNULL,
+                   stderr=subprocess.PIPE, text=True, timeout=120)
+print(p.returncode)
+sys.stdout.write(p.stderr)
+)PY";
+    for (const char* format : {"xlsx", "csv", "docx", "pptx", "txt", "rtf", "html"}) {
+        const bool csv = std::string(format) == "csv";
+        fs::create_directory(folder_ + "/out");
+        auto r = fixtures::runPython(script, {kCorvala, folder_, scratch_, format,
+                                              csv ? "4096" : "262144"});
+        // Exit 1 and the file failed, with the first failed write's cause;
+        // no page after it tried, nothing said of the writes that did not happen.
+        EXPECT_EQ(r.output.substr(0, 2), "1\n") << format << "\n" << r.output.substr(0, 2000);
+        EXPECT_TRUE(has(r.output, "long.pdf: failed: Can't save the document")) << format;
+        EXPECT_TRUE(has(r.output, "File too large")) << format;
+        EXPECT_FALSE(has(r.output, "Success")) << format;
+        EXPECT_FALSE(has(r.output, "page ")) << format << "\n" << r.output.substr(0, 2000);
+        EXPECT_LE(fixtures::occurrences(r.output, "\n"), 3u) << format << "\n"
+                                                              << r.output.substr(0, 2000);
+        EXPECT_EQ(entries(folder_ + "/out"), std::vector<std::string>{}) << format;
+        EXPECT_EQ(entries(scratch_), std::vector<std::string>{}) << format;
+        fs::remove_all(folder_ + "/out");
+    }
+}
+
 TEST_F(CorvalaCommand, PageTreesThatLoopOrHaveNoPage) {
     auto text = [](const std::string& t) {
         const std::string data = "BT /F1 24 Tf 72 700 Td (" + t + ") Tj ET";

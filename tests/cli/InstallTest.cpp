@@ -54,3 +54,42 @@ TEST(Install, TheInstalledCommandConvertsEveryFormatWithoutTheBuildTree) {
     EXPECT_NE(text.output.find("Installed"), std::string::npos) << text.output;
     EXPECT_TRUE(fs::is_empty(root + "/tmp"));
 }
+
+TEST(Install, AfterBuildingOnlyTheCommandTheInstallInstallsItWithItsResources) {
+    // A tree where only the command was built, as scripts/convert leaves it:
+    // this source configured afresh, the command built into it (here the
+    // build's own, copied). Other programs the project defines were never built.
+    fixtures::TestFolder folder("install-command-only");
+    const std::string root = folder.path();
+    const std::string tree = root + "/build", prefix = root + "/prefix";
+    const std::string cmake = shellQuote(CORVALA_CMAKE_COMMAND);
+    auto configured = fixtures::runCommand(cmake + " -S " + shellQuote(CORVALA_SOURCE_DIR) +
+                                           " -B " + shellQuote(tree) +
+                                           " -DCORVALA_TESTS=OFF >/dev/null");
+    ASSERT_EQ(configured.exitCode, 0) << configured.output;
+    fs::create_directories(tree + "/bin");
+    fs::copy_file(std::string(CORVALA_BINARY_DIR) + "/bin/corvala", tree + "/bin/corvala");
+    ASSERT_FALSE(fs::exists(tree + "/bin/corvala-app"));
+
+    auto installed = fixtures::runCommand(cmake + " --install " + shellQuote(tree) + " --prefix " +
+                                          shellQuote(prefix));
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+    for (const char* part : {"bin/corvala", "share/man/man1/corvala.1",
+                             "share/corvala/QVCorvala/theme1.xml", "share/corvala/FontBook.plist",
+                             "share/corvala/QVPDFParser/PDFEncodings/CMap/UniGB-UCS2-H"})
+        EXPECT_TRUE(fs::exists(prefix + "/" + part)) << part;
+    // Nothing of the program that was not built: no desktop entry that
+    // starts nothing.
+    for (const char* part : {"bin/corvala-app", "share/applications"})
+        EXPECT_FALSE(fs::exists(prefix + "/" + part)) << part;
+
+    fs::create_directory(root + "/tmp");
+    auto r = fixtures::runCommand(
+        "cd " + shellQuote(root) + " && env -u CORVALA_RESOURCES TMPDIR=" +
+        shellQuote(root + "/tmp") + " " + shellQuote(prefix + "/bin/corvala") + " convert -o " +
+        shellQuote(root) + " " + shellQuote(std::string(CORVALA_SOURCE_DIR) + "/resources/Print-Area.pdf"));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("missing"), std::string::npos) << r.output;
+    EXPECT_TRUE(fixtures::checkPackage(root + "/Print-Area.xlsx").ok());
+    EXPECT_TRUE(fs::is_empty(root + "/tmp"));
+}

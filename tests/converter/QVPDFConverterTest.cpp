@@ -3,6 +3,7 @@
 #include "converter/QVPDFConverter.h"
 #include "fixtures/PdfBuilder.h"
 #include "platform/Dispatch.h"
+#include "platform/WriteFailure.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ struct Script {
     int64_t throwOnPage = -1;
     int64_t refusePage = -1;
     int64_t cancelOnPage = -1;
+    int64_t writeFailsOnPage = -1;
     bool failSave = false;
     bool throwOnSave = false;
     bool cancelWhileSaving = false;
@@ -39,12 +41,18 @@ public:
             s_.converter->stopConvertsionIfNeed();
         if (n == s_.throwOnPage)
             throw std::runtime_error("page exploded");
+        if (n == s_.writeFailsOnPage)
+            throw platform::WriteFailedError("Could not write part.xml: File too large");
         return n != s_.refusePage;
     }
     bool endConvertPDF(platform::PdfDocument&) override {
         s_.calls.push_back("end");
-        if (s_.cancelWhileSaving)
+        if (s_.cancelWhileSaving) {
             s_.converter->stopConvertsionIfNeed();
+            // Nothing of the save may stop on it.
+            if (cancelFlag() && cancelFlag()->load())
+                s_.calls.push_back("the save sees the cancel");
+        }
         if (s_.throwOnSave)
             throw std::runtime_error("disk full");
         return !s_.failSave;
@@ -185,11 +193,32 @@ TEST_F(ConverterTest, CancelDuringAPageFinishesItAndCleans) {
     EXPECT_EQ(recorder_.endError->failureReason, "Conversion has been canceled.");
 }
 
-TEST_F(ConverterTest, CancelWhileSavingStillSavesButReports406) {
+TEST_F(ConverterTest, ACancelWhileSavingLetsTheSaveDecideTheOutcome) {
+    // The save completes, so the run ends as the save did: a written output
+    // is never reported as canceled.
     script_.cancelWhileSaving = true;
-    run({1});
-    EXPECT_EQ(recorder_.events, (Events{"start", "ok 1 1 1", "save", "end 406"}));
-    EXPECT_EQ(script_.calls.back(), "end");
+    for (bool saves : {true, false}) {
+        recorder_ = Recorder();
+        script_.calls.clear();
+        script_.failSave = !saves;
+        run({1});
+        EXPECT_EQ(recorder_.events,
+                  (Events{"start", "ok 1 1 1", "save", saves ? "end none" : "end 400"}));
+        EXPECT_EQ(script_.calls.back(), "end");
+    }
+}
+
+TEST_F(ConverterTest, AFailedWriteStopsTheRunAtOnce) {
+    // The output can take nothing more: no later page is tried, its cause is
+    // told once, and the run ends unsaved.
+    script_.writeFailsOnPage = 2;
+    run({1, 2, 3, 1});
+    EXPECT_EQ(recorder_.events,
+              (Events{"start", "ok 1 1 1", "exception Could not write part.xml: File too large",
+                      "end 400"}));
+    EXPECT_EQ(script_.calls,
+              (Events{"begin 4 " + folder_ + "/out.xlsx", "page 1", "page 2", "clean"}));
+    EXPECT_EQ(recorder_.endError->failureReason, "Can't save the document.");
 }
 
 TEST_F(ConverterTest, NextRequestClearsTheCancelFlag) {

@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/NumberFormat.h"
 #include "platform/Uuid.h"
+#include "platform/WriteFailure.h"
 #include "writer/QVDeflatedPart.h"
 #include "writer/QVOpenXMLNameSpace.h"
 #include "writer/QVZipArchive.h"
@@ -85,7 +86,7 @@ std::string w3cdtf(std::chrono::system_clock::time_point when) {
 }
 
 std::string reasonWithErrno(const std::string& what) {
-    return what + ": " + std::strerror(errno);
+    return platform::WriteFailure::describe(what, errno);
 }
 
 // Passes an entry's bytes on and notes the entry as finished once it closed well.
@@ -247,7 +248,7 @@ void QVExcelWriter::endWritePage() {
                                  decimal(static_cast<long long>(currentPageIndex_)) + ".csv";
         if (!platform::writeFileAtomically(file, bytes)) {
             fail(reasonWithErrno("Could not write " + file));
-            throw std::runtime_error(failureReason_);
+            throw platform::WriteFailedError(failureReason_);
         }
         return;
     }
