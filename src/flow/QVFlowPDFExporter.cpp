@@ -83,6 +83,7 @@ QVFlowPDFExporter::~QVFlowPDFExporter() = default;
 void QVFlowPDFExporter::begainConvertPDF(const std::string& outputPath) {
     pdfConverter_.reset();
     isShouldCancel_ = false;
+    lastFace_ = {};
     pdfConverter_ = QVFlowPDFConverter::initWithPath(family_, outputPath, numberOfPagesToConvert());
     pdfConverter_->begainWriteDocument();
 }
@@ -97,6 +98,7 @@ bool QVFlowPDFExporter::endConvertPDF(platform::PdfDocument&) {
 
 void QVFlowPDFExporter::cleanConvertPDF() {
     pdfConverter_.reset();
+    lastFace_ = {};
 }
 
 std::optional<std::string> QVFlowPDFExporter::droppedPageTextReason() const {
@@ -167,7 +169,11 @@ QVDocx_RPr QVFlowPDFExporter::currentRProperty() const {
     // (ArialMT as Arial, CMBX10 as bold Times New Roman), a family readers
     // lack (Melior, AdvPS405B6) as the core family its flags call for;
     // under its own name the reader sets the text in its default font.
-    const ReaderFontFace face = readerFontFor(font);
+    if (lastFace_.font != s->font()) {
+        lastFace_.face = readerFontFor(font);
+        lastFace_.font = s->font();
+    }
+    const ReaderFontFace& face = lastFace_.face;
     const bool bold = face.bold, italic = face.italic;
     r.rFonts = {face.family, face.family, face.family, face.family};
     r.fontKind = face.kind;

@@ -23,6 +23,7 @@
 #include "flow/QVFlowPDFConverter.h"
 #include "flow/QVFlowRunText.h"
 #include "pdf/QVPDFPageGeometry.h"
+#include "pdf/font/ReaderFontNames.h"
 
 #include <memory>
 #include <optional>
@@ -100,6 +101,14 @@ private:
     QVFlowFamily family_;
     std::unique_ptr<QVFlowPDFConverter> pdfConverter_;
     bool isShouldCancel_ = false;
+    /// The reader's face of the font last asked for: a page shows string
+    /// after string in one font (a kerned line is one string per pair of
+    /// letters), and naming the face takes long.
+    struct FontFace {
+        std::shared_ptr<const QVPDFFont> font;
+        ReaderFontFace face;
+    };
+    mutable FontFace lastFace_;
     double mainTextFontSize_ = 1.0;
     platform::AffineTransform mainTextTransform_{};
     QVPDF_CTMInfo mainTextCTMInfo_{};
