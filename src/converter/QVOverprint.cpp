@@ -44,8 +44,11 @@ bool coversMost(const QVOverprintPiece& a, const QVOverprintPiece& b) {
 }
 
 // Cells of one point: a match lies in the cell of the place or a neighbour.
+// std::floor without its library call (places are within 1e9 of the page,
+// well inside 32 bits).
 int32_t cellOf(double v) {
-    return static_cast<int32_t>(std::floor(v));
+    const auto i = static_cast<int32_t>(v);
+    return v < static_cast<double>(i) ? i - 1 : i;
 }
 
 } // namespace
@@ -55,24 +58,51 @@ uint64_t QVOverprintIndex::cellKey(double x, double y) {
            static_cast<uint32_t>(cellOf(y));
 }
 
+size_t QVOverprintIndex::filterSlot(uint64_t key) {
+    // Fibonacci hashing: neighbouring cells land far apart.
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kFilterLog2));
+}
+
+void QVOverprintIndex::mark(Filter& filter, uint64_t key) {
+    if (filter.empty())
+        filter.assign((size_t(1) << kFilterLog2) / 64, 0);
+    const size_t slot = filterSlot(key);
+    filter[slot / 64] |= uint64_t(1) << (slot % 64);
+}
+
+bool QVOverprintIndex::mayHold(const Filter& filter, uint64_t key) {
+    if (filter.empty())
+        return false;
+    const size_t slot = filterSlot(key);
+    return (filter[slot / 64] >> (slot % 64)) & 1;
+}
+
 bool QVOverprintIndex::matches(const Entry& e, const QVOverprintPiece& piece, uint64_t look,
                                bool blank) const {
     if (!isSameLook(e.look, look) || e.blank != blank)
         return false;
+    const QVOverprintPiece earlier = pieceOf(e);
     if (blank)
-        return e.text == piece.text && std::fabs(e.xLeft - piece.xLeft) < QVOverprint::kTolerance &&
+        return earlier.text == piece.text && std::fabs(e.xLeft - piece.xLeft) < QVOverprint::kTolerance &&
                std::fabs(e.yBase - piece.yBase) < QVOverprint::kTolerance;
-    const QVOverprintPiece earlier = e.piece();
     return QVOverprint::isOverprintOf(piece, earlier) && coversMost(piece, earlier);
 }
 
-uint32_t QVOverprintIndex::findIn(const std::unordered_map<uint64_t, Cell>& cells, double x,
-                                  double y, const QVOverprintPiece& piece, uint64_t look,
-                                  bool blank) const {
+uint32_t QVOverprintIndex::findIn(const std::unordered_map<uint64_t, Cell>& cells,
+                                  const Filter& filter, double x, double y,
+                                  const QVOverprintPiece& piece, uint64_t look, bool blank) const {
     uint32_t found = kNone;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            const auto it = cells.find(cellKey(x + dx, y + dy));
+    const uint32_t xs[3] = {static_cast<uint32_t>(cellOf(x - 1)), static_cast<uint32_t>(cellOf(x)),
+                            static_cast<uint32_t>(cellOf(x + 1))};
+    const uint32_t ys[3] = {static_cast<uint32_t>(cellOf(y - 1)), static_cast<uint32_t>(cellOf(y)),
+                            static_cast<uint32_t>(cellOf(y + 1))};
+    for (uint32_t cx : xs)
+        for (uint32_t cy : ys) {
+            // cellKey(x + dx, y + dy)
+            const uint64_t key = static_cast<uint64_t>(cx) << 32 | cy;
+            if (!mayHold(filter, key))
+                continue;
+            const auto it = cells.find(key);
             if (it == cells.end())
                 continue;
             const Cell& cell = it->second;
@@ -89,26 +119,32 @@ uint32_t QVOverprintIndex::findIn(const std::unordered_map<uint64_t, Cell>& cell
 
 uint32_t QVOverprintIndex::original(const QVOverprintPiece& piece, uint64_t look,
                                     bool blank) const {
-    uint32_t found = findIn(byStart_, piece.xLeft, piece.yBase, piece, look, blank);
+    uint32_t found = findIn(byStart_, startFilter_, piece.xLeft, piece.yBase, piece, look, blank);
     if (blank)
         return found;
     const auto later = [&](uint32_t e) {
         if (e != kNone && (found == kNone || e > found))
             found = e;
     };
-    later(findIn(byEnd_, piece.xRight, piece.yBase, piece, look, blank));
+    later(findIn(byEnd_, endFilter_, piece.xRight, piece.yBase, piece, look, blank));
     if (std::fabs(piece.textEnd - piece.xRight) >= QVOverprint::kTolerance)
-        later(findIn(byEnd_, piece.textEnd, piece.yBase, piece, look, blank));
+        later(findIn(byEnd_, endFilter_, piece.textEnd, piece.yBase, piece, look, blank));
     return found;
 }
 
 void QVOverprintIndex::record(const QVOverprintPiece& piece, uint64_t look, bool blank) {
     const auto index = static_cast<uint32_t>(entries_.size());
-    entries_.push_back({std::u16string(piece.text), piece.xLeft, piece.xRight, piece.textEnd,
-                        piece.yBase, look, blank});
-    byStart_[cellKey(piece.xLeft, piece.yBase)].push_back(index);
-    if (!blank)
-        byEnd_[cellKey(piece.xRight, piece.yBase)].push_back(index);
+    entries_.push_back({texts_.size(), piece.text.size(), piece.xLeft, piece.xRight,
+                        piece.textEnd, piece.yBase, look, blank});
+    texts_.append(piece.text);
+    const uint64_t start = cellKey(piece.xLeft, piece.yBase);
+    byStart_[start].push_back(index);
+    mark(startFilter_, start);
+    if (!blank) {
+        const uint64_t end = cellKey(piece.xRight, piece.yBase);
+        byEnd_[end].push_back(index);
+        mark(endFilter_, end);
+    }
     lastRecorded_ = index;
 }
 
@@ -165,6 +201,9 @@ bool QVOverprintIndex::isSameLook(uint64_t a, uint64_t b) {
 
 void QVOverprintIndex::clear() {
     entries_.clear();
+    texts_.clear();
+    std::fill(startFilter_.begin(), startFilter_.end(), 0);
+    std::fill(endFilter_.begin(), endFilter_.end(), 0);
     byStart_.clear();
     byEnd_.clear();
     lastRecorded_ = kNone;

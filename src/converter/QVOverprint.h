@@ -82,27 +82,43 @@ public:
 
 private:
     struct Entry {
-        std::u16string text;
+        /// The text's place in texts_: one buffer for the page instead of a
+        /// string each.
+        size_t textStart, textLength;
         double xLeft, xRight, textEnd, yBase;
         uint64_t look;
         bool blank;
-        QVOverprintPiece piece() const { return {text, xLeft, xRight, textEnd, yBase}; }
     };
+    QVOverprintPiece pieceOf(const Entry& e) const {
+        return {std::u16string_view(texts_).substr(e.textStart, e.textLength), e.xLeft, e.xRight,
+                e.textEnd, e.yBase};
+    }
     using Cell = std::vector<uint32_t>;
+    /// Which cells may hold entries, a bit for each of kFilterBits slots the
+    /// cells' keys spread over: nearly every cell a string looks around in
+    /// is empty, and the filter tells so without a lookup in the map.
+    static constexpr unsigned kFilterLog2 = 16;
+    using Filter = std::vector<uint64_t>;
+    static size_t filterSlot(uint64_t key);
+    static void mark(Filter& filter, uint64_t key);
+    static bool mayHold(const Filter& filter, uint64_t key);
     static constexpr uint32_t kNone = UINT32_MAX;
     static uint64_t cellKey(double x, double y);
     bool matches(const Entry& e, const QVOverprintPiece& piece, uint64_t look, bool blank) const;
     /// The latest matching entry around (x, y), or kNone.
-    uint32_t findIn(const std::unordered_map<uint64_t, Cell>& cells, double x, double y,
-                    const QVOverprintPiece& piece, uint64_t look, bool blank) const;
+    uint32_t findIn(const std::unordered_map<uint64_t, Cell>& cells, const Filter& filter,
+                    double x, double y, const QVOverprintPiece& piece, uint64_t look,
+                    bool blank) const;
     /// The latest entry `piece` repeats, or kNone.
     uint32_t original(const QVOverprintPiece& piece, uint64_t look, bool blank) const;
     void record(const QVOverprintPiece& piece, uint64_t look, bool blank);
 
     std::vector<Entry> entries_;
+    std::u16string texts_;
     // Entries by the cell of their start and of their end on their baseline.
     std::unordered_map<uint64_t, Cell> byStart_;
     std::unordered_map<uint64_t, Cell> byEnd_;
+    Filter startFilter_, endFilter_;
     // The entry recorded for the string judged last, if it was recorded.
     uint32_t lastRecorded_ = kNone;
     bool lastWasCopy_ = false;
