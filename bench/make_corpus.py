@@ -42,6 +42,11 @@ Files already present are kept.
                    justified and kerned text (42,000 strings).
   kerned-tt-20.pdf the same with a non-embedded TrueType font under a subset
                    name (ABCDEF+Arial), widths and a font descriptor.
+  office-export-620.pdf  about 620 pages a Writer document LibreOffice printed
+                   (bench/make_office_prints.py --long): subset TrueType fonts,
+                   justified lines as kerned TJ arrays; benchmarked on its
+                   first pages (bench/run --pages 1-20). Left out when
+                   LibreOffice is missing.
   nested-clips-N.pdf  one page of N (500, 1,000, 2,000, 4,000) glyph-like
                    filled paths, each word under a clip of its own inside a
                    form per line, under the letters' outlines as a clip
@@ -50,6 +55,7 @@ Files already present are kept.
 import io
 import os
 import random
+import shutil
 import subprocess
 import sys
 
@@ -548,6 +554,14 @@ def main():
             ("kerned-tt-20.pdf", lambda p: kerned_text(p, 20, True))]
     jobs += [("nested-clips-%d.pdf" % n, lambda p, n=n: nested_clips(p, n))
              for n in (500, 1000, 2000, 4000)]
+    if shutil.which("libreoffice"):
+        def office_export(p):
+            sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+            import make_office_prints
+            make_office_prints.long_export(p)
+        jobs.append(("office-export-620.pdf", office_export))
+    else:
+        print("LibreOffice is missing: office-export-620.pdf is left out", file=sys.stderr)
     for name, make in jobs:
         path = os.path.join(out, name)
         if os.path.exists(path):

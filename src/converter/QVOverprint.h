@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 /// Where a piece of text stands on its line, in display points.
@@ -81,6 +80,7 @@ public:
     void clear();
 
 private:
+    static constexpr uint32_t kNone = UINT32_MAX;
     struct Entry {
         /// The text's place in texts_: one buffer for the page instead of a
         /// string each.
@@ -88,37 +88,45 @@ private:
         double xLeft, xRight, textEnd, yBase;
         uint64_t look;
         bool blank;
+        /// The entry before this one in the cell of its start, of its end.
+        uint32_t previousAtStart = kNone, previousAtEnd = kNone;
     };
     QVOverprintPiece pieceOf(const Entry& e) const {
         return {std::u16string_view(texts_).substr(e.textStart, e.textLength), e.xLeft, e.xRight,
                 e.textEnd, e.yBase};
     }
-    using Cell = std::vector<uint32_t>;
-    /// Which cells may hold entries, a bit for each of kFilterBits slots the
-    /// cells' keys spread over: nearly every cell a string looks around in
-    /// is empty, and the filter tells so without a lookup in the map.
-    static constexpr unsigned kFilterLog2 = 16;
-    using Filter = std::vector<uint64_t>;
-    static size_t filterSlot(uint64_t key);
-    static void mark(Filter& filter, uint64_t key);
-    static bool mayHold(const Filter& filter, uint64_t key);
-    static constexpr uint32_t kNone = UINT32_MAX;
+    /// The latest entry of each cell, by the cell's key; the earlier ones
+    /// are chained through the entries. Open addressing: a page of
+    /// thousands of strings takes no allocation for each.
+    class Cells {
+    public:
+        uint32_t latest(uint64_t key) const;
+        /// Makes `index` the cell's latest entry; answers the one before it.
+        uint32_t push(uint64_t key, uint32_t index);
+        void clear();
+
+    private:
+        struct Slot {
+            uint64_t key = 0;
+            uint32_t latest = kNone; // kNone: the slot is free
+        };
+        size_t find(uint64_t key) const;
+        std::vector<Slot> slots_;
+        size_t used_ = 0;
+    };
     static uint64_t cellKey(double x, double y);
     bool matches(const Entry& e, const QVOverprintPiece& piece, uint64_t look, bool blank) const;
     /// The latest matching entry around (x, y), or kNone.
-    uint32_t findIn(const std::unordered_map<uint64_t, Cell>& cells, const Filter& filter,
-                    double x, double y, const QVOverprintPiece& piece, uint64_t look,
-                    bool blank) const;
+    uint32_t findIn(const Cells& cells, uint32_t Entry::*previous, double x, double y,
+                    const QVOverprintPiece& piece, uint64_t look, bool blank) const;
     /// The latest entry `piece` repeats, or kNone.
     uint32_t original(const QVOverprintPiece& piece, uint64_t look, bool blank) const;
     void record(const QVOverprintPiece& piece, uint64_t look, bool blank);
-
     std::vector<Entry> entries_;
     std::u16string texts_;
     // Entries by the cell of their start and of their end on their baseline.
-    std::unordered_map<uint64_t, Cell> byStart_;
-    std::unordered_map<uint64_t, Cell> byEnd_;
-    Filter startFilter_, endFilter_;
+    Cells byStart_;
+    Cells byEnd_;
     // The entry recorded for the string judged last, if it was recorded.
     uint32_t lastRecorded_ = kNone;
     bool lastWasCopy_ = false;

@@ -252,20 +252,34 @@ void QVFlowPDFExporter::didScanText(QVPDFConentParser&, const std::u16string& te
     if (isShouldCancel_ || !pdfConverter_ || !pdfConverter_->currentPage() ||
         !renderingStateStack() || !renderingStateStack()->topRenderingState() || text.empty())
         return;
+    // Asked for by the page's angles and the main text alike: worked out once.
+    std::optional<QVPDF_CTMInfo> cur;
     if (hasVisibleText(text)) {
         ++pageVisibleStrings_;
-        notePageTextGeometry(text, currentCTMInfo());
+        cur = currentCTMInfo();
+        notePageTextGeometry(text, *cur);
     }
     QVFlowPage* page = pdfConverter_->currentPage();
     if (page->isUsingTextBox())
         usingDocxTextBox(text, textOffset);
     else if (page->isUsingTextPath())
         usingDocxTextPath(text, textOffset);
+    else if (cur)
+        usingDocxMainText(text, textOffset, *cur);
     else
         usingDocxMainText(text, textOffset);
 }
 
 void QVFlowPDFExporter::usingDocxMainText(const std::u16string& text, platform::Size textOffset) {
+    const QVPDFRenderState* s =
+        renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
+    if (!pdfConverter_ || !pdfConverter_->currentPage() || !s || text.empty())
+        return;
+    usingDocxMainText(text, textOffset, currentCTMInfo());
+}
+
+void QVFlowPDFExporter::usingDocxMainText(const std::u16string& text, platform::Size textOffset,
+                                          QVPDF_CTMInfo cur) {
     QVFlowPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
@@ -276,7 +290,6 @@ void QVFlowPDFExporter::usingDocxMainText(const std::u16string& text, platform::
         return;
 
     const double size = s->fontSize(), ascent = fontAscent(*s), descent = fontDescent(*s);
-    QVPDF_CTMInfo cur = QVPDF_CTMInfoMake(size, ascent, descent, currentDisplayTextTransform());
     if (cur.flip) {
         newDocxTextPath(text, textOffset);
         return;

@@ -58,6 +58,10 @@ public:
 
     /// The main-text road of one string.
     void usingDocxMainText(const std::u16string& text, platform::Size textOffset);
+    /// The same, with the geometry of the current text position (what
+    /// currentCTMInfo() gives) already worked out.
+    void usingDocxMainText(const std::u16string& text, platform::Size textOffset,
+                           QVPDF_CTMInfo cur);
     void newDocxTextBox(const std::u16string& text, platform::Size textOffset);
     void usingDocxTextBox(const std::u16string& text, platform::Size textOffset);
     void appendDocxTextBox(const std::u16string& text, platform::Size textOffset);
