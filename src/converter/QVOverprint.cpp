@@ -100,14 +100,14 @@ bool QVOverprintIndex::matches(const Entry& e, const QVOverprintPiece& piece, ui
         return false;
     const QVOverprintPiece earlier = pieceOf(e);
     if (blank)
-        return earlier.text == piece.text && std::fabs(e.xLeft - piece.xLeft) < QVOverprint::kTolerance &&
+        return earlier.text == piece.text &&
+               std::fabs(e.xLeft - piece.xLeft) < QVOverprint::kTolerance &&
                std::fabs(e.yBase - piece.yBase) < QVOverprint::kTolerance;
     return QVOverprint::isOverprintOf(piece, earlier) && coversMost(piece, earlier);
 }
 
-uint32_t QVOverprintIndex::findIn(const Cells& cells, uint32_t Entry::*previous, double x,
-                                  double y, const QVOverprintPiece& piece, uint64_t look,
-                                  bool blank) const {
+uint32_t QVOverprintIndex::findIn(const Cells& cells, uint32_t Entry::*previous, double x, double y,
+                                  const QVOverprintPiece& piece, uint64_t look, bool blank) const {
     uint32_t found = kNone;
     const uint32_t xs[3] = {static_cast<uint32_t>(cellOf(x - 1)), static_cast<uint32_t>(cellOf(x)),
                             static_cast<uint32_t>(cellOf(x + 1))};
@@ -129,7 +129,8 @@ uint32_t QVOverprintIndex::findIn(const Cells& cells, uint32_t Entry::*previous,
 
 uint32_t QVOverprintIndex::original(const QVOverprintPiece& piece, uint64_t look,
                                     bool blank) const {
-    uint32_t found = findIn(byStart_, &Entry::previousAtStart, piece.xLeft, piece.yBase, piece, look, blank);
+    uint32_t found =
+        findIn(byStart_, &Entry::previousAtStart, piece.xLeft, piece.yBase, piece, look, blank);
     if (blank)
         return found;
     const auto later = [&](uint32_t e) {
@@ -138,14 +139,15 @@ uint32_t QVOverprintIndex::original(const QVOverprintPiece& piece, uint64_t look
     };
     later(findIn(byEnd_, &Entry::previousAtEnd, piece.xRight, piece.yBase, piece, look, blank));
     if (std::fabs(piece.textEnd - piece.xRight) >= QVOverprint::kTolerance)
-        later(findIn(byEnd_, &Entry::previousAtEnd, piece.textEnd, piece.yBase, piece, look, blank));
+        later(
+            findIn(byEnd_, &Entry::previousAtEnd, piece.textEnd, piece.yBase, piece, look, blank));
     return found;
 }
 
 void QVOverprintIndex::record(const QVOverprintPiece& piece, uint64_t look, bool blank) {
     const auto index = static_cast<uint32_t>(entries_.size());
-    Entry entry{texts_.size(), piece.text.size(), piece.xLeft, piece.xRight, piece.textEnd,
-                piece.yBase, look, blank};
+    Entry entry{texts_.size(), piece.text.size(), piece.xLeft, piece.xRight,
+                piece.textEnd, piece.yBase,       look,        blank};
     entry.previousAtStart = byStart_.push(cellKey(piece.xLeft, piece.yBase), index);
     if (!blank)
         entry.previousAtEnd = byEnd_.push(cellKey(piece.xRight, piece.yBase), index);

@@ -299,8 +299,7 @@ bool QVPDFPageExporter::isTextOffPage(platform::Size textOffset) const {
         const platform::Point p2 = t.apply({size, descent * size});
         const platform::Point p3 = t.apply({size, ascent * size});
         const double cx = p1.x + (p3.x - p1.x) / 2, cy = p1.y + (p3.y - p1.y) / 2;
-        const double widthBound =
-            (std::fabs(p2.x - p1.x) + std::fabs(p2.y - p1.y)) * (1 + 1e-9);
+        const double widthBound = (std::fabs(p2.x - p1.x) + std::fabs(p2.y - p1.y)) * (1 + 1e-9);
         if (cx - widthBound / 2 >= 0 && cx <= page.width && cy >= 0 && cy <= page.height)
             return false;
     }

@@ -705,7 +705,8 @@ TEST_F(QVPPTXPDFExporterTest, ARunOfManyPathsRepeatedOnPagesIsPicturedOnceAndOnl
         const size_t at = rels.find("../media/", rels.find(id));
         return std::vector<std::string>{
             xfrm.child("a:off").attribute("x").value(), xfrm.child("a:off").attribute("y").value(),
-            xfrm.child("a:ext").attribute("cx").value(), xfrm.child("a:ext").attribute("cy").value(),
+            xfrm.child("a:ext").attribute("cx").value(),
+            xfrm.child("a:ext").attribute("cy").value(),
             at == std::string::npos ? "" : rels.substr(at + 9, rels.find('"', at) - at - 9)};
     };
     const std::vector<std::string> first = placed(1);

@@ -325,7 +325,7 @@ TEST(PdfContentScanner, ShowArraysGiveTheStringsAndNumbersOfTheArrayObject) {
     table.setCallback("op", [](PdfScanner& s, void*) {
         PdfObject o;
         std::vector<PdfShowItem> items;
-        EXPECT_FALSE(s.popDictionary(o)); // [(a) 1]
+        EXPECT_FALSE(s.popDictionary(o));    // [(a) 1]
         EXPECT_FALSE(s.popShowArray(items)); // 5
         EXPECT_TRUE(items.empty());
     });
