@@ -36,6 +36,17 @@ Files already present are kept.
                    Courier in growing sizes, each page inside the same
                    ornamental frame of 640 small filled and stroked paths
                    (a drawing a docx stores as one picture).
+  kerned-20.pdf    20 A4 pages of 60 lines of Helvetica 9 (WinAnsi), each line
+                   the same 70 characters as a TJ array with a kerning number
+                   after every two characters, as word processors write
+                   justified and kerned text (42,000 strings).
+  kerned-tt-20.pdf the same with a non-embedded TrueType font under a subset
+                   name (ABCDEF+Arial), widths and a font descriptor.
+  office-export-620.pdf  about 620 pages a Writer document LibreOffice printed
+                   (bench/make_office_prints.py --long): subset TrueType fonts,
+                   justified lines as kerned TJ arrays; benchmarked on its
+                   first pages (bench/run --pages 1-20). Left out when
+                   LibreOffice is missing.
   nested-clips-N.pdf  one page of N (500, 1,000, 2,000, 4,000) glyph-like
                    filled paths, each word under a clip of its own inside a
                    form per line, under the letters' outlines as a clip
@@ -44,6 +55,7 @@ Files already present are kept.
 import io
 import os
 import random
+import shutil
 import subprocess
 import sys
 
@@ -472,6 +484,58 @@ def inline_images(path, count):
         f.write(out)
 
 
+def kerned_text(path, pages, truetype):
+    """Written by hand: ReportLab writes a string per text run, not TJ arrays."""
+    import zlib
+    line = "The quick brown fox jumps over the lazy dog; justified lines, 1234567."
+    line = (line + " " * 70)[:70]
+    pairs = [line[i:i + 2] for i in range(0, len(line), 2)]
+
+    def esc(t):
+        return t.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
+
+    tj = ("[" + " ".join("(%s) %d" % (esc(p), -12 if k % 3 else 8)
+                         for k, p in enumerate(pairs)) + "] TJ").encode("latin-1")
+    if truetype:
+        widths = pdfmetrics.getFont("Helvetica").widths
+        font = (b"<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Arial /FirstChar 32 "
+                b"/LastChar 255 /Widths [" + b" ".join(b"%d" % widths[c] for c in range(32, 256)) +
+                b"] /Encoding /WinAnsiEncoding /FontDescriptor 4 0 R >>")
+    else:
+        font = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"
+    objs = [b"<< /Type /Catalog /Pages 2 0 R >>", None, font,
+            b"<< /Type /FontDescriptor /FontName /ABCDEF+Arial /Flags 32 "
+            b"/FontBBox [-665 -325 2000 1006] /ItalicAngle 0 /Ascent 905 /Descent -212 "
+            b"/CapHeight 716 /StemV 80 >>"]
+    kids = []
+    for page in range(pages):
+        ops = [b"BT /F1 9 Tf 11 TL 56 780 Td"]
+        for k in range(60):
+            ops.append(tj + b" T*")
+        ops.append(b"ET")
+        content = zlib.compress(b"\n".join(ops))
+        objs.append(b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(content) +
+                    content + b"\nendstream")
+        objs.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents %d 0 R "
+                    b"/Resources << /Font << /F1 3 0 R >> >> >>" % (len(objs)))
+        kids.append(len(objs))
+    objs[1] = (b"<< /Type /Pages /Kids [" + b" ".join(b"%d 0 R" % k for k in kids) +
+               b"] /Count %d >>" % pages)
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for i, o in enumerate(objs, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % i + o + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    for off in offsets:
+        out += b"%010d 00000 n \n" % off
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objs) + 1, xref)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -485,9 +549,19 @@ def main():
             ("chart-1.pdf", chart),
             ("bitonal-1.pdf", lambda p: bitonal(p, out)),
             ("inline-2000.pdf", lambda p: inline_images(p, 2000)),
-            ("font-sample-14.pdf", lambda p: font_sample(p, 14))]
+            ("font-sample-14.pdf", lambda p: font_sample(p, 14)),
+            ("kerned-20.pdf", lambda p: kerned_text(p, 20, False)),
+            ("kerned-tt-20.pdf", lambda p: kerned_text(p, 20, True))]
     jobs += [("nested-clips-%d.pdf" % n, lambda p, n=n: nested_clips(p, n))
              for n in (500, 1000, 2000, 4000)]
+    if shutil.which("libreoffice"):
+        def office_export(p):
+            sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+            import make_office_prints
+            make_office_prints.long_export(p)
+        jobs.append(("office-export-620.pdf", office_export))
+    else:
+        print("LibreOffice is missing: office-export-620.pdf is left out", file=sys.stderr)
     for name, make in jobs:
         path = os.path.join(out, name)
         if os.path.exists(path):

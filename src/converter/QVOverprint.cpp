@@ -44,8 +44,11 @@ bool coversMost(const QVOverprintPiece& a, const QVOverprintPiece& b) {
 }
 
 // Cells of one point: a match lies in the cell of the place or a neighbour.
+// std::floor without its library call (places are within 1e9 of the page,
+// well inside 32 bits).
 int32_t cellOf(double v) {
-    return static_cast<int32_t>(std::floor(v));
+    const auto i = static_cast<int32_t>(v);
+    return v < static_cast<double>(i) ? i - 1 : i;
 }
 
 } // namespace
@@ -55,32 +58,69 @@ uint64_t QVOverprintIndex::cellKey(double x, double y) {
            static_cast<uint32_t>(cellOf(y));
 }
 
+size_t QVOverprintIndex::Cells::find(uint64_t key) const {
+    // Fibonacci hashing: neighbouring cells land far apart.
+    const size_t mask = slots_.size() - 1;
+    size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (slots_[at].latest != kNone && slots_[at].key != key)
+        at = (at + 1) & mask;
+    return at;
+}
+
+uint32_t QVOverprintIndex::Cells::latest(uint64_t key) const {
+    return slots_.empty() ? kNone : slots_[find(key)].latest;
+}
+
+uint32_t QVOverprintIndex::Cells::push(uint64_t key, uint32_t index) {
+    // At most half full, so that probes stay short and always end.
+    if (2 * (used_ + 1) > slots_.size()) {
+        std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.latest != kNone)
+                slots_[find(slot.key)] = slot;
+    }
+    Slot& slot = slots_[find(key)];
+    const uint32_t before = slot.latest;
+    if (before == kNone)
+        ++used_;
+    slot.key = key;
+    slot.latest = index;
+    return before;
+}
+
+void QVOverprintIndex::Cells::clear() {
+    std::fill(slots_.begin(), slots_.end(), Slot());
+    used_ = 0;
+}
+
 bool QVOverprintIndex::matches(const Entry& e, const QVOverprintPiece& piece, uint64_t look,
                                bool blank) const {
     if (!isSameLook(e.look, look) || e.blank != blank)
         return false;
+    const QVOverprintPiece earlier = pieceOf(e);
     if (blank)
-        return e.text == piece.text && std::fabs(e.xLeft - piece.xLeft) < QVOverprint::kTolerance &&
+        return earlier.text == piece.text &&
+               std::fabs(e.xLeft - piece.xLeft) < QVOverprint::kTolerance &&
                std::fabs(e.yBase - piece.yBase) < QVOverprint::kTolerance;
-    const QVOverprintPiece earlier = e.piece();
     return QVOverprint::isOverprintOf(piece, earlier) && coversMost(piece, earlier);
 }
 
-uint32_t QVOverprintIndex::findIn(const std::unordered_map<uint64_t, Cell>& cells, double x,
-                                  double y, const QVOverprintPiece& piece, uint64_t look,
-                                  bool blank) const {
+uint32_t QVOverprintIndex::findIn(const Cells& cells, uint32_t Entry::*previous, double x, double y,
+                                  const QVOverprintPiece& piece, uint64_t look, bool blank) const {
     uint32_t found = kNone;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            const auto it = cells.find(cellKey(x + dx, y + dy));
-            if (it == cells.end())
-                continue;
-            const Cell& cell = it->second;
-            const size_t first = cell.size() > kMaxLookedAt ? cell.size() - kMaxLookedAt : 0;
-            for (size_t k = cell.size(); k-- > first;)
-                if ((found == kNone || cell[k] > found) &&
-                    matches(entries_[cell[k]], piece, look, blank)) {
-                    found = cell[k];
+    const uint32_t xs[3] = {static_cast<uint32_t>(cellOf(x - 1)), static_cast<uint32_t>(cellOf(x)),
+                            static_cast<uint32_t>(cellOf(x + 1))};
+    const uint32_t ys[3] = {static_cast<uint32_t>(cellOf(y - 1)), static_cast<uint32_t>(cellOf(y)),
+                            static_cast<uint32_t>(cellOf(y + 1))};
+    for (uint32_t cx : xs)
+        for (uint32_t cy : ys) {
+            // cellKey(x + dx, y + dy); the cell's entries, the latest first.
+            uint32_t e = cells.latest(static_cast<uint64_t>(cx) << 32 | cy);
+            for (size_t looked = 0; e != kNone && looked < kMaxLookedAt;
+                 ++looked, e = entries_[e].*previous)
+                if ((found == kNone || e > found) && matches(entries_[e], piece, look, blank)) {
+                    found = e;
                     break;
                 }
         }
@@ -89,26 +129,30 @@ uint32_t QVOverprintIndex::findIn(const std::unordered_map<uint64_t, Cell>& cell
 
 uint32_t QVOverprintIndex::original(const QVOverprintPiece& piece, uint64_t look,
                                     bool blank) const {
-    uint32_t found = findIn(byStart_, piece.xLeft, piece.yBase, piece, look, blank);
+    uint32_t found =
+        findIn(byStart_, &Entry::previousAtStart, piece.xLeft, piece.yBase, piece, look, blank);
     if (blank)
         return found;
     const auto later = [&](uint32_t e) {
         if (e != kNone && (found == kNone || e > found))
             found = e;
     };
-    later(findIn(byEnd_, piece.xRight, piece.yBase, piece, look, blank));
+    later(findIn(byEnd_, &Entry::previousAtEnd, piece.xRight, piece.yBase, piece, look, blank));
     if (std::fabs(piece.textEnd - piece.xRight) >= QVOverprint::kTolerance)
-        later(findIn(byEnd_, piece.textEnd, piece.yBase, piece, look, blank));
+        later(
+            findIn(byEnd_, &Entry::previousAtEnd, piece.textEnd, piece.yBase, piece, look, blank));
     return found;
 }
 
 void QVOverprintIndex::record(const QVOverprintPiece& piece, uint64_t look, bool blank) {
     const auto index = static_cast<uint32_t>(entries_.size());
-    entries_.push_back({std::u16string(piece.text), piece.xLeft, piece.xRight, piece.textEnd,
-                        piece.yBase, look, blank});
-    byStart_[cellKey(piece.xLeft, piece.yBase)].push_back(index);
+    Entry entry{texts_.size(), piece.text.size(), piece.xLeft, piece.xRight,
+                piece.textEnd, piece.yBase,       look,        blank};
+    entry.previousAtStart = byStart_.push(cellKey(piece.xLeft, piece.yBase), index);
     if (!blank)
-        byEnd_[cellKey(piece.xRight, piece.yBase)].push_back(index);
+        entry.previousAtEnd = byEnd_.push(cellKey(piece.xRight, piece.yBase), index);
+    entries_.push_back(entry);
+    texts_.append(piece.text);
     lastRecorded_ = index;
 }
 
@@ -165,6 +209,7 @@ bool QVOverprintIndex::isSameLook(uint64_t a, uint64_t b) {
 
 void QVOverprintIndex::clear() {
     entries_.clear();
+    texts_.clear();
     byStart_.clear();
     byEnd_.clear();
     lastRecorded_ = kNone;

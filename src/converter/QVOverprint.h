@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 /// Where a piece of text stands on its line, in display points.
@@ -81,28 +80,53 @@ public:
     void clear();
 
 private:
+    static constexpr uint32_t kNone = UINT32_MAX;
     struct Entry {
-        std::u16string text;
+        /// The text's place in texts_: one buffer for the page instead of a
+        /// string each.
+        size_t textStart, textLength;
         double xLeft, xRight, textEnd, yBase;
         uint64_t look;
         bool blank;
-        QVOverprintPiece piece() const { return {text, xLeft, xRight, textEnd, yBase}; }
+        /// The entry before this one in the cell of its start, of its end.
+        uint32_t previousAtStart = kNone, previousAtEnd = kNone;
     };
-    using Cell = std::vector<uint32_t>;
-    static constexpr uint32_t kNone = UINT32_MAX;
+    QVOverprintPiece pieceOf(const Entry& e) const {
+        return {std::u16string_view(texts_).substr(e.textStart, e.textLength), e.xLeft, e.xRight,
+                e.textEnd, e.yBase};
+    }
+    /// The latest entry of each cell, by the cell's key; the earlier ones
+    /// are chained through the entries. Open addressing: a page of
+    /// thousands of strings takes no allocation for each.
+    class Cells {
+    public:
+        uint32_t latest(uint64_t key) const;
+        /// Makes `index` the cell's latest entry; answers the one before it.
+        uint32_t push(uint64_t key, uint32_t index);
+        void clear();
+
+    private:
+        struct Slot {
+            uint64_t key = 0;
+            uint32_t latest = kNone; // kNone: the slot is free
+        };
+        size_t find(uint64_t key) const;
+        std::vector<Slot> slots_;
+        size_t used_ = 0;
+    };
     static uint64_t cellKey(double x, double y);
     bool matches(const Entry& e, const QVOverprintPiece& piece, uint64_t look, bool blank) const;
     /// The latest matching entry around (x, y), or kNone.
-    uint32_t findIn(const std::unordered_map<uint64_t, Cell>& cells, double x, double y,
+    uint32_t findIn(const Cells& cells, uint32_t Entry::*previous, double x, double y,
                     const QVOverprintPiece& piece, uint64_t look, bool blank) const;
     /// The latest entry `piece` repeats, or kNone.
     uint32_t original(const QVOverprintPiece& piece, uint64_t look, bool blank) const;
     void record(const QVOverprintPiece& piece, uint64_t look, bool blank);
-
     std::vector<Entry> entries_;
+    std::u16string texts_;
     // Entries by the cell of their start and of their end on their baseline.
-    std::unordered_map<uint64_t, Cell> byStart_;
-    std::unordered_map<uint64_t, Cell> byEnd_;
+    Cells byStart_;
+    Cells byEnd_;
     // The entry recorded for the string judged last, if it was recorded.
     uint32_t lastRecorded_ = kNone;
     bool lastWasCopy_ = false;

@@ -285,6 +285,24 @@ bool QVPDFPageExporter::isTextOffPage(platform::Size textOffset) const {
     const double size = s->fontSize();
     const double ascent = s->font() ? s->font()->ascent() : 0;
     const double descent = s->font() ? s->font()->descent() : 0;
+    const platform::Size page = currentPageMediaBox_.size;
+    {
+        // Most strings stand well on the page, which the start of the string
+        // alone shows: the centre of its glyph box as QVPDF_CTMLeftCorners
+        // works it out, and an upper bound of the box's width (|a| + |b| for
+        // its hypot). A centre on the page within the page's bounds puts the
+        // bottom edge at or below it, the top edge and the left corners at or
+        // above and before it, and a left corner no further back than the
+        // bound: the text is not off the page, and no other corner is asked.
+        const platform::AffineTransform t = currentDisplayTextTransform();
+        const platform::Point p1 = t.apply({0, descent * size});
+        const platform::Point p2 = t.apply({size, descent * size});
+        const platform::Point p3 = t.apply({size, ascent * size});
+        const double cx = p1.x + (p3.x - p1.x) / 2, cy = p1.y + (p3.y - p1.y) / 2;
+        const double widthBound = (std::fabs(p2.x - p1.x) + std::fabs(p2.y - p1.y)) * (1 + 1e-9);
+        if (cx - widthBound / 2 >= 0 && cx <= page.width && cy >= 0 && cy <= page.height)
+            return false;
+    }
     // Only the corners: this runs for every string shown.
     platform::Point corners[4];
     QVPDF_CTMLeftCorners(size, ascent, descent, currentDisplayTextTransform(), corners[0],
@@ -301,7 +319,6 @@ bool QVPDFPageExporter::isTextOffPage(platform::Size textOffset) const {
         top = std::min(top, c.y);
         bottom = std::max(bottom, c.y);
     }
-    const platform::Size page = currentPageMediaBox_.size;
     return right < 0 || bottom < 0 || left > page.width || top > page.height;
 }
 

@@ -29,16 +29,20 @@ void QVExcelPDFExporter::queueLinePiece(LinePiece piece) {
         const QVPDF_CTMInfo& first = linePieces_.front().run->ctmInfo();
         if (!(std::fabs(g.yBase - first.yBase) < kLineTolerance))
             return false;
+        const LinePiece* look = nullptr; // the first piece with text
         for (const LinePiece& p : linePieces_) {
             const QVPDF_CTMInfo& h = p.run->ctmInfo();
             // A glyph over another (an accent, a copy for a faked bold, a
             // kerned-back sign) keeps the order it was drawn in.
             if (std::min(g.xRight, h.xRight) - std::max(g.xLeft, h.xLeft) > kLineTolerance)
                 return false;
-            if (!piece.blank && !p.blank && !p.run->rPr().isEqualToRPr(piece.run->rPr()))
-                return false;
+            if (!look && !p.blank)
+                look = &p;
         }
-        return true;
+        // The pieces with text queued share one look (each was compared with
+        // those before it, and the comparison is an equality): comparing
+        // with one of them is comparing with all.
+        return piece.blank || !look || look->run->rPr().isEqualToRPr(piece.run->rPr());
     };
     if (!linePieces_.empty() && (linePieces_.size() >= kMaxLinePieces || !fits()))
         takeLinePieces();

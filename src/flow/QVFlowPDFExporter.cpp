@@ -83,6 +83,7 @@ QVFlowPDFExporter::~QVFlowPDFExporter() = default;
 void QVFlowPDFExporter::begainConvertPDF(const std::string& outputPath) {
     pdfConverter_.reset();
     isShouldCancel_ = false;
+    lastFace_ = {};
     pdfConverter_ = QVFlowPDFConverter::initWithPath(family_, outputPath, numberOfPagesToConvert());
     pdfConverter_->begainWriteDocument();
 }
@@ -97,6 +98,7 @@ bool QVFlowPDFExporter::endConvertPDF(platform::PdfDocument&) {
 
 void QVFlowPDFExporter::cleanConvertPDF() {
     pdfConverter_.reset();
+    lastFace_ = {};
 }
 
 std::optional<std::string> QVFlowPDFExporter::droppedPageTextReason() const {
@@ -167,7 +169,11 @@ QVDocx_RPr QVFlowPDFExporter::currentRProperty() const {
     // (ArialMT as Arial, CMBX10 as bold Times New Roman), a family readers
     // lack (Melior, AdvPS405B6) as the core family its flags call for;
     // under its own name the reader sets the text in its default font.
-    const ReaderFontFace face = readerFontFor(font);
+    if (lastFace_.font != s->font()) {
+        lastFace_.face = readerFontFor(font);
+        lastFace_.font = s->font();
+    }
+    const ReaderFontFace& face = lastFace_.face;
     const bool bold = face.bold, italic = face.italic;
     r.rFonts = {face.family, face.family, face.family, face.family};
     r.fontKind = face.kind;
@@ -246,20 +252,34 @@ void QVFlowPDFExporter::didScanText(QVPDFConentParser&, const std::u16string& te
     if (isShouldCancel_ || !pdfConverter_ || !pdfConverter_->currentPage() ||
         !renderingStateStack() || !renderingStateStack()->topRenderingState() || text.empty())
         return;
+    // Asked for by the page's angles and the main text alike: worked out once.
+    std::optional<QVPDF_CTMInfo> cur;
     if (hasVisibleText(text)) {
         ++pageVisibleStrings_;
-        notePageTextGeometry(text, currentCTMInfo());
+        cur = currentCTMInfo();
+        notePageTextGeometry(text, *cur);
     }
     QVFlowPage* page = pdfConverter_->currentPage();
     if (page->isUsingTextBox())
         usingDocxTextBox(text, textOffset);
     else if (page->isUsingTextPath())
         usingDocxTextPath(text, textOffset);
+    else if (cur)
+        usingDocxMainText(text, textOffset, *cur);
     else
         usingDocxMainText(text, textOffset);
 }
 
 void QVFlowPDFExporter::usingDocxMainText(const std::u16string& text, platform::Size textOffset) {
+    const QVPDFRenderState* s =
+        renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
+    if (!pdfConverter_ || !pdfConverter_->currentPage() || !s || text.empty())
+        return;
+    usingDocxMainText(text, textOffset, currentCTMInfo());
+}
+
+void QVFlowPDFExporter::usingDocxMainText(const std::u16string& text, platform::Size textOffset,
+                                          QVPDF_CTMInfo cur) {
     QVFlowPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
@@ -270,7 +290,6 @@ void QVFlowPDFExporter::usingDocxMainText(const std::u16string& text, platform::
         return;
 
     const double size = s->fontSize(), ascent = fontAscent(*s), descent = fontDescent(*s);
-    QVPDF_CTMInfo cur = QVPDF_CTMInfoMake(size, ascent, descent, currentDisplayTextTransform());
     if (cur.flip) {
         newDocxTextPath(text, textOffset);
         return;

@@ -23,6 +23,7 @@
 #include "flow/QVFlowPDFConverter.h"
 #include "flow/QVFlowRunText.h"
 #include "pdf/QVPDFPageGeometry.h"
+#include "pdf/font/ReaderFontNames.h"
 
 #include <memory>
 #include <optional>
@@ -57,6 +58,10 @@ public:
 
     /// The main-text road of one string.
     void usingDocxMainText(const std::u16string& text, platform::Size textOffset);
+    /// The same, with the geometry of the current text position (what
+    /// currentCTMInfo() gives) already worked out.
+    void usingDocxMainText(const std::u16string& text, platform::Size textOffset,
+                           QVPDF_CTMInfo cur);
     void newDocxTextBox(const std::u16string& text, platform::Size textOffset);
     void usingDocxTextBox(const std::u16string& text, platform::Size textOffset);
     void appendDocxTextBox(const std::u16string& text, platform::Size textOffset);
@@ -100,6 +105,14 @@ private:
     QVFlowFamily family_;
     std::unique_ptr<QVFlowPDFConverter> pdfConverter_;
     bool isShouldCancel_ = false;
+    /// The reader's face of the font last asked for: a page shows string
+    /// after string in one font (a kerned line is one string per pair of
+    /// letters), and naming the face takes long.
+    struct FontFace {
+        std::shared_ptr<const QVPDFFont> font;
+        ReaderFontFace face;
+    };
+    mutable FontFace lastFace_;
     double mainTextFontSize_ = 1.0;
     platform::AffineTransform mainTextTransform_{};
     QVPDF_CTMInfo mainTextCTMInfo_{};

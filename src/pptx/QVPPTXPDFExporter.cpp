@@ -89,6 +89,8 @@ void QVPPTXPDFExporter::begainConvertPDF(const std::string& outputPath) {
     derivedImages_ = QVPDFDerivedImageFiles();
     pathPictures_.clear();
     runPictures_.clear();
+    runPicturesByInput_.clear();
+    runPictureKeyBytes_ = 0;
     lastRunFont_ = RunFont();
     pdfConverter_ = std::make_unique<QVPPTXWriter>(
         outputPath, static_cast<uint64_t>(std::max<int64_t>(0, numberOfPagesToConvert())));
@@ -106,6 +108,8 @@ bool QVPPTXPDFExporter::endConvertPDF(platform::PdfDocument&) {
 void QVPPTXPDFExporter::cleanConvertPDF() {
     pathPictures_.clear();
     runPictures_.clear();
+    runPicturesByInput_.clear();
+    runPictureKeyBytes_ = 0;
     pathRun_.clear();
     lastClips_.reset();
     pdfConverter_.reset();

@@ -211,7 +211,11 @@ private:
     };
     /// Ends the run of paths: its shapes, or its picture, go onto the slide.
     void flushPathRun();
-    void appendRunPicture(const QVPPTXUtilities::PathPicture& picture);
+    /// Stores a run's picture (once for the same pixels); its file, or
+    /// empty when it could not be stored.
+    std::string storeRunPicture(const QVPPTXUtilities::PathPicture& picture);
+    /// Puts the stored picture `file` onto the slide at `box`.
+    void placeRunPicture(const std::string& file, const platform::Rect& box);
     void useCGPathToImage(const platform::Path& userPath, const QVPDFRenderState& s, bool stroke,
                           bool fill,
                           const std::vector<std::pair<platform::Path, bool>>& displayClips = {});
@@ -239,6 +243,21 @@ private:
     /// The files of run pictures by a digest of their PNG bytes: a drawing
     /// repeated on pages is stored once.
     std::unordered_map<std::string, std::string> runPictures_;
+    /// Run pictures by every input that decides their pixels (the paths,
+    /// their transforms, paints and clips, the slide and the page's pixels
+    /// left): the same drawing on every page (a frame of hundreds of small
+    /// paths) is drawn and encoded once.
+    struct RunPictureMade {
+        std::string file;
+        platform::Rect box{};
+        double pixels = 0; // of the page's budget
+    };
+    std::unordered_map<std::string, RunPictureMade> runPicturesByInput_;
+    /// Bytes of the keys held; past kMaxRunPictureKeyBytes further run
+    /// pictures are made each time (a document of many large drawings is
+    /// not held in memory whole).
+    size_t runPictureKeyBytes_ = 0;
+    static constexpr size_t kMaxRunPictureKeyBytes = 64u << 20;
     std::vector<RunPath> pathRun_;
     std::shared_ptr<const SlideClips> lastClips_;
     /// Where the next glyph would start if the text went straight on.

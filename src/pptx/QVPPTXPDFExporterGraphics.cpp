@@ -121,6 +121,75 @@ std::string pathPictureDigest(const platform::Path& userPath, const QVPDFRenderS
     return digest;
 }
 
+// Every input of makeRunPicture that decides the picture's pixels and box,
+// as bytes: the members' paths, transforms, paints, boxes and clips (and
+// where the clip changes from one member to the next, which decides where
+// clipping starts again), the area and the pixels the page has left.
+std::string runPictureKey(const std::vector<QVPPTXUtilities::RunMember>& members,
+                          const platform::Rect& area, double pixelBudget) {
+    std::string bytes;
+    auto put = [&bytes](const auto& v) {
+        bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+    };
+    auto putPath = [&](const platform::Path& path) {
+        put(path.elements().size());
+        for (const platform::PathElement& e : path.elements()) {
+            put(static_cast<int>(e.type));
+            for (int i = 0; i < platform::pointCountOf(e.type); ++i) {
+                put(e.points[i].x);
+                put(e.points[i].y);
+            }
+        }
+    };
+    auto putRect = [&](const platform::Rect& r) {
+        for (double v : {r.origin.x, r.origin.y, r.size.width, r.size.height})
+            put(v);
+    };
+    auto putPaint = [&](const platform::Bitmap::Paint& p) {
+        for (uint8_t v : {p.red, p.green, p.blue, p.alpha})
+            put(v);
+    };
+    putRect(area);
+    put(pixelBudget);
+    put(members.size());
+    const std::vector<std::pair<platform::Path, bool>>* clipped = nullptr;
+    for (const QVPPTXUtilities::RunMember& m : members) {
+        putPath(*m.userPath);
+        const platform::AffineTransform& T = m.toDisplay;
+        for (double v : {T.a, T.b, T.c, T.d, T.tx, T.ty})
+            put(v);
+        const QVPPTXUtilities::PathPaint& paint = *m.paint;
+        put(paint.stroke);
+        put(paint.fill);
+        put(paint.evenOdd);
+        putPaint(paint.fillPaint);
+        putPaint(paint.strokePaint);
+        put(paint.style.width);
+        put(paint.style.cap);
+        put(paint.style.join);
+        put(paint.style.miterLimit);
+        put(paint.style.dashPhase);
+        put(paint.style.dashes.size());
+        for (double d : paint.style.dashes)
+            put(d);
+        putRect(m.box);
+        const bool clipChanges = m.clips != clipped;
+        put(clipChanges);
+        if (clipChanges) {
+            clipped = m.clips;
+            put(clipped != nullptr);
+            if (clipped) {
+                put(clipped->size());
+                for (const auto& clip : *clipped) {
+                    putPath(clip.first);
+                    put(clip.second);
+                }
+            }
+        }
+    }
+    return bytes;
+}
+
 } // namespace
 
 std::shared_ptr<const QVPPTXPDFExporter::SlideClips>
@@ -301,9 +370,26 @@ void QVPPTXPDFExporter::flushPathRun() {
             members.push_back(m);
         }
         const platform::Size slide = pdfConverter_->slideSize();
-        if (auto picture = QVPPTXUtilities::makeRunPicture(members, {{0, 0}, slide},
-                                                           pagePixelBudget_, cancelFlag()))
-            appendRunPicture(*picture);
+        const platform::Rect area{{0, 0}, slide};
+        std::string key = runPictureKey(members, area, pagePixelBudget_);
+        if (const auto known = runPicturesByInput_.find(key); known != runPicturesByInput_.end()) {
+            pagePixelBudget_ -= known->second.pixels;
+            placeRunPicture(known->second.file, known->second.box);
+            return;
+        }
+        const double budget = pagePixelBudget_;
+        if (auto picture =
+                QVPPTXUtilities::makeRunPicture(members, area, pagePixelBudget_, cancelFlag())) {
+            const std::string file = storeRunPicture(*picture);
+            if (file.empty())
+                return;
+            if (runPictureKeyBytes_ + key.size() <= kMaxRunPictureKeyBytes) {
+                runPictureKeyBytes_ += key.size();
+                runPicturesByInput_.emplace(
+                    std::move(key), RunPictureMade{file, picture->box, budget - pagePixelBudget_});
+            }
+            placeRunPicture(file, picture->box);
+        }
         return;
     }
     // Paths painted alike one after another are one freeform of several
@@ -399,11 +485,11 @@ std::string QVPPTXPDFExporter::writeDrawingPicture(const std::string& folder,
     return {};
 }
 
-void QVPPTXPDFExporter::appendRunPicture(const QVPPTXUtilities::PathPicture& picture) {
+std::string QVPPTXPDFExporter::storeRunPicture(const QVPPTXUtilities::PathPicture& picture) {
     QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
     auto png = platform::encodePngCompact(picture.image, 72, 72);
     if (!page || !png)
-        return;
+        return {};
     const std::string digest = std::to_string(std::hash<std::string_view>()(std::string_view(
                                    reinterpret_cast<const char*>(png->data()), png->size()))) +
                                "-" + std::to_string(png->size());
@@ -411,17 +497,24 @@ void QVPPTXPDFExporter::appendRunPicture(const QVPPTXUtilities::PathPicture& pic
     if (known == runPictures_.end()) {
         const std::string folder = pdfConverter_->imageFolder();
         if (!platform::createDirectories(folder))
-            return;
+            return {};
         std::string file = writeDrawingPicture(folder, *png);
         if (file.empty())
-            return;
+            return {};
         known = runPictures_.emplace(digest, file).first;
     }
-    auto id = pdfConverter_->collectImageWithPath(known->second);
+    return known->second;
+}
+
+void QVPPTXPDFExporter::placeRunPicture(const std::string& file, const platform::Rect& box) {
+    QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
+    if (!page)
+        return;
+    auto id = pdfConverter_->collectImageWithPath(file);
     if (!id)
         return;
     auto info = std::make_shared<QVPPTXImageInfo>();
-    info->imageInfoWithOrigin(picture.box.origin, picture.box.size);
+    info->imageInfoWithOrigin(box.origin, box.size);
     auto shape = std::make_shared<QVPPTXPicture>();
     shape->setPictInfo(info);
     shape->setRunImageID(*id);

@@ -683,6 +683,49 @@ TEST_F(QVPPTXPDFExporterTest, ARunOfManyPathsIsOnePictureInItsPlace) {
     }
 }
 
+TEST_F(QVPPTXPDFExporterTest, ARunOfManyPathsRepeatedOnPagesIsPicturedOnceAndOnlyWhereAlike) {
+    // A page frame of 600 squares on each page; pages differing from the
+    // first in one thing only: the colour, the place, the last square.
+    std::string lastBigger = squares(0, 599) + "332 456 5 5 re f\n";
+    std::string blue = squares(0, 600);
+    blue.replace(0, 8, "0 0 1 rg");
+    const std::string out = convert(pdf({{squares(0, 600)},
+                                         {squares(0, 600)},
+                                         {blue},
+                                         {"q 1 0 0 1 0 100 cm " + squares(0, 600) + " Q"},
+                                         {lastBigger},
+                                         {squares(0, 600)}}));
+    auto placed = [&](int slide) {
+        pugi::xml_node t = tree(out, slide);
+        auto xfrm = t.select_node("p:pic/p:spPr/a:xfrm").node();
+        auto embed = t.select_node("p:pic/p:blipFill/a:blip").node().attribute("r:embed");
+        const std::string rels =
+            unzip(out, "ppt/slides/_rels/slide" + std::to_string(slide) + ".xml.rels");
+        const std::string id = std::string("Id=\"") + embed.value() + "\"";
+        const size_t at = rels.find("../media/", rels.find(id));
+        return std::vector<std::string>{
+            xfrm.child("a:off").attribute("x").value(), xfrm.child("a:off").attribute("y").value(),
+            xfrm.child("a:ext").attribute("cx").value(),
+            xfrm.child("a:ext").attribute("cy").value(),
+            at == std::string::npos ? "" : rels.substr(at + 9, rels.find('"', at) - at - 9)};
+    };
+    const std::vector<std::string> first = placed(1);
+    ASSERT_FALSE(first.back().empty());
+    EXPECT_EQ(placed(2), first);
+    EXPECT_EQ(placed(6), first);
+    EXPECT_NE(placed(3).back(), first.back()); // another colour: a picture of its own
+    EXPECT_NE(placed(4)[1], first[1]);         // moved: placed where it now stands
+    EXPECT_NE(placed(5), first);               // one square of 600 differs
+    size_t bluePixels = 0;
+    const platform::RasterImage image = picture(out, placed(3).back());
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.row(y) + 4 * x;
+            bluePixels += p[3] > 200 && p[0] == 0 && p[2] == 255;
+        }
+    EXPECT_GT(bluePixels, size_t(image.width) * image.height / 5);
+}
+
 TEST_F(QVPPTXPDFExporterTest, EachPathIsCutByItsOwnClip) {
     // Clip states that share their first clip and differ in the second, as
     // paths clipped inside q ... Q draw them, alone and in a run.

@@ -487,17 +487,14 @@ void O::doubleQuote(PdfScanner& s, void* info) {
 
 void O::TJ(PdfScanner& s, void* info) {
     QVPDFConentParser& p = parser(info);
-    platform::PdfObject array;
-    if (!s.popArray(array))
+    std::vector<platform::PdfShowItem> items;
+    if (!s.popShowArray(items))
         return;
-    for (size_t idx = 0; idx < array.arraySize(); ++idx) {
-        platform::PdfObject e = array.at(idx);
-        if (auto bytes = e.string()) {
-            showTextString(p, *bytes);
+    for (const platform::PdfShowItem& e : items) {
+        if (e.isString) {
+            showTextString(p, e.bytes);
             continue;
         }
-        if (!e.isNumber())
-            continue;
         QVPDFRenderState* st = p.currentRenderingState();
         if (!st || !st->font())
             return;
@@ -505,10 +502,10 @@ void O::TJ(PdfScanner& s, void* info) {
         // double, an integer one in single precision.
         constexpr float kThousandth = 0.001f;
         double adjustment;
-        if (auto i = e.integer())
-            adjustment = static_cast<double>(static_cast<float>(*i) * kThousandth);
+        if (e.isInteger)
+            adjustment = static_cast<double>(static_cast<float>(e.integer) * kThousandth);
         else
-            adjustment = *e.number() * static_cast<double>(kThousandth);
+            adjustment = e.number * static_cast<double>(kThousandth);
         double shift = -(std::fabs(st->fontSize()) * adjustment);
         if (!std::isfinite(shift))
             continue;

@@ -45,7 +45,11 @@ std::shared_ptr<PdfContentStream> PdfContentStream::fromStream(std::shared_ptr<P
 
 namespace {
 
-enum class OperandKind { Number, Name, String, Boolean, Null, Object };
+// An array of strings and numbers alone (a TJ operand, a dash array) is kept
+// as a flat list: most are only walked once, and making an object of each
+// (per element an allocation and a reference count) was most of the cost
+// of text set in kerned pieces.
+enum class OperandKind { Number, Name, String, Boolean, Null, Object, FlatArray };
 
 struct Operand {
     OperandKind kind = OperandKind::Null;
@@ -54,6 +58,9 @@ struct Operand {
     long long integer = 0;
     std::string text; // name (no slash) or string bytes
     PdfObject object; // arrays, dictionaries, inline-image streams
+    // A flat array's elements; a real keeps in `bytes` the text its object
+    // would hold, so one made of it later is the same.
+    std::vector<PdfShowItem> items;
 };
 
 // Nesting deeper than this in one operand is treated as damage; it bounds the
@@ -437,6 +444,61 @@ struct PdfScanner::Impl {
         }
     }
 
+    // Reads the rest of an array whose opening token has been read as a flat
+    // list; false (the lexer back where it was) at anything but a string or
+    // a number, which readComposite reads instead.
+    bool readFlatArray(std::vector<PdfShowItem>& items) {
+        const size_t start = lexer.position();
+        for (;;) {
+            lexer.next(token);
+            PdfShowItem item;
+            switch (token.type) {
+            case TokenType::ArrayClose:
+                return true;
+            case TokenType::String:
+                item.isString = true;
+                item.bytes = std::move(token.value);
+                break;
+            case TokenType::Integer:
+                if (auto v = parseInteger(token.raw)) {
+                    item.isInteger = true;
+                    item.integer = *v;
+                    item.number = static_cast<double>(*v);
+                    break;
+                }
+                [[fallthrough]];
+            case TokenType::Real: {
+                // As numberHandle makes it and PdfObject::number reads it.
+                auto v = parseDouble(token.raw);
+                item.bytes = formatShortest(v ? *v : 0.0);
+                auto back = parseDouble(item.bytes);
+                item.number = back ? *back : 0.0;
+                break;
+            }
+            default:
+                lexer.setPosition(start);
+                items.clear();
+                return false;
+            }
+            items.push_back(std::move(item));
+        }
+    }
+
+    // The array object readComposite would have made of a flat list.
+    static QPDFObjectHandle flatArrayHandle(const std::vector<PdfShowItem>& items) {
+        std::vector<QPDFObjectHandle> handles;
+        handles.reserve(items.size());
+        for (const PdfShowItem& item : items) {
+            if (item.isString)
+                handles.push_back(QPDFObjectHandle::newString(item.bytes));
+            else if (item.isInteger)
+                handles.push_back(QPDFObjectHandle::newInteger(item.integer));
+            else
+                handles.push_back(QPDFObjectHandle::newReal(item.bytes));
+        }
+        return QPDFObjectHandle::newArray(handles);
+    }
+
     // Reads the rest of an array or dictionary whose opening token has been
     // read; false when the data ends inside it or it nests too deep.
     bool readComposite(bool isDict, int depth, QPDFObjectHandle& out) {
@@ -608,6 +670,10 @@ bool PdfScanner::scan() {
                 break;
             case TokenType::ArrayOpen:
             case TokenType::DictOpen: {
+                if (t.type == TokenType::ArrayOpen && m.readFlatArray(op.items)) {
+                    op.kind = OperandKind::FlatArray;
+                    break;
+                }
                 QPDFObjectHandle h;
                 if (!m.readComposite(t.type == TokenType::DictOpen, 1, h))
                     return false; // the data ended inside it
@@ -729,9 +795,44 @@ bool PdfScanner::popBoolean(bool& out) {
 
 bool PdfScanner::popArray(PdfObject& out) {
     return popWith(impl_->operands, [&](Operand& o) {
+        if (o.kind == OperandKind::FlatArray) {
+            out = PdfObjectAccess::wrap(Impl::flatArrayHandle(o.items));
+            return true;
+        }
         if (o.kind != OperandKind::Object || !o.object.isArray())
             return false;
         out = std::move(o.object);
+        return true;
+    });
+}
+
+bool PdfScanner::popShowArray(std::vector<PdfShowItem>& out) {
+    out.clear();
+    return popWith(impl_->operands, [&](Operand& o) {
+        if (o.kind == OperandKind::FlatArray) {
+            out = std::move(o.items);
+            return true;
+        }
+        if (o.kind != OperandKind::Object || !o.object.isArray())
+            return false;
+        const size_t n = o.object.arraySize();
+        for (size_t i = 0; i < n; ++i) {
+            const PdfObject e = o.object.at(i);
+            PdfShowItem item;
+            if (auto bytes = e.string()) {
+                item.isString = true;
+                item.bytes = std::move(*bytes);
+            } else if (auto v = e.number()) {
+                item.number = *v;
+                if (auto k = e.integer()) {
+                    item.isInteger = true;
+                    item.integer = *k;
+                }
+            } else {
+                continue;
+            }
+            out.push_back(std::move(item));
+        }
         return true;
     });
 }
@@ -774,6 +875,9 @@ bool PdfScanner::popObject(PdfObject& out) {
             break;
         case OperandKind::Object:
             out = std::move(o.object);
+            break;
+        case OperandKind::FlatArray:
+            out = PdfObjectAccess::wrap(Impl::flatArrayHandle(o.items));
             break;
         }
         return true;

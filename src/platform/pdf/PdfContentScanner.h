@@ -23,6 +23,17 @@ class PdfScanner;
 
 using PdfOperatorCallback = void (*)(PdfScanner& scanner, void* info);
 
+/// A string or a number of an array operand, as a text-showing array (TJ)
+/// holds them: `bytes` for a string; `integer` for an integer, `number` for
+/// any number.
+struct PdfShowItem {
+    bool isString = false;
+    bool isInteger = false;
+    long long integer = 0;
+    double number = 0;
+    std::string bytes;
+};
+
 class PdfOperatorTable {
 public:
     void setCallback(const std::string& op, PdfOperatorCallback callback);
@@ -88,6 +99,10 @@ public:
     bool popString(std::string& out);
     bool popBoolean(bool& out);
     bool popArray(PdfObject& out);
+    /// An array operand's strings and numbers in order, its other elements
+    /// left out; false as popArray. Cheaper than popArray for an array of
+    /// strings and numbers, which is read without making an object.
+    bool popShowArray(std::vector<PdfShowItem>& out);
     bool popDictionary(PdfObject& out);
     bool popStream(PdfObject& out);
     /// Any operand, as an object.

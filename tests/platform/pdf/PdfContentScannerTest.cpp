@@ -258,3 +258,77 @@ TEST(PdfContentScanner, NumbersReadAsTheyAreWrittenWhateverTheirForm) {
         EXPECT_EQ(got, c.operands) << c.text;
     }
 }
+
+// popShowArray reads an array of strings and numbers without making an
+// object; whatever the array holds, it must give the strings and numbers
+// popArray's object holds, in order, as that object reads them.
+TEST(PdfContentScanner, ShowArraysGiveTheStringsAndNumbersOfTheArrayObject) {
+    const char* arrays[] = {
+        "[(Th) -12 (e ) 8.5 (qu) -0.25 ()]",
+        "[]",
+        "[(a) 99999999999999999999999 (b) 0.30000000000000004 -.5]",
+        "[(a) /N [(x) 1] -3 true null <6263>]", // nested and other kinds: left out
+        "[(a) foo 5 (b)]",                      // an operator inside: damage, a null
+        "[(a) <</K 1>> 7]",
+    };
+    auto scanWith = [](const char* array, PdfOperatorCallback pop, void* out) {
+        PdfOperatorTable table;
+        table.setCallback("TJ", pop);
+        PdfScanner scanner(streamOf(std::string(array) + " TJ"), table, out);
+        scanner.scan();
+    };
+    for (const char* array : arrays) {
+        std::vector<PdfShowItem> shown;
+        scanWith(
+            array,
+            [](PdfScanner& s, void* out) {
+                EXPECT_TRUE(s.popShowArray(*static_cast<std::vector<PdfShowItem>*>(out)));
+            },
+            &shown);
+        std::vector<PdfShowItem> fromObject;
+        scanWith(
+            array,
+            [](PdfScanner& s, void* out) {
+                PdfObject a;
+                ASSERT_TRUE(s.popArray(a));
+                for (size_t i = 0; i < a.arraySize(); ++i) {
+                    PdfShowItem item;
+                    const PdfObject e = a.at(i);
+                    if (auto bytes = e.string()) {
+                        item.isString = true;
+                        item.bytes = *bytes;
+                    } else if (auto v = e.number()) {
+                        item.number = *v;
+                        item.isInteger = e.integer().has_value();
+                        item.integer = e.integer().value_or(0);
+                    } else {
+                        continue;
+                    }
+                    static_cast<std::vector<PdfShowItem>*>(out)->push_back(item);
+                }
+            },
+            &fromObject);
+        ASSERT_EQ(shown.size(), fromObject.size()) << array;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].isString, fromObject[i].isString) << array << " #" << i;
+            if (shown[i].isString) {
+                EXPECT_EQ(shown[i].bytes, fromObject[i].bytes) << array << " #" << i;
+                continue;
+            }
+            EXPECT_EQ(shown[i].isInteger, fromObject[i].isInteger) << array << " #" << i;
+            EXPECT_EQ(shown[i].integer, fromObject[i].integer) << array << " #" << i;
+            EXPECT_EQ(shown[i].number, fromObject[i].number) << array << " #" << i;
+        }
+    }
+    // A string array is no dictionary, and a show array no number.
+    PdfOperatorTable table;
+    table.setCallback("op", [](PdfScanner& s, void*) {
+        PdfObject o;
+        std::vector<PdfShowItem> items;
+        EXPECT_FALSE(s.popDictionary(o));    // [(a) 1]
+        EXPECT_FALSE(s.popShowArray(items)); // 5
+        EXPECT_TRUE(items.empty());
+    });
+    PdfScanner scanner(streamOf("5 [(a) 1] op"), table, nullptr);
+    EXPECT_TRUE(scanner.scan());
+}
