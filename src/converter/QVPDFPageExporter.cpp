@@ -172,6 +172,14 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     QVPDFPageBudget budget;
     budget.cancel = cancelFlag();
     parser.setPageBudget(budget);
+    // The media box in user space, as the page frame places it (the same
+    // stand-in for a box that is missing or no number).
+    platform::Rect pageBox{{0, 0}, {595, 842}};
+    if (auto raw = page.mediaBox(); raw && std::isfinite(raw->origin.x) &&
+                                    std::isfinite(raw->origin.y) &&
+                                    std::isfinite(raw->size.width) && std::isfinite(raw->size.height))
+        pageBox = *raw;
+    parser.setPageBox(pageBox);
     parser.startParser();
     pageGlyphsWithoutUnicode_ = parser.glyphsWithoutUnicode();
     closeOpenObjects();
