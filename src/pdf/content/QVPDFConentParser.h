@@ -104,9 +104,10 @@ public:
     void setPageBudget(const QVPDFPageBudget& budget) { pageBudget_ = budget; }
     /// The page's box in its default user space (its media box). A string
     /// longer than any page side (kFarTextLength) is cut to the glyphs that
-    /// stand on it: the rest no reader sees, and a run that long is taken by
-    /// the outputs for the work of a broken matrix and dropped whole. Without
-    /// a box, strings are reported whole.
+    /// stand on it, the box widened by the glyphs' height: the rest no reader
+    /// sees, and a run that long is taken by the outputs for the work of a
+    /// broken matrix and dropped whole. Without a box, strings are reported
+    /// whole.
     void setPageBox(const platform::Rect& box) { pageBox_ = box; }
     /// 14400 points: the largest page side PDF allows.
     static constexpr double kFarTextLength = 14400.0;

@@ -355,8 +355,10 @@ template <typename Sink>
 
 // For a horizontal string `width` long (in its text space) that is longer
 // than any page side in user space: the stretch of its advances along which
-// its glyphs stand on the page, the page's box widened by an em on every
-// side. None for other strings, and where no page box is known.
+// its glyphs stand on the page, the page's box widened on every side by the
+// glyphs' height (a line just past an edge still shows on the page; along
+// the line the glyphs' advances give their reach). None for other strings,
+// and where no page box is known.
 std::optional<TextWindow> farStringWindow(QVPDFConentParser& p, const platform::Rect* pageBox,
                                           const ShowContext& c, double width) {
     const QVPDFRenderState* st = p.currentRenderingState();
@@ -368,7 +370,7 @@ std::optional<TextWindow> farStringWindow(QVPDFConentParser& p, const platform::
         !std::isfinite(width * along))
         return std::nullopt;
     // The baseline is origin + t·(a, b); the stretch of t inside the box.
-    const double em = std::fabs(c.fontSize) * std::max(along, std::hypot(m.c, m.d));
+    const double em = std::fabs(c.fontSize) * std::hypot(m.c, m.d);
     const platform::Rect& box = *pageBox;
     double from = -HUGE_VAL, to = HUGE_VAL;
     auto clip = [&](double origin, double step, double low, double high) {

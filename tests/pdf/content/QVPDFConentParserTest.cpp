@@ -713,9 +713,9 @@ TEST(QVPDFConentParser, TextShowing) {
 }
 
 // A string longer than any page side (14400 pt in user space) is cut to the
-// glyphs that stand on the page, widened by an em; shorter strings are shown
-// whole wherever they run. The text matrix moves past the whole string.
-// Glyphs of 5 pt on a 612 x 792 page.
+// glyphs that stand on the page, widened by the glyphs' height; shorter
+// strings are shown whole wherever they run. The text matrix moves past the
+// whole string. Glyphs 5 pt wide and 10 pt high on a 612 x 792 page.
 TEST(QVPDFConentParser, StringsLongerThanAnyPageAreCutToThePage) {
     auto a = [](size_t n) { return std::string(n, 'a'); };
     struct Case {
@@ -724,7 +724,7 @@ TEST(QVPDFConentParser, StringsLongerThanAnyPageAreCutToThePage) {
         Events expected;
         double endX;
     } cases[] = {
-        {"15,000 pt from x 10: the 123 glyphs up to the page's edge and its em",
+        {"15,000 pt from x 10: the 123 glyphs to the page's edge and the glyphs' height past it",
          "BT 10 700 Td (" + a(3000) + ") Tj ET",
          {"text " + a(123) + " adv 615,0 tm [1 0 0 1 10 700]" + kId},
          15010},
@@ -737,6 +737,10 @@ TEST(QVPDFConentParser, StringsLongerThanAnyPageAreCutToThePage) {
          {"text " + a(100) + " adv 500,0 tm [1 0 0 1 10 700]" + kId,
           "text " + a(13) + " adv 65,0 tm [1 0 0 1 560 700]" + kId},
          15560},
+        {"stretched a hundredfold: 500 pt glyphs, the two that reach onto the page",
+         "BT 100 0 0 1 10 700 Tm (" + a(30) + ") Tj ET",
+         {"text aa adv 10,0 tm [100 0 0 1 10 700]" + kId},
+         15010},
         {"running past the page's top: nothing of it stands on the page",
          "BT 10 900 Td (" + a(3000) + ") Tj ET",
          {},
