@@ -365,9 +365,10 @@ std::optional<TextWindow> farStringWindow(QVPDFConentParser& p, const platform::
     if (c.vertical || !st || !pageBox)
         return std::nullopt;
     const platform::AffineTransform m = st->textMatrix().concat(st->ctm());
-    const double along = std::hypot(m.a, m.b);
-    if (!(std::fabs(width) * along > QVPDFConentParser::kFarTextLength) ||
-        !std::isfinite(width * along))
+    // Squared lengths: this runs for every string shown.
+    const double length2 = width * width * (m.a * m.a + m.b * m.b);
+    constexpr double kFar2 = QVPDFConentParser::kFarTextLength * QVPDFConentParser::kFarTextLength;
+    if (!(length2 > kFar2) || !std::isfinite(length2))
         return std::nullopt;
     // The baseline is origin + t·(a, b); the stretch of t inside the box.
     const double em = std::fabs(c.fontSize) * std::hypot(m.c, m.d);
