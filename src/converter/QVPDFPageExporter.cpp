@@ -94,8 +94,7 @@ public:
                                       [&](const auto& c) { return c.reason == lost.reason; });
             if (cause == causes.end())
                 cause = causes.insert(causes.end(), {lost.reason, lost.width, lost.height, {}});
-            if (std::find(cause->images.begin(), cause->images.end(), image) ==
-                cause->images.end())
+            if (std::find(cause->images.begin(), cause->images.end(), image) == cause->images.end())
                 cause->images.push_back(image);
         }
         exporter_.didScanXObjectImage(parser, image);
@@ -178,9 +177,9 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     // The media box in user space, as the page frame places it (the same
     // stand-in for a box that is missing or no number).
     platform::Rect pageBox{{0, 0}, {595, 842}};
-    if (auto raw = page.mediaBox(); raw && std::isfinite(raw->origin.x) &&
-                                    std::isfinite(raw->origin.y) &&
-                                    std::isfinite(raw->size.width) && std::isfinite(raw->size.height))
+    if (auto raw = page.mediaBox();
+        raw && std::isfinite(raw->origin.x) && std::isfinite(raw->origin.y) &&
+        std::isfinite(raw->size.width) && std::isfinite(raw->size.height))
         pageBox = *raw;
     parser.setPageBox(pageBox);
     parser.startParser();

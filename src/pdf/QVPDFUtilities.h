@@ -43,15 +43,15 @@ struct QVPDFExtractedImage {
 /// output leaves out.
 struct QVPDFImageFault {
     enum class Kind {
-        TooLarge,          ///< more pixels or samples than are decoded
-        NoSize,            ///< no positive /Width and /Height
-        BitsPerComponent,  ///< other than 1, 2, 4, 8 or 16 (`detail`: the number)
-        NoColorSpace,      ///< samples without a /ColorSpace to read them in
-        ColorSpace,        ///< a /ColorSpace that cannot be built
+        TooLarge,           ///< more pixels or samples than are decoded
+        NoSize,             ///< no positive /Width and /Height
+        BitsPerComponent,   ///< other than 1, 2, 4, 8 or 16 (`detail`: the number)
+        NoColorSpace,       ///< samples without a /ColorSpace to read them in
+        ColorSpace,         ///< a /ColorSpace that cannot be built
         ColorSpaceMismatch, ///< the colour space's components are not the codec's
-        Filter,            ///< a filter that is not undone (`detail`: its name)
-        DamagedData,       ///< the data does not decode (`detail`: the codec)
-        NotWritten,        ///< decoded, but its file could not be written
+        Filter,             ///< a filter that is not undone (`detail`: its name)
+        DamagedData,        ///< the data does not decode (`detail`: the codec)
+        NotWritten,         ///< decoded, but its file could not be written
     };
     Kind kind = Kind::DamagedData;
     std::string detail;

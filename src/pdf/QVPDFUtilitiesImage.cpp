@@ -505,8 +505,8 @@ std::optional<Decoded> decodeStream(const PdfObject& stream,
     // A mask opaque everywhere hides nothing: the image is written as if it
     // had none, a JPEG as its own bytes rather than as pixels with alpha
     // (print drivers give every photo such a mask).
-    if (mask && std::all_of(mask->alpha.begin(), mask->alpha.end(),
-                            [](uint8_t a) { return a == 255; }))
+    if (mask &&
+        std::all_of(mask->alpha.begin(), mask->alpha.end(), [](uint8_t a) { return a == 255; }))
         mask.reset();
     const bool masked = mask || colorKey;
 

@@ -250,8 +250,8 @@ TEST(LargeImage, ImagesThatCannotBeDecodedAreToldOncePerPageAndCause) {
     const std::string fax =
         image("/Width 64 /Height 48 /BitsPerComponent 1 /Filter /FooDecode", "junk");
     const std::string noSpace = image(size, std::string(64 * 48, '\x80'));
-    const std::string noWidth = image("/Width 0 /Height 48 /BitsPerComponent 8 /ColorSpace /G",
-                                      std::string(48, '\x80'));
+    const std::string noWidth =
+        image("/Width 0 /Height 48 /BitsPerComponent 8 /ColorSpace /G", std::string(48, '\x80'));
     fixtures::PageSpec page;
     // The first JPEG is painted twice: one image all the same.
     page.resources = "<< /XObject << /J1 " + jpeg1 + " /J2 " + jpeg2 + " /F " + fax + " /N " +
@@ -274,9 +274,9 @@ TEST(LargeImage, ImagesThatCannotBeDecodedAreToldOncePerPageAndCause) {
         SCOPED_TRACE(format);
         const std::string out = folder + "/" + format;
         ASSERT_TRUE(platform::createDirectories(out));
-        auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + format +
-                                        " " + fixtures::shellQuote(pdf) + " -o " +
-                                        fixtures::shellQuote(out));
+        auto run =
+            fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + format + " " +
+                                 fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(out));
         ASSERT_TRUE(run.ok()) << run.output;
         for (const std::string& line : told)
             EXPECT_EQ(fixtures::occurrences(run.output, line), 1u) << line << "\n" << run.output;
@@ -285,10 +285,11 @@ TEST(LargeImage, ImagesThatCannotBeDecodedAreToldOncePerPageAndCause) {
                                          format + " " + fixtures::shellQuote(pdf) + " -o " +
                                          fixtures::shellQuote(out));
         ASSERT_TRUE(json.ok()) << json.output;
-        EXPECT_EQ(fixtures::occurrences(json.output, "\"event\":\"page-warning\",\"file\":" +
-                                                         std::string("\"") + pdf +
-                                                         "\",\"page\":1,\"warning\":\"page 1: 2 "
-                                                         "images are left out: damaged JPEG data\"}"),
+        EXPECT_EQ(fixtures::occurrences(json.output,
+                                        "\"event\":\"page-warning\",\"file\":" + std::string("\"") +
+                                            pdf +
+                                            "\",\"page\":1,\"warning\":\"page 1: 2 "
+                                            "images are left out: damaged JPEG data\"}"),
                   1u)
             << json.output;
     }

@@ -275,9 +275,9 @@ TEST(QVPDFUtilitiesImage, UnknowableImagesAreSkipped) {
         {"JPEG of three components in a gray space",
          dict("/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceGray "
               "/Filter /DCTDecode"),
-         *platform::encodeJpeg(image(8, 8, platform::RasterImage::Format::RGB,
-                                     std::vector<uint8_t>(8 * 8 * 3, 90)),
-                               0.9),
+         *platform::encodeJpeg(
+             image(8, 8, platform::RasterImage::Format::RGB, std::vector<uint8_t>(8 * 8 * 3, 90)),
+             0.9),
          "a colour space that does not fit its data"},
     };
     for (const Case& c : cases) {

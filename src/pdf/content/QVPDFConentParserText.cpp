@@ -275,10 +275,9 @@ struct TextWindow {
 // piece before it. Advances run in `direction` (negative for mirrored text).
 // Hands the pieces to `sink` in order; returns the string's whole advance.
 template <typename Sink>
-[[gnu::noinline]] platform::Size showPieces(const ShowContext& c, const std::string& bytes,
-                                            double direction, double wideGap,
-                                            const TextWindow* window, size_t& withoutText,
-                                            Sink&& sink) {
+[[gnu::noinline]] platform::Size
+showPieces(const ShowContext& c, const std::string& bytes, double direction, double wideGap,
+           const TextWindow* window, size_t& withoutText, Sink&& sink) {
     std::u16string text;
     double totalWidth = 0, totalHeight = 0;
     // The piece being collected: where it starts, and where its last glyph

@@ -219,8 +219,8 @@ void QVPDFImageXObject::extractForPainting(
     std::optional<std::string> path;
     QVPDFImageFault fault{QVPDFImageFault::Kind::NotWritten, {}};
     if (auto folder = cache->folder())
-        if (auto written = QVPDFUtilities::extractPDFStream(
-                imageStream_, colorSpaces_, *folder, kJpegQuality, fillColor, bound, &fault))
+        if (auto written = QVPDFUtilities::extractPDFStream(imageStream_, colorSpaces_, *folder,
+                                                            kJpegQuality, fillColor, bound, &fault))
             path = written->path;
     if (!key.empty())
         cache->store(key, path);

@@ -259,9 +259,9 @@ TEST_F(ImageXObjectTest, FilesAreNamedAfterWhatTheyHold) {
           }},
          {"StencilPaintingAll",
           [&](fixtures::PdfBuilder& b) {
-              std::string mask = b.addStream(
-                  imageDict("/Width 2 /Height 2 /BitsPerComponent 1 /ImageMask true"),
-                  bytes({0, 0}));
+              std::string mask =
+                  b.addStream(imageDict("/Width 2 /Height 2 /BitsPerComponent 1 /ImageMask true"),
+                              bytes({0, 0}));
               return b.addStream(imageDict("/Width 8 /Height 8 /BitsPerComponent 8 "
                                            "/ColorSpace /DeviceRGB /Filter /DCTDecode /Mask " +
                                            mask),
