@@ -51,6 +51,11 @@ Files already present are kept.
                    filled paths, each word under a clip of its own inside a
                    form per line, under the letters' outlines as a clip
                    (bench/make_shape_pages.py --nested).
+  photo-opaque-mask-1.pdf  a print-to-PDF page whose only content is a
+                   3,048 x 3,942 RGB JPEG photo with a JPEG soft mask of the
+                   same size that is opaque (255) everywhere.
+  photo-soft-mask-1.pdf  the same photo under a soft mask that fades from
+                   transparent at the top to opaque at the bottom.
 """
 import io
 import os
@@ -536,6 +541,53 @@ def kerned_text(path, pages, truetype):
         f.write(out)
 
 
+def photo_mask(path, opaque):
+    """One page: a photo-sized JPEG under a JPEG soft mask, written as a print
+    driver writes it (the photo and its mask as two DCT streams)."""
+    w, h = 3048, 3942
+    rnd = random.Random(3048)
+    small = Image.new("RGB", (w // 24, h // 24))
+    px = small.load()
+    for y in range(h // 24):
+        for x in range(w // 24):
+            px[x, y] = (x * 255 // (w // 24), y * 255 // (h // 24), rnd.randrange(256))
+    photo = small.resize((w, h), Image.BICUBIC)
+    mask = Image.new("L", (w, h), 255) if opaque else Image.linear_gradient("L").resize((w, h))
+
+    def jpeg(img):
+        buf = io.BytesIO()
+        img.save(buf, "JPEG", quality=85)
+        return buf.getvalue()
+
+    def stream(entries, data):
+        return b"<< %s /Length %d >>\nstream\n" % (entries, len(data)) + data + b"\nendstream"
+
+    image = (b"/Type /XObject /Subtype /Image /Width %d /Height %d /BitsPerComponent 8 "
+             b"/Filter /DCTDecode" % (w, h))
+    content = b"q 612 0 0 792 0 0 cm /Im0 Do Q"
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+               b"/Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>",
+               stream(b"", content),
+               stream(image + b" /ColorSpace /DeviceRGB /SMask 6 0 R", jpeg(photo)),
+               stream(image + b" /ColorSpace /DeviceGray", jpeg(mask))]
+    out = io.BytesIO()
+    out.write(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(out.tell())
+        out.write(b"%d 0 obj\n" % number + body + b"\nendobj\n")
+    xref = out.tell()
+    out.write(b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1))
+    for offset in offsets:
+        out.write(b"%010d 00000 n \n" % offset)
+    out.write(b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n"
+              % (len(objects) + 1, xref))
+    with open(path, "wb") as f:
+        f.write(out.getvalue())
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -562,6 +614,8 @@ def main():
         jobs.append(("office-export-620.pdf", office_export))
     else:
         print("LibreOffice is missing: office-export-620.pdf is left out", file=sys.stderr)
+    jobs += [("photo-opaque-mask-1.pdf", lambda p: photo_mask(p, True)),
+             ("photo-soft-mask-1.pdf", lambda p: photo_mask(p, False))]
     for name, make in jobs:
         path = os.path.join(out, name)
         if os.path.exists(path):

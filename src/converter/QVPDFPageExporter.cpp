@@ -87,13 +87,15 @@ public:
 
     void didScanXObjectImage(QVPDFConentParser& parser,
                              const std::shared_ptr<const QVPDFImageXObject>& image) override {
-        if (image && image->tooLargeSize()) {
-            const auto [w, h] = *image->tooLargeSize();
-            std::string warning = "a " + std::to_string(w) + " \xC3\x97 " + std::to_string(h) +
-                                  " image is left out: too large";
-            auto& warnings = exporter_.pageWarnings_;
-            if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end())
-                warnings.push_back(std::move(warning));
+        if (image && image->leftOut()) {
+            const QVPDFImageXObject::LeftOut& lost = *image->leftOut();
+            auto& causes = exporter_.pageLeftOutImages_;
+            auto cause = std::find_if(causes.begin(), causes.end(),
+                                      [&](const auto& c) { return c.reason == lost.reason; });
+            if (cause == causes.end())
+                cause = causes.insert(causes.end(), {lost.reason, lost.width, lost.height, {}});
+            if (std::find(cause->images.begin(), cause->images.end(), image) == cause->images.end())
+                cause->images.push_back(image);
         }
         exporter_.didScanXObjectImage(parser, image);
     }
@@ -157,7 +159,7 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
                                       const std::shared_ptr<platform::PdfContentStream>& content) {
     resetPageState();
     pageVisibleStrings_ = 0;
-    pageWarnings_.clear();
+    pageLeftOutImages_.clear();
     std::fill(std::begin(pageTextAngles_), std::end(pageTextAngles_), 0);
     renderingStateStack_ = std::make_shared<RenderingStateStack>();
     QVPDFPageTextCounter counter(*this);
@@ -172,9 +174,33 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     QVPDFPageBudget budget;
     budget.cancel = cancelFlag();
     parser.setPageBudget(budget);
+    // The media box in user space, as the page frame places it (the same
+    // stand-in for a box that is missing or no number).
+    platform::Rect pageBox{{0, 0}, {595, 842}};
+    if (auto raw = page.mediaBox();
+        raw && std::isfinite(raw->origin.x) && std::isfinite(raw->origin.y) &&
+        std::isfinite(raw->size.width) && std::isfinite(raw->size.height))
+        pageBox = *raw;
+    parser.setPageBox(pageBox);
     parser.startParser();
     pageGlyphsWithoutUnicode_ = parser.glyphsWithoutUnicode();
     closeOpenObjects();
+}
+
+std::vector<std::string> QVPDFPageExporter::pageWarnings() const {
+    std::vector<std::string> warnings;
+    for (const LeftOutImages& c : pageLeftOutImages_) {
+        if (c.images.size() > 1) {
+            warnings.push_back(std::to_string(c.images.size()) +
+                               " images are left out: " + c.reason);
+        } else if (c.width > 0 && c.height > 0) {
+            warnings.push_back("a " + std::to_string(c.width) + " \xC3\x97 " +
+                               std::to_string(c.height) + " image is left out: " + c.reason);
+        } else {
+            warnings.push_back("an image is left out: " + c.reason);
+        }
+    }
+    return warnings;
 }
 
 void QVPDFPageExporter::notePageTextGeometry(const std::u16string& text,

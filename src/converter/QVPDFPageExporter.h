@@ -23,7 +23,10 @@ class QVPDFPageExporter : public QVPDFExporter, public QVPDFConentParserDelegate
 public:
     bool convertPDFPage(const platform::PdfPage* page) final;
     bool pageShowedText() const override { return pageVisibleStrings_ > 0; }
-    std::vector<std::string> pageWarnings() const override { return pageWarnings_; }
+    /// One sentence per cause for which the page's images were left out:
+    /// "a 640 × 480 image is left out: damaged JPEG data", "3 images are left
+    /// out: too large".
+    std::vector<std::string> pageWarnings() const override;
     std::map<std::string, size_t> pageGlyphsWithoutUnicode() const override {
         return pageGlyphsWithoutUnicode_;
     }
@@ -112,8 +115,15 @@ private:
     // The page's strings of visible text, all of them and by the angle they
     // run at as shown: level, 90, 180, 270, any other or mirrored.
     size_t pageVisibleStrings_ = 0;
-    // What the page's reading left out (images too large to decode), once each.
-    std::vector<std::string> pageWarnings_;
+    // The images the page's reading left out, by cause in the order first
+    // met: each image once (an image painted twice is one image). The
+    // images are held for the page, so no other takes an address counted.
+    struct LeftOutImages {
+        std::string reason;
+        int64_t width = 0, height = 0; // the first image's declared size
+        std::vector<std::shared_ptr<const QVPDFImageXObject>> images;
+    };
+    std::vector<LeftOutImages> pageLeftOutImages_;
     std::map<std::string, size_t> pageGlyphsWithoutUnicode_;
     size_t pageTextAngles_[5] = {};
 };

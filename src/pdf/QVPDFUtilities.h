@@ -39,6 +39,27 @@ struct QVPDFExtractedImage {
     bool copiedEncodedData = false;
 };
 
+/// Why an image stream gave no file, for the user's word on an image the
+/// output leaves out.
+struct QVPDFImageFault {
+    enum class Kind {
+        TooLarge,           ///< more pixels or samples than are decoded
+        NoSize,             ///< no positive /Width and /Height
+        BitsPerComponent,   ///< other than 1, 2, 4, 8 or 16 (`detail`: the number)
+        NoColorSpace,       ///< samples without a /ColorSpace to read them in
+        ColorSpace,         ///< a /ColorSpace that cannot be built
+        ColorSpaceMismatch, ///< the colour space's components are not the codec's
+        Filter,             ///< a filter that is not undone (`detail`: its name)
+        DamagedData,        ///< the data does not decode (`detail`: the codec)
+        NotWritten,         ///< decoded, but its file could not be written
+    };
+    Kind kind = Kind::DamagedData;
+    std::string detail;
+
+    /// The cause in a few words, told after "... is left out: ".
+    std::string reason() const;
+};
+
 class QVPDFUtilities {
 public:
     QVPDFUtilities() = delete;
@@ -79,22 +100,22 @@ public:
     /// of two colours without a mask, and a stencil mask, are written as
     /// 1-bit PNG. An image past the pixel limit is read only to be scaled
     /// down to `bound`, band by band, when its samples fit the memory bound.
-    /// None when the image cannot be decoded or written; `tooLarge` is then
-    /// set when it was refused for its size.
+    /// None when the image cannot be decoded or written; `fault` then says why.
     static std::optional<QVPDFExtractedImage> extractPDFStream(
         const platform::PdfObject& stream, const std::optional<platform::PdfObject>& colorSpaces,
         const std::string& folder, float jpegQuality, const QVPDFRGB& stencilColor = {},
-        const std::optional<QVPDFImagePixelBound>& bound = std::nullopt, bool* tooLarge = nullptr);
+        const std::optional<QVPDFImagePixelBound>& bound = std::nullopt,
+        QVPDFImageFault* fault = nullptr);
     /// The size an image of width x height pixels is written at under
     /// `bound`: an axis more than a quarter past its bound is cut down to it.
     static std::pair<int, int>
     pixelSizeWithinBound(int width, int height, const std::optional<QVPDFImagePixelBound>& bound);
     /// The pixels of an image stream with its masks applied (what would be
-    /// written as PNG); none when it cannot be decoded.
+    /// written as PNG); none, with `fault` saying why, when it cannot be decoded.
     static std::optional<platform::RasterImage>
     decodePDFImage(const platform::PdfObject& stream,
                    const std::optional<platform::PdfObject>& colorSpaces,
-                   const QVPDFRGB& stencilColor = {});
+                   const QVPDFRGB& stencilColor = {}, QVPDFImageFault* fault = nullptr);
 
     // ARGB bitmap surfaces and images.
 

@@ -84,31 +84,52 @@ bool decodeDeferredJpeg(Samples& s) {
     return true;
 }
 
+const char* codecName(ImageCodec codec) {
+    switch (codec) {
+    case ImageCodec::DCT:
+        return "JPEG";
+    case ImageCodec::JPX:
+        return "JPEG 2000";
+    case ImageCodec::CCITTFax:
+        return "CCITT fax";
+    case ImageCodec::JBIG2:
+        return "JBIG2";
+    case ImageCodec::None:
+        break;
+    }
+    return "";
+}
+
+/// Sets `*fault` (when asked for) and answers none: the way out of every
+/// refusal that tells the user why.
+std::nullopt_t failWith(QVPDFImageFault* fault, QVPDFImageFault::Kind kind,
+                        std::string detail = {}) {
+    if (fault)
+        *fault = {kind, std::move(detail)};
+    return std::nullopt;
+}
+
 /// `deferJpeg`: a JPEG's samples are left undecoded (its layout from its
 /// header), for a caller that may copy its bytes as they are and decodes
 /// them with decodeDeferredJpeg otherwise.
 /// An image past the pixel limit is read only when it is to be written
 /// scaled down to `bound` (within the limit) and its samples are decoded by
 /// the generic filters alone (raw, fax or JBIG2 data, packed as they come):
-/// the scaling then reads them band by band. `tooLarge` is set when the
-/// image is refused for its size.
+/// the scaling then reads them band by band. `fault` says why none came.
 std::optional<Samples> readSamples(const PdfObject& stream,
                                    const std::optional<PdfObject>& colorSpaces, Purpose purpose,
                                    bool deferJpeg = false,
                                    const std::optional<QVPDFImagePixelBound>& bound = {},
-                                   bool* tooLarge = nullptr) {
+                                   QVPDFImageFault* fault = nullptr) {
+    using Kind = QVPDFImageFault::Kind;
     if (!stream.isStream())
-        return std::nullopt;
+        return failWith(fault, Kind::DamagedData);
     const PdfObject dict = stream.streamDictionary();
     auto width = wholeNumber(entry(dict, "Width", "W"));
     auto height = wholeNumber(entry(dict, "Height", "H"));
     if (!width || !height || *width <= 0 || *height <= 0)
-        return std::nullopt;
-    auto refuse = [&] {
-        if (tooLarge)
-            *tooLarge = true;
-        return std::nullopt;
-    };
+        return failWith(fault, Kind::NoSize);
+    auto refuse = [&] { return failWith(fault, Kind::TooLarge); };
     const bool pastLimit = !isAcceptableImageSize(*width, *height);
     if (pastLimit) {
         if (uint64_t(*width) > kMaxImagePixels || uint64_t(*height) > kMaxImagePixels || !bound)
@@ -122,7 +143,9 @@ std::optional<Samples> readSamples(const PdfObject& stream,
     s.stencil =
         purpose == Purpose::StencilMask ||
         (purpose == Purpose::Image && entry(dict, "ImageMask", "IM").boolean().value_or(false));
-    int bits = s.stencil ? 1 : int(wholeNumber(entry(dict, "BitsPerComponent", "BPC")).value_or(0));
+    const std::optional<long long> declaredBits =
+        wholeNumber(entry(dict, "BitsPerComponent", "BPC"));
+    int bits = s.stencil ? 1 : int(std::clamp<long long>(declaredBits.value_or(0), -1, 64));
 
     if (!s.stencil) {
         PdfObject csObject = entry(dict, "ColorSpace", "CS");
@@ -133,7 +156,7 @@ std::optional<Samples> readSamples(const PdfObject& stream,
                     QVPDFUtilities::ColorSpaceWithPDFObject(colorSpaces->get(*csObject.name()));
             // A colour space we cannot build gives no component count to read with.
             if (!s.space)
-                return std::nullopt;
+                return failWith(fault, Kind::ColorSpace);
         } else if (purpose == Purpose::SoftMask) {
             s.space = ImageColorSpace::deviceGray();
         }
@@ -151,10 +174,13 @@ std::optional<Samples> readSamples(const PdfObject& stream,
     const uint64_t codedLimit =
         std::min<uint64_t>(kMaxImageBytes, uint64_t(W) * uint64_t(H) * 4 * 2 + (uint64_t(1) << 20));
     ImageStreamBytes read = readImageStream(stream, rawBytes, codedLimit);
-    if (read.status == ImageStreamBytes::Status::Unsupported ||
-        (read.status == ImageStreamBytes::Status::TooLarge && read.codec != ImageCodec::None))
-        return std::nullopt;
+    if (read.status == ImageStreamBytes::Status::Unsupported)
+        return failWith(fault, Kind::Filter, read.unsupportedFilter);
+    if (read.status == ImageStreamBytes::Status::TooLarge && read.codec != ImageCodec::None)
+        return failWith(fault, Kind::DamagedData, codecName(read.codec));
     s.codec = read.codec;
+    const auto damaged = [&] { return failWith(fault, Kind::DamagedData, codecName(read.codec)); };
+    const auto mismatch = [&] { return failWith(fault, Kind::ColorSpaceMismatch); };
     const PdfObject& parms = read.codecParameters;
     // JPEG and JPEG 2000 decoders give every pixel at full size.
     if (pastLimit && (read.codec == ImageCodec::DCT || read.codec == ImageCodec::JPX))
@@ -163,18 +189,19 @@ std::optional<Samples> readSamples(const PdfObject& stream,
     switch (read.codec) {
     case ImageCodec::None:
         if (!s.space && !s.stencil)
-            return std::nullopt;
+            return failWith(fault, Kind::NoColorSpace);
         if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)
-            return std::nullopt;
+            return failWith(fault, Kind::BitsPerComponent,
+                            declaredBits ? std::to_string(*declaredBits) : std::string());
         s.layout = declared;
         s.data = std::move(read.bytes);
         break;
     case ImageCodec::DCT: {
         if (s.stencil)
-            return std::nullopt;
+            return mismatch();
         s.jpeg = readJpegInfo(read.bytes);
         if (!s.jpeg)
-            return std::nullopt;
+            return damaged();
         const int n = s.jpeg->components;
         if (!s.space)
             s.space = n == 1   ? ImageColorSpace::deviceGray()
@@ -182,11 +209,11 @@ std::optional<Samples> readSamples(const PdfObject& stream,
                       : n == 4 ? ImageColorSpace::deviceCMYK()
                                : nullptr;
         if (!s.space || s.space->numberOfComponents() != n)
-            return std::nullopt;
+            return mismatch();
         s.colorTransform = int(parms.getInteger("ColorTransform").value_or(-1));
         if (deferJpeg) {
             if (!isAcceptableImageSize(s.jpeg->width, s.jpeg->height))
-                return std::nullopt;
+                return refuse();
             s.layout = {s.jpeg->width, s.jpeg->height, 8, n};
             s.encoded = std::move(read.bytes);
             bits = 8;
@@ -194,7 +221,7 @@ std::optional<Samples> readSamples(const PdfObject& stream,
         }
         auto decoded = decodeJpeg(read.bytes, s.colorTransform);
         if (!decoded)
-            return std::nullopt;
+            return isAcceptableImageSize(s.jpeg->width, s.jpeg->height) ? damaged() : refuse();
         s.layout = {decoded->width, decoded->height, 8, decoded->components};
         s.data.assign(decoded->samples.begin(), decoded->samples.end());
         s.encoded = std::move(read.bytes);
@@ -203,10 +230,10 @@ std::optional<Samples> readSamples(const PdfObject& stream,
     }
     case ImageCodec::JPX: {
         if (s.stencil)
-            return std::nullopt;
+            return mismatch();
         auto decoded = decodeJpeg2000(read.bytes);
         if (!decoded)
-            return std::nullopt;
+            return damaged();
         if (!s.space) {
             // Without /ColorSpace the codestream's own colour space counts.
             using CS = DecodedJpeg2000::ColorSpace;
@@ -217,7 +244,7 @@ std::optional<Samples> readSamples(const PdfObject& stream,
         }
         const int n = decoded->colorComponents;
         if (!s.space || s.space->numberOfComponents() != n)
-            return std::nullopt;
+            return mismatch();
         const DecodedSamples& d = decoded->samples;
         const size_t count = size_t(d.width) * size_t(d.height);
         s.layout = {d.width, d.height, 8, n};
@@ -241,7 +268,7 @@ std::optional<Samples> readSamples(const PdfObject& stream,
     }
     case ImageCodec::CCITTFax: {
         if (s.space && s.space->numberOfComponents() != 1)
-            return std::nullopt;
+            return mismatch();
         CcittParameters p;
         p.k = int(parms.getInteger("K").value_or(0));
         p.encodedByteAlign = parms.getBoolean("EncodedByteAlign").value_or(false);
@@ -252,7 +279,7 @@ std::optional<Samples> readSamples(const PdfObject& stream,
         p.rows = int(std::clamp<long long>(parms.getInteger("Rows").value_or(0), 0, 1 << 20));
         auto rows = decodeCcitt(read.bytes, p, H);
         if (!rows)
-            return std::nullopt;
+            return damaged();
         s.data = relayBits(*rows, p.columns, H, W, H);
         s.layout = {W, H, 1, 1};
         bits = 1;
@@ -260,13 +287,13 @@ std::optional<Samples> readSamples(const PdfObject& stream,
     }
     case ImageCodec::JBIG2: {
         if (s.space && s.space->numberOfComponents() != 1)
-            return std::nullopt;
+            return mismatch();
         std::string globals;
         if (auto g = parms.getStream("JBIG2Globals"))
             globals = readStreamData(*g, kMaxGlobalsBytes).value_or("");
         auto page = decodeJbig2(read.bytes, globals);
         if (!page)
-            return std::nullopt;
+            return damaged();
         s.data = relayBits(page->rows, page->width, page->height, W, H);
         s.layout = {W, H, 1, 1};
         bits = 1;
@@ -408,8 +435,9 @@ std::optional<Decoded> decodeStream(const PdfObject& stream,
                                     const std::optional<PdfObject>& colorSpaces,
                                     const QVPDFRGB& stencilColor, bool allowCopy,
                                     const std::optional<QVPDFImagePixelBound>& bound = {},
-                                    bool* tooLarge = nullptr) {
-    auto s = readSamples(stream, colorSpaces, Purpose::Image, allowCopy, bound, tooLarge);
+                                    QVPDFImageFault* fault = nullptr) {
+    using Kind = QVPDFImageFault::Kind;
+    auto s = readSamples(stream, colorSpaces, Purpose::Image, allowCopy, bound, fault);
     if (!s)
         return std::nullopt;
     Decoded out;
@@ -425,7 +453,7 @@ std::optional<Decoded> decodeStream(const PdfObject& stream,
         const std::vector<uint8_t> levels =
             graysFromSamples(std::string_view("\x40", 1), {2, 1, 1, 1}, s->decode[0], s->decode[1]);
         if (levels.size() != 2)
-            return std::nullopt;
+            return failWith(fault, Kind::DamagedData);
         auto channel = [](int32_t v) { return uint8_t(std::clamp<int32_t>(v, 0, 255)); };
         const uint8_t r = channel(stencilColor.r), g = channel(stencilColor.g),
                       b = channel(stencilColor.b);
@@ -443,7 +471,7 @@ std::optional<Decoded> decodeStream(const PdfObject& stream,
         RasterImage image =
             RasterImage::make(s->layout.width, s->layout.height, RasterImage::Format::RGBA);
         if (!image.isValid() || levels.size() * 4 != image.pixels.size())
-            return std::nullopt;
+            return failWith(fault, Kind::DamagedData);
         auto channel = [](int32_t v) { return uint8_t(std::clamp<int32_t>(v, 0, 255)); };
         for (size_t i = 0; i < levels.size(); ++i) {
             image.pixels[4 * i] = channel(stencilColor.r);
@@ -456,7 +484,7 @@ std::optional<Decoded> decodeStream(const PdfObject& stream,
     }
 
     if (!s->space)
-        return std::nullopt;
+        return failWith(fault, Kind::NoColorSpace);
     const PdfObject dict = stream.streamDictionary();
     std::optional<AlphaPlane> mask;
     PdfObject maskEntry = dict.get("Mask");
@@ -474,6 +502,12 @@ std::optional<Decoded> decodeStream(const PdfObject& stream,
             ranges.push_back(wholeNumber(maskEntry.at(i)).value_or(-1));
         colorKey = std::move(ranges);
     }
+    // A mask opaque everywhere hides nothing: the image is written as if it
+    // had none, a JPEG as its own bytes rather than as pixels with alpha
+    // (print drivers give every photo such a mask).
+    if (mask &&
+        std::all_of(mask->alpha.begin(), mask->alpha.end(), [](uint8_t a) { return a == 255; }))
+        mask.reset();
     const bool masked = mask || colorKey;
 
     if (allowCopy && !masked) {
@@ -493,7 +527,7 @@ std::optional<Decoded> decodeStream(const PdfObject& stream,
     }
 
     if (!decodeDeferredJpeg(*s))
-        return std::nullopt;
+        return failWith(fault, Kind::DamagedData, codecName(ImageCodec::DCT));
     const int width = s->layout.width, height = s->layout.height;
     out.width = width;
     out.height = height;
@@ -533,19 +567,26 @@ std::optional<Decoded> decodeStream(const PdfObject& stream,
                      : scaledImageFromSamples(s->data, s->layout, *s->space, s->decode, imageWidth,
                                               imageHeight);
     if (!image)
-        return std::nullopt;
+        return failWith(fault, Kind::DamagedData, codecName(s->codec));
     if (colorKey) {
         if (auto alpha = colorKeyAlpha(s->data, s->layout, *colorKey))
             mask = AlphaPlane{std::move(*alpha), width, height};
     }
+    // The samples are done with: what follows holds the picture once with
+    // and once without alpha, and no more, at any time.
+    std::string().swap(s->data);
     if (mask) {
-        // Image and mask are both stretched over the picture's size.
+        // Image and mask are both stretched over the picture's size; what
+        // has that size already is taken as it is, not copied.
         if (isAcceptableImageSize(pictureWidth, pictureHeight)) {
-            RasterImage scaled = scaleImageNearest(*image, pictureWidth, pictureHeight);
-            std::vector<uint8_t> alpha = scalePlaneNearest(mask->alpha, mask->width, mask->height,
-                                                           pictureWidth, pictureHeight);
-            image = scaled.withAlpha(alpha);
+            if (image->width != pictureWidth || image->height != pictureHeight)
+                image = scaleImageNearest(*image, pictureWidth, pictureHeight);
+            if (mask->width != pictureWidth || mask->height != pictureHeight)
+                mask->alpha = scalePlaneNearest(mask->alpha, mask->width, mask->height,
+                                                pictureWidth, pictureHeight);
+            image = image->withAlpha(mask->alpha);
         }
+        mask.reset();
     } else if (s->codec == ImageCodec::DCT) {
         out.lossySource = true;
     }
@@ -556,6 +597,37 @@ std::optional<Decoded> decodeStream(const PdfObject& stream,
 }
 
 } // namespace
+
+std::string QVPDFImageFault::reason() const {
+    switch (kind) {
+    case Kind::TooLarge:
+        return "too large";
+    case Kind::NoSize:
+        return "no valid width and height";
+    case Kind::BitsPerComponent:
+        return detail.empty() ? "no bits per component"
+                              : detail + " bits per component (only 1, 2, 4, 8 or 16 are read)";
+    case Kind::NoColorSpace:
+        return "no colour space";
+    case Kind::ColorSpace:
+        return "a colour space that cannot be read";
+    case Kind::ColorSpaceMismatch:
+        return "a colour space that does not fit its data";
+    case Kind::Filter: {
+        // The name as the file spells it, kept to plain printable ASCII.
+        std::string name;
+        for (char c : detail.substr(0, 40))
+            name += c > ' ' && c < 127 ? c : '?';
+        return name.empty() ? "data in an unsupported encoding"
+                            : "data in the unsupported encoding /" + name;
+    }
+    case Kind::DamagedData:
+        return detail.empty() ? "damaged data" : "damaged " + detail + " data";
+    case Kind::NotWritten:
+        return "its file could not be written";
+    }
+    return "damaged data";
+}
 
 std::pair<int, int>
 QVPDFUtilities::pixelSizeWithinBound(int width, int height,
@@ -572,8 +644,8 @@ QVPDFUtilities::pixelSizeWithinBound(int width, int height,
 
 std::optional<RasterImage>
 QVPDFUtilities::decodePDFImage(const PdfObject& stream, const std::optional<PdfObject>& colorSpaces,
-                               const QVPDFRGB& stencilColor) {
-    auto decoded = decodeStream(stream, colorSpaces, stencilColor, false);
+                               const QVPDFRGB& stencilColor, QVPDFImageFault* fault) {
+    auto decoded = decodeStream(stream, colorSpaces, stencilColor, false, {}, fault);
     if (!decoded)
         return std::nullopt;
     return std::move(decoded->image);
@@ -582,10 +654,13 @@ QVPDFUtilities::decodePDFImage(const PdfObject& stream, const std::optional<PdfO
 std::optional<QVPDFExtractedImage> QVPDFUtilities::extractPDFStream(
     const PdfObject& stream, const std::optional<PdfObject>& colorSpaces, const std::string& folder,
     float jpegQuality, const QVPDFRGB& stencilColor,
-    const std::optional<QVPDFImagePixelBound>& bound, bool* tooLarge) {
-    auto decoded = decodeStream(stream, colorSpaces, stencilColor, true, bound, tooLarge);
-    if (!decoded || !createDirectories(folder))
+    const std::optional<QVPDFImagePixelBound>& bound, QVPDFImageFault* fault) {
+    auto decoded = decodeStream(stream, colorSpaces, stencilColor, true, bound, fault);
+    if (!decoded)
         return std::nullopt;
+    const auto notWritten = [fault] { return failWith(fault, QVPDFImageFault::Kind::NotWritten); };
+    if (!createDirectories(folder))
+        return notWritten();
     QVPDFExtractedImage result;
     result.width = decoded->width;
     result.height = decoded->height;
@@ -603,7 +678,7 @@ std::optional<QVPDFExtractedImage> QVPDFUtilities::extractPDFStream(
                       : encodeImage(*decoded->image, result.type, 72, 72, jpegQuality);
         if (!encoded) {
             std::cerr << "Couldn't write image to file!\n";
-            return std::nullopt;
+            return notWritten();
         }
     }
     const std::string& bytes = decoded->copiedType ? decoded->copied : *encoded;
@@ -614,10 +689,10 @@ std::optional<QVPDFExtractedImage> QVPDFUtilities::extractPDFStream(
                                                        extensionForImageFileType(result.type));
     if (!writeNewFile(path, bytes)) {
         if (errno != EEXIST)
-            return std::nullopt;
+            return notWritten();
         auto other = QVPDFPathUtilities::getNewPathby(path);
         if (!other || !writeFileInPlace(*other, bytes))
-            return std::nullopt;
+            return notWritten();
         path = *other;
     }
     result.path = std::move(path);

@@ -2,7 +2,7 @@
 // Word documents and presentations at 300 dpi of that size, and a two-colour
 // scan as a 1-bit PNG, read from the packages themselves. A scan past the
 // pixel limit is kept the same way; an image still too large to decode is
-// left out with a warning.
+// left out with a warning, as is one that cannot be decoded, with its cause.
 
 #include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
@@ -231,6 +231,67 @@ TEST(LargeImage, ScansPastThePixelLimitAreKeptAtTheWrittenSizeOrToldLeftOut) {
             EXPECT_NEAR(longAxis.to - longAxis.from + 1, 3300 / 8, 3);
             EXPECT_NEAR(margin(longAxis), 3300 / 8, 3);
         }
+    }
+}
+
+// Images that cannot be decoded are left out of the Word document and the
+// slides, and the user is told why, once per page and cause: on standard
+// error, and in --json as page warnings.
+TEST(LargeImage, ImagesThatCannotBeDecodedAreToldOncePerPageAndCause) {
+    const std::string folder = fixtures::makeTestFolder("undecodable-images");
+    fixtures::PdfBuilder b;
+    b.setPreserveStreams(true);
+    auto image = [&](const std::string& entries, const std::string& data) {
+        return b.addStream("<< /Type /XObject /Subtype /Image " + entries + " >>", data);
+    };
+    const std::string size = "/Width 64 /Height 48 /BitsPerComponent 8 ";
+    const std::string jpeg1 = image(size + "/ColorSpace /DeviceRGB /Filter /DCTDecode", "junk");
+    const std::string jpeg2 = image(size + "/ColorSpace /DeviceRGB /Filter /DCTDecode", "junk2");
+    const std::string fax =
+        image("/Width 64 /Height 48 /BitsPerComponent 1 /Filter /FooDecode", "junk");
+    const std::string noSpace = image(size, std::string(64 * 48, '\x80'));
+    const std::string noWidth =
+        image("/Width 0 /Height 48 /BitsPerComponent 8 /ColorSpace /G", std::string(48, '\x80'));
+    fixtures::PageSpec page;
+    // The first JPEG is painted twice: one image all the same.
+    page.resources = "<< /XObject << /J1 " + jpeg1 + " /J2 " + jpeg2 + " /F " + fax + " /N " +
+                     noSpace + " >> >>";
+    page.content = "q 64 0 0 48 72 600 cm /J1 Do Q q 64 0 0 48 72 500 cm /J1 Do Q "
+                   "q 64 0 0 48 200 600 cm /J2 Do Q q 64 0 0 48 72 400 cm /F Do Q "
+                   "q 64 0 0 48 72 300 cm /N Do Q";
+    b.addPage(page);
+    page.resources = "<< /XObject << /W " + noWidth + " >> >>";
+    page.content = "q 64 0 0 48 72 600 cm /W Do Q";
+    b.addPage(page);
+    const std::string pdf = b.writeTo(folder + "/broken.pdf");
+    const std::vector<std::string> told = {
+        "page 1: 2 images are left out: damaged JPEG data",
+        "page 1: a 64 \xC3\x97 48 image is left out: data in the unsupported encoding /FooDecode",
+        "page 1: a 64 \xC3\x97 48 image is left out: no colour space",
+        "page 2: an image is left out: no valid width and height",
+    };
+    for (const char* format : {"docx", "pptx"}) {
+        SCOPED_TRACE(format);
+        const std::string out = folder + "/" + format;
+        ASSERT_TRUE(platform::createDirectories(out));
+        auto run =
+            fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + format + " " +
+                                 fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(out));
+        ASSERT_TRUE(run.ok()) << run.output;
+        for (const std::string& line : told)
+            EXPECT_EQ(fixtures::occurrences(run.output, line), 1u) << line << "\n" << run.output;
+        EXPECT_EQ(fixtures::occurrences(run.output, "left out"), told.size()) << run.output;
+        auto json = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert --json -f " +
+                                         format + " " + fixtures::shellQuote(pdf) + " -o " +
+                                         fixtures::shellQuote(out));
+        ASSERT_TRUE(json.ok()) << json.output;
+        EXPECT_EQ(fixtures::occurrences(json.output,
+                                        "\"event\":\"page-warning\",\"file\":" + std::string("\"") +
+                                            pdf +
+                                            "\",\"page\":1,\"warning\":\"page 1: 2 "
+                                            "images are left out: damaged JPEG data\"}"),
+                  1u)
+            << json.output;
     }
 }
 

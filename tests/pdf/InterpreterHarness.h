@@ -161,6 +161,8 @@ inline Result run(const std::string& content,
     parser.setDelegate(&rec);
     parser.setRenderingStateStack(stack);
     parser.setOptionalContent(page->catalogEntry("OCProperties"));
+    if (auto box = page->mediaBox())
+        parser.setPageBox(*box); // as the page frame gives it
     parser.startParser();
     return {rec.events, stack};
 }

@@ -233,29 +233,52 @@ TEST(QVPDFUtilitiesImage, SamplesColourSpacesAndMasksGiveTheExpectedPixels) {
 
 // An image whose colour space cannot be built, or whose geometry is absurd,
 // is skipped: never read as RGB past its data.
+// Each is skipped with the cause the user is told after "is left out: ".
 TEST(QVPDFUtilitiesImage, UnknowableImagesAreSkipped) {
     struct Case {
         const char* name;
         std::string dict;
         std::string data;
+        const char* reason;
     } cases[] = {
         {"unknown colour-space name",
-         dict("/Width 4 /Height 1 /BitsPerComponent 8 /ColorSpace /CS0"), bytes({1, 2, 3, 4})},
-        {"no colour space", dict("/Width 4 /Height 1 /BitsPerComponent 8"), bytes({1, 2, 3, 4})},
-        {"ICC with 2 components and no alternate", "", ""},
+         dict("/Width 4 /Height 1 /BitsPerComponent 8 /ColorSpace /CS0"), bytes({1, 2, 3, 4}),
+         "a colour space that cannot be read"},
+        {"no colour space", dict("/Width 4 /Height 1 /BitsPerComponent 8"), bytes({1, 2, 3, 4}),
+         "no colour space"},
+        {"ICC with 2 components and no alternate", "", "", "a colour space that cannot be read"},
         {"100000 x 100000", dict("/Width 100000 /Height 100000 /BitsPerComponent 8 /ColorSpace /G"),
-         bytes({1})},
+         bytes({1}), "too large"},
         {"negative width", dict("/Width -3 /Height 1 /BitsPerComponent 8 /ColorSpace /G"),
-         bytes({1})},
+         bytes({1}), "no valid width and height"},
+        {"no height", dict("/Width 3 /BitsPerComponent 8 /ColorSpace /G"), bytes({1}),
+         "no valid width and height"},
         {"bits per component 3", dict("/Width 1 /Height 1 /BitsPerComponent 3 /ColorSpace /G"),
-         bytes({1})},
+         bytes({1}), "3 bits per component (only 1, 2, 4, 8 or 16 are read)"},
+        {"no bits per component", dict("/Width 1 /Height 1 /ColorSpace /G"), bytes({1}),
+         "no bits per component"},
         {"unknown filter",
          dict("/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /G /Filter /NoSuchDecode"),
-         bytes({1})},
+         bytes({1}), "data in the unsupported encoding /NoSuchDecode"},
         {"damaged JPEG",
          dict("/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
               "/Filter /DCTDecode"),
-         "\xFF\xD8\xFF garbage"},
+         "\xFF\xD8\xFF garbage", "damaged JPEG data"},
+        {"damaged JPEG 2000",
+         dict("/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+              "/Filter /JPXDecode"),
+         "garbage", "damaged JPEG 2000 data"},
+        {"damaged JBIG2",
+         dict("/Width 8 /Height 8 /BitsPerComponent 1 /ColorSpace /DeviceGray "
+              "/Filter /JBIG2Decode"),
+         "garbage", "damaged JBIG2 data"},
+        {"JPEG of three components in a gray space",
+         dict("/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+              "/Filter /DCTDecode"),
+         *platform::encodeJpeg(
+             image(8, 8, platform::RasterImage::Format::RGB, std::vector<uint8_t>(8 * 8 * 3, 90)),
+             0.9),
+         "a colour space that does not fit its data"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,7 +293,9 @@ TEST(QVPDFUtilitiesImage, UnknowableImagesAreSkipped) {
                   })
                 : stream(c.dict, c.data);
         ImagePdf pdf = makeImagePdf({{"Im0", make}});
-        EXPECT_FALSE(QVPDFUtilities::decodePDFImage(pdf.image("Im0"), std::nullopt));
+        QVPDFImageFault fault;
+        EXPECT_FALSE(QVPDFUtilities::decodePDFImage(pdf.image("Im0"), std::nullopt, {}, &fault));
+        EXPECT_EQ(fault.reason(), c.reason);
     }
 }
 

@@ -38,6 +38,7 @@ void QVPDFConentParser::startParser() {
     if (isPage) {
         page_ = std::make_shared<PageContext>(pageBudget_);
         page_->optionalContent = optionalContent_;
+        page_->pageBox = pageBox_;
     }
     collectResourcesWithDict(contentDict_);
     restoreFloor_ = std::max<size_t>(renderingStateStack()->depth(), 1);
@@ -83,8 +84,10 @@ std::optional<PdfObject> QVPDFConentParser::resourcesOfPage(const PdfObject& dic
 }
 
 void QVPDFConentParser::collectResourcesWithDict(const PdfObject& dict) {
-    if (!page_)
+    if (!page_) {
         page_ = std::make_shared<PageContext>(pageBudget_);
+        page_->pageBox = pageBox_;
+    }
     std::optional<PdfObject> own = dict.getDictionary("Resources");
     if (own) {
         resources_ = own;

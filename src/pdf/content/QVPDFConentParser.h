@@ -102,6 +102,15 @@ public:
     /// The limits of the page this interpreter starts (the defaults unless a
     /// caller narrows them); forms run under their page's.
     void setPageBudget(const QVPDFPageBudget& budget) { pageBudget_ = budget; }
+    /// The page's box in its default user space (its media box). A string
+    /// longer than any page side (kFarTextLength) is cut to the glyphs that
+    /// stand on it, the box widened by the glyphs' height: the rest no reader
+    /// sees, and a run that long is taken by the outputs for the work of a
+    /// broken matrix and dropped whole. Without a box, strings are reported
+    /// whole.
+    void setPageBox(const platform::Rect& box) { pageBox_ = box; }
+    /// 14400 points: the largest page side PDF allows.
+    static constexpr double kFarTextLength = 14400.0;
 
     /// The 69 operators, in registration order.
     static const platform::PdfOperatorTable& operatorTable();
@@ -157,6 +166,7 @@ private:
     std::shared_ptr<QVPDFFontCache> fontCache_;
     int formDepth_ = 0;
     QVPDFPageBudget pageBudget_;
+    std::optional<platform::Rect> pageBox_;
     // Shared by a page's interpreter and the form interpreters it starts.
     std::shared_ptr<PageContext> page_;
     // A form without /Resources resolves names in the stream that invoked it.

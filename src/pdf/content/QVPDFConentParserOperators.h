@@ -46,6 +46,9 @@ struct QVPDFConentParser::PageContext {
     std::map<uint64_t, std::shared_ptr<Collections>> cache;
     /// Inline images met so far on the page; names them "EI-1", "EI-2", ...
     uint64_t inlineImageCount = 0;
+    /// The page's box in default user space (setPageBox), for cutting text
+    /// that runs far off the page.
+    std::optional<platform::Rect> pageBox;
     /// An annotation's appearance went beyond the budget: no more are drawn.
     bool annotationsStopped = false;
 

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <optional>
+#include <vector>
 
 using platform::PdfScanner;
 using O = QVPDFConentParser::Operators;
@@ -250,17 +253,31 @@ void reportPiece(QVPDFConentParser& p, QVPDFConentParserDelegate* delegate, std:
 // a large character spacing. Word gaps, even in justified lines, stay below.
 constexpr double kWideGapEms = 0.8;
 
-// Shows a horizontal string that holds a wide gap: it is cut into pieces at
-// each wide gap, each reported at its own position with the advance of its
-// own glyphs, so text on either side of a padded or spread-out stretch is
-// placed where the page shows it; wide blanks before the first or after the
-// last glyph are left out. Advances run in `direction` (negative for mirrored
-// text). Returns the string's whole advance and where the text matrix stands.
-[[gnu::noinline]] platform::Size showPieces(QVPDFConentParser& p,
-                                            QVPDFConentParserDelegate* delegate,
-                                            const ShowContext& c, const std::string& bytes,
-                                            double direction, double wideGap, double& reportedAt,
-                                            size_t& withoutText) {
+// One piece of a string to report: its text, where it starts and ends along
+// the string, its height, and whether it holds glyphs (see reportPiece).
+struct Piece {
+    std::u16string text;
+    double start, end, height;
+    bool glyphs;
+};
+
+// The stretch of a string's advances, in its text space, whose glyphs stand
+// on the page (see farStringWindow).
+struct TextWindow {
+    double from, to;
+};
+
+// Cuts a horizontal string that holds a wide gap into pieces at each wide
+// gap, each with its own position and the advance of its own glyphs, so text
+// on either side of a padded or spread-out stretch is placed where the page
+// shows it; wide blanks before the first or after the last glyph are left
+// out. With a `window`, glyphs outside it are left out too, each ending the
+// piece before it. Advances run in `direction` (negative for mirrored text).
+// Hands the pieces to `sink` in order; returns the string's whole advance.
+template <typename Sink>
+[[gnu::noinline]] platform::Size
+showPieces(const ShowContext& c, const std::string& bytes, double direction, double wideGap,
+           const TextWindow* window, size_t& withoutText, Sink&& sink) {
     std::u16string text;
     double totalWidth = 0, totalHeight = 0;
     // The piece being collected: where it starts, and where its last glyph
@@ -273,13 +290,25 @@ constexpr double kWideGapEms = 0.8;
     ShownChar ch;
     while (remaining > 0) {
         decodeChar(c, s, remaining, ch);
+        if (window && (std::max(totalWidth, totalWidth + ch.w) < window->from ||
+                       std::min(totalWidth, totalWidth + ch.w) > window->to)) {
+            if (hasInk)
+                sink(Piece{text.substr(0, inkLength), pieceStart, inkEnd, 0, true});
+            text.clear();
+            hasInk = pendingGap = barBefore = slashHeld = false;
+            s += ch.bytes;
+            remaining -= static_cast<size_t>(ch.bytes);
+            totalWidth += ch.w;
+            totalHeight += ch.h;
+            pieceStart = totalWidth;
+            continue;
+        }
         if (ch.uLen == 0 && ch.code != 0)
             ++withoutText;
         const bool ink = ch.ink;
         if (ink && (totalWidth - (hasInk ? inkEnd : pieceStart)) * direction > wideGap) {
             if (hasInk)
-                reportPiece(p, delegate, text.substr(0, inkLength), pieceStart, inkEnd, 0,
-                            reportedAt, true);
+                sink(Piece{text.substr(0, inkLength), pieceStart, inkEnd, 0, true});
             text.clear();
             pieceStart = totalWidth;
             hasInk = pendingGap = false;
@@ -307,8 +336,10 @@ constexpr double kWideGapEms = 0.8;
         inkLength = text.size();
     }
     if (!anyInk) {
-        // Blanks alone separate nothing: the string is shown as it is.
-        reportPiece(p, delegate, std::move(text), 0, totalWidth, totalHeight, reportedAt);
+        // Blanks alone separate nothing: the string is shown as it is (the
+        // blanks of a string cut to the page are none of it).
+        if (!window)
+            sink(Piece{std::move(text), 0, totalWidth, totalHeight, false});
     } else if (hasInk) {
         if ((totalWidth - inkEnd) * direction > wideGap) {
             text.resize(inkLength);
@@ -316,10 +347,49 @@ constexpr double kWideGapEms = 0.8;
             inkEnd = totalWidth;
             endWithGap(text, pendingGap);
         }
-        reportPiece(p, delegate, std::move(text), pieceStart, inkEnd,
-                    pieceStart == 0 ? totalHeight : 0, reportedAt, true);
+        sink(Piece{std::move(text), pieceStart, inkEnd, pieceStart == 0 ? totalHeight : 0, true});
     }
     return {totalWidth, totalHeight};
+}
+
+// For a horizontal string `width` long (in its text space) that is longer
+// than any page side in user space: the stretch of its advances along which
+// its glyphs stand on the page, the page's box widened on every side by the
+// glyphs' height (a line just past an edge still shows on the page; along
+// the line the glyphs' advances give their reach). None for other strings,
+// and where no page box is known.
+std::optional<TextWindow> farStringWindow(QVPDFConentParser& p, const platform::Rect* pageBox,
+                                          const ShowContext& c, double width) {
+    const QVPDFRenderState* st = p.currentRenderingState();
+    if (c.vertical || !st || !pageBox)
+        return std::nullopt;
+    const platform::AffineTransform m = st->textMatrix().concat(st->ctm());
+    // Squared lengths: this runs for every string shown.
+    const double length2 = width * width * (m.a * m.a + m.b * m.b);
+    constexpr double kFar2 = QVPDFConentParser::kFarTextLength * QVPDFConentParser::kFarTextLength;
+    if (!(length2 > kFar2) || !std::isfinite(length2))
+        return std::nullopt;
+    // The baseline is origin + t·(a, b); the stretch of t inside the box.
+    const double em = std::fabs(c.fontSize) * std::hypot(m.c, m.d);
+    const platform::Rect& box = *pageBox;
+    double from = -HUGE_VAL, to = HUGE_VAL;
+    auto clip = [&](double origin, double step, double low, double high) {
+        if (step == 0) {
+            if (origin < low || origin > high)
+                from = HUGE_VAL, to = -HUGE_VAL;
+            return;
+        }
+        double t0 = (low - origin) / step, t1 = (high - origin) / step;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        from = std::max(from, t0);
+        to = std::min(to, t1);
+    };
+    clip(m.tx, m.a, box.minX() - em, box.maxX() + em);
+    clip(m.ty, m.b, box.minY() - em, box.maxY() + em);
+    if (!std::isfinite(em) || std::isnan(from) || std::isnan(to))
+        return std::nullopt;
+    return TextWindow{from, to};
 }
 
 } // namespace
@@ -420,13 +490,32 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
         totalHeight += h;
     }
     double reportedAt = 0; // where the text matrix stands along the string
+    QVPDFConentParserDelegate* const painter = O::painter(p);
+    const platform::Rect* pageBox = p.page_ && p.page_->pageBox ? &*p.page_->pageBox : nullptr;
+    auto report = [&](Piece&& piece) {
+        reportPiece(p, painter, std::move(piece.text), piece.start, piece.end, piece.height,
+                    reportedAt, piece.glyphs);
+    };
     if (wide) {
-        // The pieces are decoded again from the string's start.
+        // The pieces are decoded again from the string's start, and told once
+        // the string's length shows whether it is cut to the page.
         withoutText = 0;
+        std::vector<Piece> pieces;
         const platform::Size total =
-            showPieces(p, O::painter(p), c, bytes, direction, wideGap, reportedAt, withoutText);
+            showPieces(c, bytes, direction, wideGap, nullptr, withoutText,
+                       [&pieces](Piece&& piece) { pieces.push_back(std::move(piece)); });
         totalWidth = total.width;
         totalHeight = total.height;
+        if (const auto window = farStringWindow(p, pageBox, c, totalWidth)) {
+            withoutText = 0;
+            (void)showPieces(c, bytes, direction, wideGap, &*window, withoutText, report);
+        } else {
+            for (Piece& piece : pieces)
+                report(std::move(piece));
+        }
+    } else if (const auto window = farStringWindow(p, pageBox, c, totalWidth)) {
+        withoutText = 0;
+        (void)showPieces(c, bytes, direction, wideGap, &*window, withoutText, report);
     } else {
         if (slashHeld)
             text.push_back(0x0338);

@@ -165,16 +165,16 @@ void QVPDFImageXObject::extractForPainting(
         return;
     const bool stencil = isImageMask();
     platform::PdfObject dict = imageStream_.streamDictionary();
-    // The size the dictionary declares, for the user's word on an image left
-    // out: read only then.
-    auto declaredSize = [&dict] {
+    // The user's word on an image left out, with the size the dictionary
+    // declares: read only then.
+    auto leftOutFor = [&dict](const std::string& reason) {
         auto entry = [&dict](const char* full, const char* abbreviation) {
             platform::PdfObject v = dict.get(full);
             return (v.isNull() ? dict.get(abbreviation) : v).integer().value_or(0);
         };
-        return std::pair<int64_t, int64_t>{entry("Width", "W"), entry("Height", "H")};
+        return LeftOut{entry("Width", "W"), entry("Height", "H"), reason};
     };
-    tooLargeSize_.reset();
+    leftOut_.reset();
     // Only an object of the file has an identity to share; inline images are
     // written at each painting.
     std::string key, contentKey;
@@ -192,8 +192,8 @@ void QVPDFImageXObject::extractForPainting(
         key = std::to_string(id.number) + " " + std::to_string(id.generation) + painting;
         if (const std::optional<std::string>* known = cache->find(key)) {
             cachedImagePath_ = *known;
-            if (cache->isTooLarge(key))
-                tooLargeSize_ = declaredSize();
+            if (const std::string* why = cache->leftOutReason(key))
+                leftOut_ = leftOutFor(*why);
             return;
         }
         // Files that store the same image as a new object on every page share
@@ -206,9 +206,9 @@ void QVPDFImageXObject::extractForPainting(
             if (const std::optional<std::string>* known = cache->find(contentKey)) {
                 cache->alias(key, *known);
                 cachedImagePath_ = *known;
-                if (cache->isTooLarge(contentKey)) {
-                    cache->markTooLarge(key);
-                    tooLargeSize_ = declaredSize();
+                if (const std::string* why = cache->leftOutReason(contentKey)) {
+                    cache->markLeftOut(key, *why);
+                    leftOut_ = leftOutFor(*why);
                 }
                 return;
             }
@@ -217,20 +217,20 @@ void QVPDFImageXObject::extractForPainting(
         return;
     }
     std::optional<std::string> path;
-    bool tooLarge = false;
+    QVPDFImageFault fault{QVPDFImageFault::Kind::NotWritten, {}};
     if (auto folder = cache->folder())
-        if (auto written = QVPDFUtilities::extractPDFStream(
-                imageStream_, colorSpaces_, *folder, kJpegQuality, fillColor, bound, &tooLarge))
+        if (auto written = QVPDFUtilities::extractPDFStream(imageStream_, colorSpaces_, *folder,
+                                                            kJpegQuality, fillColor, bound, &fault))
             path = written->path;
     if (!key.empty())
         cache->store(key, path);
     if (!contentKey.empty())
         cache->alias(contentKey, path);
-    if (tooLarge) {
-        tooLargeSize_ = declaredSize();
+    if (!path) {
+        leftOut_ = leftOutFor(fault.reason());
         for (const std::string* k : {&key, &contentKey})
             if (!k->empty())
-                cache->markTooLarge(*k);
+                cache->markLeftOut(*k, leftOut_->reason);
     }
     cachedImagePath_ = path;
 }

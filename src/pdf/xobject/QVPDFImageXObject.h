@@ -56,9 +56,14 @@ public:
     /// Path of the written file; none before the first painting and when
     /// the image could not be decoded or written.
     const std::optional<std::string>& cachedImagePath() const { return cachedImagePath_; }
-    /// The image's declared size (columns, rows) when its last painting
-    /// left it out for its size: too many pixels or samples to decode.
-    const std::optional<std::pair<int64_t, int64_t>>& tooLargeSize() const { return tooLargeSize_; }
+    /// An image its last painting left out: its declared size (columns,
+    /// rows; 0 where none is declared) and why, in a few words ("too large",
+    /// "damaged JPEG data").
+    struct LeftOut {
+        int64_t width = 0, height = 0;
+        std::string reason;
+    };
+    const std::optional<LeftOut>& leftOut() const { return leftOut_; }
     /// A stencil mask (/ImageMask true): painted in the fill colour.
     bool isImageMask() const;
 
@@ -66,5 +71,5 @@ private:
     platform::PdfObject imageStream_;
     std::optional<platform::PdfObject> colorSpaces_;
     std::optional<std::string> cachedImagePath_;
-    std::optional<std::pair<int64_t, int64_t>> tooLargeSize_;
+    std::optional<LeftOut> leftOut_;
 };

@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace platform {
@@ -41,16 +40,21 @@ public:
     void alias(const std::string& key, std::optional<std::string> path);
     /// How many entries were stored (each one an extraction).
     size_t storedCount() const { return stored_; }
-    /// The image under the key was not written for its size (its entry is
-    /// none), which later paintings report again.
-    void markTooLarge(const std::string& key) { tooLarge_.insert(key); }
-    bool isTooLarge(const std::string& key) const { return tooLarge_.count(key) > 0; }
+    /// Why the image under the key was not written (its entry is none), in
+    /// the words later paintings tell the user again.
+    void markLeftOut(const std::string& key, std::string reason) {
+        leftOut_[key] = std::move(reason);
+    }
+    const std::string* leftOutReason(const std::string& key) const {
+        auto it = leftOut_.find(key);
+        return it == leftOut_.end() ? nullptr : &it->second;
+    }
 
 private:
     std::string parent_;
     std::optional<std::string> folder_;
     std::map<std::string, std::optional<std::string>> entries_;
-    std::set<std::string> tooLarge_;
+    std::map<std::string, std::string> leftOut_;
     size_t stored_ = 0;
 };
 

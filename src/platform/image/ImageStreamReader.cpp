@@ -121,6 +121,7 @@ ImageStreamBytes readImageStream(const PdfObject& stream, uint64_t maxBytes,
         for (const std::string& f : filters)
             if (!isGenericFilter(f)) {
                 out.status = ImageStreamBytes::Status::Unsupported;
+                out.unsupportedFilter = f.substr(1);
                 return out;
             }
 

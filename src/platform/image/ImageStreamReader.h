@@ -28,6 +28,9 @@ struct ImageStreamBytes {
     ImageCodec codec = ImageCodec::None;
     /// The codec's entry of /DecodeParms (or /DP): a dictionary or a null object.
     PdfObject codecParameters;
+    /// With Unsupported: the name of the filter not undone (without its
+    /// slash), when it was a name.
+    std::string unsupportedFilter;
 };
 
 /// The stream's data with its generic filters undone: at most `maxBytes` of

@@ -712,6 +712,59 @@ TEST(QVPDFConentParser, TextShowing) {
     }
 }
 
+// A string longer than any page side (14400 pt in user space) is cut to the
+// glyphs that stand on the page, widened by the glyphs' height; shorter
+// strings are shown whole wherever they run. The text matrix moves past the
+// whole string. Glyphs 5 pt wide and 10 pt high on a 612 x 792 page.
+TEST(QVPDFConentParser, StringsLongerThanAnyPageAreCutToThePage) {
+    auto a = [](size_t n) { return std::string(n, 'a'); };
+    struct Case {
+        const char* name;
+        std::string content;
+        Events expected;
+        double endX;
+    } cases[] = {
+        {"15,000 pt from x 10: the 123 glyphs to the page's edge and the glyphs' height past it",
+         "BT 10 700 Td (" + a(3000) + ") Tj ET",
+         {"text " + a(123) + " adv 615,0 tm [1 0 0 1 10 700]" + kId},
+         15010},
+        {"14,000 pt: shown whole",
+         "BT 10 700 Td (" + a(2800) + ") Tj ET",
+         {"text " + a(2800) + " adv 14000,0 tm [1 0 0 1 10 700]" + kId},
+         14010},
+        {"cut into pieces at a wide gap, and the far piece cut at the page's edge",
+         "BT 10 700 Td (" + a(100) + std::string(10, ' ') + a(3000) + ") Tj ET",
+         {"text " + a(100) + " adv 500,0 tm [1 0 0 1 10 700]" + kId,
+          "text " + a(13) + " adv 65,0 tm [1 0 0 1 560 700]" + kId},
+         15560},
+        {"stretched a hundredfold: 500 pt glyphs, the two that reach onto the page",
+         "BT 100 0 0 1 10 700 Tm (" + a(30) + ") Tj ET",
+         {"text aa adv 10,0 tm [100 0 0 1 10 700]" + kId},
+         15010},
+        {"running past the page's top: nothing of it stands on the page",
+         "BT 10 900 Td (" + a(3000) + ") Tj ET",
+         {},
+         15010},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = run(c.content, nullptr, [](QVPDFRenderState& st) {
+            st.setFont(testFont({}));
+            st.setFontSize(10);
+        });
+        EXPECT_EQ(r.events, c.expected);
+        EXPECT_EQ(r.top().textMatrix().tx, c.endX);
+    }
+    // The length counts in user space: scaled down by a tenth it is 1,500 pt.
+    Result scaled = run("0.1 0 0 0.1 0 0 cm BT 100 7000 Td (" + a(3000) + ") Tj ET", nullptr,
+                        [](QVPDFRenderState& st) {
+                            st.setFont(testFont({}));
+                            st.setFontSize(10);
+                        });
+    ASSERT_EQ(scaled.events.size(), 1u);
+    EXPECT_EQ(scaled.events[0].find("text " + a(3000) + " adv 15000,0"), 0u) << scaled.events[0];
+}
+
 TEST(QVPDFConentParser, WordSpacingWidensOnlyTheSingleByteCode32OfAnyFont) {
     // Composite fonts whose space glyph (CID 3, 0.25 em; A 0.5 em) is drawn
     // by a two-byte code, and by the one-byte code 32 of a CMap that mixes

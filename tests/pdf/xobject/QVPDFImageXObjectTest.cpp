@@ -224,9 +224,13 @@ TEST_F(ImageXObjectTest, InlineImagesAreNamedByACounterAndDecodedThroughTheirFil
 
 // The file's extension is that of its bytes: JPEG data without a mask is
 // copied as it stands, JPEG with a mask becomes PNG with alpha, raw data PNG.
+// A mask opaque everywhere (a soft mask of 255s, as print drivers give every
+// photo, or a stencil that paints every pixel) is no mask.
 TEST_F(ImageXObjectTest, FilesAreNamedAfterWhatTheyHold) {
     RasterImage rgb = image(8, 8, F::RGB, std::vector<uint8_t>(8 * 8 * 3, 200));
     std::string jpeg = *platform::encodeJpeg(rgb, 0.9);
+    std::string opaque =
+        *platform::encodeJpeg(image(8, 8, F::Gray, std::vector<uint8_t>(8 * 8, 255)), 0.9);
     std::string folder = fixtures::makeTestFolder("image-names");
     ImagePdf pdf = makeImagePdf(
         {{"Jpeg", stream(imageDict("/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
@@ -242,6 +246,27 @@ TEST_F(ImageXObjectTest, FilesAreNamedAfterWhatTheyHold) {
                                            smask),
                                  jpeg);
           }},
+         {"OpaqueSoftMask",
+          [&](fixtures::PdfBuilder& b) {
+              std::string smask = b.addStream(
+                  imageDict("/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+                            "/Filter /DCTDecode"),
+                  opaque);
+              return b.addStream(imageDict("/Width 8 /Height 8 /BitsPerComponent 8 "
+                                           "/ColorSpace /DeviceRGB /Filter /DCTDecode /SMask " +
+                                           smask),
+                                 jpeg);
+          }},
+         {"StencilPaintingAll",
+          [&](fixtures::PdfBuilder& b) {
+              std::string mask =
+                  b.addStream(imageDict("/Width 2 /Height 2 /BitsPerComponent 1 /ImageMask true"),
+                              bytes({0, 0}));
+              return b.addStream(imageDict("/Width 8 /Height 8 /BitsPerComponent 8 "
+                                           "/ColorSpace /DeviceRGB /Filter /DCTDecode /Mask " +
+                                           mask),
+                                 jpeg);
+          }},
          {"Inverted", stream(imageDict("/Width 8 /Height 8 /BitsPerComponent 8 "
                                        "/ColorSpace /DeviceRGB /Filter /DCTDecode "
                                        "/Decode [1 0 1 0 1 0]"),
@@ -255,6 +280,8 @@ TEST_F(ImageXObjectTest, FilesAreNamedAfterWhatTheyHold) {
         F format;
     } expects[] = {{"Jpeg", platform::ImageFileType::JPEG, true, F::RGB},
                    {"Masked", platform::ImageFileType::PNG, false, F::RGBA},
+                   {"OpaqueSoftMask", platform::ImageFileType::JPEG, true, F::RGB},
+                   {"StencilPaintingAll", platform::ImageFileType::JPEG, true, F::RGB},
                    {"Inverted", platform::ImageFileType::JPEG, false, F::RGB},
                    {"Raw", platform::ImageFileType::PNG, false, F::Gray}};
     for (const Expect& e : expects) {
@@ -341,10 +368,11 @@ TEST_F(ImageXObjectTest, LargeImagesAreScaledToTheirDrawnSizeAndTwoColoursStayOn
     for (size_t i = 0; i < 400 * 300; ++i)
         checker[3 * i + ((i / 400 + i % 400) % 2 ? 2 : 0)] = char(255); // red, blue by turns
     const std::string bits = "/Width 400 /Height 300 /BitsPerComponent 1 ";
+    // Nearly opaque: a mask opaque everywhere would be no mask.
     auto smask = [](fixtures::PdfBuilder& b) {
         return b.addStream(imageDict("/Width 400 /Height 300 /BitsPerComponent 8 "
                                      "/ColorSpace /DeviceGray"),
-                           std::string(400 * 300, char(255)));
+                           std::string(400 * 300, char(254)));
     };
     const std::vector<uint8_t> black{0}, white{255}, red{255, 0, 0, 255}, clear{255, 0, 0, 0};
     struct Case {
@@ -380,8 +408,8 @@ TEST_F(ImageXObjectTest, LargeImagesAreScaledToTheirDrawnSizeAndTwoColoursStayOn
          75,
          8,
          4,
-         {0, 255},
-         {255, 255}},
+         {0, 254},
+         {255, 254}},
         // Pixels of red and blue by turns average to purple, not to either.
         {"Colour",
          stream(imageDict("/Width 400 /Height 300 /BitsPerComponent 8 "
