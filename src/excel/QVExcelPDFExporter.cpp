@@ -331,8 +331,14 @@ void QVExcelPDFExporter::takePiece(const LinePiece& piece) {
         addTrailingBlanks(*run, piece.em);
         return;
     }
-    if (heldMark_ && !foldHeldMarkInto(*run))
+    if (heldMark_ && !foldHeldMarkInto(*run)) {
+        const bool beforeFigure =
+            qvpdf_marks::isAccentBeforeFigure(heldMark_->run->text(), run->text());
         releaseHeldMark();
+        // The accent stays a sign of its own beside the figure.
+        if (beforeFigure)
+            isLastRunClosed_ = true;
+    }
     if (foldAccentIntoLastRun(*run))
         return;
     if (isMarkBeforeItsGlyph(*run)) {
@@ -579,7 +585,7 @@ bool QVExcelPDFExporter::foldAccentIntoLastRun(const QVExcelRunText& accent) {
     QVExcelRunText& last = *currentPage_->allRunTextArray().back();
     const std::u16string& base = last.text();
     if (base.empty() || base.back() == u' ' || qvpdf_marks::combiningAccent(base.back()) ||
-        qvpdf_marks::isCombining(base.back()))
+        qvpdf_marks::isCombining(base.back()) || qvpdf_marks::isFigure(base.back()))
         return false;
     const QVPDF_CTMInfo& a = accent.ctmInfo();
     const QVPDF_CTMInfo& b = last.ctmInfo();

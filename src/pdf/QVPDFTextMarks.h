@@ -40,6 +40,23 @@ inline bool isCombining(char16_t c) {
     return (c >= 0x0300 && c <= 0x036F) || (c >= 0x20D0 && c <= 0x20FF);
 }
 
+/// A decimal digit (ASCII, Arabic-Indic, extended Arabic-Indic, fullwidth):
+/// no accent is set over a figure, so a sign drawn before one (a currency
+/// font's rupee at the grave's code) stays a sign of its own.
+inline bool isFigure(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= 0x0660 && c <= 0x0669) ||
+           (c >= 0x06F0 && c <= 0x06F9) || (c >= 0xFF10 && c <= 0xFF19);
+}
+
+/// Whether `before` is a lone spacing accent and `after` starts with a
+/// figure: an accent is never set over a figure, so the sign before it (a
+/// currency font's rupee drawn at the grave's code) is a cell of its own
+/// beside the figure, which then reads as the number it is.
+inline bool isAccentBeforeFigure(const std::u16string& before, const std::u16string& after) {
+    return before.size() == 1 && combiningAccent(before.front()) && !after.empty() &&
+           isFigure(after.front());
+}
+
 /// Whether text of no advance is combining marks only: an overlay drawn over
 /// the glyph at its place (a negation slash, an accent of no width).
 inline bool isOverlayText(const std::u16string& text, double width) {
@@ -116,8 +133,10 @@ template <class Run> bool hangsFromBaseline(const Run& r) {
 }
 
 /// The glyph of `r` a spacing accent stands over, or npos: the accent's
-/// middle lies over a glyph (not a blank or an accent) of a run near its
-/// size, whose baseline is the accent's or up to half an em below it.
+/// middle lies over a glyph (not a blank, an accent or a figure) of a run
+/// near its size, whose baseline is the accent's or up to half an em below
+/// it. An accent that stands before the run, or that starts where it ends,
+/// is beside it, not over it, and stays the sign it is.
 template <class Mark, class Run> size_t accentGlyphIn(const Mark& accent, const Run& r) {
     using namespace detail;
     if (r.runText().empty() || !(r.textWidth() > 0))
@@ -125,13 +144,16 @@ template <class Mark, class Run> size_t accentGlyphIn(const Mark& accent, const 
     const double middle = start(accent) + accent.textWidth() / 2;
     const double size = em(accent);
     const double lift = baseline(r) - baseline(accent);
+    const double end = start(r) + r.textWidth();
     // TeX skews an accent over an italic letter to the right, up to the
-    // letter's end, and a wide accent stands over the letter and its index.
+    // letter's end, and a wide accent stands over the letter and its index;
+    // either starts over the letter.
     const double skew = std::max(kAccentSkewEms * size, accent.textWidth() / 2);
-    if (!(middle > start(r) - skew && middle < start(r) + r.textWidth() + skew) || lift < -0.5 ||
-        lift > 0.5 * size || !(em(r) > 0.6 * size && em(r) < 1.6 * size))
+    if (!(middle >= start(r) && middle < end + skew) || !(start(accent) < end - 0.1 * size) ||
+        lift < -0.5 || lift > 0.5 * size || !(em(r) > 0.6 * size && em(r) < 1.6 * size))
         return std::u16string::npos;
-    return glyphAt(r, middle);
+    const size_t k = glyphAt(r, middle);
+    return k != std::u16string::npos && isFigure(r.runText()[k]) ? std::u16string::npos : k;
 }
 
 /// The glyph of `r` an overlay mark is drawn at, or npos: the one its place
