@@ -6,6 +6,7 @@
 // letter with its accent reads alike in every format.
 
 #include "pdf/QVPDFPageGeometry.h"
+#include "platform/text/Bidi.h"
 #include "platform/text/UnicodeText.h"
 
 #include <algorithm>
@@ -169,6 +170,51 @@ template <class Mark, class Run> size_t overlayGlyphIn(const Mark& mark, const R
     return glyphAt(r, x);
 }
 
+/// Whether the text is nonspacing marks only (general category Mn: an
+/// Arabic tanween or vowel sign, a Hebrew point, an accent) and not an
+/// overlay of no advance, which has rules of its own.
+inline bool isMarkText(const std::u16string& text, double width) {
+    return !text.empty() && !isOverlayText(text, width) &&
+           std::all_of(text.begin(), text.end(),
+                       [](char16_t c) { return platform::isNonspacingMark(c); });
+}
+
+/// Where in `r`'s text the marks `mark` are drawn over go, or npos: the
+/// mark's place across the page (its middle; its origin when it has no
+/// advance) falls within a glyph of `r`, a run near its size whose box holds
+/// the mark's baseline, whatever that baseline (a tanween is drawn raised
+/// over its letter, a kasra lowered under it). A mark goes after its glyph;
+/// after a right-to-left letter, whose text stands in the order the page
+/// shows it (Bidi.h), before it, so that it follows its letter once the line
+/// is read back into reading order.
+template <class Mark, class Run> size_t markPlaceIn(const Mark& mark, const Run& r) {
+    using namespace detail;
+    const std::u16string& text = r.runText();
+    if (text.empty() || !(r.textWidth() > 0))
+        return std::u16string::npos;
+    const QVPDF_CTMInfo& box = r.ctmInfo();
+    const double size = em(r), markSize = em(mark);
+    const double x = start(mark) + std::max(mark.textWidth(), 0.0) / 2;
+    if (!(size > 0) || !(markSize > 0.6 * size && markSize < 1.6 * size) ||
+        !(baseline(mark) >= box.yTop && baseline(mark) <= box.yBottom) ||
+        !(x >= start(r) && x <= start(r) + r.textWidth()))
+        return std::u16string::npos;
+    const double each = r.textWidth() / double(text.size());
+    size_t k = std::min(text.size() - 1, size_t((x - start(r)) / each));
+    while (k > 0 && ((text[k] >= 0xDC00 && text[k] <= 0xDFFF) || isCombining(text[k]) ||
+                     platform::isNonspacingMark(text[k])))
+        --k;
+    if (text[k] == u' ')
+        return std::u16string::npos;
+    if (platform::isRightToLeftLetter(text[k]))
+        return k;
+    size_t after = k + 1;
+    while (after < text.size() && ((text[after] >= 0xDC00 && text[after] <= 0xDFFF) ||
+                                   platform::isNonspacingMark(text[after])))
+        ++after;
+    return after;
+}
+
 /// Whether `mark` is drawn where `before` ends, on its baseline: a mark
 /// drawn after its letter (a font's own combining accent) follows it.
 template <class Mark, class Run> bool isDrawnAtEndOf(const Mark& mark, const Run& before) {
@@ -276,6 +322,33 @@ template <class Run> void foldOverlayMarksIntoBases(std::vector<std::shared_ptr<
             continue;
         insertMarksAfterGlyph(base->runText(), at, mark->runText());
         mark.reset();
+    }
+}
+
+/// Nonspacing marks drawn as strings of their own (an Arabic tanween set
+/// raised over the end of its word) join the glyph they are drawn over, in
+/// the run drawn just before or just after them: apart, on a baseline of
+/// their own, they made a line of their own. `runs` are in drawing order; a
+/// run folded away is reset.
+template <class Run> void foldMarksIntoWords(std::vector<std::shared_ptr<Run>>& runs) {
+    for (size_t i = 0; i < runs.size(); ++i) {
+        std::shared_ptr<Run>& mark = runs[i];
+        if (!mark || !isMarkText(mark->runText(), mark->textWidth()))
+            continue;
+        Run* before = nullptr;
+        for (size_t j = i; j > 0 && !before; --j)
+            before = runs[j - 1].get();
+        Run* after = nullptr;
+        for (size_t j = i + 1; j < runs.size() && !after; ++j)
+            after = runs[j].get();
+        for (Run* base : {before, after}) {
+            const size_t at = base ? markPlaceIn(*mark, *base) : std::u16string::npos;
+            if (at == std::u16string::npos)
+                continue;
+            base->runText().insert(at, mark->runText());
+            mark.reset();
+            break;
+        }
     }
 }
 
