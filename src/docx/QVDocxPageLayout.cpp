@@ -1436,6 +1436,7 @@ void QVDocxPage::_creatParagraphs() {
     // blank before it. A tall delimiter's pieces are one sign.
     qvpdf_marks::foldAccentsIntoBases(allRunTextArray_);
     qvpdf_marks::foldOverlayMarksIntoBases(allRunTextArray_);
+    qvpdf_marks::foldMarksIntoWords(allRunTextArray_);
     qvpdf_marks::foldSlashesIntoSigns(allRunTextArray_);
     qvpdf_marks::foldHooksIntoArrows(allRunTextArray_);
     qvpdf_marks::foldDelimiterPieces(allRunTextArray_);
@@ -1825,7 +1826,7 @@ void QVDocxPage::_creatParagraphs() {
                             segmentX = stop;
                             R->runText() += u'\t';
                             R->setTextWidth(R->textWidth() + g);
-                            target->addTabStop(stop - columnX);
+                            target->addTabStop(stop - columnX, right);
                         } else if (justified && g > kQVDocxTabGapSpaces * spaceOf(*R)) {
                             // A stretched word space: one space, widened
                             // to the gap by character spacing.

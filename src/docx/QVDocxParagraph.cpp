@@ -123,14 +123,24 @@ bool QVDocxParagraph::resolveColumnProperty() {
     return true;
 }
 
-void QVDocxParagraph::addTabStop(double pos) {
-    const float at = static_cast<float>(std::max(pos, 0.0));
-    auto it = std::lower_bound(tabs_.tab.begin(), tabs_.tab.end(), at,
+namespace {
+
+void insertTabStop(QVDocx_Tabs& tabs, float at) {
+    auto it = std::lower_bound(tabs.tab.begin(), tabs.tab.end(), at,
                                [](const QVDocx_Tab& t, float x) { return t.pos < x; });
-    if (it != tabs_.tab.end() && it->pos == at)
+    if (it != tabs.tab.end() && it->pos == at)
         return;
-    tabs_.tab.insert(it, QVDocx_Tab{"left", at});
-    tabs_.num = static_cast<int32_t>(tabs_.tab.size());
+    tabs.tab.insert(it, QVDocx_Tab{"left", at});
+    tabs.num = static_cast<int32_t>(tabs.tab.size());
+}
+
+} // namespace
+
+void QVDocxParagraph::addTabStop(double pos, double endBefore) {
+    const size_t before = tabs_.tab.size();
+    insertTabStop(tabs_, static_cast<float>(std::max(pos, 0.0)));
+    if (tabs_.tab.size() > before)
+        tabEnds_.push_back(endBefore);
 }
 
 void QVDocxParagraph::setRPropertyScrpit(int32_t scrpit, double fontSize) {
@@ -174,12 +184,25 @@ void QVDocxParagraph::writeWithXMLWriter(XMLFileWriter& w,
         },
         &rightToLeft);
     const RunArray& runs = reordered ? *reordered : runArray_;
-    // Set right to left, the paragraph's indent is taken from the right
-    // margin: it is measured there, to where its first line ends on the
-    // page. A paragraph in columns or with tab stops stays left to right
-    // (its text still in reading order), as its measures are from the left.
-    const bool bidi = rightToLeft && sectProperty_.cols.num <= 1 && tabs_.tab.empty();
+    // Set right to left, the paragraph's indent and tab stops are taken from
+    // the right margin: the indent is measured there to where its first line
+    // ends on the page, each stop to where the text after its tab ends. A
+    // paragraph in columns, or with a stop whose text is not known, stays
+    // left to right (its text still in reading order), as its measures are
+    // from the left.
+    const double margin = double(sectProperty_.pgSz.w) - double(sectProperty_.pgMar.right);
+    const bool stopsFromRight =
+        tabEnds_.size() == tabs_.tab.size() &&
+        std::all_of(tabEnds_.begin(), tabEnds_.end(),
+                    [&](double end) { return std::isfinite(end) && end < margin; });
+    const bool bidi = rightToLeft && sectProperty_.cols.num <= 1 && stopsFromRight;
+    QVDocx_Tabs tabs = tabs_;
     QVDocx_PPr pPr = pProperty_;
+    if (bidi && !tabs.tab.empty()) {
+        tabs = {};
+        for (double end : tabEnds_)
+            insertTabStop(tabs, static_cast<float>(margin - end));
+    }
     if (bidi) {
         double right = 0, lastLeft = -HUGE_VAL;
         for (const auto& run : runArray_) {
@@ -192,10 +215,9 @@ void QVDocxParagraph::writeWithXMLWriter(XMLFileWriter& w,
             lastLeft = left;
             right = std::max(right, left + t->textWidth());
         }
-        const double margin = double(sectProperty_.pgSz.w) - double(sectProperty_.pgMar.right);
         pPr.ind.left = static_cast<float>(std::max(0.0, margin - right));
     }
-    QVDocxUtilities::WritePProperty(pPr, rProperty_, sectProperty_, tabs_, w, bidi);
+    QVDocxUtilities::WritePProperty(pPr, rProperty_, sectProperty_, tabs, w, bidi);
     if (breakColumn_) {
         w.writeStartElementWithNamespace(ns, "r");
         w.writeEmptyElementWithNamespace(ns, "rPr");

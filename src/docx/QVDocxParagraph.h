@@ -8,6 +8,7 @@
 #include "docx/QVDocxProperties.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,8 +48,14 @@ public:
     /// Left tab stops, in points from the column's left edge, ascending.
     const QVDocx_Tabs& tabs() const { return tabs_; }
     /// A left tab stop at `pos`; one already standing there is kept once.
-    void addTabStop(double pos);
-    void clearTabStops() { tabs_ = {}; }
+    /// `endBefore`, when known, is where across the page the text left of
+    /// the stop ends: set right to left, the text after the tab is that text,
+    /// and the stop is measured to its end from the right.
+    void addTabStop(double pos, double endBefore = std::numeric_limits<double>::quiet_NaN());
+    void clearTabStops() {
+        tabs_ = {};
+        tabEnds_.clear();
+    }
 
     /// The last text run, or none.
     QVDocxRunText* lastRunText() const;
@@ -81,4 +88,7 @@ private:
     bool breakColumn_ = false;
     double xColumnPosition_ = 0;
     QVDocx_Tabs tabs_;
+    // For each stop added, the page x where the text left of it ends (NaN:
+    // not known), in the order added.
+    std::vector<double> tabEnds_;
 };

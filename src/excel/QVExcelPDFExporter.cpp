@@ -331,9 +331,15 @@ void QVExcelPDFExporter::takePiece(const LinePiece& piece) {
         addTrailingBlanks(*run, piece.em);
         return;
     }
-    if (heldMark_ && !foldHeldMarkInto(*run))
+    if (heldMark_ && !foldHeldMarkInto(*run)) {
+        const bool beforeFigure =
+            qvpdf_marks::isAccentBeforeFigure(heldMark_->run->text(), run->text());
         releaseHeldMark();
-    if (foldAccentIntoLastRun(*run))
+        // The accent stays a sign of its own beside the figure.
+        if (beforeFigure)
+            isLastRunClosed_ = true;
+    }
+    if (foldAccentIntoLastRun(*run) || foldMarkIntoLastRun(*run))
         return;
     if (isMarkBeforeItsGlyph(*run)) {
         heldMark_ = piece;
@@ -506,7 +512,8 @@ bool isOverlay(const QVExcelRunText& run) {
 bool QVExcelPDFExporter::isMark(const QVExcelRunText& run) {
     const std::u16string& t = run.text();
     return qvpdf_marks::isArrowHook(MarkView{run}) ||
-           (t.size() == 1 && qvpdf_marks::combiningAccent(t.front())) || isOverlay(run);
+           (t.size() == 1 && qvpdf_marks::combiningAccent(t.front())) || isOverlay(run) ||
+           qvpdf_marks::isMarkText(t, run.textWidth());
 }
 
 bool QVExcelPDFExporter::isMarkBeforeItsGlyph(const QVExcelRunText& run) const {
@@ -516,7 +523,7 @@ bool QVExcelPDFExporter::isMarkBeforeItsGlyph(const QVExcelRunText& run) const {
         return true;
     if (t.size() == 1 && qvpdf_marks::combiningAccent(t.front()) && run.textWidth() > 0)
         return true;
-    if (!isOverlay(run))
+    if (!isOverlay(run) && !qvpdf_marks::isMarkText(t, run.textWidth()))
         return false;
     // A mark drawn where the last run ends is that run's own.
     const QVExcelPage::RunList& runs = currentPage_->allRunTextArray();
@@ -532,6 +539,14 @@ bool QVExcelPDFExporter::foldHeldMarkInto(QVExcelRunText& run) {
         std::u16string text = run.text();
         text.front() = qvpdf_marks::kHookedRight;
         run.setText(std::move(text));
+        heldMark_.reset();
+        return true;
+    }
+    if (qvpdf_marks::isMarkText(mark.text(), mark.textWidth())) {
+        const size_t at = qvpdf_marks::markPlaceIn(MarkView{mark}, MarkView{run});
+        if (at == std::u16string::npos)
+            return false;
+        run.insertMarks(at, mark.text(), true);
         heldMark_.reset();
         return true;
     }
@@ -579,7 +594,7 @@ bool QVExcelPDFExporter::foldAccentIntoLastRun(const QVExcelRunText& accent) {
     QVExcelRunText& last = *currentPage_->allRunTextArray().back();
     const std::u16string& base = last.text();
     if (base.empty() || base.back() == u' ' || qvpdf_marks::combiningAccent(base.back()) ||
-        qvpdf_marks::isCombining(base.back()))
+        qvpdf_marks::isCombining(base.back()) || qvpdf_marks::isFigure(base.back()))
         return false;
     const QVPDF_CTMInfo& a = accent.ctmInfo();
     const QVPDF_CTMInfo& b = last.ctmInfo();
@@ -590,6 +605,20 @@ bool QVExcelPDFExporter::foldAccentIntoLastRun(const QVExcelRunText& accent) {
         lift < -0.5 || lift > 0.5 * em || !(baseEm > 0.6 * em && baseEm < 1.6 * em))
         return false;
     last.markLastCharacter(mark);
+    return true;
+}
+
+bool QVExcelPDFExporter::foldMarkIntoLastRun(const QVExcelRunText& mark) {
+    if (!qvpdf_marks::isMarkText(mark.text(), mark.textWidth()) ||
+        currentPage_->allRunTextArray().empty())
+        return false;
+    QVExcelRunText& last = *currentPage_->allRunTextArray().back();
+    // Blanks joined at the word's end are no glyph to set a mark on.
+    const size_t at = qvpdf_marks::markPlaceIn(MarkView{mark}, MarkView{last});
+    if (at == std::u16string::npos || at > last.text().size() - trailingBlankLength_)
+        return false;
+    last.insertMarks(at, mark.text(),
+                     at < last.text().size() && platform::isRightToLeftLetter(last.text()[at]));
     return true;
 }
 

@@ -164,6 +164,10 @@ private:
     /// its combining mark; whether it did. On a line of its own the accent
     /// parted its line's words into other cells.
     bool foldAccentIntoLastRun(const QVExcelRunText& accent);
+    /// Joins nonspacing marks (an Arabic tanween drawn raised over the end
+    /// of its word) drawn over a glyph of the last run to that glyph;
+    /// whether it did. Apart, the mark made a row of its own.
+    bool foldMarkIntoLastRun(const QVExcelRunText& mark);
     /// Whether a run is a mark that may be drawn before the glyph it stands
     /// over (TeX's accent over a capital, the slash of "not equal" before its
     /// "="): it waits for the next run, which takes it when the mark stands

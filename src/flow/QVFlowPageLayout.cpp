@@ -1151,6 +1151,7 @@ QVFlowPage::Div columnsOf(const std::vector<QVFlowPage::LineSect>& sects, size_t
 std::vector<QVFlowPage::Div> QVFlowPage::_groupDivs() {
     qvpdf_marks::foldAccentsIntoBases(allRunTextArray_);
     qvpdf_marks::foldOverlayMarksIntoBases(allRunTextArray_);
+    qvpdf_marks::foldMarksIntoWords(allRunTextArray_);
     qvpdf_marks::foldSlashesIntoSigns(allRunTextArray_);
     qvpdf_marks::foldHooksIntoArrows(allRunTextArray_);
     qvpdf_marks::foldDelimiterPieces(allRunTextArray_);

@@ -4,6 +4,7 @@
 #include "flow/QVFlowPage.h"
 
 #include "docx/QVDocxUtilities.h"
+#include "platform/text/Bidi.h"
 
 namespace {
 
@@ -24,6 +25,32 @@ bool startsBehind(const QVFlowParagraph& paragraph, double left) {
     const QVFlowRunText* t =
         paragraph.runArray().empty() ? nullptr : paragraph.runArray().back()->asRunText();
     return t && left < t->textEndX() - QVFlowRunText::kTouchingGap;
+}
+
+// Whether a div's text reads right to left: it holds more letters of a
+// right-to-left script than of a left-to-right one. Its columns then read
+// from the right: a line drawn in two pieces far apart (a poster's title)
+// reads its right piece first.
+bool readsRightToLeft(const QVFlowPage::Div& div) {
+    bool any = false;
+    for (const auto& column : div)
+        for (const auto& part : column)
+            for (const auto& run : part)
+                any = any || (run && platform::holdsRightToLeftText(run->runText()));
+    if (!any)
+        return false;
+    size_t rights = 0, lefts = 0;
+    for (const auto& column : div)
+        for (const auto& part : column)
+            for (const auto& run : part) {
+                if (!run)
+                    continue;
+                for (char16_t c : run->runText()) {
+                    rights += platform::isRightToLeftLetter(c) ? 1 : 0;
+                    lefts += platform::isLeftToRightLetter(c) ? 1 : 0;
+                }
+            }
+    return rights > lefts;
 }
 
 } // namespace
@@ -103,7 +130,9 @@ void QVFlowPage::_buildParagraphs(std::vector<Div> divs) {
             S.cols.col.clear();
         }
 
-        for (size_t c = 0; c < n; ++c) {
+        const bool rightToLeft = n >= 2 && readsRightToLeft(div);
+        for (size_t k = 0; k < n; ++k) {
+            const size_t c = rightToLeft ? n - 1 - k : k;
             ColumnSect rows;
             Column& column = div[c];
             for (size_t first = 0; first < column.size();) {
@@ -186,7 +215,7 @@ void QVFlowPage::_buildParagraphs(std::vector<Div> divs) {
                 }
             }
             if (!C.empty()) {
-                if (c != 0)
+                if (k != 0)
                     C.front()->setBreakColumn(true);
                 appendAll(pageList, std::move(C));
             }

@@ -6,6 +6,7 @@
 // letter with its accent reads alike in every format.
 
 #include "pdf/QVPDFPageGeometry.h"
+#include "platform/text/Bidi.h"
 #include "platform/text/UnicodeText.h"
 
 #include <algorithm>
@@ -38,6 +39,23 @@ inline char16_t combiningAccent(char16_t c) {
 
 inline bool isCombining(char16_t c) {
     return (c >= 0x0300 && c <= 0x036F) || (c >= 0x20D0 && c <= 0x20FF);
+}
+
+/// A decimal digit (ASCII, Arabic-Indic, extended Arabic-Indic, fullwidth):
+/// no accent is set over a figure, so a sign drawn before one (a currency
+/// font's rupee at the grave's code) stays a sign of its own.
+inline bool isFigure(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= 0x0660 && c <= 0x0669) ||
+           (c >= 0x06F0 && c <= 0x06F9) || (c >= 0xFF10 && c <= 0xFF19);
+}
+
+/// Whether `before` is a lone spacing accent and `after` starts with a
+/// figure: an accent is never set over a figure, so the sign before it (a
+/// currency font's rupee drawn at the grave's code) is a cell of its own
+/// beside the figure, which then reads as the number it is.
+inline bool isAccentBeforeFigure(const std::u16string& before, const std::u16string& after) {
+    return before.size() == 1 && combiningAccent(before.front()) && !after.empty() &&
+           isFigure(after.front());
 }
 
 /// Whether text of no advance is combining marks only: an overlay drawn over
@@ -116,8 +134,10 @@ template <class Run> bool hangsFromBaseline(const Run& r) {
 }
 
 /// The glyph of `r` a spacing accent stands over, or npos: the accent's
-/// middle lies over a glyph (not a blank or an accent) of a run near its
-/// size, whose baseline is the accent's or up to half an em below it.
+/// middle lies over a glyph (not a blank, an accent or a figure) of a run
+/// near its size, whose baseline is the accent's or up to half an em below
+/// it. An accent that stands before the run, or that starts where it ends,
+/// is beside it, not over it, and stays the sign it is.
 template <class Mark, class Run> size_t accentGlyphIn(const Mark& accent, const Run& r) {
     using namespace detail;
     if (r.runText().empty() || !(r.textWidth() > 0))
@@ -125,13 +145,16 @@ template <class Mark, class Run> size_t accentGlyphIn(const Mark& accent, const 
     const double middle = start(accent) + accent.textWidth() / 2;
     const double size = em(accent);
     const double lift = baseline(r) - baseline(accent);
+    const double end = start(r) + r.textWidth();
     // TeX skews an accent over an italic letter to the right, up to the
-    // letter's end, and a wide accent stands over the letter and its index.
+    // letter's end, and a wide accent stands over the letter and its index;
+    // either starts over the letter.
     const double skew = std::max(kAccentSkewEms * size, accent.textWidth() / 2);
-    if (!(middle > start(r) - skew && middle < start(r) + r.textWidth() + skew) || lift < -0.5 ||
-        lift > 0.5 * size || !(em(r) > 0.6 * size && em(r) < 1.6 * size))
+    if (!(middle >= start(r) && middle < end + skew) || !(start(accent) < end - 0.1 * size) ||
+        lift < -0.5 || lift > 0.5 * size || !(em(r) > 0.6 * size && em(r) < 1.6 * size))
         return std::u16string::npos;
-    return glyphAt(r, middle);
+    const size_t k = glyphAt(r, middle);
+    return k != std::u16string::npos && isFigure(r.runText()[k]) ? std::u16string::npos : k;
 }
 
 /// The glyph of `r` an overlay mark is drawn at, or npos: the one its place
@@ -145,6 +168,51 @@ template <class Mark, class Run> size_t overlayGlyphIn(const Mark& mark, const R
         !(x >= start(r) && x < start(r) + r.textWidth()))
         return std::u16string::npos;
     return glyphAt(r, x);
+}
+
+/// Whether the text is nonspacing marks only (general category Mn: an
+/// Arabic tanween or vowel sign, a Hebrew point, an accent) and not an
+/// overlay of no advance, which has rules of its own.
+inline bool isMarkText(const std::u16string& text, double width) {
+    return !text.empty() && !isOverlayText(text, width) &&
+           std::all_of(text.begin(), text.end(),
+                       [](char16_t c) { return platform::isNonspacingMark(c); });
+}
+
+/// Where in `r`'s text the marks `mark` are drawn over go, or npos: the
+/// mark's place across the page (its middle; its origin when it has no
+/// advance) falls within a glyph of `r`, a run near its size whose box holds
+/// the mark's baseline, whatever that baseline (a tanween is drawn raised
+/// over its letter, a kasra lowered under it). A mark goes after its glyph;
+/// after a right-to-left letter, whose text stands in the order the page
+/// shows it (Bidi.h), before it, so that it follows its letter once the line
+/// is read back into reading order.
+template <class Mark, class Run> size_t markPlaceIn(const Mark& mark, const Run& r) {
+    using namespace detail;
+    const std::u16string& text = r.runText();
+    if (text.empty() || !(r.textWidth() > 0))
+        return std::u16string::npos;
+    const QVPDF_CTMInfo& box = r.ctmInfo();
+    const double size = em(r), markSize = em(mark);
+    const double x = start(mark) + std::max(mark.textWidth(), 0.0) / 2;
+    if (!(size > 0) || !(markSize > 0.6 * size && markSize < 1.6 * size) ||
+        !(baseline(mark) >= box.yTop && baseline(mark) <= box.yBottom) ||
+        !(x >= start(r) && x <= start(r) + r.textWidth()))
+        return std::u16string::npos;
+    const double each = r.textWidth() / double(text.size());
+    size_t k = std::min(text.size() - 1, size_t((x - start(r)) / each));
+    while (k > 0 && ((text[k] >= 0xDC00 && text[k] <= 0xDFFF) || isCombining(text[k]) ||
+                     platform::isNonspacingMark(text[k])))
+        --k;
+    if (text[k] == u' ')
+        return std::u16string::npos;
+    if (platform::isRightToLeftLetter(text[k]))
+        return k;
+    size_t after = k + 1;
+    while (after < text.size() && ((text[after] >= 0xDC00 && text[after] <= 0xDFFF) ||
+                                   platform::isNonspacingMark(text[after])))
+        ++after;
+    return after;
 }
 
 /// Whether `mark` is drawn where `before` ends, on its baseline: a mark
@@ -254,6 +322,33 @@ template <class Run> void foldOverlayMarksIntoBases(std::vector<std::shared_ptr<
             continue;
         insertMarksAfterGlyph(base->runText(), at, mark->runText());
         mark.reset();
+    }
+}
+
+/// Nonspacing marks drawn as strings of their own (an Arabic tanween set
+/// raised over the end of its word) join the glyph they are drawn over, in
+/// the run drawn just before or just after them: apart, on a baseline of
+/// their own, they made a line of their own. `runs` are in drawing order; a
+/// run folded away is reset.
+template <class Run> void foldMarksIntoWords(std::vector<std::shared_ptr<Run>>& runs) {
+    for (size_t i = 0; i < runs.size(); ++i) {
+        std::shared_ptr<Run>& mark = runs[i];
+        if (!mark || !isMarkText(mark->runText(), mark->textWidth()))
+            continue;
+        Run* before = nullptr;
+        for (size_t j = i; j > 0 && !before; --j)
+            before = runs[j - 1].get();
+        Run* after = nullptr;
+        for (size_t j = i + 1; j < runs.size() && !after; ++j)
+            after = runs[j].get();
+        for (Run* base : {before, after}) {
+            const size_t at = base ? markPlaceIn(*mark, *base) : std::u16string::npos;
+            if (at == std::u16string::npos)
+                continue;
+            base->runText().insert(at, mark->runText());
+            mark.reset();
+            break;
+        }
     }
 }
 

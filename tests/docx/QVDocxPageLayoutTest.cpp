@@ -518,6 +518,29 @@ TEST(QVDocxPageLayout, AccentsAndOverlayMarksJoinTheGlyphUnderThem) {
     EXPECT_EQ(lines[6].find(u"\u2212\u0303"), std::u16string::npos);
 }
 
+// An accent joins a glyph only where it stands over it: a grave drawn just
+// before a figure, touching or overlapping its first digit, or drawn where a
+// word ends, stays the sign it is, in its place.
+TEST(QVDocxPageLayout, AnAccentBesideAGlyphOrOverAFigureStaysASign) {
+    PageBuilder b;
+    b.on(u"`", 72, 80, 24, 100)
+        .on(u"67,845", 80, 146.7, 24, 100) // touching
+        .on(u"`", 72, 80, 24, 140)
+        .on(u"67,845", 77.6, 144.3, 24, 140) // 2.4 pt over the 6
+        .on(u"`", 72, 80, 24, 180)
+        .on(u"6", 74, 87.3, 24, 180) // over the 6 itself
+        .on(u"code", 72, 120, 24, 220)
+        .on(u"`", 120, 128, 24, 220); // where the word ends
+    b.page()._creatParagraphs();
+    const std::vector<std::u16string> lines = b.lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], u"`67,845");
+    EXPECT_EQ(lines[1], u"`67,845");
+    EXPECT_EQ(lines[2].find(u'\u0300'), std::u16string::npos);
+    EXPECT_NE(lines[2].find(u'`'), std::u16string::npos);
+    EXPECT_EQ(lines[3], u"code`");
+}
+
 /// Every run's script position and size, paragraph by paragraph.
 std::vector<std::vector<std::pair<int32_t, float>>> scriptsOf(QVDocxPage& page) {
     std::vector<std::vector<std::pair<int32_t, float>>> out;

@@ -527,6 +527,86 @@ TEST_F(FlowConversion, AnAccentSetOverALetterJoinsItAsACombiningMark) {
     EXPECT_NE(got.find("approx \xCB\x9C 5"), std::string::npos) << got;
 }
 
+TEST_F(FlowConversion, ASpacingAccentBeforeAFigureStaysASignOfItsOwn) {
+    // A grave drawn just before a figure, touching or overlapping its first
+    // digit (as a rupee font draws its sign at the grave's code), is beside
+    // the digit, not over it: no format puts it on the 6 as U+0300, and the
+    // sheet reads the figure as the number it is, the sign in a cell of its
+    // own before it.
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* figure;
+        bool everyFormat = true;
+    };
+    const Case cases[] = {
+        {"kern0", "BT /F1 24 Tf 72 700 Td [(\\140) 0 (67,845)] TJ ET", "67,845"},
+        {"kern40", "BT /F1 24 Tf 72 700 Td [(\\140) 40 (67,845)] TJ ET", "67,845", false},
+        {"kern100", "BT /F1 24 Tf 72 700 Td [(\\140) 100 (67,845)] TJ ET", "67,845", false},
+        // Its own string in another font, its box 0.3 pt over the first digit.
+        {"ownFont",
+         "BT /F2 24 Tf 72 700 Td (\\140) Tj ET BT /F1 24 Tf 79.69 700 Td (67,845 crore) Tj ET",
+         "67,845 crore"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::PdfBuilder b;
+        fixtures::PageSpec spec;
+        spec.resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " /F2 " +
+                         b.addStandardFont("Times-Roman") + " >> >>";
+        spec.content = c.content;
+        b.addPage(spec);
+        const std::string pdf = b.writeTo(folder_ + "/" + c.name + ".pdf");
+        const std::string sign = std::string("`") + c.figure;
+        for (const std::string format : {"txt", "html", "rtf", "docx", "pptx", "csv", "xlsx"}) {
+            if (!c.everyFormat && format != "txt" && format != "xlsx")
+                continue;
+            SCOPED_TRACE(format);
+            const std::string out = folder_ + "/" + c.name + "." + format;
+            Report r = convert(pdf, format, out, {1});
+            ASSERT_FALSE(r.error);
+            std::string got;
+            if (format == "docx" || format == "pptx" || format == "xlsx" || format == "csv") {
+                // The text of the parts, tags dropped; a sheet's cells apart.
+                auto read = fixtures::runPython(
+                    "import sys, zipfile, re, glob\n"
+                    "p = sys.argv[1]\n"
+                    "if p.endswith('.csv'):\n"
+                    "    print(open(glob.glob(p + '/*.csv')[0], encoding='utf-16').read())\n"
+                    "    sys.exit()\n"
+                    "z = zipfile.ZipFile(p)\n"
+                    "for n in sorted(z.namelist()):\n"
+                    "    if re.match(r'(word/document|ppt/slides/slide\\d+|xl/sharedStrings"
+                    "|xl/worksheets/sheet\\d+)\\.xml$', n):\n"
+                    "        x = z.read(n).decode()\n"
+                    "        x = re.sub(r'<v>', '|v:', x)\n"
+                    "        print(re.sub(r'<[^>]*>', '', x))\n",
+                    {out});
+                ASSERT_TRUE(read.ok()) << read.output;
+                got = read.output;
+            } else {
+                got = readFile(out);
+            }
+            EXPECT_EQ(got.find("\xCC\x80"), std::string::npos) << got; // no U+0300
+            EXPECT_EQ(got.find("\\u768"), std::string::npos) << got;
+            if (format == "csv") {
+                EXPECT_NE(got.find("`\t\"" + std::string(c.figure) + "\""), std::string::npos)
+                    << got;
+            } else if (format == "xlsx") {
+                EXPECT_NE(got.find("`"), std::string::npos) << got;
+                if (std::string(c.figure) == "67,845") {
+                    EXPECT_NE(got.find("|v:67845"), std::string::npos) << got;
+                }
+            } else if (format == "txt" || std::string(c.figure) == "67,845") {
+                EXPECT_NE(got.find(sign), std::string::npos) << got;
+            } else {
+                // In a run or a text box of its own in its font, before the figure.
+                expectInOrder(got, {"`", "67,845"}, format);
+            }
+        }
+    }
+}
+
 TEST_F(FlowConversion, AnUpsideDownPageReadsTurned) {
     // A page of nothing but upside-down text reads as its text reads;
     // beside upright text, upside-down text is slanted text to these

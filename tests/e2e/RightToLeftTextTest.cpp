@@ -56,30 +56,96 @@ const std::vector<Line> kLines = {
     {U"Hello (world) 12", "Hello (world) 12", false},
 };
 
+// DejaVu Sans as an Identity-H TrueType font whose ToUnicode maps each shaped
+// form to its letters, as Word embeds a font; every glyph 600 wide but the
+// combining marks, which take no advance.
+class ArabicFont {
+public:
+    ArabicFont() {
+        auto bytes = platform::readFile(kFont);
+        EXPECT_TRUE(bytes) << kFont << " (fonts-dejavu-core)";
+        auto program = platform::readFontProgram(bytes.value_or(""));
+        EXPECT_TRUE(program);
+        if (!bytes || !program)
+            return;
+        bytes_ = *bytes;
+        for (uint32_t g = 0; g < program->glyphUnicodes.size(); ++g)
+            gid_.emplace(program->glyphUnicodes[g], g);
+    }
+    bool ok() const { return !bytes_.empty(); }
+
+    /// The glyphs of `drawn` (shaped forms, left to right) as a hex string.
+    std::string hex(const std::u32string& drawn) {
+        std::string out;
+        for (char32_t c : drawn) {
+            EXPECT_TRUE(gid_.count(c)) << "no glyph for U+" << hex4(c);
+            const uint32_t g = gid_[c];
+            auto letters = kLetters.find(c);
+            toUnicode_[g] = letters != kLetters.end() ? letters->second : std::u32string(1, c);
+            if (c >= 0x064B && c <= 0x0652)
+                marks_.push_back(g);
+            out += hex4(g);
+        }
+        return out;
+    }
+
+    /// The font object, once every glyph used has been through hex().
+    std::string addTo(fixtures::PdfBuilder& b) const {
+        std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                           "/CMapName /Test-UCS def 1 begincodespacerange <0000> <FFFF> "
+                           "endcodespacerange\n" +
+                           std::to_string(toUnicode_.size()) + " beginbfchar\n";
+        for (const auto& [g, letters] : toUnicode_) {
+            cmap += "<" + hex4(g) + "> <";
+            for (char32_t c : letters)
+                cmap += hex4(c);
+            cmap += ">\n";
+        }
+        cmap += "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end\n";
+        std::string widths;
+        for (uint32_t g : marks_)
+            widths += std::to_string(g) + " [0] ";
+        const std::string file = b.addStream("<< >>", bytes_);
+        return b.addObject(
+            "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
+            "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans "
+            "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+            "/CIDToGIDMap /Identity /DW 600 /W [" +
+            widths +
+            "] /FontDescriptor << /Type /FontDescriptor /FontName "
+            "/DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] /Ascent 928 /Descent -236 "
+            "/ItalicAngle 0 /CapHeight 729 /StemV 80 /FontFile2 " +
+            file + " >> >>] /ToUnicode " + b.addStream("<< >>", cmap) + " >>");
+    }
+
+private:
+    std::string bytes_;
+    std::map<char32_t, uint32_t> gid_;
+    std::map<uint32_t, std::u32string> toUnicode_;
+    std::vector<uint32_t> marks_;
+};
+
+std::string writePage(const std::string& path, ArabicFont& font, const std::string& content) {
+    fixtures::PdfBuilder b;
+    fixtures::PageSpec page;
+    page.content = content;
+    page.resources = "<< /Font << /F1 " + font.addTo(b) + " >> >>";
+    b.addPage(page);
+    return b.writeTo(path);
+}
+
 // The fixture: one TJ per line, cut by small kerning numbers as Word's are.
 std::string buildFixture(const std::string& folder) {
-    auto bytes = platform::readFile(kFont);
-    EXPECT_TRUE(bytes) << kFont << " (fonts-dejavu-core)";
-    auto program = platform::readFontProgram(bytes.value_or(""));
-    EXPECT_TRUE(program);
-    if (!bytes || !program)
+    ArabicFont font;
+    if (!font.ok())
         return {};
-    std::map<char32_t, uint32_t> gid;
-    for (uint32_t g = 0; g < program->glyphUnicodes.size(); ++g)
-        gid.emplace(program->glyphUnicodes[g], g);
-    std::map<uint32_t, std::u32string> toUnicode;
     std::string content = "BT\n";
     double y = 700;
     for (const Line& line : kLines) {
         std::string tj = "[<";
-        int n = 0;
-        for (char32_t c : line.drawn) {
-            EXPECT_TRUE(gid.count(c)) << "no glyph for U+" << hex4(c);
-            const uint32_t g = gid[c];
-            auto letters = kLetters.find(c);
-            toUnicode[g] = letters != kLetters.end() ? letters->second : std::u32string(1, c);
-            tj += hex4(g);
-            if (++n % 3 == 0)
+        for (size_t n = 0; n < line.drawn.size(); ++n) {
+            tj += font.hex(line.drawn.substr(n, 1));
+            if ((n + 1) % 3 == 0)
                 tj += "> -12 <";
         }
         tj += ">] TJ";
@@ -88,42 +154,92 @@ std::string buildFixture(const std::string& folder) {
         y -= 30;
     }
     content += "ET\n";
-    std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
-                       "/CMapName /Test-UCS def 1 begincodespacerange <0000> <FFFF> "
-                       "endcodespacerange\n" +
-                       std::to_string(toUnicode.size()) + " beginbfchar\n";
-    for (const auto& [g, letters] : toUnicode) {
-        cmap += "<" + hex4(g) + "> <";
-        for (char32_t c : letters)
-            cmap += hex4(c);
-        cmap += ">\n";
-    }
-    cmap += "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end\n";
-
-    fixtures::PdfBuilder b;
-    const std::string file = b.addStream("<< >>", *bytes);
-    const std::string font = b.addObject(
-        "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
-        "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans "
-        "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
-        "/CIDToGIDMap /Identity /DW 600 /FontDescriptor << /Type /FontDescriptor /FontName "
-        "/DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] /Ascent 928 /Descent -236 "
-        "/ItalicAngle 0 /CapHeight 729 /StemV 80 /FontFile2 " +
-        file + " >> >>] /ToUnicode " + b.addStream("<< >>", cmap) + " >>");
-    fixtures::PageSpec page;
-    page.content = content;
-    page.resources = "<< /Font << /F1 " + font + " >> >>";
-    b.addPage(page);
-    return b.writeTo(folder + "/arabic.pdf");
+    return writePage(folder + "/arabic.pdf", font, content);
 }
 
-std::string convert(const std::string& folder, const std::string& format) {
+std::string convert(const std::string& folder, const std::string& format,
+                    const std::string& name = "arabic") {
     auto run = fixtures::runCommand("HOME=" + fixtures::shellQuote(folder) + " " +
                                     fixtures::shellQuote(kCorvala) + " convert -f " + format + " " +
-                                    fixtures::shellQuote(folder + "/arabic.pdf") + " -o " +
+                                    fixtures::shellQuote(folder + "/" + name + ".pdf") + " -o " +
                                     fixtures::shellQuote(folder));
     EXPECT_TRUE(run.ok()) << run.output;
-    return folder + "/arabic." + format;
+    return folder + "/" + name + "." + format;
+}
+
+// Words as the page draws them, left to right, and as they read.
+const std::u32string kMarhaba = U"\uFE8E\uFE92\uFEA3\uFEAE\uFEE3"; // مرحبا
+const std::u32string kSalam = U"\uFEE1\uFEFC\uFEB4\uFEDF\uFE8D";   // السلام
+const std::u32string kAlaykum = U"\uFEE2\uFEDC\uFEF4\uFEE0\uFECB"; // عليكم
+const std::u32string kBikum = U"\uFEE2\uFEDC\uFE91";                 // بكم
+const std::u32string kMilaf = U"\uFED2\uFEE0\uFEE3";                 // ملف
+const std::u32string kRaqm = U"\uFEE2\uFED7\uFEAD";                  // رقم
+
+void expectInOrderOf(const std::string& text, const std::vector<std::string>& parts) {
+    size_t from = 0;
+    for (const std::string& part : parts) {
+        const size_t found = text.find(part, from);
+        ASSERT_NE(found, std::string::npos) << part << " missing or out of order in:\n" << text;
+        from = found + part.size();
+    }
+}
+
+std::string at(double x, double y) {
+    return "1 0 0 1 " + std::to_string(x) + " " + std::to_string(y) + " Tm ";
+}
+
+// A ruled table of five rows and two columns, a word right-aligned in each
+// cell, as Word draws one: "مرحباً" in the first and the fourth row has its
+// tanween (U+064B, of no advance) drawn as a string of its own 3.9 points
+// over the word's baseline at its left end, after the word in the first row
+// and before it in the fourth.
+std::string buildMarkedTable(const std::string& folder) {
+    ArabicFont font;
+    if (!font.ok())
+        return {};
+    const double size = 18.7, glyph = 0.6 * size;
+    std::string content = "0.5 w\n";
+    for (int r = 0; r <= 5; ++r)
+        content += "72 " + std::to_string(700 - 30 * r) + " m 540 " + std::to_string(700 - 30 * r) +
+                   " l S\n";
+    for (int x : {72, 306, 540})
+        content += std::to_string(x) + " 700 m " + std::to_string(x) + " 550 l S\n";
+    const std::u32string cells[5][2] = {{kSalam, kMarhaba}, {kRaqm, kMilaf}, {kBikum, kAlaykum},
+                                        {kMilaf, kMarhaba}, {kAlaykum, kBikum}};
+    const std::string tanween = "<" + font.hex(U"\u064B") + "> Tj\n";
+    content += "BT /F1 " + std::to_string(size) + " Tf\n";
+    for (int r = 0; r < 5; ++r) {
+        const double base = 700 - 30 * r - 21;
+        for (int c = 0; c < 2; ++c) {
+            const std::u32string& word = cells[r][c];
+            const double left = (c == 0 ? 300 : 534) - glyph * double(word.size());
+            const std::string shown = at(left, base) + "<" + font.hex(word) + "> Tj\n";
+            const bool marked = c == 1 && (r == 0 || r == 3);
+            const std::string mark = marked ? at(left + 2, base + 3.9) + tanween : "";
+            content += r == 3 ? mark + shown : shown + mark;
+        }
+    }
+    content += "ET\n";
+    return writePage(folder + "/table.pdf", font, content);
+}
+
+// A poster's line drawn in two pieces, the gap between them wider than a
+// blank: "السلام عليكم" at the right, "مرحبا بكم" at the left, and a
+// line of one piece further down.
+std::string buildPoster(const std::string& folder) {
+    ArabicFont font;
+    if (!font.ok())
+        return {};
+    const double size = 30, glyph = 0.6 * size;
+    const std::u32string right = kAlaykum + U" " + kSalam, left = kBikum + U" " + kMarhaba,
+                         under = kRaqm + U" " + kMilaf;
+    std::string content = "BT /F1 " + std::to_string(size) + " Tf\n";
+    content += at(540 - glyph * double(right.size()), 600) + "<" + font.hex(right) + "> Tj\n";
+    content += at(540 - glyph * double(right.size()) - 40 - glyph * double(left.size()), 600) +
+               "<" + font.hex(left) + "> Tj\n";
+    content += at(540 - glyph * double(under.size()), 500) + "<" + font.hex(under) + "> Tj\n";
+    content += "ET\n";
+    return writePage(folder + "/poster.pdf", font, content);
 }
 
 // The text of every paragraph of a docx or pptx, one line each, prefixed with
@@ -184,4 +300,79 @@ TEST(RightToLeftText, VisualLinesReadInLogicalOrderInEveryFormat) {
     EXPECT_NE(docx.output.find("|\u0645\u0644\u0641 "), std::string::npos) << docx.output;
     EXPECT_EQ(docx.output.find("Word|"), std::string::npos) << docx.output;
     EXPECT_NE(docx.output.find("Hello (world) 12|\n"), std::string::npos) << docx.output;
+}
+
+TEST(RightToLeftText, AMarkDrawnOverAWordJoinsIt) {
+    fixtures::TestFolder folder("rtl-marks");
+    ASSERT_FALSE(buildMarkedTable(folder.path()).empty());
+    const std::string marked = "\u0645\u0631\u062D\u0628\u0627\u064B"; // مرحباً
+    const std::string tanween = "\u064B";
+
+    // The sheet: five rows of two cells, the tanween on its word's alef in
+    // the first and the fourth row, whether drawn after the word or before.
+    auto csv = fixtures::runPython(
+        "import sys\n"
+        "for line in open(sys.argv[1] + '/Table 1.csv', encoding='utf-16').read().split('\\n'):\n"
+        "    if line: print('|'.join(line.split('\\t')))",
+        {convert(folder.path(), "csv", "table")});
+    ASSERT_TRUE(csv.ok()) << csv.output;
+    EXPECT_EQ(csv.output, "\u0627\u0644\u0633\u0644\u0627\u0645|" + marked +
+                              "\n\u0631\u0642\u0645|\u0645\u0644\u0641\n"
+                              "\u0628\u0643\u0645|\u0639\u0644\u064A\u0643\u0645\n"
+                              "\u0645\u0644\u0641|" +
+                              marked + "\n\u0639\u0644\u064A\u0643\u0645|\u0628\u0643\u0645\n");
+    auto xlsx = fixtures::runPython(
+        "import sys, openpyxl\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+        "print(ws.max_row, ws['B1'].value, ws['B4'].value)",
+        {convert(folder.path(), "xlsx", "table")});
+    ASSERT_TRUE(xlsx.ok()) << xlsx.output;
+    EXPECT_EQ(xlsx.output, "5 " + marked + " " + marked + "\n");
+
+    // The flowing formats and Word: the word with its mark, no line of the mark alone.
+    const std::string txt = *platform::readFile(convert(folder.path(), "txt", "table"));
+    auto docx = fixtures::runPython(kParagraphs, {convert(folder.path(), "docx", "table")});
+    ASSERT_TRUE(docx.ok()) << docx.output;
+    size_t marks = 0, words = 0;
+    for (size_t at = txt.find(tanween); at != std::string::npos; at = txt.find(tanween, at + 1))
+        ++marks;
+    for (size_t at = txt.find(marked); at != std::string::npos; at = txt.find(marked, at + 1))
+        ++words;
+    EXPECT_EQ(marks, 2u) << txt;
+    EXPECT_EQ(words, 2u) << txt;
+    EXPECT_NE(docx.output.find("R " + marked + "|"), std::string::npos) << docx.output;
+    EXPECT_EQ(docx.output.find(" " + tanween + "|"), std::string::npos) << docx.output;
+}
+
+TEST(RightToLeftText, ALineDrawnInTwoPiecesReadsFromTheRight) {
+    fixtures::TestFolder folder("rtl-pieces");
+    ASSERT_FALSE(buildPoster(folder.path()).empty());
+    const std::string first = "\u0627\u0644\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645";
+    const std::string second = "\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645";
+
+    // The flowing formats read the right piece first: by a letter only
+    // each line has (seen, ha, feh), as text or as RTF's escapes.
+    for (const std::string format : {"txt", "html", "rtf"}) {
+        SCOPED_TRACE(format);
+        const std::string text = *platform::readFile(convert(folder.path(), format, "poster"));
+        const bool rtf = format == "rtf";
+        expectInOrderOf(text, {rtf ? "\\u1587 " : "\u0633", rtf ? "\\u1581 " : "\u062D",
+                               rtf ? "\\u1601 " : "\u0641"});
+    }
+
+    // Word: the pieces in reading order in a paragraph set right to left,
+    // the tab stop measured from the right margin to where the second piece
+    // ends on the page (612 - 302 points).
+    auto docx = fixtures::runPython(
+        "import sys, zipfile, re\n"
+        "xml = zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode()\n"
+        "for p in re.findall(r'<w:p>.*?</w:p>', xml, re.S):\n"
+        "    if '<w:tab/>' in p:\n"
+        "        parts = re.findall(r'<w:t(?: [^>]*)?>([^<]*)<|(<w:tab/>)', p)\n"
+        "        text = ''.join(t or '\\t' for t, tab in parts)\n"
+        "        stops = re.findall(r'<w:tab w:val=\"(\\w+)\" w:pos=\"(\\d+)\"', p)\n"
+        "        print('<w:bidi/>' in p, stops, text)\n",
+        {convert(folder.path(), "docx", "poster")});
+    ASSERT_TRUE(docx.ok()) << docx.output;
+    EXPECT_EQ(docx.output, "True [('left', '6200')] " + first + "\t" + second + "\n");
 }

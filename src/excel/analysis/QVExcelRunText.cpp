@@ -73,6 +73,16 @@ void QVExcelRunText::markLastCharacter(char16_t mark) {
         qvpdf_marks::insertMarksAfterGlyph(text_, text_.size() - 1, std::u16string(1, mark));
 }
 
+void QVExcelRunText::insertMarks(size_t at, std::u16string_view marks, bool withNext) {
+    at = std::min(at, text_.size());
+    if (text_.size() + marks.size() > UINT32_MAX)
+        return;
+    text_.insert(at, marks);
+    for (uint32_t& start : pieceStarts_)
+        if (start > at || (start == at && !withNext))
+            start += static_cast<uint32_t>(marks.size());
+}
+
 void QVExcelRunText::appendRun(const QVExcelRunText& other) {
     const size_t at = text_.size();
     appendText(other.text_);

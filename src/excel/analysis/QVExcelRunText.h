@@ -34,6 +34,9 @@ public:
     /// two make where Unicode has it ("e" and U+0302 make "ê"), else the
     /// mark after it, in the same piece.
     void markLastCharacter(char16_t mark);
+    /// Inserts marks at `at`, into the piece of the glyph they go with: the
+    /// one after them when `withNext`, else the one before.
+    void insertMarks(size_t at, std::u16string_view marks, bool withNext);
     /// Keeps `length` units of the text from `from` on (blanks cut from the edges).
     void keepText(size_t from, size_t length);
     /// Where the pieces this run was joined from begin in its text, in

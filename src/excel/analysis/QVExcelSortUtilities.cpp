@@ -3,6 +3,7 @@
 #include "excel/QVExcelManager.h"
 #include "excel/analysis/QVExcelStackRule.h"
 #include "excel/analysis/QVExcelStringItem.h"
+#include "pdf/QVPDFTextMarks.h"
 #include "platform/text/ScriptClasses.h"
 
 #include <algorithm>
@@ -216,7 +217,8 @@ void mergedInWidth(Span s, std::vector<size_t>& members, bool sorted, const QVEx
                 QVExcelSortUtilities::sameLineTolerance(*leader, *s[i]) &&
             (std::fabs(gap) < kJoinGap ||
              (gap >= 0 && gap < numberGap && isNumberInUnspacedText(last->text(), s[i]->text()))) &&
-            leader->rPr().rgbColor() == s[i]->rPr().rgbColor() && leader->hasSizeOf(*s[i])) {
+            leader->rPr().rgbColor() == s[i]->rPr().rgbColor() && leader->hasSizeOf(*s[i]) &&
+            !qvpdf_marks::isAccentBeforeFigure(last->text(), s[i]->text())) {
             members.push_back(i);
             last = s[i].get();
             right = std::max(right, g.xRight);

@@ -44,6 +44,12 @@ bool isCasedLetter(char32_t c) {
     return t == U_LOWERCASE_LETTER || t == U_UPPERCASE_LETTER || t == U_TITLECASE_LETTER;
 }
 
+bool isNonspacingMark(char32_t c) {
+    // Below U+0300 there is none: plain text never loads ICU for this.
+    return c >= 0x0300 &&
+           icuLibrary().u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK;
+}
+
 char32_t simpleLowercase(char32_t c) {
     return static_cast<char32_t>(icuLibrary().u_tolower(UChar32(c)));
 }

@@ -12,6 +12,9 @@ std::u16string canonicalDecomposition(const std::u16string& text);
 char32_t composedPair(char32_t base, char32_t mark);
 /// General category Ll, Lu or Lt.
 bool isCasedLetter(char32_t c);
+/// General category Mn: a mark set on the character before it (an accent, an
+/// Arabic vowel sign or tanween, a Hebrew point).
+bool isNonspacingMark(char32_t c);
 char32_t simpleLowercase(char32_t c);
 char32_t simpleUppercase(char32_t c);
 
