@@ -12,6 +12,10 @@ namespace {
 // Gaps are words from a point on, as in the spreadsheet output: at the old
 // 2-point threshold "Bundesministerium" "des" set 1.5 pt apart read as one word.
 constexpr double kWordGap = 1.0;
+// Large glyphs continue each other up to this share of the smaller em apart:
+// a display figure tracked out glyph by glyph is one number, while a word
+// gap (a space, a quarter of the em or more) stays a gap.
+constexpr double kTouchEms = 0.125;
 // The space estimate is at least this share of the font size: a font
 // reporting a tiny space width would otherwise turn a column gap into
 // thousands of spaces.
@@ -42,6 +46,16 @@ bool isSpace(char16_t c) {
 
 bool isBlank(const std::u16string& t) {
     return !t.empty() && std::all_of(t.begin(), t.end(), isSpace);
+}
+
+double emOf(const QVDocxRunText& run) {
+    const double em = run.ctmInfo().yBase - run.ctmInfo().yTop;
+    return std::isfinite(em) && em > 0 ? em : 0;
+}
+
+// The least gap that parts two pieces into words (points).
+double wordGapBetween(const QVDocxRunText& a, const QVDocxRunText& b) {
+    return std::max(kWordGap, kTouchEms * std::min(emOf(a), emOf(b)));
 }
 
 } // namespace
@@ -175,7 +189,7 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
         wordSpace = std::min(wordSpace, spaceOf(run));
         if (gap > kQVDocxTabGapSpaces * wordSpace)
             break;
-        if (gap >= kWordGap * condensed) {
+        if (gap >= wordGapBetween(*group.back(), run) * condensed) {
             // One space between words, however wide the word space is set.
             long spaces = 1;
             // A piece that already carries its space needs none.

@@ -28,6 +28,15 @@ namespace {
 // Pieces on baselines closer than this are on one line, and pieces whose gap
 // is within it of nothing (or of one space width) continue each other (points).
 constexpr double kJoinTolerance = 1.0;
+// Large glyphs continue each other up to this share of the smaller em apart:
+// a display figure tracked out glyph by glyph is one number, while a word
+// gap (a space, a quarter of the em or more) stays a gap.
+constexpr double kTouchEms = 0.125;
+
+// How far apart two pieces may stand and still touch (points).
+double touchTolerance(const QVExcelRunText& a, const QVExcelRunText& b) {
+    return std::max(kJoinTolerance, kTouchEms * std::min(a.emHeight(), b.emHeight()));
+}
 // A filled area smaller than this either way is a rule or a speck, not a cell fill (points).
 constexpr double kMinFillSide = 2.0;
 // The font name and family used when the PDF gives none.
@@ -673,9 +682,10 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
         const double gap = b.xLeft - a.xRight;
         const double spacedGap = b.xLeft - wordSpace - a.xRight;
         const double shift = b.yBase - a.yBase;
-        if (std::fabs(shift) >= kJoinTolerance && std::fabs(gap) < kJoinTolerance &&
-            isRaisedMarkOf(last, *run)) {
-            // A footnote marker or exponent is part of its word's cell, as text.
+        const double touch = touchTolerance(last, *run);
+        if (std::fabs(gap) < touch && isScriptOf(last, *run)) {
+            // A footnote marker, an exponent or a subscript is part of its
+            // word's cell, as text.
             last.appendText(run->text());
             last.setTextWidth(last.textWidth() + run->textWidth());
             QVPDF_CTMInfo g = a;
@@ -685,11 +695,11 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
         }
         if (std::fabs(shift) < kJoinTolerance && looksAlike(last, *run)) {
             bool joined = false;
-            if (std::fabs(gap) < kJoinTolerance) {
+            if (std::fabs(gap) < touch) {
                 last.appendText(run->text());
                 last.setTextWidth(last.textWidth() + run->textWidth());
                 joined = true;
-            } else if (gap >= kJoinTolerance && spacedGap < kJoinTolerance &&
+            } else if (gap >= touch && spacedGap < kJoinTolerance &&
                        !isGapFilled(runs, a.xRight, *run)) {
                 // A gap up to a word space (and a point more) is a word gap:
                 // a font without a space glyph is given half an em, and TeX
@@ -745,11 +755,11 @@ bool QVExcelPDFExporter::looksAlike(const QVExcelRunText& a, const QVExcelRunTex
            a.hasSizeOf(b);
 }
 
-bool QVExcelPDFExporter::isRaisedMarkOf(const QVExcelRunText& word, const QVExcelRunText& mark) {
+bool QVExcelPDFExporter::isScriptOf(const QVExcelRunText& word, const QVExcelRunText& mark) {
     const std::u16string& text = word.text();
     if (text.empty() || mark.text().empty())
         return false;
-    // After a number a raised digit would make another number of it.
+    // After a number a script's digit would make another number of it.
     const char16_t end = text.back();
     if ((end >= u'0' && end <= u'9') || (end >= 0xFF10 && end <= 0xFF19) ||
         QVPDF_IsWhitespaceCharacter(end))
@@ -757,9 +767,11 @@ bool QVExcelPDFExporter::isRaisedMarkOf(const QVExcelRunText& word, const QVExce
     const QVPDF_CTMInfo& w = word.ctmInfo();
     const QVPDF_CTMInfo& m = mark.ctmInfo();
     const double wordEm = word.emHeight(), markEm = mark.emHeight();
-    // Smaller, raised, and standing on a line within the word's height.
-    return wordEm > 0 && markEm > 0 && markEm < kMarkScale * wordEm && m.yBase < w.yBase &&
-           m.yBase > w.yTop;
+    // Smaller, and standing on a line within the word's height or lowered
+    // less than half its em (a subscript; one set with a text rise, which
+    // places nothing, stands on the word's own baseline).
+    return wordEm > 0 && markEm > 0 && markEm < kMarkScale * wordEm && m.yBase > w.yTop &&
+           m.yBase < w.yBase + kLoweredScriptEms * wordEm;
 }
 
 bool QVExcelPDFExporter::isInitialLetter(const QVExcelRunText& letter, const QVExcelRunText& word) {

@@ -765,9 +765,14 @@ QVFlowPage::LineSect QVFlowPage::_collectLinePartArrayInSameBaseLine(const RunTe
         return isOverlayMark(run) && std::fabs(runStart(run) - runStart(before)) < 1.0;
     };
     // Condensed text touches within its own scale: its word spaces are as
-    // narrow ("Hollywood" and "13:10" a space apart at Tz 57).
+    // narrow ("Hollywood" and "13:10" a space apart at Tz 57). Large glyphs
+    // touch up to an eighth of the smaller em apart: a display figure
+    // tracked out glyph by glyph reads as one, a word gap (a space, a
+    // quarter em or more) still parts.
     const auto touchWithin = [](const QVFlowRunText& run, const QVFlowRunText& before) {
-        return std::min(run.condensedShare(), before.condensedShare());
+        return std::max(QVFlowRunText::kTouchingGap,
+                        QVFlowRunText::kTouchingEms * std::min(run.emHeight(), before.emHeight())) *
+               std::min(run.condensedShare(), before.condensedShare());
     };
     LineSect parts;
     for (size_t i = 0; i < line.size(); ++i) {
