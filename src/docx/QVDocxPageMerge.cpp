@@ -3,19 +3,17 @@
 
 #include "docx/QVDocxRunText.h"
 #include "pdf/QVPDFLineOrder.h"
+#include "pdf/QVPDFPieceGap.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 // Gaps are words from a point on, as in the spreadsheet output: at the old
 // 2-point threshold "Bundesministerium" "des" set 1.5 pt apart read as one word.
 constexpr double kWordGap = 1.0;
-// Large glyphs continue each other up to this share of the smaller em apart:
-// a display figure tracked out glyph by glyph is one number, while a word
-// gap (a space, a quarter of the em or more) stays a gap.
-constexpr double kTouchEms = 0.125;
 // The space estimate is at least this share of the font size: a font
 // reporting a tiny space width would otherwise turn a column gap into
 // thousands of spaces.
@@ -51,11 +49,6 @@ bool isBlank(const std::u16string& t) {
 double emOf(const QVDocxRunText& run) {
     const double em = run.ctmInfo().yBase - run.ctmInfo().yTop;
     return std::isfinite(em) && em > 0 ? em : 0;
-}
-
-// The least gap that parts two pieces into words (points).
-double wordGapBetween(const QVDocxRunText& a, const QVDocxRunText& b) {
-    return std::max(kWordGap, kTouchEms * std::min(emOf(a), emOf(b)));
 }
 
 } // namespace
@@ -137,6 +130,8 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
     // those glyphs end.
     size_t insideBlank = std::string::npos;
     double glyphsEnd = end;
+    // The gap the last piece continued the one before it at, directly.
+    std::optional<double> gapBefore;
     // Leader signs ending the group's text: a piece after enough of them (a
     // contents line's page number after its dots) starts a group of its
     // own, which the layout puts at a tab stop at its place.
@@ -185,11 +180,17 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
             end = glyphsEnd;
             insideBlank = std::string::npos;
         }
+        // Large glyphs placed one by one continue each other a little
+        // farther apart (a tracked display figure), as in every format; the
+        // pieces of a group are of one font.
+        const bool touching = qvpdf_gaps::continuesDirectly(
+            gap, std::min(emOf(*group.back()), emOf(run)), gapBefore, true, condensed);
+        gapBefore = touching ? std::optional<double>(gap) : std::nullopt;
         gap = std::max(gap, 0.0);
         wordSpace = std::min(wordSpace, spaceOf(run));
         if (gap > kQVDocxTabGapSpaces * wordSpace)
             break;
-        if (gap >= wordGapBetween(*group.back(), run) * condensed) {
+        if (gap >= kWordGap * condensed && !touching) {
             // One space between words, however wide the word space is set.
             long spaces = 1;
             // A piece that already carries its space needs none.

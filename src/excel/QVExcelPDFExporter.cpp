@@ -8,6 +8,7 @@
 #include "excel/workbook/QVExcelStyle.h"
 #include "excel/workbook/QVExcelStyleFill.h"
 #include "excel/workbook/QVExcelStyleFont.h"
+#include "pdf/QVPDFPieceGap.h"
 #include "pdf/QVPDFTextMarks.h"
 #include "pdf/content/QVPDFConentParser.h"
 #include "pdf/content/QVPDFTextCharacters.h"
@@ -28,15 +29,6 @@ namespace {
 // Pieces on baselines closer than this are on one line, and pieces whose gap
 // is within it of nothing (or of one space width) continue each other (points).
 constexpr double kJoinTolerance = 1.0;
-// Large glyphs continue each other up to this share of the smaller em apart:
-// a display figure tracked out glyph by glyph is one number, while a word
-// gap (a space, a quarter of the em or more) stays a gap.
-constexpr double kTouchEms = 0.125;
-
-// How far apart two pieces may stand and still touch (points).
-double touchTolerance(const QVExcelRunText& a, const QVExcelRunText& b) {
-    return std::max(kJoinTolerance, kTouchEms * std::min(a.emHeight(), b.emHeight()));
-}
 // A filled area smaller than this either way is a rule or a speck, not a cell fill (points).
 constexpr double kMinFillSide = 2.0;
 // The font name and family used when the PDF gives none.
@@ -632,6 +624,9 @@ void QVExcelPDFExporter::addTrailingBlanks(const QVExcelRunText& blanks, double 
         trailingBlankWidth_ = last.textWidth();
     }
     trailingBlankLength_ += blanks.text().size();
+    // A word touching the blanks starts anew.
+    last.setGlyphGap(std::nullopt);
+    last.setScriptTail(std::nullopt);
     last.appendText(blanks.text());
     last.setTextWidth(last.textWidth() + blanks.textWidth());
     g.xRight = b.xRight;
@@ -682,24 +677,38 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
         const double gap = b.xLeft - a.xRight;
         const double spacedGap = b.xLeft - wordSpace - a.xRight;
         const double shift = b.yBase - a.yBase;
-        const double touch = touchTolerance(last, *run);
-        if (std::fabs(gap) < touch && isScriptOf(last, *run)) {
+        const double em = std::min(last.emHeight(), run->emHeight());
+        // A piece going on from the script that ended the run (the rest of
+        // "(162)" after its "(", the next word in small capitals).
+        const std::optional<QVExcelRunText::ScriptTail> tail = last.scriptTail();
+        const bool onTail = tail && std::fabs(b.yBase - tail->yBase) < kJoinTolerance &&
+                            std::fabs(run->emHeight() - tail->em) <= kTailSizeShare * tail->em;
+        const QVExcelRunText::ScriptTail script{b.yBase, run->emHeight()};
+        if (std::fabs(gap) < qvpdf_gaps::touchingGap(em) && (onTail || isScriptOf(last, *run))) {
             // A footnote marker, an exponent or a subscript is part of its
             // word's cell, as text.
             last.appendText(run->text());
             last.setTextWidth(last.textWidth() + run->textWidth());
+            last.setGlyphGap(std::nullopt);
+            last.setScriptTail(script);
             QVPDF_CTMInfo g = a;
             g.xRight = b.xRight;
             last.setCtmInfo(g);
             return;
         }
-        if (std::fabs(shift) < kJoinTolerance && looksAlike(last, *run)) {
+        const bool level = std::fabs(shift) < kJoinTolerance && looksAlike(last, *run);
+        if (level || onTail) {
             bool joined = false;
-            if (std::fabs(gap) < touch) {
+            std::optional<double> glyphGap;
+            // Glyphs placed one by one in the run's own font, none of a
+            // script before them (a gap after an index is the formula's).
+            const bool oneFace = last.rPr().rFont() == run->rPr().rFont() && !tail;
+            if (level && qvpdf_gaps::continuesDirectly(gap, em, last.glyphGap(), oneFace)) {
                 last.appendText(run->text());
                 last.setTextWidth(last.textWidth() + run->textWidth());
                 joined = true;
-            } else if (gap >= touch && spacedGap < kJoinTolerance &&
+                glyphGap = gap;
+            } else if (gap >= kJoinTolerance && spacedGap < kJoinTolerance &&
                        !isGapFilled(runs, a.xRight, *run)) {
                 // A gap up to a word space (and a point more) is a word gap:
                 // a font without a space glyph is given half an em, and TeX
@@ -726,7 +735,7 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
                 last.appendText(run->text());
                 last.setTextWidth(last.textWidth() + run->textWidth() + wordSpace);
                 joined = true;
-            } else if (gap > 0 && gap < kLeaderGapEms * (b.yBottom - b.yTop) &&
+            } else if (level && gap > 0 && gap < kLeaderGapEms * (b.yBottom - b.yTop) &&
                        isLeaderDots(run->text()) && endsInLeaderDot(last.text()) &&
                        !isGapFilled(runs, a.xRight, *run)) {
                 // Leader dots spaced on the page keep a space for each gap.
@@ -736,6 +745,8 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
                 joined = true;
             }
             if (joined) {
+                last.setGlyphGap(glyphGap);
+                last.setScriptTail(level ? std::nullopt : std::optional(script));
                 QVPDF_CTMInfo g = a;
                 g.xRight = b.xRight;
                 last.setCtmInfo(g);

@@ -219,6 +219,9 @@ private:
     static bool isScriptOf(const QVExcelRunText& word, const QVExcelRunText& mark);
     static constexpr double kMarkScale = 0.9;
     static constexpr double kLoweredScriptEms = 0.5;
+    /// A piece within this share of the em of the script ending a run is of
+    /// the script's size (the digits and the brackets of a math font differ).
+    static constexpr double kTailSizeShare = 0.1;
     static constexpr double kInitialLetterScale = 2.0;
     /// Runs before the last one that an overprint is looked for among.
     static constexpr size_t kOverprintWindow = 8;

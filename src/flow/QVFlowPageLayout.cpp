@@ -1,11 +1,13 @@
 // The grouping half of the page layout: orderings, measures and groupings of
 // runs into lines, line parts, divs and columns.
 #include "flow/QVFlowPage.h"
+#include "pdf/QVPDFPieceGap.h"
 #include "pdf/QVPDFTextMarks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -766,21 +768,26 @@ QVFlowPage::LineSect QVFlowPage::_collectLinePartArrayInSameBaseLine(const RunTe
     };
     // Condensed text touches within its own scale: its word spaces are as
     // narrow ("Hollywood" and "13:10" a space apart at Tz 57). Large glyphs
-    // touch up to an eighth of the smaller em apart: a display figure
-    // tracked out glyph by glyph reads as one, a word gap (a space, a
-    // quarter em or more) still parts.
-    const auto touchWithin = [](const QVFlowRunText& run, const QVFlowRunText& before) {
-        return std::max(QVFlowRunText::kTouchingGap,
-                        QVFlowRunText::kTouchingEms * std::min(run.emHeight(), before.emHeight())) *
-               std::min(run.condensedShare(), before.condensedShare());
+    // placed one by one touch a little farther apart (a tracked display
+    // figure), as in every format.
+    const auto touches = [](const QVFlowRunText& run, const QVFlowRunText& before,
+                            std::optional<double> gapBefore) {
+        return qvpdf_gaps::continuesDirectly(
+            runStart(run) - runEnd(before), std::min(run.emHeight(), before.emHeight()), gapBefore,
+            run.rProperty().rFonts.ascii == before.rProperty().rFonts.ascii,
+            std::min(run.condensedShare(), before.condensedShare()));
     };
     LineSect parts;
+    // The gap the last run of the current part touched the one before at.
+    std::optional<double> gapBefore;
     for (size_t i = 0; i < line.size(); ++i) {
-        if (i == 0 || !(std::fabs(runStart(*line[i]) - runEnd(*line[i - 1])) <
-                            touchWithin(*line[i], *line[i - 1]) ||
-                        stacked(*line[i], *line[i - 1]) || overlay(*line[i], *line[i - 1])))
+        const bool touching = i > 0 && touches(*line[i], *line[i - 1], gapBefore);
+        if (i == 0 || !(touching || stacked(*line[i], *line[i - 1]) ||
+                        overlay(*line[i], *line[i - 1])))
             parts.emplace_back();
         parts.back().push_back(line[i]);
+        gapBefore = touching ? std::optional<double>(runStart(*line[i]) - runEnd(*line[i - 1]))
+                             : std::nullopt;
     }
     return parts;
 }

@@ -27,8 +27,6 @@ public:
     /// Runs closer than this (a gap or an overlap, in points) touch, as the
     /// parts of a line do.
     static constexpr double kTouchingGap = 1.0;
-    /// Line parts of large glyphs touch up to this share of the smaller em apart.
-    static constexpr double kTouchingEms = 0.125;
     /// The em as the glyph box shows it: from the baseline to the em's top.
     double emHeight() const {
         const double em = ctmInfo().yBase - ctmInfo().yTop;
