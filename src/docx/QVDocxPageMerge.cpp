@@ -46,9 +46,11 @@ bool isBlank(const std::u16string& t) {
     return !t.empty() && std::all_of(t.begin(), t.end(), isSpace);
 }
 
-double emOf(const QVDocxRunText& run) {
+// The em along the line: its height, or its width when a font is squeezed
+// sideways (the glyph box gives the width in whole points).
+double emAlong(const QVDocxRunText& run) {
     const double em = run.ctmInfo().yBase - run.ctmInfo().yTop;
-    return std::isfinite(em) && em > 0 ? em : 0;
+    return std::isfinite(em) && em > 0 ? std::min(em, run.ctmInfo().fontSize.width) : 0;
 }
 
 } // namespace
@@ -184,7 +186,10 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
         // farther apart (a tracked display figure), as in every format; the
         // pieces of a group are of one font.
         const bool touching = qvpdf_gaps::continuesDirectly(
-            gap, std::min(emOf(*group.back()), emOf(run)), gapBefore, true, condensed);
+            gap, std::min(emAlong(*group.back()), emAlong(run)), gapBefore,
+            qvpdf_gaps::isGlyphPiece(group.back()->runText()) &&
+                qvpdf_gaps::isGlyphPiece(run.runText()),
+            condensed);
         gapBefore = touching ? std::optional<double>(gap) : std::nullopt;
         gap = std::max(gap, 0.0);
         wordSpace = std::min(wordSpace, spaceOf(run));

@@ -78,6 +78,19 @@ bool isNumberPair(const QVExcelRunText& last, const QVExcelRunText& next) {
            QVExcelStackRule::isNumber(next);
 }
 
+// The string drawn last of a run's text.
+std::u16string_view lastPieceOf(const QVExcelRunText& run) {
+    const std::u16string& text = run.text();
+    const size_t from = run.pieceStarts().empty() ? 0 : run.pieceStarts().back();
+    return std::u16string_view(text).substr(std::min<size_t>(from, text.size()));
+}
+
+// The em along the line: its height, or its width when a font is squeezed
+// sideways (the glyph box gives the width in whole points).
+double emAlong(const QVExcelRunText& run) {
+    return std::min(run.emHeight(), run.ctmInfo().fontSize.width);
+}
+
 bool isLeaderDot(char16_t c) {
     return c == u'.' || c == u'\u00B7' || c == u'\u2026';
 }
@@ -677,14 +690,13 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
         const double gap = b.xLeft - a.xRight;
         const double spacedGap = b.xLeft - wordSpace - a.xRight;
         const double shift = b.yBase - a.yBase;
-        const double em = std::min(last.emHeight(), run->emHeight());
         // A piece going on from the script that ended the run (the rest of
         // "(162)" after its "(", the next word in small capitals).
         const std::optional<QVExcelRunText::ScriptTail> tail = last.scriptTail();
         const bool onTail = tail && std::fabs(b.yBase - tail->yBase) < kJoinTolerance &&
                             std::fabs(run->emHeight() - tail->em) <= kTailSizeShare * tail->em;
         const QVExcelRunText::ScriptTail script{b.yBase, run->emHeight()};
-        if (std::fabs(gap) < qvpdf_gaps::touchingGap(em) && (onTail || isScriptOf(last, *run))) {
+        if (std::fabs(gap) < kJoinTolerance && (onTail || isScriptOf(last, *run))) {
             // A footnote marker, an exponent or a subscript is part of its
             // word's cell, as text.
             last.appendText(run->text());
@@ -702,8 +714,11 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
             std::optional<double> glyphGap;
             // Glyphs placed one by one in the run's own font, none of a
             // script before them (a gap after an index is the formula's).
-            const bool oneFace = last.rPr().rFont() == run->rPr().rFont() && !tail;
-            if (level && qvpdf_gaps::continuesDirectly(gap, em, last.glyphGap(), oneFace)) {
+            const bool oneByOne = last.rPr().rFont() == run->rPr().rFont() && !tail &&
+                                  qvpdf_gaps::isGlyphPiece(lastPieceOf(last)) &&
+                                  qvpdf_gaps::isGlyphPiece(run->text());
+            if (level && qvpdf_gaps::continuesDirectly(gap, std::min(emAlong(last), emAlong(*run)),
+                                                       last.glyphGap(), oneByOne)) {
                 last.appendText(run->text());
                 last.setTextWidth(last.textWidth() + run->textWidth());
                 joined = true;

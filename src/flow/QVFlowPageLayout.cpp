@@ -772,9 +772,14 @@ QVFlowPage::LineSect QVFlowPage::_collectLinePartArrayInSameBaseLine(const RunTe
     // figure), as in every format.
     const auto touches = [](const QVFlowRunText& run, const QVFlowRunText& before,
                             std::optional<double> gapBefore) {
+        const auto emAlong = [](const QVFlowRunText& r) {
+            return std::min(r.emHeight(), r.ctmInfo().fontSize.width);
+        };
         return qvpdf_gaps::continuesDirectly(
-            runStart(run) - runEnd(before), std::min(run.emHeight(), before.emHeight()), gapBefore,
-            run.rProperty().rFonts.ascii == before.rProperty().rFonts.ascii,
+            runStart(run) - runEnd(before), std::min(emAlong(run), emAlong(before)), gapBefore,
+            QVDocx_RPrIsEqual(run.rProperty(), before.rProperty()) &&
+                qvpdf_gaps::isGlyphPiece(run.runText()) &&
+                qvpdf_gaps::isGlyphPiece(before.runText()),
             std::min(run.condensedShare(), before.condensedShare()));
     };
     LineSect parts;

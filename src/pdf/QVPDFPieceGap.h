@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 namespace qvpdf_gaps {
 
@@ -18,14 +19,23 @@ inline constexpr double kTouchingGap = 1.0;
 inline constexpr double kTouchingEms = 0.125;
 
 /// How far apart two pieces may stand and still touch, for the smaller of
-/// their ems (points).
+/// their ems (points; the em along the line, the lesser of its width and
+/// height: a font squeezed sideways sets its glyphs closer).
 inline double touchingGap(double smallerEm) {
     return std::max(kTouchingGap, std::isfinite(smallerEm) ? kTouchingEms * smallerEm : 0.0);
 }
 
+/// Whether a piece of text is a glyph placed by itself: one or two
+/// characters ("~7" of a tracked "~70%"), no blank at its end.
+inline bool isGlyphPiece(std::u16string_view text) {
+    return !text.empty() && text.size() <= 2 && text.back() != u' ' && text.front() != u' ';
+}
+
 /// Whether a piece `gap` after the piece before it (negative: overlapping
 /// it) continues it directly. Beyond a point, only glyphs of one font placed
-/// one after another (`oneFace`) continue each other, and only when the gap
+/// one by one (`oneByOne`: each piece a glyph, `isGlyphPiece`) continue
+/// each other (longer pieces keep the narrow gaps a typesetter sets between
+/// words, as around a dash or before a French colon), and only when the gap
 /// is under `touchingGap` of the smaller em and, when the glyphs before were
 /// set `gapBefore` apart, wider than that by less than the same: letters set
 /// tight (a negative tracking) show a word gap of a tenth of the em ("Watt,"
@@ -34,10 +44,10 @@ inline double touchingGap(double smallerEm) {
 /// italic f and upright d 1.2 pt apart at 11 pt. `scale` narrows the gaps
 /// (condensed text sets them narrower).
 inline bool continuesDirectly(double gap, double smallerEm, std::optional<double> gapBefore,
-                              bool oneFace, double scale = 1.0) {
+                              bool oneByOne, double scale = 1.0) {
     if (std::fabs(gap) < kTouchingGap * scale)
         return true;
-    if (!oneFace)
+    if (!oneByOne)
         return false;
     const double touching = touchingGap(smallerEm) * scale;
     return std::fabs(gap) < touching && (!gapBefore || gap - *gapBefore < touching);
