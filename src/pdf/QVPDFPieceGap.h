@@ -26,7 +26,7 @@ inline double touchingGap(double smallerEm) {
 }
 
 /// Whether a piece of text is a glyph placed by itself: one or two
-/// characters ("~7" of a tracked "~70%"), no blank at its end.
+/// characters ("~7" of a tracked "~70%"), no blank at either end.
 inline bool isGlyphPiece(std::u16string_view text) {
     return !text.empty() && text.size() <= 2 && text.back() != u' ' && text.front() != u' ';
 }
