@@ -182,13 +182,13 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
             end = glyphsEnd;
             insideBlank = std::string::npos;
         }
-        // Large glyphs placed one by one continue each other a little
-        // farther apart (a tracked display figure), as in every format; the
-        // pieces of a group are of one font.
+        // The large glyphs of a figure placed one by one continue each other
+        // a little farther apart (a tracked display figure), as in every
+        // format; the pieces of a group are of one font.
         const bool touching = qvpdf_gaps::continuesDirectly(
             gap, std::min(emAlong(*group.back()), emAlong(run)), gapBefore,
-            qvpdf_gaps::isGlyphPiece(group.back()->runText()) &&
-                qvpdf_gaps::isGlyphPiece(run.runText()),
+            qvpdf_gaps::isFigurePiece(group.back()->runText()) &&
+                qvpdf_gaps::isFigurePiece(run.runText()),
             condensed);
         gapBefore = touching ? std::optional<double>(gap) : std::nullopt;
         gap = std::max(gap, 0.0);

@@ -712,11 +712,12 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
         if (level || onTail) {
             bool joined = false;
             std::optional<double> glyphGap;
-            // Glyphs placed one by one in the run's own font, none of a
-            // script before them (a gap after an index is the formula's).
+            // The glyphs of a figure placed one by one in the run's own
+            // font, no script before them (a gap after an index is the
+            // formula's).
             const bool oneByOne = last.rPr().rFont() == run->rPr().rFont() && !tail &&
-                                  qvpdf_gaps::isGlyphPiece(lastPieceOf(last)) &&
-                                  qvpdf_gaps::isGlyphPiece(run->text());
+                                  qvpdf_gaps::isFigurePiece(lastPieceOf(last)) &&
+                                  qvpdf_gaps::isFigurePiece(run->text());
             if (level && qvpdf_gaps::continuesDirectly(gap, std::min(emAlong(last), emAlong(*run)),
                                                        last.glyphGap(), oneByOne)) {
                 last.appendText(run->text());

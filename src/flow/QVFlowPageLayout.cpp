@@ -767,9 +767,9 @@ QVFlowPage::LineSect QVFlowPage::_collectLinePartArrayInSameBaseLine(const RunTe
         return isOverlayMark(run) && std::fabs(runStart(run) - runStart(before)) < 1.0;
     };
     // Condensed text touches within its own scale: its word spaces are as
-    // narrow ("Hollywood" and "13:10" a space apart at Tz 57). Large glyphs
-    // placed one by one touch a little farther apart (a tracked display
-    // figure), as in every format.
+    // narrow ("Hollywood" and "13:10" a space apart at Tz 57). The large
+    // glyphs of a figure placed one by one touch a little farther apart (a
+    // tracked display figure), as in every format.
     const auto touches = [](const QVFlowRunText& run, const QVFlowRunText& before,
                             std::optional<double> gapBefore) {
         const auto emAlong = [](const QVFlowRunText& r) {
@@ -778,8 +778,8 @@ QVFlowPage::LineSect QVFlowPage::_collectLinePartArrayInSameBaseLine(const RunTe
         return qvpdf_gaps::continuesDirectly(
             runStart(run) - runEnd(before), std::min(emAlong(run), emAlong(before)), gapBefore,
             QVDocx_RPrIsEqual(run.rProperty(), before.rProperty()) &&
-                qvpdf_gaps::isGlyphPiece(run.runText()) &&
-                qvpdf_gaps::isGlyphPiece(before.runText()),
+                qvpdf_gaps::isFigurePiece(run.runText()) &&
+                qvpdf_gaps::isFigurePiece(before.runText()),
             std::min(run.condensedShare(), before.condensedShare()));
     };
     LineSect parts;

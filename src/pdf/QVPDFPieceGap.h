@@ -25,24 +25,28 @@ inline double touchingGap(double smallerEm) {
     return std::max(kTouchingGap, std::isfinite(smallerEm) ? kTouchingEms * smallerEm : 0.0);
 }
 
-/// Whether a piece of text is a glyph placed by itself: one or two
-/// characters ("~7" of a tracked "~70%"), no blank at either end.
-inline bool isGlyphPiece(std::u16string_view text) {
-    return !text.empty() && text.size() <= 2 && text.back() != u' ' && text.front() != u' ';
+/// Whether a piece of text is a glyph of a figure placed by itself: one or
+/// two digits or signs of a number ("~7" of a tracked "~70%", "%", ",").
+/// Letters keep the point: TeX's math sets its letters a tenth of an em
+/// apart where a reader sees a gap ("Y /X", "f dA").
+inline bool isFigurePiece(std::u16string_view text) {
+    constexpr std::u16string_view kSigns = u",.%~+-()/:$\u2212\u2013\u20AC\u00A3\u00A5\u20B9";
+    const auto figure = [&](char16_t c) {
+        return (c >= u'0' && c <= u'9') || kSigns.find(c) != std::u16string_view::npos;
+    };
+    return !text.empty() && text.size() <= 2 && std::all_of(text.begin(), text.end(), figure);
 }
 
 /// Whether a piece `gap` after the piece before it (negative: overlapping
-/// it) continues it directly. Beyond a point, only glyphs of one font placed
-/// one by one (`oneByOne`: each piece a glyph, `isGlyphPiece`) continue
-/// each other (longer pieces keep the narrow gaps a typesetter sets between
-/// words, as around a dash or before a French colon), and only when the gap
-/// is under `touchingGap` of the smaller em and, when the glyphs before were
-/// set `gapBefore` apart, wider than that by less than the same: letters set
-/// tight (a negative tracking) show a word gap of a tenth of the em ("Watt,"
-/// and "Wirewound" 2.7 pt apart at 23 pt, their letters 0.7 pt over each
-/// other). Between fonts a thin space can be as narrow: TeX's "f dA", its
-/// italic f and upright d 1.2 pt apart at 11 pt. `scale` narrows the gaps
-/// (condensed text sets them narrower).
+/// it) continues it directly. Beyond a point, only the glyphs of a figure
+/// placed one by one in one font (`oneByOne`: each piece `isFigurePiece`)
+/// continue each other; longer pieces keep the narrow gaps a typesetter
+/// sets between words (around a dash, before a French colon). Such glyphs
+/// continue each other when the gap is under `touchingGap` of the smaller
+/// em and, when the glyphs before were set `gapBefore` apart, wider than
+/// that by less than the same: figures set tight (glyphs over each other)
+/// may stand a tenth of an em apart as two numbers. `scale` narrows the
+/// gaps (condensed text sets them narrower).
 inline bool continuesDirectly(double gap, double smallerEm, std::optional<double> gapBefore,
                               bool oneByOne, double scale = 1.0) {
     if (std::fabs(gap) < kTouchingGap * scale)
