@@ -480,7 +480,8 @@ TEST(LineText, AFigureTrackedOutGlyphByGlyphReadsWholeInEveryFormat) {
         return out;
     };
     // 24 pt digits 1.0 and 2.5 pt apart; "~7", "0", "%" at 45 pt 1.9 and
-    // 2.85 pt apart; letters 0.7 pt over each other, a 2.7 pt word gap.
+    // 2.85 pt apart; letters 0.7 pt over each other with a 2.7 pt word gap
+    // (under an eighth of the em; letters are no figure).
     tracked(glyphs("67,845"), 24, 72, 700, {1.0});
     tracked(glyphs("12,309"), 24, 72, 650, {2.5});
     tracked({"~7", "0", "%"}, 45, 72, 580, {1.9, 2.85});

@@ -162,7 +162,7 @@ TEST(SheetStrings, AFigureTrackedOutGlyphByGlyphIsOneNumber) {
     y -= 30;
     spec.content += tracked({"~7", "0", "%"}, 45, 72, y, {1.9, 2.85});
     // Letters set 0.7 pt over each other at 23 pt with a word gap of 2.7 pt
-    // (under an eighth of the em, but far wider than the letters' gaps).
+    // (under an eighth of the em): letters are no figure, the gap a word's.
     std::string tight;
     double x = 72;
     for (const std::string& word : {std::string("Watt,"), std::string("Wire")}) {
