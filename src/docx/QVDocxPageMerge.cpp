@@ -3,9 +3,11 @@
 
 #include "docx/QVDocxRunText.h"
 #include "pdf/QVPDFLineOrder.h"
+#include "pdf/QVPDFPieceGap.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -42,6 +44,13 @@ bool isSpace(char16_t c) {
 
 bool isBlank(const std::u16string& t) {
     return !t.empty() && std::all_of(t.begin(), t.end(), isSpace);
+}
+
+// The em along the line: its height, or its width when a font is squeezed
+// sideways (the glyph box gives the width in whole points).
+double emAlong(const QVDocxRunText& run) {
+    const double em = run.ctmInfo().yBase - run.ctmInfo().yTop;
+    return std::isfinite(em) && em > 0 ? std::min(em, run.ctmInfo().fontSize.width) : 0;
 }
 
 } // namespace
@@ -123,6 +132,8 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
     // those glyphs end.
     size_t insideBlank = std::string::npos;
     double glyphsEnd = end;
+    // The gap the last piece continued the one before it at, directly.
+    std::optional<double> gapBefore;
     // Leader signs ending the group's text: a piece after enough of them (a
     // contents line's page number after its dots) starts a group of its
     // own, which the layout puts at a tab stop at its place.
@@ -171,11 +182,20 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
             end = glyphsEnd;
             insideBlank = std::string::npos;
         }
+        // The large glyphs of a figure placed one by one continue each other
+        // a little farther apart (a tracked display figure), as in every
+        // format; the pieces of a group are of one font.
+        const bool touching = qvpdf_gaps::continuesDirectly(
+            gap, std::min(emAlong(*group.back()), emAlong(run)), gapBefore,
+            qvpdf_gaps::isFigurePiece(group.back()->runText()) &&
+                qvpdf_gaps::isFigurePiece(run.runText()),
+            condensed);
+        gapBefore = touching ? std::optional<double>(gap) : std::nullopt;
         gap = std::max(gap, 0.0);
         wordSpace = std::min(wordSpace, spaceOf(run));
         if (gap > kQVDocxTabGapSpaces * wordSpace)
             break;
-        if (gap >= kWordGap * condensed) {
+        if (gap >= kWordGap * condensed && !touching) {
             // One space between words, however wide the word space is set.
             long spaces = 1;
             // A piece that already carries its space needs none.

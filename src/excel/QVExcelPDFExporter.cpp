@@ -8,6 +8,7 @@
 #include "excel/workbook/QVExcelStyle.h"
 #include "excel/workbook/QVExcelStyleFill.h"
 #include "excel/workbook/QVExcelStyleFont.h"
+#include "pdf/QVPDFPieceGap.h"
 #include "pdf/QVPDFTextMarks.h"
 #include "pdf/content/QVPDFConentParser.h"
 #include "pdf/content/QVPDFTextCharacters.h"
@@ -75,6 +76,19 @@ bool isNumberPair(const QVExcelRunText& last, const QVExcelRunText& next) {
                                   start == 0x2212 || start == 0x2013;
     return endsLikeNumber && startsLikeNumber && QVExcelStackRule::isNumber(last) &&
            QVExcelStackRule::isNumber(next);
+}
+
+// The string drawn last of a run's text.
+std::u16string_view lastPieceOf(const QVExcelRunText& run) {
+    const std::u16string& text = run.text();
+    const size_t from = run.pieceStarts().empty() ? 0 : run.pieceStarts().back();
+    return std::u16string_view(text).substr(std::min<size_t>(from, text.size()));
+}
+
+// The em along the line: its height, or its width when a font is squeezed
+// sideways (the glyph box gives the width in whole points).
+double emAlong(const QVExcelRunText& run) {
+    return std::min(run.emHeight(), run.ctmInfo().fontSize.width);
 }
 
 bool isLeaderDot(char16_t c) {
@@ -652,6 +666,9 @@ void QVExcelPDFExporter::addTrailingBlanks(const QVExcelRunText& blanks, double 
         trailingBlankWidth_ = last.textWidth();
     }
     trailingBlankLength_ += blanks.text().size();
+    // A word touching the blanks starts anew.
+    last.setGlyphGap(std::nullopt);
+    last.setScriptTail(std::nullopt);
     last.appendText(blanks.text());
     last.setTextWidth(last.textWidth() + blanks.textWidth());
     g.xRight = b.xRight;
@@ -702,22 +719,40 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
         const double gap = b.xLeft - a.xRight;
         const double spacedGap = b.xLeft - wordSpace - a.xRight;
         const double shift = b.yBase - a.yBase;
-        if (std::fabs(shift) >= kJoinTolerance && std::fabs(gap) < kJoinTolerance &&
-            isRaisedMarkOf(last, *run)) {
-            // A footnote marker or exponent is part of its word's cell, as text.
+        // A piece going on from the script that ended the run (the rest of
+        // "(162)" after its "(", the next word in small capitals).
+        const std::optional<QVExcelRunText::ScriptTail> tail = last.scriptTail();
+        const bool onTail = tail && std::fabs(b.yBase - tail->yBase) < kJoinTolerance &&
+                            std::fabs(run->emHeight() - tail->em) <= kTailSizeShare * tail->em;
+        const QVExcelRunText::ScriptTail script{b.yBase, run->emHeight()};
+        if (std::fabs(gap) < kJoinTolerance && (onTail || isScriptOf(last, *run))) {
+            // A footnote marker, an exponent or a subscript is part of its
+            // word's cell, as text.
             last.appendText(run->text());
             last.setTextWidth(last.textWidth() + run->textWidth());
+            last.setGlyphGap(std::nullopt);
+            last.setScriptTail(script);
             QVPDF_CTMInfo g = a;
             g.xRight = b.xRight;
             last.setCtmInfo(g);
             return;
         }
-        if (std::fabs(shift) < kJoinTolerance && looksAlike(last, *run)) {
+        const bool level = std::fabs(shift) < kJoinTolerance && looksAlike(last, *run);
+        if (level || onTail) {
             bool joined = false;
-            if (std::fabs(gap) < kJoinTolerance) {
+            std::optional<double> glyphGap;
+            // The glyphs of a figure placed one by one in the run's own
+            // font, no script before them (a gap after an index is the
+            // formula's).
+            const bool oneByOne = last.rPr().rFont() == run->rPr().rFont() && !tail &&
+                                  qvpdf_gaps::isFigurePiece(lastPieceOf(last)) &&
+                                  qvpdf_gaps::isFigurePiece(run->text());
+            if (level && qvpdf_gaps::continuesDirectly(gap, std::min(emAlong(last), emAlong(*run)),
+                                                       last.glyphGap(), oneByOne)) {
                 last.appendText(run->text());
                 last.setTextWidth(last.textWidth() + run->textWidth());
                 joined = true;
+                glyphGap = gap;
             } else if (gap >= kJoinTolerance && spacedGap < kJoinTolerance &&
                        !isGapFilled(runs, a.xRight, *run)) {
                 // A gap up to a word space (and a point more) is a word gap:
@@ -745,7 +780,7 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
                 last.appendText(run->text());
                 last.setTextWidth(last.textWidth() + run->textWidth() + wordSpace);
                 joined = true;
-            } else if (gap > 0 && gap < kLeaderGapEms * (b.yBottom - b.yTop) &&
+            } else if (level && gap > 0 && gap < kLeaderGapEms * (b.yBottom - b.yTop) &&
                        isLeaderDots(run->text()) && endsInLeaderDot(last.text()) &&
                        !isGapFilled(runs, a.xRight, *run)) {
                 // Leader dots spaced on the page keep a space for each gap.
@@ -755,6 +790,8 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
                 joined = true;
             }
             if (joined) {
+                last.setGlyphGap(glyphGap);
+                last.setScriptTail(level ? std::nullopt : std::optional(script));
                 QVPDF_CTMInfo g = a;
                 g.xRight = b.xRight;
                 last.setCtmInfo(g);
@@ -774,11 +811,11 @@ bool QVExcelPDFExporter::looksAlike(const QVExcelRunText& a, const QVExcelRunTex
            a.hasSizeOf(b);
 }
 
-bool QVExcelPDFExporter::isRaisedMarkOf(const QVExcelRunText& word, const QVExcelRunText& mark) {
+bool QVExcelPDFExporter::isScriptOf(const QVExcelRunText& word, const QVExcelRunText& mark) {
     const std::u16string& text = word.text();
     if (text.empty() || mark.text().empty())
         return false;
-    // After a number a raised digit would make another number of it.
+    // After a number a script's digit would make another number of it.
     const char16_t end = text.back();
     if ((end >= u'0' && end <= u'9') || (end >= 0xFF10 && end <= 0xFF19) ||
         QVPDF_IsWhitespaceCharacter(end))
@@ -786,9 +823,11 @@ bool QVExcelPDFExporter::isRaisedMarkOf(const QVExcelRunText& word, const QVExce
     const QVPDF_CTMInfo& w = word.ctmInfo();
     const QVPDF_CTMInfo& m = mark.ctmInfo();
     const double wordEm = word.emHeight(), markEm = mark.emHeight();
-    // Smaller, raised, and standing on a line within the word's height.
-    return wordEm > 0 && markEm > 0 && markEm < kMarkScale * wordEm && m.yBase < w.yBase &&
-           m.yBase > w.yTop;
+    // Smaller, and standing on a line within the word's height or lowered
+    // less than half its em (a subscript; one set with a text rise, which
+    // places nothing, stands on the word's own baseline).
+    return wordEm > 0 && markEm > 0 && markEm < kMarkScale * wordEm && m.yBase > w.yTop &&
+           m.yBase < w.yBase + kLoweredScriptEms * wordEm;
 }
 
 bool QVExcelPDFExporter::isInitialLetter(const QVExcelRunText& letter, const QVExcelRunText& word) {

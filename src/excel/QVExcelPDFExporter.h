@@ -215,12 +215,17 @@ private:
     /// colour and family, of one size to a reader (a glyph stretched to fit a
     /// scan keeps its size).
     static bool looksAlike(const QVExcelRunText& a, const QVExcelRunText& b);
-    /// Whether `mark` is a raised marker of `word` (a footnote number, an
-    /// exponent): smaller than nine tenths of the word's em, its baseline
-    /// above the word's and below the word's top, after a word that does not
-    /// end in a digit or blank. The caller checks that it touches the word's end.
-    static bool isRaisedMarkOf(const QVExcelRunText& word, const QVExcelRunText& mark);
+    /// Whether `mark` is a script of `word` (a footnote number, an exponent,
+    /// the figure of a chemical formula): smaller than nine tenths of the
+    /// word's em, its baseline below the word's top and above half an em
+    /// under the word's baseline, after a word that does not end in a digit
+    /// or blank. The caller checks that it touches the word's end.
+    static bool isScriptOf(const QVExcelRunText& word, const QVExcelRunText& mark);
     static constexpr double kMarkScale = 0.9;
+    static constexpr double kLoweredScriptEms = 0.5;
+    /// A piece within this share of the em of the script ending a run is of
+    /// the script's size (the digits and the brackets of a math font differ).
+    static constexpr double kTailSizeShare = 0.1;
     static constexpr double kInitialLetterScale = 2.0;
     /// Runs before the last one that an overprint is looked for among.
     static constexpr size_t kOverprintWindow = 8;

@@ -1,11 +1,13 @@
 // The grouping half of the page layout: orderings, measures and groupings of
 // runs into lines, line parts, divs and columns.
 #include "flow/QVFlowPage.h"
+#include "pdf/QVPDFPieceGap.h"
 #include "pdf/QVPDFTextMarks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -765,17 +767,32 @@ QVFlowPage::LineSect QVFlowPage::_collectLinePartArrayInSameBaseLine(const RunTe
         return isOverlayMark(run) && std::fabs(runStart(run) - runStart(before)) < 1.0;
     };
     // Condensed text touches within its own scale: its word spaces are as
-    // narrow ("Hollywood" and "13:10" a space apart at Tz 57).
-    const auto touchWithin = [](const QVFlowRunText& run, const QVFlowRunText& before) {
-        return std::min(run.condensedShare(), before.condensedShare());
+    // narrow ("Hollywood" and "13:10" a space apart at Tz 57). The large
+    // glyphs of a figure placed one by one touch a little farther apart (a
+    // tracked display figure), as in every format.
+    const auto touches = [](const QVFlowRunText& run, const QVFlowRunText& before,
+                            std::optional<double> gapBefore) {
+        const auto emAlong = [](const QVFlowRunText& r) {
+            return std::min(r.emHeight(), r.ctmInfo().fontSize.width);
+        };
+        return qvpdf_gaps::continuesDirectly(
+            runStart(run) - runEnd(before), std::min(emAlong(run), emAlong(before)), gapBefore,
+            QVDocx_RPrIsEqual(run.rProperty(), before.rProperty()) &&
+                qvpdf_gaps::isFigurePiece(run.runText()) &&
+                qvpdf_gaps::isFigurePiece(before.runText()),
+            std::min(run.condensedShare(), before.condensedShare()));
     };
     LineSect parts;
+    // The gap the last run of the current part touched the one before at.
+    std::optional<double> gapBefore;
     for (size_t i = 0; i < line.size(); ++i) {
-        if (i == 0 || !(std::fabs(runStart(*line[i]) - runEnd(*line[i - 1])) <
-                            touchWithin(*line[i], *line[i - 1]) ||
-                        stacked(*line[i], *line[i - 1]) || overlay(*line[i], *line[i - 1])))
+        const bool touching = i > 0 && touches(*line[i], *line[i - 1], gapBefore);
+        if (i == 0 || !(touching || stacked(*line[i], *line[i - 1]) ||
+                        overlay(*line[i], *line[i - 1])))
             parts.emplace_back();
         parts.back().push_back(line[i]);
+        gapBefore = touching ? std::optional<double>(runStart(*line[i]) - runEnd(*line[i - 1]))
+                             : std::nullopt;
     }
     return parts;
 }

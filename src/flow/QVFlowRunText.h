@@ -5,6 +5,7 @@
 
 #include "flow/QVFlowRun.h"
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -26,6 +27,11 @@ public:
     /// Runs closer than this (a gap or an overlap, in points) touch, as the
     /// parts of a line do.
     static constexpr double kTouchingGap = 1.0;
+    /// The em as the glyph box shows it: from the baseline to the em's top.
+    double emHeight() const {
+        const double em = ctmInfo().yBase - ctmInfo().yTop;
+        return std::isfinite(em) && em > 0 ? em : 0;
+    }
     const std::u16string& runText() const { return runText_; }
     std::u16string& runText() { return runText_; }
     void setRunText(std::u16string v) { runText_ = std::move(v); }

@@ -2,8 +2,8 @@
 // CJK text stay in its cell, blanks that pad a cell under the next cell's
 // glyphs do not tear its digits apart, runs of spaces stay in HTML, text off
 // the page is left out, the private-use signs of symbol fonts read as
-// their Unicode signs, and a subset font's own space tells a word gap from
-// a cell gap.
+// their Unicode signs, a subset font's own space tells a word gap from a
+// cell gap, and a figure tracked out glyph by glyph reads whole.
 
 #include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
@@ -442,4 +442,75 @@ TEST(LineText, ASubsetFontsOwnSpaceTellsAWordGapFromACellGap) {
     ASSERT_TRUE(cells.ok()) << cells.output;
     EXPECT_EQ(cells.output, "Site|Ammonium (mg/l)|Area (km)\nShift work interventions for cells\n"
                             "Shift work for cells\n");
+}
+
+TEST(LineText, AFigureTrackedOutGlyphByGlyphReadsWholeInEveryFormat) {
+    const std::string folder = fixtures::makeTestFolder("e2e-tracked-figure");
+    fixtures::PdfBuilder b;
+    fixtures::PageSpec page;
+    page.resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " >> >>";
+    // Helvetica: digits 556, "," and "t" 278, "~" 584, "%" 889, "W" 944,
+    // "a" and "e" 556, "i" 222, "r" 333 per mille of the em.
+    auto advance = [](char c) {
+        switch (c) {
+        case ',': case 't': return 278;
+        case '~': return 584;
+        case '%': return 889;
+        case 'W': return 944;
+        case 'i': return 222;
+        case 'r': return 333;
+        default: return 556;
+        }
+    };
+    // Each piece its own text object, the next its advance plus a gap on.
+    auto tracked = [&](const std::vector<std::string>& pieces, double size, double x, double y,
+                       const std::vector<double>& gaps) {
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            page.content += "BT /F1 " + num(size) + " Tf " + num(x) + " " + num(y) + " Td (" +
+                            pieces[k] + ") Tj ET\n";
+            for (char c : pieces[k])
+                x += advance(c) * size / 1000;
+            x += gaps[std::min(k, gaps.size() - 1)];
+        }
+    };
+    auto glyphs = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (char c : text)
+            out.push_back(std::string(1, c));
+        return out;
+    };
+    // 24 pt digits 1.0 and 2.5 pt apart; "~7", "0", "%" at 45 pt 1.9 and
+    // 2.85 pt apart; letters 0.7 pt over each other with a 2.7 pt word gap
+    // (under an eighth of the em; letters are no figure).
+    tracked(glyphs("67,845"), 24, 72, 700, {1.0});
+    tracked(glyphs("12,309"), 24, 72, 650, {2.5});
+    tracked({"~7", "0", "%"}, 45, 72, 580, {1.9, 2.85});
+    tracked(glyphs("Watt,"), 23, 72, 520, {-0.7});
+    tracked(glyphs("Wire"), 23, 72 + (944 + 556 + 278 + 278 + 278) * 0.023 - 4 * 0.7 + 2.7, 520,
+            {-0.7});
+    b.addPage(page);
+    b.writeTo(folder + "/tracked.pdf");
+
+    for (const char* format : {"txt", "html", "rtf", "docx", "pptx"}) {
+        const std::string out = convert(folder, "tracked", format);
+        std::string text;
+        if (std::string(format) == "docx")
+            text = fixtures::runCommand("unzip -p " + fixtures::shellQuote(out) +
+                                        " word/document.xml").output;
+        else if (std::string(format) == "pptx")
+            text = fixtures::runCommand("unzip -p " + fixtures::shellQuote(out) +
+                                        " ppt/slides/slide1.xml").output;
+        else
+            text = readFile(out);
+        // The text alone: no tags, no RTF control words or groups' braces.
+        text = std::regex_replace(htmlText(text), std::regex(R"(\\[a-z]+-?[0-9]* ?|[{}])"), "");
+        for (const char* whole : {"67,845", "12,309", "~70%"})
+            EXPECT_NE(text.find(whole), std::string::npos) << format << ": " << whole << "\n"
+                                                           << text;
+        // The formats that join a line's pieces by the shared rule keep the
+        // word gap between tight letters (the slide joins its own way).
+        if (std::string(format) != "pptx") {
+            EXPECT_NE(text.find("Watt, Wire"), std::string::npos) << format << "\n" << text;
+        }
+    }
 }

@@ -1,14 +1,16 @@
 // Pieces of text that belong to one string on the page, seen through both
 // spreadsheet formats: a raised footnote marker that touches the end of its
-// word, and an OCR layer that places every glyph by a matrix of its own, each
-// stretched to the width of the scanned glyph under it. Text columns set apart
-// by gaps stay apart.
+// word, a subscript lowered or set smaller after its word, a display figure
+// tracked out glyph by glyph, and an OCR layer that places every glyph by a
+// matrix of its own, each stretched to the width of the scanned glyph under
+// it. Text columns set apart by gaps stay apart.
 
 #include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -99,6 +101,132 @@ TEST(SheetStrings, RaisedMarkerTouchingAWordStaysInItsCellAsText) {
                                           "Sales|1,200|340\n"
                                           "Income for the period1|450|520\n"
                                           "Tax|30|40\n");
+}
+
+// Helvetica's advance widths (per mille of the em) of the characters the
+// fixtures below draw; digits, "a", "e", "h" and "n" are 556.
+double helveticaWidth(const std::string& text, double size) {
+    double w = 0;
+    for (char c : text) {
+        switch (c) {
+        case ' ': case ',': case '.': case 't': w += 278; break;
+        case 'i': w += 222; break;
+        case 'r': case '(': case ')': w += 333; break;
+        case '~': case '=': w += 584; break;
+        case 'F': w += 611; break;
+        case 'S': w += 667; break;
+        case 'N': case 'w': w += 722; break;
+        case 'O': w += 778; break;
+        case 'M': w += 833; break;
+        case '%': w += 889; break;
+        case 'W': w += 944; break;
+        default: w += 556; break;
+        }
+    }
+    return w * size / 1000;
+}
+
+// Each piece shown as a text object of its own at the given size, the next
+// one its advance plus `gaps[k]` further on (the last gap repeats), as a
+// layout program tracks out a display figure.
+std::string tracked(const std::vector<std::string>& pieces, double size, double x, double y,
+                    const std::vector<double>& gaps) {
+    std::string content;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        content += show("F1", size, x, y, pieces[k]);
+        x += helveticaWidth(pieces[k], size) + gaps[std::min(k, gaps.size() - 1)];
+    }
+    return content;
+}
+
+std::vector<std::string> glyphsOf(const std::string& text) {
+    std::vector<std::string> glyphs;
+    for (char c : text)
+        glyphs.push_back(std::string(1, c));
+    return glyphs;
+}
+
+TEST(SheetStrings, AFigureTrackedOutGlyphByGlyphIsOneNumber) {
+    const std::string folder = fixtures::makeTestFolder("e2e-sheet-tracked");
+    fixtures::PdfBuilder b;
+    fixtures::PageSpec spec;
+    spec.resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " >> >>";
+    // 67,845 at 24 pt, its glyphs 0 to 2.5 pt apart (an eighth of the em is
+    // 3 pt); then 4 pt apart, which is no longer one word.
+    double y = 740;
+    for (double gap : {0.0, 0.5, 1.0, 1.5, 2.5, 4.0}) {
+        spec.content += tracked(glyphsOf("67,845"), 24, 72, y, {gap});
+        y -= 40;
+    }
+    // A 45 pt "~70%" drawn as "~7", "0" and "%", 1.9 and 2.85 pt apart.
+    y -= 30;
+    spec.content += tracked({"~7", "0", "%"}, 45, 72, y, {1.9, 2.85});
+    // Letters set 0.7 pt over each other at 23 pt with a word gap of 2.7 pt
+    // (under an eighth of the em): letters are no figure, the gap a word's.
+    std::string tight;
+    double x = 72;
+    for (const std::string& word : {std::string("Watt,"), std::string("Wire")}) {
+        tight += tracked(glyphsOf(word), 23, x, y - 60, {-0.7});
+        x += helveticaWidth(word, 23) - 0.7 * double(word.size() - 1) + 2.7;
+    }
+    spec.content += tight;
+    b.addPage(spec);
+    const std::string pdf = b.writeTo(folder + "/tracked.pdf");
+
+    const std::string apart = "6 7 , 8 4 5\n";
+    EXPECT_EQ(rowsOf(pdf, folder, "xlsx"),
+              "#67845\n#67845\n#67845\n#67845\n#67845\n" + apart + "~70%\nWatt, Wire\n");
+    EXPECT_EQ(rowsOf(pdf, folder, "csv"),
+              "67,845\n67,845\n67,845\n67,845\n67,845\n" + apart + "~70%\nWatt, Wire\n");
+}
+
+TEST(SheetStrings, ASubscriptTouchingItsWordStaysInItsLineAndCell) {
+    const std::string folder = fixtures::makeTestFolder("e2e-sheet-subscripts");
+    fixtures::PdfBuilder b;
+    fixtures::PageSpec spec;
+    spec.resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " >> >>";
+    // Subscripts set smaller with a text rise (which places nothing: they
+    // stand on the line's baseline), between a line above and one below.
+    spec.content =
+        show("F1", 10, 72, 702, "The anodic current was measured by a") +
+        "BT /F1 10 Tf 72 688 Td (polarization curve in 0.5 M H) Tj /F1 7 Tf -2 Ts (2) Tj "
+        "/F1 10 Tf 0 Ts (SO) Tj /F1 7 Tf -2 Ts (4) Tj /F1 10 Tf 0 Ts "
+        "( solution in the presence of ES.) Tj ET\n" +
+        show("F1", 10, 72, 674, "The results are shown below.");
+    // Subscripts lowered 1.4 pt at 5.8 pt, as an office program prints them;
+    // an index in brackets, its closing bracket after a digit.
+    struct Piece {
+        std::string text;
+        double size, drop;
+    };
+    auto line = [&](double y, const std::vector<Piece>& pieces) {
+        double x = 72;
+        for (const Piece& p : pieces) {
+            const std::string escaped = p.text == "(" ? "\\(" : p.text == ")" ? "\\)" : p.text;
+            spec.content += show("F1", p.size, x, y - p.drop, escaped);
+            x += helveticaWidth(p.text, p.size);
+        }
+    };
+    line(640, {{"in 0.1 M Na", 10, 0},
+               {"2", 5.8, 1.4},
+               {"SO", 10, 0},
+               {"4", 5.8, 1.4},
+               {" saturated", 10, 0}});
+    line(626, {{"with F", 10, 0},
+               {"(", 7, 1.5},
+               {"162", 7, 1.5},
+               {")", 7, 1.5},
+               {" = 25.7", 10, 0}});
+    b.addPage(spec);
+    const std::string pdf = b.writeTo(folder + "/subscripts.pdf");
+
+    const std::string rows = "The anodic current was measured by a\n"
+                             "polarization curve in 0.5 M H2SO4 solution in the presence of ES.\n"
+                             "The results are shown below.\n"
+                             "in 0.1 M Na2SO4 saturated\n"
+                             "with F(162) = 25.7\n";
+    EXPECT_EQ(rowsOf(pdf, folder, "xlsx"), rows);
+    EXPECT_EQ(rowsOf(pdf, folder, "csv"), rows);
 }
 
 TEST(SheetStrings, GlyphsPlacedOneByOneOnALineAreOneString) {

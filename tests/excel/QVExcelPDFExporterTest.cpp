@@ -214,7 +214,10 @@ TEST_F(QVExcelPDFExporterTest, ALargeInitialLetterJoinsItsWord) {
         {"BT /F1 36 Tf 100 700 Td (E) Tj ET BT /F1 10 Tf 128 720 Td (18) Tj ET", {"E", "18"}},
         // Touching the letter's end, the raised number is its marker, as text.
         {"BT /F1 36 Tf 100 700 Td (E) Tj ET BT /F1 10 Tf 125 720 Td (18) Tj ET", {"E18"}},
-        {"BT /F1 12 Tf 100 700 Td (T) Tj ET BT /F1 10 Tf 107.4 700 Td (wo) Tj ET", {"T", "wo"}},
+        // Not twice the word's size: no initial, but a smaller piece that
+        // touches it on its baseline goes on as its script.
+        {"BT /F1 12 Tf 100 700 Td (T) Tj ET BT /F1 11 Tf 107.4 700 Td (wo) Tj ET", {"T", "wo"}},
+        {"BT /F1 12 Tf 100 700 Td (T) Tj ET BT /F1 10 Tf 107.4 700 Td (wo) Tj ET", {"Two"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
@@ -359,7 +362,7 @@ TEST_F(QVExcelPDFExporterTest, PiecesOnOneBaselineJoinWhenTheyTouchOrAreAtMostOn
               Texts{"TotalAmount"});
 }
 
-TEST_F(QVExcelPDFExporterTest, ARaisedSmallerPieceTouchingAWordsEndJoinsItAsText) {
+TEST_F(QVExcelPDFExporterTest, ARaisedOrLoweredSmallerPieceTouchingAWordsEndJoinsItAsText) {
     // "Others" in Helvetica 10 ends at x 130.01, "450" at 116.68.
     struct Case {
         std::string name;
@@ -371,7 +374,9 @@ TEST_F(QVExcelPDFExporterTest, ARaisedSmallerPieceTouchingAWordsEndJoinsItAsText
         {"overlapping by 0.5", "Others", "6 Tf 129.51 704 Td (a)", {"Othersa"}},
         {"a space after the word", "Others", "6 Tf 133 704 Td (1)", {"Others", "1"}},
         {"as large as the word", "Others", "10 Tf 130.01 704 Td (1)", {"Others", "1"}},
-        {"lowered", "Others", "6 Tf 130.01 697 Td (1)", {"Others", "1"}},
+        {"lowered (a subscript)", "Others", "6 Tf 130.01 697 Td (1)", {"Others1"}},
+        {"on the word's baseline", "Others", "6 Tf 130.01 700 Td (1)", {"Others1"}},
+        {"lowered half the word's em", "Others", "6 Tf 130.01 695 Td (1)", {"Others", "1"}},
         {"above the word's top", "Others", "6 Tf 130.01 712 Td (1)", {"Others", "1"}},
         // After a number, a raised digit would make another number of it.
         {"after a number", "450", "6 Tf 116.68 704 Td (1)", {"450", "1"}},

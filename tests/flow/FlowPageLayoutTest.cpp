@@ -58,8 +58,22 @@ TEST(FlowPageLayout, GroupingThresholds) {
         // A line part: each run starts within 1.0 of the end of the one before.
         {"gap 0.99 joins", {{u"a", 10, 100}, {u"b", 20.99, 100}}, "ab"},
         {"overlap 0.99 joins", {{u"a", 10, 100}, {u"b", 19.01, 100}}, "ab"},
-        {"gap 1.0 splits", {{u"a", 10, 100}, {u"b", 21, 100}}, "a,b"},
-        {"overlap 1.0 splits", {{u"a", 10, 100}, {u"b", 19, 100}}, "a,b"},
+        {"gap 1.0 splits", {{u"a", 10, 100, 10, 8}, {u"b", 21, 100, 10, 8}}, "a,b"},
+        {"overlap 1.0 splits", {{u"a", 10, 100, 10, 8}, {u"b", 19, 100, 10, 8}}, "a,b"},
+        // The glyphs of a figure placed one by one in one font touch up to
+        // an eighth of the em apart (1.5 at 12), and no more than that wider
+        // than the gap the glyphs before were set at; letters and longer
+        // pieces keep the point.
+        {"figures 1.49 apart at 12 join", {{u"6", 10, 100}, {u"7", 21.49, 100}}, "67"},
+        {"figures 1.5 apart at 12 split", {{u"6", 10, 100}, {u"7", 21.5, 100}}, "6,7"},
+        {"letters 1.2 apart split", {{u"a", 10, 100}, {u"b", 21.2, 100}}, "a,b"},
+        {"numbers 1.2 apart split", {{u"123", 10, 100}, {u"45", 21.2, 100}}, "123,45"},
+        {"figures of two fonts 1.2 apart split",
+         {{u"6", 10, 100}, {u"7", 21.2, 100, 10, 12, "Arial"}},
+         "6,7"},
+        {"a gap 1.5 wider than the figures' own splits",
+         {{u"6", 10, 100}, {u"7", 19.6, 100}, {u"8", 30.9, 100}},
+         "67,8"},
         // A column: line parts within 8.0 of the running right edge.
         {"8.0 right of the edge: one column", {{u"a", 10, 100}, {u"b", 28, 100}}, "a,b"},
         {"8.01 right: two columns", {{u"a", 10, 100}, {u"b", 28.01, 100}}, "a/b"},

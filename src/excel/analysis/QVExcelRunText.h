@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,20 @@ public:
         heldJoinSpace_ = space;
     }
     void clearHeldJoin() { isHeldJoin_ = false; }
+    /// How far apart (display space) the last piece joined to the run was
+    /// set from the glyphs before it, when it continued them directly; none
+    /// after a word gap or a script, or before any piece joined.
+    std::optional<double> glyphGap() const { return glyphGap_; }
+    void setGlyphGap(std::optional<double> v) { glyphGap_ = v; }
+    /// The baseline and em (display space) of the last piece joined to the
+    /// run when it was a script of it (smaller: an index, a footnote marker,
+    /// small capitals); none after a piece of the run's own look.
+    struct ScriptTail {
+        double yBase = 0;
+        double em = 0;
+    };
+    std::optional<ScriptTail> scriptTail() const { return scriptTail_; }
+    void setScriptTail(std::optional<ScriptTail> v) { scriptTail_ = v; }
     const QVExcelRunTextProperty& rPr() const { return rPr_; }
     QVExcelRunTextProperty& rPr() { return rPr_; }
     void setRPr(QVExcelRunTextProperty v) { rPr_ = std::move(v); }
@@ -107,5 +122,7 @@ private:
     uint64_t columnLength_ = 0;
     uint64_t rowLength_ = 0;
     double heldJoinSpace_ = 0;
+    std::optional<double> glyphGap_;
+    std::optional<ScriptTail> scriptTail_;
     bool isHeldJoin_ = false;
 };
