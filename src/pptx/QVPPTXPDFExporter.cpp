@@ -489,13 +489,22 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
             // Only on the line's baseline: a tab sets the text on it.
             if (std::fabs(dy) < kSameBaseline && tabToColumn(text, textOffset, dx, marL, shown))
                 return;
-            // A column's line beside the open one and lower (columns whose
-            // baselines are offset, drawn row by row across the page) is a
-            // line of its own: when the box ends, lines that stand side by
-            // side go into boxes of their own, one per column.
+            // A column's line beside the open one and lower, under a line of
+            // its column in the box (columns whose baselines are offset,
+            // drawn row by row across the page), is a line of its own: when
+            // the box ends, lines that stand side by side go into boxes of
+            // their own, one per column.
             if (boxAlong_.x == 1 && dy >= kSetBelow) {
-                startLine();
-                return;
+                const double left = g.xLeft;
+                const double right = nextDisplayTextTransform(textOffset).apply({0, 0}).x;
+                const double base = dot(t.apply({0, 0}), boxAcross_);
+                if (std::any_of(boxLines_.begin(), boxLines_.end(), [&](const BoxLine& l) {
+                        return l.baseline <= base - kSetBelow &&
+                               std::min(l.ink.maxX(), right) - std::max(l.ink.minX(), left) > 0;
+                    })) {
+                    startLine();
+                    return;
+                }
             }
             newBox();
             return;
