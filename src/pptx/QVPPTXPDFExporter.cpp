@@ -671,11 +671,14 @@ std::vector<QVPPTXPDFExporter::BoxPart> QVPPTXPDFExporter::openBoxParts(QVPPTXPa
             largest = std::max(largest, static_cast<double>(run->rProperty().sz));
         sizes.push_back(largest);
     }
+    // Lines made this many lines apart or less are compared; baselines
+    // within a hundredth of a point of the tight share are set tight.
     constexpr size_t kLinesBack = 4;
+    constexpr double kSameSize = 0.01;
     bool beside = false;
     for (size_t i = 1; i < lines.size() && !beside; ++i)
         for (size_t j = i > kLinesBack ? i - kLinesBack : 0; j < i && !beside; ++j)
-            beside = std::fabs(lines[i]->baseline - lines[j]->baseline) <
+            beside = std::fabs(lines[i]->baseline - lines[j]->baseline) + kSameSize <
                          kTightLineShare * std::max(sizes[i], sizes[j]) &&
                      !alongOverlap(lines[j]->ink, lines[i]->ink);
     if (!beside)
