@@ -494,13 +494,22 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
             // drawn row by row across the page), is a line of its own: when
             // the box ends, lines that stand side by side go into boxes of
             // their own, one per column.
-            if (boxAlong_.x == 1 && dy >= kSetBelow) {
+            const QVPPTXParagraph* open = &openLine(*page);
+            const auto openInk =
+                std::find_if(boxLines_.begin(), boxLines_.end(),
+                             [&](const BoxLine& l) { return l.paragraph == open; });
+            if (boxAlong_.x == 1 && dy >= kSetBelow && openInk != boxLines_.end()) {
                 const double left = g.xLeft;
                 const double right = nextDisplayTextTransform(textOffset).apply({0, 0}).x;
                 const double base = dot(t.apply({0, 0}), boxAcross_);
+                const auto across = [](const platform::Rect& ink, double from, double to) {
+                    return std::min(ink.maxX(), to) - std::max(ink.minX(), from) > 0;
+                };
+                // A line of its column: above it, within its stretch and not
+                // within the open line's (a heading over both is no column).
                 if (std::any_of(boxLines_.begin(), boxLines_.end(), [&](const BoxLine& l) {
-                        return l.baseline <= base - kSetBelow &&
-                               std::min(l.ink.maxX(), right) - std::max(l.ink.minX(), left) > 0;
+                        return l.baseline <= base - kSetBelow && across(l.ink, left, right) &&
+                               !across(l.ink, openInk->ink.minX(), openInk->ink.maxX());
                     })) {
                     startLine();
                     return;
