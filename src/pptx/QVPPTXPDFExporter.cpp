@@ -39,6 +39,8 @@ constexpr double kWordGapShare = 0.15;
 /// A word space is at least this share of the font size: readers set the
 /// text in faces whose space is a quarter of the size.
 constexpr double kMinimumSpaceShare = 0.25;
+/// A column's line before stands at most this many sizes above the next.
+constexpr double kColumnLineSteps = 2;
 /// A blank starting more than this far back inside the glyphs before it
 /// (points) starts inside them.
 constexpr double kBlankInside = 0.1;
@@ -505,10 +507,13 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
                 const auto across = [](const platform::Rect& ink, double from, double to) {
                     return std::min(ink.maxX(), to) - std::max(ink.minX(), from) > 0;
                 };
-                // A line of its column: above it, within its stretch and not
+                // A line of its column: above it by at most two sizes (the
+                // line before in the column), within its stretch and not
                 // within the open line's (a heading over both is no column).
                 if (std::any_of(boxLines_.begin(), boxLines_.end(), [&](const BoxLine& l) {
-                        return l.baseline <= base - kSetBelow && across(l.ink, left, right) &&
+                        return l.baseline <= base - kSetBelow &&
+                               l.baseline >= base - kColumnLineSteps * shown &&
+                               across(l.ink, left, right) &&
                                !across(l.ink, openInk->ink.minX(), openInk->ink.maxX());
                     })) {
                     startLine();
@@ -729,15 +734,19 @@ std::vector<QVPPTXPDFExporter::BoxPart> QVPPTXPDFExporter::openBoxParts(QVPPTXPa
             part.firstSize = firstLineSize_;
         } else {
             // Its first line measured as a box's first line is: from the top
-            // of its glyph boxes, with the reader's descent under it.
+            // of its glyph boxes, with the reader's descent under it; at
+            // least as high as the reader's face stands above its baseline
+            // (a piece of a tall bracket hangs from its baseline, and the
+            // text after it on its line would be cut off).
             const BoxLine& line = *lines[first];
             const double largest = sizes[first];
-            const double above = line.baseline - line.ink.minY();
-            const double height = above + kReaderDescent * largest;
-            part.corner = {boxCorner_.x + edge, line.ink.minY()};
+            double above = std::max(line.baseline - line.ink.minY(), kReaderAscent * largest);
+            if (!std::isfinite(above))
+                above = largest;
+            part.corner = {boxCorner_.x + edge, line.baseline - above};
             part.firstSize = largest;
             shown[first]->pProperty().lnSpc =
-                static_cast<float>(std::isfinite(height) && height >= 1 ? height : largest);
+                static_cast<float>(std::max(1.0, above + kReaderDescent * largest));
         }
         for (size_t k = 0; k < c.members.size(); ++k) {
             QVPPTX_PPr& p = shown[c.members[k]]->pProperty();

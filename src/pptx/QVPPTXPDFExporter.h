@@ -112,6 +112,9 @@ public:
     /// of 8 to 24 pt in Liberation Sans, Serif and Mono, placed within
     /// 0.2 pt (Mono 1 pt) of where the page has them.
     static constexpr double kReaderDescent = 0.06;
+    /// What a reader's face stands above its baseline at the least, a share
+    /// of the size (Liberation Sans' capitals stand 0.73 of it high).
+    static constexpr double kReaderAscent = 0.75;
     /// A string at least this far below (points) and back along its line is
     /// set on a line of its own.
     static constexpr double kSetBelow = 1.0;
