@@ -39,6 +39,8 @@ constexpr double kWordGapShare = 0.15;
 /// A word space is at least this share of the font size: readers set the
 /// text in faces whose space is a quarter of the size.
 constexpr double kMinimumSpaceShare = 0.25;
+/// A column's line before stands at most this many sizes above the next.
+constexpr double kColumnLineSteps = 2;
 /// A blank starting more than this far back inside the glyphs before it
 /// (points) starts inside them.
 constexpr double kBlankInside = 0.1;
@@ -117,6 +119,8 @@ void QVPPTXPDFExporter::cleanConvertPDF() {
 
 void QVPPTXPDFExporter::resetPageState() {
     pendingTexts_.clear();
+    overprints_.clear();
+    heldText_.reset();
     boxLines_.clear();
     rulesAcrossBox_.clear();
     openLine_ = nullptr;
@@ -249,6 +253,22 @@ QVPPTX_RunPr QVPPTXPDFExporter::currentRProperty() const {
 
 void QVPPTXPDFExporter::didScanText(QVPDFConentParser&, const std::u16string& text,
                                     platform::Size textOffset) {
+    const QVOverprintIndex::Verdict verdict = judgeOverprint(text, textOffset);
+    if (verdict.dropTentative)
+        heldText_.reset();
+    else
+        releaseHeldText();
+    if (verdict.drop)
+        return;
+    const QVPDFRenderState* s =
+        renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
+    if (verdict.tentative && s) {
+        heldText_ = std::make_unique<PendingText>();
+        heldText_->state = std::make_unique<QVPDFRenderState>(*s);
+        heldText_->text = text;
+        heldText_->offset = textOffset;
+        return;
+    }
     queueText(text, textOffset);
 }
 
@@ -364,7 +384,8 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
     // lower part, the next piece of a tall bracket) stands on a line of its
     // own: the text after it comes back to its line.
     const bool setBelow = dy >= kSetBelow && dx < -std::max(sp, 0.1);
-    if (dy >= h || tightLine || setBelow) {
+    // A line of its own in the box, below the one before it.
+    auto startLine = [&] {
         // Far below is a box of its own: the reader's line heights would
         // not add up to the gap. So is a line past the widest margin.
         if (!(dy < kMaxLineStep) || !std::isfinite(marL) || !(marL <= kMaxMargin)) {
@@ -409,6 +430,9 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
         p.tabList = {0, "l"};
         p.tabStops.clear();
         appendPPTXTextBox(text, textOffset, 0);
+    };
+    if (dy >= h || tightLine || setBelow) {
+        startLine();
         return;
     }
     // Back on the baseline of another line of the box, after its end: the
@@ -471,6 +495,35 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
             // Only on the line's baseline: a tab sets the text on it.
             if (std::fabs(dy) < kSameBaseline && tabToColumn(text, textOffset, dx, marL, shown))
                 return;
+            // A column's line beside the open one and lower, under a line of
+            // its column in the box (columns whose baselines are offset,
+            // drawn row by row across the page), is a line of its own: when
+            // the box ends, lines that stand side by side go into boxes of
+            // their own, one per column.
+            const QVPPTXParagraph* open = &openLine(*page);
+            const auto openInk =
+                std::find_if(boxLines_.begin(), boxLines_.end(),
+                             [&](const BoxLine& l) { return l.paragraph == open; });
+            if (boxAlong_.x == 1 && dy >= kSetBelow && openInk != boxLines_.end()) {
+                const double left = g.xLeft;
+                const double right = nextDisplayTextTransform(textOffset).apply({0, 0}).x;
+                const double base = dot(t.apply({0, 0}), boxAcross_);
+                const auto across = [](const platform::Rect& ink, double from, double to) {
+                    return std::min(ink.maxX(), to) - std::max(ink.minX(), from) > 0;
+                };
+                // A line of its column: above it by at most two sizes (the
+                // line before in the column), within its stretch and not
+                // within the open line's (a heading over both is no column).
+                if (std::any_of(boxLines_.begin(), boxLines_.end(), [&](const BoxLine& l) {
+                        return l.baseline <= base - kSetBelow &&
+                               l.baseline >= base - kColumnLineSteps * shown &&
+                               across(l.ink, left, right) &&
+                               !across(l.ink, openInk->ink.minX(), openInk->ink.maxX());
+                    })) {
+                    startLine();
+                    return;
+                }
+            }
             newBox();
             return;
         }
@@ -600,63 +653,186 @@ bool QVPPTXPDFExporter::touchesOpenBoxText(const platform::Rect& painted) const 
     return false;
 }
 
+std::vector<QVPPTXPDFExporter::BoxPart> QVPPTXPDFExporter::openBoxParts(QVPPTXPage& page) {
+    const auto& paragraphs = page.cachedTextBoxParagraphs();
+    std::vector<BoxPart> whole{{paragraphs, boxCorner_, firstLineSize_, false}};
+    // Level boxes only: their lines' ink is measured on the slide's axes.
+    if (paragraphs.size() < 2 || boxAlong_.x != 1)
+        return whole;
+    // The lines in their order, each paragraph that shows text with its line
+    // (a paragraph without runs writes nothing).
+    std::vector<std::shared_ptr<QVPPTXParagraph>> shown;
+    std::vector<const BoxLine*> lines;
+    for (const auto& paragraph : paragraphs) {
+        if (paragraph->textRuns().empty())
+            continue;
+        if (lines.size() >= boxLines_.size() ||
+            boxLines_[lines.size()].paragraph != paragraph.get())
+            return whole;
+        lines.push_back(&boxLines_[lines.size()]);
+        shown.push_back(paragraph);
+    }
+    if (lines.size() != boxLines_.size())
+        return whole;
+    const auto alongOverlap = [](const platform::Rect& a, const platform::Rect& b) {
+        return std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX()) > 0;
+    };
+    // Lines stacked side by side: one set beside a line made shortly before
+    // it, their baselines closer than lines set tight are (columns drawn row
+    // by row across the page, their baselines offset). A reader drops lines
+    // set that close over each other; a line set below another and within
+    // its stretch (a limit, a fraction's lower part) it prints.
+    std::vector<double> sizes;
+    for (const auto& paragraph : shown) {
+        double largest = 0;
+        for (const auto& run : paragraph->textRuns())
+            largest = std::max(largest, static_cast<double>(run->rProperty().sz));
+        sizes.push_back(largest);
+    }
+    // Lines made this many lines apart or less are compared; baselines
+    // within a hundredth of a point of the tight share are set tight.
+    constexpr size_t kLinesBack = 4;
+    constexpr double kSameSize = 0.01;
+    bool beside = false;
+    for (size_t i = 1; i < lines.size() && !beside; ++i)
+        for (size_t j = i > kLinesBack ? i - kLinesBack : 0; j < i && !beside; ++j)
+            beside = std::fabs(lines[i]->baseline - lines[j]->baseline) + kSameSize <
+                         kTightLineShare * std::max(sizes[i], sizes[j]) &&
+                     !alongOverlap(lines[j]->ink, lines[i]->ink);
+    if (!beside)
+        return whole;
+    // Columns: each line goes on under the nearest column whose last line it
+    // stands below and within the stretch of; any other starts a column.
+    struct Column {
+        std::vector<size_t> members;
+    };
+    std::vector<Column> columns;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Column* under = nullptr;
+        double nearest = 0;
+        for (Column& c : columns) {
+            const BoxLine& last = *lines[c.members.back()];
+            if (alongOverlap(last.ink, lines[i]->ink) && lines[i]->baseline - last.baseline >= 1 &&
+                (!under || last.baseline > nearest)) {
+                under = &c;
+                nearest = last.baseline;
+            }
+        }
+        if (under)
+            under->members.push_back(i);
+        else
+            columns.push_back({{i}});
+    }
+    if (columns.size() < 2)
+        return whole;
+    std::vector<BoxPart> parts;
+    for (const Column& c : columns) {
+        BoxPart part;
+        part.split = true;
+        float edge = shown[c.members.front()]->pProperty().marL;
+        for (size_t i : c.members)
+            edge = std::min(edge, shown[i]->pProperty().marL);
+        const size_t first = c.members.front();
+        if (first == 0) {
+            part.corner = {boxCorner_.x + edge, boxCorner_.y};
+            part.firstSize = firstLineSize_;
+        } else {
+            // Its first line measured as a box's first line is: from the top
+            // of its glyph boxes, with the reader's descent under it; at
+            // least as high as the reader's face stands above its baseline
+            // (a piece of a tall bracket hangs from its baseline, and the
+            // text after it on its line would be cut off).
+            const BoxLine& line = *lines[first];
+            const double largest = sizes[first];
+            double above = std::max(line.baseline - line.ink.minY(), kReaderAscent * largest);
+            if (!std::isfinite(above))
+                above = largest;
+            part.corner = {boxCorner_.x + edge, line.baseline - above};
+            part.firstSize = largest;
+            shown[first]->pProperty().lnSpc =
+                static_cast<float>(std::max(1.0, above + kReaderDescent * largest));
+        }
+        for (size_t k = 0; k < c.members.size(); ++k) {
+            QVPPTX_PPr& p = shown[c.members[k]]->pProperty();
+            p.marL -= edge;
+            if (k > 0)
+                p.lnSpc = static_cast<float>(lines[c.members[k]]->baseline -
+                                             lines[c.members[k - 1]]->baseline);
+            part.paragraphs.push_back(shown[c.members[k]]);
+        }
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
 void QVPPTXPDFExporter::endTextBoxWritingIfNeed() {
     QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
     if (!page || !page->isUsingTextBox())
         return;
     std::shared_ptr<QVPPTXTextBoxInfo> info = page->cachedTextBoxInfo();
-    // A reader's line stands its largest size's descent above its foot:
-    // each line's step makes up for the difference from the line before
-    // (the first line's, from the size its height was measured in).
-    double before = firstLineSize_;
-    for (const auto& paragraph : page->cachedTextBoxParagraphs()) {
-        double largest = 0;
-        for (const auto& run : paragraph->textRuns())
-            largest = std::max(largest, static_cast<double>(run->rProperty().sz));
-        if (paragraph->textRuns().empty())
-            continue;
-        QVPPTX_PPr& p = paragraph->pProperty();
-        if (before > 0)
-            p.lnSpc =
-                static_cast<float>(std::max(1.0, p.lnSpc + kReaderDescent * (largest - before)));
-        before = largest;
-    }
-    // The lines set the box's width, with room to spare: readers set the
-    // text in fonts of their own, and a line a little wider than measured
-    // must not wrap (the box has no fill, so the room does not show).
-    const double W = page->maxTextBoxWidth() * kTextBoxRoom + kTextBoxMargin;
-    const double H = page->totalTextBoxHeight();
     if (info) {
-        // The frame before rotation, placed so that its centre is the centre
-        // of the text as the page shows it.
-        const platform::Point centre{boxCorner_.x + W / 2 * boxAlong_.x + H / 2 * boxAcross_.x,
-                                     boxCorner_.y + W / 2 * boxAlong_.y + H / 2 * boxAcross_.y};
-        info->displayWidth = W;
-        info->displayHeight = H;
-        info->displayX = centre.x - W / 2;
-        info->displayY = centre.y - H / 2;
         // The paths painted before the box's text stand under it.
         flushPathRun();
-        auto& shapes = page->sharepsArr();
-        if (shapes.size() >= QVPPTXPage::kMaxShapesPerSlide)
-            throw platform::PdfBudgetExceeded("The page has more than " +
-                                              std::to_string(QVPPTXPage::kMaxShapesPerSlide) +
-                                              " shapes.");
-        auto box = std::make_shared<QVPPTXTextbox>();
-        box->setSpInfo(info);
-        // Wrapped at the box's width: with no wrapping, readers centre a line
-        // set narrower than measured on the box instead of starting it at
-        // the box's left edge.
-        QVPPTX_TxBodyPr body = box->bodyPr();
-        body.warp = "square";
-        box->setBodyPr(body);
-        for (const auto& paragraph : page->cachedTextBoxParagraphs())
-            box->paragraphs().push_back(paragraph);
-        shapes.push_back(box);
+        for (BoxPart& part : openBoxParts(*page))
+            appendBoxPart(*page, part.split ? std::make_shared<QVPPTXTextBoxInfo>(*info) : info,
+                          part);
     }
     page->setIsUsingTextBox(false);
     openLine_ = nullptr;
     boxLines_.clear();
     page->setCachedTextBoxInfo(nullptr);
     page->cachedTextBoxParagraphs().clear();
+}
+
+void QVPPTXPDFExporter::appendBoxPart(QVPPTXPage& page, std::shared_ptr<QVPPTXTextBoxInfo> info,
+                                      const BoxPart& part) {
+    // A reader's line stands its largest size's descent above its foot:
+    // each line's step makes up for the difference from the line before
+    // (the first line's, from the size its height was measured in).
+    double before = part.firstSize;
+    float widest = 0;
+    double H = 0;
+    for (const auto& paragraph : part.paragraphs) {
+        double largest = 0;
+        for (const auto& run : paragraph->textRuns())
+            largest = std::max(largest, static_cast<double>(run->rProperty().sz));
+        QVPPTX_PPr& p = paragraph->pProperty();
+        if (!paragraph->textRuns().empty()) {
+            if (before > 0)
+                p.lnSpc = static_cast<float>(
+                    std::max(1.0, p.lnSpc + kReaderDescent * (largest - before)));
+            before = largest;
+        }
+        widest = std::max(widest, static_cast<float>(p.marL + paragraph->textWidth()));
+        H += p.lnSpc;
+    }
+    // The lines set the box's width, with room to spare: readers set the
+    // text in fonts of their own, and a line a little wider than measured
+    // must not wrap (the box has no fill, so the room does not show).
+    const double W = widest * kTextBoxRoom + kTextBoxMargin;
+    // The frame before rotation, placed so that its centre is the centre
+    // of the text as the page shows it.
+    const platform::Point corner = part.corner;
+    const platform::Point centre{corner.x + W / 2 * boxAlong_.x + H / 2 * boxAcross_.x,
+                                 corner.y + W / 2 * boxAlong_.y + H / 2 * boxAcross_.y};
+    info->displayWidth = W;
+    info->displayHeight = H;
+    info->displayX = centre.x - W / 2;
+    info->displayY = centre.y - H / 2;
+    auto& shapes = page.sharepsArr();
+    if (shapes.size() >= QVPPTXPage::kMaxShapesPerSlide)
+        throw platform::PdfBudgetExceeded("The page has more than " +
+                                          std::to_string(QVPPTXPage::kMaxShapesPerSlide) +
+                                          " shapes.");
+    auto box = std::make_shared<QVPPTXTextbox>();
+    box->setSpInfo(std::move(info));
+    // Wrapped at the box's width: with no wrapping, readers centre a line
+    // set narrower than measured on the box instead of starting it at
+    // the box's left edge.
+    QVPPTX_TxBodyPr body = box->bodyPr();
+    body.warp = "square";
+    box->setBodyPr(body);
+    for (const auto& paragraph : part.paragraphs)
+        box->paragraphs().push_back(paragraph);
+    shapes.push_back(box);
 }

@@ -10,6 +10,7 @@
 // allows); a page of another size is scaled uniformly into the slide and
 // centred, so slide space is display space through slideTransform().
 
+#include "converter/QVOverprint.h"
 #include "converter/QVPDFImageCapture.h"
 #include "converter/QVPDFPageExporter.h"
 #include "pdf/QVPDFPageGeometry.h"
@@ -111,6 +112,9 @@ public:
     /// of 8 to 24 pt in Liberation Sans, Serif and Mono, placed within
     /// 0.2 pt (Mono 1 pt) of where the page has them.
     static constexpr double kReaderDescent = 0.06;
+    /// What a reader's face stands above its baseline at the least, a share
+    /// of the size (Liberation Sans' capitals stand 0.73 of it high).
+    static constexpr double kReaderAscent = 0.75;
     /// A string at least this far below (points) and back along its line is
     /// set on a line of its own.
     static constexpr double kSetBelow = 1.0;
@@ -175,6 +179,17 @@ private:
     std::vector<PendingText> pendingTexts_;
     /// At most this many strings wait (a line is seldom longer).
     static constexpr size_t kMaxPendingTexts = 512;
+
+    /// A string drawn again over itself, a fraction of a point aside (fake
+    /// bold, or a careless producer), is shown once, as the other outputs
+    /// read it: the slide would print it twice, smeared. Level, visible text
+    /// is judged; the judge keeps one glyph over another tentatively until
+    /// the next string tells, and so it waits here until then.
+    QVOverprintIndex::Verdict judgeOverprint(const std::u16string& text, platform::Size textOffset);
+    /// Queues the string kept tentatively, if any.
+    void releaseHeldText();
+    QVOverprintIndex overprints_;
+    std::unique_ptr<PendingText> heldText_;
 
     /// The page's clips on the slide, made once per clip state of the
     /// interpreter (thousands of paths are painted under one).
@@ -280,6 +295,21 @@ private:
         platform::Point end{};
     };
     std::vector<BoxLine> boxLines_;
+    /// The lines of one text box the open box becomes when it ends, with
+    /// the corner of its frame and the size its first line was measured in.
+    struct BoxPart {
+        std::vector<std::shared_ptr<QVPPTXParagraph>> paragraphs;
+        platform::Point corner{};
+        double firstSize = -1;
+        /// One of several the open box's lines were parted into.
+        bool split = false;
+    };
+    /// The open box as it goes onto the slide: whole, or, when lines of it
+    /// stand side by side, one part per column (its lines' margins and
+    /// steps made the column's own).
+    std::vector<BoxPart> openBoxParts(QVPPTXPage& page);
+    void appendBoxPart(QVPPTXPage& page, std::shared_ptr<QVPPTXTextBoxInfo> info,
+                       const BoxPart& part);
     /// The line the next string on a line goes on: the last one, or one the
     /// text came back to; none for the last.
     QVPPTXParagraph* openLine_ = nullptr;

@@ -83,7 +83,50 @@ void QVPPTXPDFExporter::queueText(const std::u16string& text, platform::Size tex
     pendingTexts_.push_back(std::move(piece));
 }
 
+QVOverprintIndex::Verdict QVPPTXPDFExporter::judgeOverprint(const std::u16string& text,
+                                                            platform::Size textOffset) {
+    const QVPDFRenderState* s =
+        renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
+    // Invisible text (a scan's recognised layer) is neither judged nor a
+    // judge: the visible glyphs under it are not copies of it.
+    if (!s || text.empty() || s->isTextInvisible() || !pdfConverter_ ||
+        !pdfConverter_->currentPage())
+        return {};
+    const platform::AffineTransform t = currentDisplayTextTransform();
+    const platform::Point origin = t.apply({0, 0});
+    const platform::Point along = minusPoint(t.apply({1, 0}), origin);
+    const platform::Point up = minusPoint(t.apply({0, 1}), origin);
+    const double slant = std::tan(kRotationSnap * M_PI / 180.0);
+    const double right = nextDisplayTextTransform(textOffset).apply({0, 0}).x;
+    const bool level = along.x > 0 && std::fabs(along.y) <= slant * along.x && up.y < 0 &&
+                       std::fabs(up.x) <= slant * -up.y;
+    if (!level || !std::isfinite(origin.x) || !std::isfinite(right) || !std::isfinite(origin.y))
+        return {};
+    // The look as the run's properties have it: the size to the half point
+    // and the fill colour.
+    const double shown = std::fabs(s->fontSize()) * std::hypot(t.a, t.b);
+    const QVPDFRGB c = s->currentFillRGBColor();
+    return overprints_.judge(
+        {text, origin.x, right, right, origin.y},
+        QVOverprintIndex::lookOf(std::nearbyint(shown * 2.0) / 2.0, c.r, c.g, c.b));
+}
+
+void QVPPTXPDFExporter::releaseHeldText() {
+    if (!heldText_)
+        return;
+    const std::unique_ptr<PendingText> held = std::move(heldText_);
+    const std::shared_ptr<RenderingStateStack>& stack = renderingStateStack();
+    if (!stack || !held->state) {
+        queueText(held->text, held->offset);
+        return;
+    }
+    stack->saveRenderingState(std::move(held->state));
+    queueText(held->text, held->offset);
+    stack->restoreRenderingState();
+}
+
 void QVPPTXPDFExporter::showPendingTexts() {
+    releaseHeldText();
     if (pendingTexts_.empty())
         return;
     std::vector<PendingText> pieces = std::move(pendingTexts_);

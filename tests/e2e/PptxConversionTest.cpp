@@ -1,13 +1,17 @@
 // A presentation prints in LibreOffice Impress with one slide per page, the
 // source's words where the page has them and its drawings and pictures over
-// the same regions (tests/e2e/pptx_roundtrip.py).
+// the same regions (tests/e2e/pptx_roundtrip.py), every word printed once
+// (tests/e2e/pptx_print_words.py).
 
 #include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,14 +28,17 @@ fixtures::ProcessResult convertToSlides(const std::string& pdf, const std::strin
 }
 
 /// Runs the print check `script` (under tests/e2e) on the source and its
-/// slides, LibreOffice's print going into `folder`; `more` follows them.
+/// slides, LibreOffice's print going into a folder of its own under
+/// `folder` (beside the source, the print of "x.pptx" would take the place
+/// of "x.pdf"); `more` follows them.
 fixtures::ProcessResult printCheck(const std::string& script, const std::string& pdf,
                                    const std::string& pptx, const std::string& folder,
                                    const std::string& more = "") {
-    return fixtures::runCommand("/usr/bin/python3 " +
-                                fixtures::shellQuote(kSource + "/tests/e2e/" + script) + " " +
-                                fixtures::shellQuote(pdf) + " " + fixtures::shellQuote(pptx) + " " +
-                                fixtures::shellQuote(folder) + more);
+    const std::string prints = folder + "/print";
+    return fixtures::runCommand(
+        "mkdir -p " + fixtures::shellQuote(prints) + " && /usr/bin/python3 " +
+        fixtures::shellQuote(kSource + "/tests/e2e/" + script) + " " + fixtures::shellQuote(pdf) +
+        " " + fixtures::shellQuote(pptx) + " " + fixtures::shellQuote(prints) + more);
 }
 
 TEST(PptxConversion, PrintsWithTheSourcesWordsAndDrawingsInPlace) {
@@ -145,6 +152,79 @@ TEST(PptxConversion, LinesOfOneBoxPrintOnTheirBaselines) {
     EXPECT_EQ(boxes.output, "1\n");
     auto printed = printCheck("pptx_baselines.py", pdf, pptx, folder, " 0.5 1.5");
     EXPECT_TRUE(printed.ok()) << printed.output;
+}
+
+TEST(PptxConversion, ColumnsSetSideBySideAndFakeBoldPrintEveryWordOnce) {
+    // Three columns of 9.5 pt lines 10 pt apart, their baselines offset, drawn
+    // in order down the page across them (left, right, middle, ...): every
+    // word prints, on its baseline. A heading and a label made bold by
+    // drawing each glyph again 0.3 pt right and 0.2 pt up print once.
+    const std::string folder = fixtures::makeTestFolder("pptx-columns-bold");
+    const char* words[] = {"file",  "the",   "return", "if",    "your",  "income", "was",
+                           "more",  "than",  "amount", "shown", "for",   "filing", "status",
+                           "enter", "total", "of",     "lines", "above", "attach", "schedules"};
+    unsigned seed = 60;
+    auto line = [&] {
+        std::string text;
+        for (int w = 0; w < 5; ++w) {
+            seed = seed * 1103515245u + 12345u;
+            text += std::string(w ? " " : "") + words[(seed >> 16) % std::size(words)];
+        }
+        return text;
+    };
+    const std::pair<double, double> columns[] = {{36, 360.085}, {222, 367.685}, {408, 365.985}};
+    std::vector<std::pair<double, std::string>> lines;
+    for (int k = 0; k < 40; ++k)
+        for (const auto& [x, top] : columns)
+            lines.push_back({top + 10 * k, "BT /F1 1 Tf 9.5 0 0 9.5 " + std::to_string(x) + " " +
+                                               std::to_string(792 - top - 10 * k) + " Tm (" +
+                                               line() + ") Tj ET\n"});
+    std::sort(lines.begin(), lines.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string interleaved;
+    for (const auto& l : lines)
+        interleaved += l.second;
+    // Helvetica's widths (thousandths) of the characters drawn in bold.
+    const std::map<char, int> helvetica = {{' ', 278}, {':', 278}, {'A', 667}, {'N', 722},
+                                           {'c', 500}, {'d', 556}, {'e', 556}, {'f', 278},
+                                           {'i', 222}, {'m', 833}, {'n', 556}, {'o', 556},
+                                           {'s', 500}, {'t', 278}, {'u', 556}};
+    auto bold = [&](const std::string& text, double x, double y, double size) {
+        std::string out;
+        for (char c : text) {
+            if (c != ' ')
+                for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, std::pair{0.3, 0.2}})
+                    out += "BT /F1 " + std::to_string(size) + " Tf " + std::to_string(x + dx) +
+                           " " + std::to_string(y + dy) + " Td (" + c + ") Tj ET\n";
+            x += helvetica.at(c) * size / 1000;
+        }
+        return out;
+    };
+    const std::string fakeBold = bold("Notice of Assessment", 72, 700, 18) +
+                                 "BT /F1 11 Tf 72 676 Td (This line is drawn once.) Tj ET\n" +
+                                 bold("Amount due:", 72, 656, 11) +
+                                 "BT /F1 11 Tf 150 656 Td (1,250.00) Tj ET\n";
+    for (const auto& [name, content] :
+         {std::pair{"columns", interleaved}, std::pair{"bold", fakeBold}}) {
+        SCOPED_TRACE(name);
+        fixtures::PdfBuilder b;
+        fixtures::PageSpec spec;
+        spec.content = content;
+        spec.resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " >> >>";
+        b.addPage(spec);
+        const std::string pdf = b.writeTo(folder + "/" + name + ".pdf");
+        auto run = convertToSlides(pdf, folder);
+        ASSERT_TRUE(run.ok()) << run.output;
+        const std::string pptx = folder + "/" + name + ".pptx";
+        auto printed = printCheck("pptx_print_words.py", pdf, pptx, folder);
+        EXPECT_TRUE(printed.ok()) << printed.output;
+        // pdftotext reads the source's overprinted glyphs one by one: the
+        // columns' words only are compared by place.
+        if (std::string(name) == "columns") {
+            auto placed = printCheck("pptx_baselines.py", pdf, pptx, folder, " 0.5 1.5");
+            EXPECT_TRUE(placed.ok()) << placed.output;
+        }
+    }
 }
 
 } // namespace

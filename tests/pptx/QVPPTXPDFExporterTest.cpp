@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -381,7 +382,7 @@ TEST_F(QVPPTXPDFExporterTest, LettersDrawnOutOfTheirOrderFillOneBoxAsTheLineDraw
              {draw({0, 2, 4, 6, 8, 1, 3, 5, 7})},
              {draw({6, 7, 8, 0, 1, 2, 3, 4})},
              {"BT /F1 12 Tf 114.012 700 Td (DUE) Tj ET BT /F1 12 Tf 72 700 Td (TOTAL) Tj ET "
-              "BT /F1 12 Tf 72.3 700 Td (TOTAL) Tj ET"},
+              "BT /F1 12 Tf 74 700 Td (TOTAL) Tj ET"},
              {"BT /F1 12 Tf 114.012 700 Td (DUE) Tj ET 0 0 10 10 re f "
               "BT /F1 12 Tf 72 700 Td (TOTAL) Tj ET"}}));
     using Boxes = std::vector<std::vector<std::string>>;
@@ -391,6 +392,122 @@ TEST_F(QVPPTXPDFExporterTest, LettersDrawnOutOfTheirOrderFillOneBoxAsTheLineDraw
     }
     EXPECT_EQ(boxes(tree(out, 4)), (Boxes{{"TOTAL DUE"}, {"TOTAL"}}));
     EXPECT_EQ(boxes(tree(out, 5)), (Boxes{{"DUE"}, {"TOTAL"}}));
+}
+
+TEST_F(QVPPTXPDFExporterTest, ColumnsDrawnRowByRowAcrossThePageStandInABoxEach) {
+    // Three columns of 9.5 pt lines 10 pt apart, their baselines offset
+    // (the left one's at 360.085 pt from the top, the middle's 7.6 pt and
+    // the right's 5.9 pt lower), drawn in order down the page across them:
+    // left, right, middle, left, ... A reader drops lines stacked side by
+    // side onto one baseline by a tiny spacing; each column is a box of its
+    // own, its lines 10 pt apart, its first baseline where the page has it.
+    // (The left column's first line is a box by itself: the right column's
+    // first line, under no line of its column, starts a box.)
+    struct Column {
+        double x, top;
+        const char* name;
+    } columns[] = {{36, 360.085, "Left"}, {222, 367.685, "Middle"}, {408, 365.985, "Right"}};
+    struct Line {
+        double top;
+        std::string op;
+    };
+    std::vector<Line> lines;
+    for (int k = 0; k < 4; ++k)
+        for (const Column& c : columns)
+            lines.push_back({c.top + 10 * k, "BT /F1 1 Tf 9.5 0 0 9.5 " + std::to_string(c.x) +
+                                                 " " + std::to_string(792 - c.top - 10 * k) +
+                                                 " Tm (" + c.name + " line " + std::to_string(k) +
+                                                 ") Tj ET "});
+    std::sort(lines.begin(), lines.end(),
+              [](const Line& a, const Line& b) { return a.top < b.top; });
+    std::string content;
+    for (const Line& l : lines)
+        content += l.op;
+    const std::string out = convert(pdf({{content}}));
+    pugi::xml_node t = tree(out, 1);
+    ASSERT_EQ(shapes(t), (std::vector<std::string>{
+                             "Left line 0", "Right line 0|Right line 1|Right line 2|Right line 3",
+                             "Middle line 0|Middle line 1|Middle line 2|Middle line 3",
+                             "Left line 1|Left line 2|Left line 3"}));
+    struct Box {
+        double x, top;
+        size_t lines;
+    } expected[] = {{36, 360.085, 1}, {408, 365.985, 4}, {222, 367.685, 4}, {36, 370.085, 3}};
+    for (int b = 0; b < 4; ++b) {
+        SCOPED_TRACE(b);
+        const std::string box = "p:sp[" + std::to_string(b + 1) + "]";
+        pugi::xml_node off = t.select_node((box + "/p:spPr/a:xfrm/a:off").c_str()).node();
+        EXPECT_NEAR(number(off, "x"), expected[b].x, 0.01);
+        std::vector<double> spacings;
+        for (auto p : t.select_nodes((box + "/p:txBody/a:p").c_str())) {
+            EXPECT_FALSE(p.node().child("a:pPr").attribute("marL"));
+            spacings.push_back(
+                p.node().select_node("a:pPr/a:lnSpc/a:spcPts").node().attribute("val").as_double() /
+                100);
+        }
+        ASSERT_EQ(spacings.size(), expected[b].lines);
+        // The reader sets the first baseline its descent (6 % of the size)
+        // above the first line's foot.
+        EXPECT_NEAR(number(off, "y") + spacings[0] - 0.06 * 9.5, expected[b].top, 0.02);
+        for (size_t k = 1; k < spacings.size(); ++k)
+            EXPECT_DOUBLE_EQ(spacings[k], 10);
+    }
+
+    // A line set below and within the stretch of the line before it (a
+    // limit) stays stacked in its box; one beside a line on another
+    // baseline, far below the box's start, still starts a box.
+    const std::string kept = convert(pdf({{"BT /F1 12 Tf 72 700 Td (Sum) Tj ET "
+                                           "BT /F1 8 Tf 74 693 Td (k=1) Tj ET "
+                                           "BT /F1 12 Tf 72 680 Td (Next) Tj ET"}}));
+    EXPECT_EQ(shapes(tree(kept, 1)), (std::vector<std::string>{"Sum|k=1|Next"}));
+}
+
+TEST_F(QVPPTXPDFExporterTest, AGlyphDrawnAgainOverItselfShowsOnce) {
+    // Fake bold: each glyph drawn twice, the copy 0.3 pt right and 0.2 pt
+    // up, each in a BT ... ET of its own; a line drawn again a fraction of a
+    // point aside; a line drawn glyph by glyph and then again glyph by
+    // glyph. Each shows once. A copy in a colour of its own (a shadow) and
+    // a word drawn two points aside are other text.
+    const double widths[] = {8.004, 6.672, 2.664, 6.672}; // "Bold" in Helvetica 12
+    std::string bold;
+    double x = 72;
+    for (int i = 0; i < 4; ++i) {
+        for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, std::pair{0.3, 0.2}})
+            bold += "BT /F1 12 Tf " + std::to_string(x + dx) + " " + std::to_string(700 + dy) +
+                    " Td (" + "Bold"[i] + ") Tj ET ";
+        x += widths[i];
+    }
+    std::string twice;
+    for (int pass = 0; pass < 2; ++pass) {
+        x = 72;
+        for (int i = 0; i < 4; ++i) {
+            twice += "BT /F1 12 Tf " + std::to_string(x + 0.25 * pass) + " 700 Td (" + "Bold"[i] +
+                     ") Tj ET ";
+            x += widths[i];
+        }
+    }
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> shapes;
+    } cases[] = {
+        {"fake bold, glyph by glyph",
+         bold + "BT /F1 12 Tf 99.348 700 Td (type) Tj ET",
+         {"Bold type"}},
+        {"a line drawn again",
+         "BT /F1 12 Tf 72 700 Td (Bold type) Tj ET "
+         "BT /F1 12 Tf 72.3 700.2 Td (Bold type) Tj ET",
+         {"Bold type"}},
+        {"glyph by glyph, twice", twice, {"Bold"}},
+        {"a shadow in grey, and a word two points aside",
+         "0.6 g BT /F1 12 Tf 72.5 699.5 Td (Shade) Tj ET 0 g BT /F1 12 Tf 72 700 Td (Shade) Tj ET "
+         "BT /F1 12 Tf 72 680 Td (Wide) Tj ET BT /F1 12 Tf 74 680 Td (Wide) Tj ET",
+         {"Shade", "Shade|Wide", "Wide"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shapes(tree(convert(pdf({{c.content}})), 1)), c.shapes);
+    }
 }
 
 TEST_F(QVPPTXPDFExporterTest, TurnedTextBoxesStandWhereTheTextIs) {
