@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -51,9 +52,19 @@ bool keyLess(double a, double b) {
 }
 
 template <class T, class Key> std::vector<T> stableSorted(std::vector<T> v, Key key) {
-    std::stable_sort(v.begin(), v.end(),
-                     [&](const T& a, const T& b) { return keyLess(key(a), key(b)); });
-    return v;
+    // Each key worked out once, not at every comparison: a line part's key
+    // folds all its runs, and a page of kerned text has thousands of them.
+    std::vector<std::pair<double, size_t>> keyed;
+    keyed.reserve(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        keyed.emplace_back(key(v[i]), i);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return keyLess(a.first, b.first); });
+    std::vector<T> sorted;
+    sorted.reserve(v.size());
+    for (const auto& k : keyed)
+        sorted.push_back(std::move(v[k.second]));
+    return sorted;
 }
 
 template <class T, class Key> const T* smallest(const std::vector<T>& v, Key key) {

@@ -14,6 +14,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <map>
 #include <set>
 
 namespace platform {
@@ -102,6 +103,17 @@ bool walkPageTree(QPDFObjectHandle root, std::set<QPDFObjGen>& walked,
     return sound;
 }
 
+/// The catalog's page tree. Some files point /Pages at a page or an inner
+/// node: climb to the top, as far as /Parent leads without a loop.
+QPDFObjectHandle pageTreeRoot(QPDF& q) {
+    QPDFObjectHandle root = q.getRoot().getKey("/Pages");
+    std::set<QPDFObjGen> climbed;
+    while (root.isDictionary() && root.getKey("/Parent").isDictionary() &&
+           (!root.isIndirect() || climbed.insert(root.getObjGen()).second))
+        root = root.getKey("/Parent");
+    return root;
+}
+
 /// The document's pages: the catalog's page tree; when that is damaged and
 /// gives no page (no /Pages, a root that is broken or has no kids, kids that
 /// are missing), the trees whose roots are found among the file's objects, and
@@ -111,13 +123,7 @@ std::vector<QPDFObjectHandle> collectPages(QPDF& q) {
     std::vector<QPDFObjectHandle> pages;
     std::set<QPDFObjGen> walked;
     try {
-        QPDFObjectHandle root = q.getRoot().getKey("/Pages");
-        // Some files point /Pages at a page or an inner node: climb to the
-        // top, as far as /Parent leads without a loop.
-        std::set<QPDFObjGen> climbed;
-        while (root.isDictionary() && root.getKey("/Parent").isDictionary() &&
-               (!root.isIndirect() || climbed.insert(root.getObjGen()).second))
-            root = root.getKey("/Parent");
+        QPDFObjectHandle root = pageTreeRoot(q);
         if (walkPageTree(root, walked, pages) || !pages.empty())
             return pages;
     } catch (const std::exception&) {
@@ -146,10 +152,72 @@ std::vector<QPDFObjectHandle> collectPages(QPDF& q) {
     return pages;
 }
 
+/// The kids of a page tree that is one node listing its pages, as office
+/// exports write it, when nothing in the node itself says it is damaged: its
+/// /Count is the number of its kids, and each kid is a distinct reference to
+/// an object the file holds. Such a tree is not walked: each page is read
+/// when it is asked for (reading every page dictionary of a long document to
+/// convert a few of its pages costs more than those pages' text).
+std::optional<QPDFObjectHandle> flatPageKids(QPDF& q) {
+    try {
+        QPDFObjectHandle root = pageTreeRoot(q);
+        if (!root.isDictionary())
+            return std::nullopt;
+        QPDFObjectHandle kids = root.getKey("/Kids");
+        QPDFObjectHandle count = root.getKey("/Count");
+        if (!kids.isArray() || !count.isInteger() || count.getIntValue() < 1 ||
+            count.getIntValue() != kids.getArrayNItems())
+            return std::nullopt;
+        const std::map<QPDFObjGen, QPDFXRefEntry> xref = q.getXRefTable();
+        std::set<QPDFObjGen> listed;
+        for (int i = 0; i < kids.getArrayNItems(); ++i) {
+            // Neither test reads the kid's object.
+            QPDFObjectHandle kid = kids.getArrayItem(i);
+            if (!kid.isIndirect() || xref.count(kid.getObjGen()) == 0 ||
+                !listed.insert(kid.getObjGen()).second)
+                return std::nullopt;
+        }
+        return kids;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool isPageObject(QPDFObjectHandle h) {
+    return h.isDictionary() && !h.getKey("/Kids").isArray() &&
+           !h.getKey("/Type").isNameAndEquals("/Pages");
+}
+
 const std::vector<QPDFObjectHandle>& pagesOf(PdfDocumentImpl& impl) {
-    if (!impl.pages)
+    if (!impl.pages) {
+        impl.pageKids.reset();
         impl.pages = collectPages(*impl.qpdf);
+    }
     return *impl.pages;
+}
+
+size_t countPages(PdfDocumentImpl& impl) {
+    if (!impl.pages && !impl.pageKidsLooked) {
+        impl.pageKidsLooked = true;
+        impl.pageKids = flatPageKids(*impl.qpdf);
+    }
+    if (!impl.pages && impl.pageKids)
+        return size_t(impl.pageKids->getArrayNItems());
+    return pagesOf(impl).size();
+}
+
+/// Page `number` (from 1) of a document whose page count is at least `number`.
+QPDFObjectHandle pageAt(PdfDocumentImpl& impl, size_t number) {
+    if (!impl.pages && impl.pageKids) {
+        QPDFObjectHandle kid = impl.pageKids->getArrayItem(int(number - 1));
+        if (isPageObject(kid)) {
+            keepPrintedAnnotations(kid);
+            return kid;
+        }
+        // A kid that is no page: the node was damaged after all, and the
+        // whole tree is walked as for any other damaged tree.
+    }
+    return pagesOf(impl).at(number - 1);
 }
 
 enum class OpenResult { Opened, WrongPassword, Failed };
@@ -198,7 +266,7 @@ OpenResult openInto(PdfDocumentImpl& impl, const std::string& password) {
     impl.ownerPasswordMatched = opened.ownerPasswordMatched;
     impl.locked = false;
     impl.qpdf = std::move(opened.qpdf);
-    impl.pages.reset();
+    impl.forgetPages();
     return r;
 }
 
@@ -283,7 +351,7 @@ bool PdfDocument::unlockWithPassword(const std::string& password) {
     if (attempt.encrypted && !attempt.passwordMatched)
         return false;
     impl_->qpdf = std::move(attempt.qpdf);
-    impl_->pages.reset();
+    impl_->forgetPages();
     impl_->encrypted = attempt.encrypted;
     impl_->ownerPasswordMatched = attempt.ownerPasswordMatched;
     impl_->locked = false;
@@ -305,14 +373,14 @@ bool PdfDocument::allowsPrinting() const {
 size_t PdfDocument::pageCount() const {
     if (impl_->locked || !impl_->qpdf)
         return 0;
-    return pagesOf(*impl_).size();
+    return countPages(*impl_);
 }
 
 std::unique_ptr<PdfPage> PdfDocument::page(size_t pageNumber) const {
     if (pageNumber == 0 || pageNumber > pageCount())
         return nullptr;
     try {
-        QPDFObjectHandle h = pagesOf(*impl_).at(pageNumber - 1);
+        QPDFObjectHandle h = pageAt(*impl_, pageNumber);
         if (!h.isDictionary())
             return nullptr;
         return std::make_unique<PdfPage>(impl_, PdfObjectAccess::wrap(h), pageNumber);

@@ -78,6 +78,17 @@ struct PdfDocumentImpl {
     /// The pages in page-tree order, walked on first use (opening reads none:
     /// a page dictionary can be large) and again after an unlock.
     std::optional<std::vector<QPDFObjectHandle>> pages;
+    /// Instead of `pages`, the kids of a tree that is one node listing its
+    /// pages, each read when asked for; given up for `pages` at the first
+    /// kid that is no page.
+    std::optional<QPDFObjectHandle> pageKids;
+    bool pageKidsLooked = false;
+
+    void forgetPages() {
+        pages.reset();
+        pageKids.reset();
+        pageKidsLooked = false;
+    }
 };
 
 /// A QPDF set up to stay quiet on stderr and to attempt recovery of damaged files.

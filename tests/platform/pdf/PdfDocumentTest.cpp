@@ -227,6 +227,69 @@ INSTANTIATE_TEST_SUITE_P(
                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A page asked for directly, without those before it: a tree of one node is
+// read a kid at a time, and a kid that turns out to be no page makes the
+// whole tree walked, so that the pages found are those of the walk.
+TEST(PdfDocument, FindsAPageAskedForOutOfOrder) {
+    struct Case {
+        const char* name;
+        std::map<int, std::string> objects;
+        std::vector<std::pair<size_t, std::string>> asked; ///< page, its text
+        size_t count;                                      ///< the count after those
+    };
+    const std::vector<Case> cases = {
+        {"OneNodeListingItsPages",
+         {{2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"},
+          {3, treePage(2, 20)},
+          {4, treePage(2, 21)},
+          {5, treePage(2, 22)}},
+         {{3, "three"}, {1, "one"}, {2, "two"}},
+         3},
+        {"AKidIsANode",
+         {{2, "<< /Type /Pages /Kids [3 0 R 4 0 R 6 0 R] /Count 3 >>"},
+          {3, treePage(2, 20)},
+          {4, "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R] /Count 1 >>"},
+          {5, treePage(4, 21)},
+          {6, treePage(2, 22)}},
+         {{3, "three"}, {2, "two"}, {1, "one"}},
+         3},
+        // The root's count is wrong: the walk's pages stand once it is found.
+        {"AKidIsANodeOfTwoPages",
+         {{2, "<< /Type /Pages /Kids [3 0 R 4 0 R 7 0 R] /Count 3 >>"},
+          {3, treePage(2, 20)},
+          {4, "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 >>"},
+          {5, treePage(4, 21)},
+          {6, treePage(4, 21)},
+          {7, treePage(2, 22)}},
+         {{2, "two"}, {4, "three"}},
+         4},
+        // A kid that is no page object: the walk leaves it out.
+        {"AKidIsNoDictionary",
+         {{2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"},
+          {3, treePage(2, 20)},
+          {4, "42"},
+          {5, treePage(2, 22)}},
+         {{2, "three"}, {1, "one"}},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<int, std::string> objects = c.objects;
+        objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+        objects[20] = textStream("one");
+        objects[21] = textStream("two");
+        objects[22] = textStream("three");
+        auto doc = PdfDocument::openFromMemory(fixtures::rawPdf(objects), c.name);
+        ASSERT_TRUE(doc);
+        for (const auto& [n, text] : c.asked) {
+            auto page = doc->page(n);
+            ASSERT_TRUE(page) << n;
+            EXPECT_EQ(page->contentData(), "BT /F1 24 Tf 72 700 Td (" + text + ") Tj ET") << n;
+        }
+        EXPECT_EQ(doc->pageCount(), c.count);
+    }
+}
+
 // A page lets go of the annotations that print nothing once it is found; an
 // annotation held as a reference stays, to be judged when the page is drawn.
 TEST(PdfDocument, PagesKeepOnlyAnnotationsThatMayPrint) {
