@@ -59,6 +59,23 @@ void appendShape(QVPPTXPage& page, std::shared_ptr<QVPPTXShape> shape) {
     page.sharepsArr().push_back(std::move(shape));
 }
 
+// The raw bytes of a value, for keys compared byte for byte.
+template <typename T> void appendKeyBytes(std::string& bytes, const T& v) {
+    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// A path as key bytes: its element count, then each element's kind and points.
+void appendPathKeyBytes(std::string& bytes, const platform::Path& path) {
+    appendKeyBytes(bytes, path.elements().size());
+    for (const platform::PathElement& e : path.elements()) {
+        appendKeyBytes(bytes, static_cast<int>(e.type));
+        for (int i = 0; i < platform::pointCountOf(e.type); ++i) {
+            appendKeyBytes(bytes, e.points[i].x);
+            appendKeyBytes(bytes, e.points[i].y);
+        }
+    }
+}
+
 // A digest of every input that decides a drawing's pictures: the path, its
 // transform, flags, paints, line style, clips and the page's pixels left.
 // Two hashes of the bytes and their length: pictures of two different
@@ -69,19 +86,8 @@ std::string pathPictureDigest(const platform::Path& userPath, const QVPDFRenderS
                               const std::vector<std::pair<platform::Path, bool>>& clips,
                               double pixelBudget) {
     std::string bytes;
-    auto put = [&bytes](const auto& v) {
-        bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
-    };
-    auto putPath = [&](const platform::Path& path) {
-        put(path.elements().size());
-        for (const platform::PathElement& e : path.elements()) {
-            put(static_cast<int>(e.type));
-            for (int i = 0; i < platform::pointCountOf(e.type); ++i) {
-                put(e.points[i].x);
-                put(e.points[i].y);
-            }
-        }
-    };
+    auto put = [&bytes](const auto& v) { appendKeyBytes(bytes, v); };
+    auto putPath = [&bytes](const platform::Path& path) { appendPathKeyBytes(bytes, path); };
     putPath(userPath);
     for (double m : {T.a, T.b, T.c, T.d, T.tx, T.ty})
         put(m);
@@ -128,19 +134,8 @@ std::string pathPictureDigest(const platform::Path& userPath, const QVPDFRenderS
 std::string runPictureKey(const std::vector<QVPPTXUtilities::RunMember>& members,
                           const platform::Rect& area, double pixelBudget) {
     std::string bytes;
-    auto put = [&bytes](const auto& v) {
-        bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
-    };
-    auto putPath = [&](const platform::Path& path) {
-        put(path.elements().size());
-        for (const platform::PathElement& e : path.elements()) {
-            put(static_cast<int>(e.type));
-            for (int i = 0; i < platform::pointCountOf(e.type); ++i) {
-                put(e.points[i].x);
-                put(e.points[i].y);
-            }
-        }
-    };
+    auto put = [&bytes](const auto& v) { appendKeyBytes(bytes, v); };
+    auto putPath = [&bytes](const platform::Path& path) { appendPathKeyBytes(bytes, path); };
     auto putRect = [&](const platform::Rect& r) {
         for (double v : {r.origin.x, r.origin.y, r.size.width, r.size.height})
             put(v);
