@@ -50,6 +50,21 @@ std::string csvPage(const std::string& csvFolder) {
     return text.output;
 }
 
+// What a converted file holds as text: a csv folder's page, the body of a
+// Word document or of the first slide, or the file itself.
+std::string outputText(const std::string& out, const std::string& format) {
+    if (format == "csv")
+        return csvPage(out);
+    if (format == "docx")
+        return fixtures::runCommand("unzip -p " + fixtures::shellQuote(out) + " word/document.xml")
+            .output;
+    if (format == "pptx")
+        return fixtures::runCommand("unzip -p " + fixtures::shellQuote(out) +
+                                    " ppt/slides/slide1.xml")
+            .output;
+    return readFile(out);
+}
+
 // Text of an HTML page without its tags.
 std::string htmlText(const std::string& html) {
     return std::regex_replace(html, std::regex("<[^>]*>"), "");
@@ -256,17 +271,7 @@ TEST(LineText, TextWhollyOffThePageIsLeftOut) {
     ASSERT_TRUE(peer.ok());
     for (const char* format : {"txt", "html", "rtf", "csv", "docx", "pptx"}) {
         const std::string out = convert(folder, "page", format);
-        std::string text;
-        if (std::string(format) == "csv")
-            text = csvPage(out);
-        else if (std::string(format) == "docx")
-            text = fixtures::runCommand("unzip -p " + fixtures::shellQuote(out) +
-                                        " word/document.xml").output;
-        else if (std::string(format) == "pptx")
-            text = fixtures::runCommand("unzip -p " + fixtures::shellQuote(out) +
-                                        " ppt/slides/slide1.xml").output;
-        else
-            text = readFile(out);
+        const std::string text = outputText(out, format);
         for (const char* gone : {"Aboveword", "Rightword", "Belowword"}) {
             EXPECT_EQ(text.find(gone), std::string::npos) << format << ": " << gone;
             EXPECT_EQ(peer.output.find(gone), std::string::npos) << "pdftotext: " << gone;
@@ -493,15 +498,7 @@ TEST(LineText, AFigureTrackedOutGlyphByGlyphReadsWholeInEveryFormat) {
 
     for (const char* format : {"txt", "html", "rtf", "docx", "pptx"}) {
         const std::string out = convert(folder, "tracked", format);
-        std::string text;
-        if (std::string(format) == "docx")
-            text = fixtures::runCommand("unzip -p " + fixtures::shellQuote(out) +
-                                        " word/document.xml").output;
-        else if (std::string(format) == "pptx")
-            text = fixtures::runCommand("unzip -p " + fixtures::shellQuote(out) +
-                                        " ppt/slides/slide1.xml").output;
-        else
-            text = readFile(out);
+        std::string text = outputText(out, format);
         // The text alone: no tags, no RTF control words or groups' braces.
         text = std::regex_replace(htmlText(text), std::regex(R"(\\[a-z]+-?[0-9]* ?|[{}])"), "");
         for (const char* whole : {"67,845", "12,309", "~70%"})
