@@ -138,6 +138,10 @@ bool QVPDFPageExporter::convertPDFPage(const platform::PdfPage* page) {
         optionalContent_ = std::make_shared<QVPDFOptionalContent>(
             page->catalogEntry("OCProperties"), cancelFlag());
     }
+    // Nothing worked out on another page (or from its fonts) is kept.
+    displayMemo_ = {};
+    for (NextTransformMemo& n : nextMemo_)
+        n.valid = false;
     beginWriterPage(currentPageMediaBox_.size);
     {
         WriterPageGuard guard(*this,
@@ -280,15 +284,36 @@ void QVPDFPageExporter::turnPageFrame(int turn) {
 // ---------------------------------------------------------------------------
 // Geometry of the current text position
 
+QVPDFPageExporter::DisplayTransforms
+QVPDFPageExporter::displayTransforms(const QVPDFRenderState& s) const {
+    using Transform = platform::AffineTransform;
+    DisplayTransformsMemo& m = displayMemo_;
+    // The glyph turn reads the font, the sign of the horizontal scaling, and
+    // for fonts that may draw y down the size and the way to the page.
+    if (!m.valid || m.font.get() != s.font().get() || !Transform::sameBits(m.fontSize, s.fontSize()) ||
+        !Transform::sameBits(m.horizontalScaling, s.horizontalScaling()) ||
+        !m.textMatrix.sameBits(s.textMatrix()) || !m.ctm.sameBits(s.ctm()) ||
+        !m.page.sameBits(currentPageTransform_)) {
+        if (m.font != s.font())
+            m.font = s.font();
+        m.fontSize = s.fontSize();
+        m.horizontalScaling = s.horizontalScaling();
+        m.textMatrix = s.textMatrix();
+        m.ctm = s.ctm();
+        m.page = currentPageTransform_;
+        m.glyph = s.glyphTransform();
+        m.display = m.glyph.concat(m.textMatrix).concat(m.ctm).concat(m.page);
+        m.valid = true;
+    }
+    return {m.glyph, m.display};
+}
+
 platform::AffineTransform QVPDFPageExporter::currentDisplayTextTransform() const {
     const QVPDFRenderState* s =
         renderingStateStack_ ? renderingStateStack_->topRenderingState() : nullptr;
     if (!s)
         return currentPageTransform_;
-    return s->glyphTransform()
-        .concat(s->textMatrix())
-        .concat(s->ctm())
-        .concat(currentPageTransform_);
+    return displayTransforms(*s).display;
 }
 
 platform::AffineTransform QVPDFPageExporter::nextDisplayTextTransform(platform::Size offset) const {
@@ -296,11 +321,23 @@ platform::AffineTransform QVPDFPageExporter::nextDisplayTextTransform(platform::
         renderingStateStack_ ? renderingStateStack_->topRenderingState() : nullptr;
     if (!s)
         return currentPageTransform_;
-    return s->glyphTransform()
-        .concat(platform::AffineTransform::makeTranslation(offset.width, offset.height))
-        .concat(s->textMatrix())
-        .concat(s->ctm())
-        .concat(currentPageTransform_);
+    using Transform = platform::AffineTransform;
+    const DisplayTransforms t = displayTransforms(*s);
+    for (const NextTransformMemo& n : nextMemo_)
+        if (n.valid && Transform::sameBits(n.dx, offset.width) &&
+            Transform::sameBits(n.dy, offset.height) &&
+            n.from.sameBits(t.display))
+            return n.next;
+    NextTransformMemo& n = nextMemo_[nextMemoTurn_++ % 2];
+    n.from = t.display;
+    n.dx = offset.width;
+    n.dy = offset.height;
+    n.next = t.glyph.concat(platform::AffineTransform::makeTranslation(offset.width, offset.height))
+                 .concat(displayMemo_.textMatrix)
+                 .concat(displayMemo_.ctm)
+                 .concat(displayMemo_.page);
+    n.valid = true;
+    return n.next;
 }
 
 bool QVPDFPageExporter::isTextOffPage(platform::Size textOffset) const {

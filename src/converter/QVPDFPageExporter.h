@@ -12,6 +12,8 @@
 #include <memory>
 
 class RenderingStateStack;
+class QVPDFRenderState;
+class QVPDFFont;
 class QVPDFFontCache;
 class QVPDFOptionalContent;
 namespace platform {
@@ -102,8 +104,37 @@ private:
     /// page sees, which no output keeps.
     bool isTextOffPage(platform::Size textOffset) const;
 
+    /// The glyphs' turn and the whole way to display space at the current
+    /// text position, worked out afresh only when something they are made of
+    /// changed: every exporter asks for them several times a string.
+    struct DisplayTransforms {
+        const platform::AffineTransform& glyph;
+        const platform::AffineTransform& display;
+    };
+    DisplayTransforms displayTransforms(const QVPDFRenderState& s) const;
+
     platform::Rect currentPageMediaBox_{};
     platform::AffineTransform currentPageTransform_{};
+    // What displayTransforms was last worked out from (compared bit for bit),
+    // and its results; the font is held so its address is not another's.
+    struct DisplayTransformsMemo {
+        bool valid = false;
+        std::shared_ptr<const QVPDFFont> font;
+        double fontSize = 0, horizontalScaling = 0;
+        platform::AffineTransform textMatrix, ctm, page;
+        platform::AffineTransform glyph, display;
+    };
+    mutable DisplayTransformsMemo displayMemo_;
+    // The last steps along the baseline asked for (nextDisplayTextTransform),
+    // each with the display transform it started from.
+    struct NextTransformMemo {
+        bool valid = false;
+        platform::AffineTransform from;
+        double dx = 0, dy = 0;
+        platform::AffineTransform next;
+    };
+    mutable NextTransformMemo nextMemo_[2];
+    mutable unsigned nextMemoTurn_ = 0;
     int currentPageRotation_ = 0;
     int currentPageTextTurn_ = 0;
     std::shared_ptr<RenderingStateStack> renderingStateStack_;

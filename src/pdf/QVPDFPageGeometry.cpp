@@ -32,6 +32,17 @@ AffineTransform QVPDF_PageDisplayTransform(int rotation, Size pageSize) {
 
 namespace {
 
+// std::hypot, with the level and the plumb step (the usual ones) answered
+// directly: hypot(x, ±0) is |x| exactly, and the library call is most of
+// the cost of a glyph box.
+inline double stepLength(double x, double y) {
+    if (y == 0)
+        return std::fabs(x);
+    if (x == 0)
+        return std::fabs(y);
+    return std::hypot(x, y);
+}
+
 struct UprightBox {
     double left, right, top, bottom, w, h;
 };
@@ -39,24 +50,28 @@ struct UprightBox {
 // The box of three corners already mapped (p1 = t(0, D·s), p2 = t(s, D·s),
 // p3 = t(s, A·s)) whose width |p2 - p1| is known: boxes of one glyph share
 // their corners, which are then mapped once.
-UprightBox boxOfPoints(Point p1, Point p2, Point p3, double w) {
-    double h = std::hypot(p3.x - p2.x, p3.y - p2.y);
+[[gnu::always_inline]] inline UprightBox boxOfPoints(Point p1, Point p2, Point p3, double w) {
+    double h = stepLength(p3.x - p2.x, p3.y - p2.y);
     double cx = p1.x + (p3.x - p1.x) / 2, cy = p1.y + (p3.y - p1.y) / 2;
     return {cx - w / 2, cx + w / 2, cy - h / 2, cy + h / 2, w, h};
 }
 
 // The em box from (0, D·s) to (s, A·s), through t, replaced by an unrotated
 // box of the same width and height about the same centre.
-UprightBox boxOf(double s, double A, double D, const AffineTransform& t) {
+[[gnu::always_inline]] inline UprightBox boxOf(double s, double A, double D,
+                                              const AffineTransform& t) {
     Point p1 = t.apply({0, D * s});
     Point p2 = t.apply({s, D * s});
     Point p3 = t.apply({s, A * s});
-    return boxOfPoints(p1, p2, p3, std::hypot(p2.x - p1.x, p2.y - p1.y));
+    return boxOfPoints(p1, p2, p3, stepLength(p2.x - p1.x, p2.y - p1.y));
 }
 
 // Degrees of an angle given in single precision, normalised and rounded the
 // way the record stores rotations (360 stays 360 after rounding).
 double wholeDegrees(float y, float x) {
+    // Level text to the right: atan2 gives ±0, which the steps below keep.
+    if (y == 0 && x > 0)
+        return std::signbit(y) ? -0.0 : 0.0;
     float theta = std::atan2(y, x);
     double degrees = 180.0 * static_cast<double>(theta) / M_PI;
     while (degrees < 0)
@@ -136,8 +151,8 @@ QVPDF_CTMInfo QVPDF_CTMInfoMake(double s, double ascent, double descent,
     const Point base0 = t.apply({0, 0 * s}), base1 = t.apply({s, 0 * s});
     const Point foot0 = t.apply({0, descent * s}), foot1 = t.apply({s, descent * s});
     const Point top = t.apply({s, 1 * s}), head = t.apply({s, ascent * s});
-    const double baseWidth = std::hypot(base1.x - base0.x, base1.y - base0.y);
-    const double footWidth = std::hypot(foot1.x - foot0.x, foot1.y - foot0.y);
+    const double baseWidth = stepLength(base1.x - base0.x, base1.y - base0.y);
+    const double footWidth = stepLength(foot1.x - foot0.x, foot1.y - foot0.y);
     const UprightBox em = boxOfPoints(base0, base1, top, baseWidth);
     const UprightBox above = boxOfPoints(base0, base1, head, baseWidth);
     const UprightBox below = boxOfPoints(foot0, foot1, base1, footWidth);

@@ -34,13 +34,6 @@ AffineTransform AffineTransform::makeRotation(double radians) {
     return {c, s, -s, c, 0, 0};
 }
 
-AffineTransform AffineTransform::concat(const AffineTransform& t2) const {
-    const AffineTransform& t1 = *this;
-    return {t1.a * t2.a + t1.b * t2.c,           t1.a * t2.b + t1.b * t2.d,
-            t1.c * t2.a + t1.d * t2.c,           t1.c * t2.b + t1.d * t2.d,
-            t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
-}
-
 AffineTransform AffineTransform::translate(double dx, double dy) const {
     return makeTranslation(dx, dy).concat(*this);
 }
@@ -61,10 +54,6 @@ AffineTransform AffineTransform::invert() const {
             a / det,
             (c * ty - d * tx) / det,
             (b * tx - a * ty) / det};
-}
-
-Point AffineTransform::apply(Point p) const {
-    return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
 }
 
 Size AffineTransform::applyToSize(Size s) const {

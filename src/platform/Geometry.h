@@ -4,6 +4,8 @@
 // that moves a point first, then applies t (the order PDF's cm uses: the new
 // matrix is concatenated before the current one).
 
+#include <bit>
+
 namespace platform {
 
 struct Point {
@@ -35,14 +37,30 @@ struct Rect {
 struct AffineTransform {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     bool operator==(const AffineTransform&) const = default;
+    /// The same six numbers bit for bit (a zero's sign and NaNs included):
+    /// what a cache of results worked out from a matrix may be keyed on.
+    bool sameBits(const AffineTransform& o) const {
+        return sameBits(a, o.a) && sameBits(b, o.b) && sameBits(c, o.c) && sameBits(d, o.d) &&
+               sameBits(tx, o.tx) && sameBits(ty, o.ty);
+    }
+    static bool sameBits(double x, double y) {
+        return std::bit_cast<unsigned long long>(x) == std::bit_cast<unsigned long long>(y);
+    }
 
     static AffineTransform identity() { return {}; }
     static AffineTransform makeTranslation(double tx, double ty);
     static AffineTransform makeScale(double sx, double sy);
     static AffineTransform makeRotation(double radians);
 
-    /// A point goes first through *this, then through `then`.
-    AffineTransform concat(const AffineTransform& then) const;
+    /// A point goes first through *this, then through `then`. Inline: text
+    /// placement chains several of these for every string shown.
+    AffineTransform concat(const AffineTransform& then) const {
+        const AffineTransform& t1 = *this;
+        const AffineTransform& t2 = then;
+        return {t1.a * t2.a + t1.b * t2.c,           t1.a * t2.b + t1.b * t2.d,
+                t1.c * t2.a + t1.d * t2.c,           t1.c * t2.b + t1.d * t2.d,
+                t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
+    }
     AffineTransform translate(double dx, double dy) const;
     AffineTransform scale(double sx, double sy) const;
     AffineTransform rotate(double radians) const;
@@ -51,10 +69,12 @@ struct AffineTransform {
     bool isIdentity() const { return *this == AffineTransform{}; }
     double determinant() const { return a * d - b * c; }
 
-    Point apply(Point p) const;
+    Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Size applyToSize(Size s) const;
     /// Bounding box of the transformed rectangle.
     Rect applyToRect(const Rect& r) const;
 };
+
+static_assert(sizeof(AffineTransform) == 6 * sizeof(double));
 
 } // namespace platform
