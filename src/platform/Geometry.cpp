@@ -25,9 +25,6 @@ Rect Rect::unionWith(const Rect& other) const {
     return Rect{{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
-AffineTransform AffineTransform::makeTranslation(double tx, double ty) {
-    return {1, 0, 0, 1, tx, ty};
-}
 AffineTransform AffineTransform::makeScale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
 AffineTransform AffineTransform::makeRotation(double radians) {
     double s = std::sin(radians), c = std::cos(radians);

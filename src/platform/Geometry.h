@@ -48,7 +48,7 @@ struct AffineTransform {
     }
 
     static AffineTransform identity() { return {}; }
-    static AffineTransform makeTranslation(double tx, double ty);
+    static AffineTransform makeTranslation(double tx, double ty) { return {1, 0, 0, 1, tx, ty}; }
     static AffineTransform makeScale(double sx, double sy);
     static AffineTransform makeRotation(double radians);
 
