@@ -54,6 +54,27 @@ bool showsText(const std::u16string& text) {
 
 // Stands between the interpreter and the exporter, counting the page's
 // strings of visible text for every format alike.
+// Pins the text state for the time one string is read: the exporters read
+// it, never change it, so the display transforms are worked out once for it.
+class PinnedTextState {
+public:
+    explicit PinnedTextState(QVPDFPageExporter& e) : e_(e) {
+        const QVPDFRenderState* s =
+            e.renderingStateStack_ ? e.renderingStateStack_->topRenderingState() : nullptr;
+        if (!s)
+            return;
+        (void)e.displayTransforms(*s);
+        e.pinnedState_ = s;
+        ++e.pinGeneration_;
+    }
+    ~PinnedTextState() { e_.pinnedState_ = nullptr; }
+    PinnedTextState(const PinnedTextState&) = delete;
+    PinnedTextState& operator=(const PinnedTextState&) = delete;
+
+private:
+    QVPDFPageExporter& e_;
+};
+
 class QVPDFPageTextCounter final : public QVPDFConentParserDelegate {
 public:
     explicit QVPDFPageTextCounter(QVPDFPageExporter& e) : exporter_(e) {}
@@ -103,6 +124,7 @@ public:
 
 private:
     void show(QVPDFConentParser& parser, const std::u16string& text, platform::Size textOffset) {
+        const PinnedTextState pinned(exporter_);
         if (exporter_.isTextOffPage(textOffset))
             return;
         if (showsText(text))
@@ -288,6 +310,8 @@ QVPDFPageExporter::DisplayTransforms
 QVPDFPageExporter::displayTransforms(const QVPDFRenderState& s) const {
     using Transform = platform::AffineTransform;
     DisplayTransformsMemo& m = displayMemo_;
+    if (pinnedState_ == &s)
+        return {m.glyph, m.display};
     // The glyph turn reads the font, the sign of the horizontal scaling, and
     // for fonts that may draw y down the size and the way to the page.
     if (!m.valid || m.font.get() != s.font().get() || !Transform::sameBits(m.fontSize, s.fontSize()) ||
@@ -323,12 +347,14 @@ platform::AffineTransform QVPDFPageExporter::nextDisplayTextTransform(platform::
         return currentPageTransform_;
     using Transform = platform::AffineTransform;
     const DisplayTransforms t = displayTransforms(*s);
+    const unsigned long long generation = pinnedState_ == s ? pinGeneration_ : 0;
     for (const NextTransformMemo& n : nextMemo_)
         if (n.valid && Transform::sameBits(n.dx, offset.width) &&
             Transform::sameBits(n.dy, offset.height) &&
-            n.from.sameBits(t.display))
+            ((generation != 0 && n.generation == generation) || n.from.sameBits(t.display)))
             return n.next;
     NextTransformMemo& n = nextMemo_[nextMemoTurn_++ % 2];
+    n.generation = generation;
     n.from = t.display;
     n.dx = offset.width;
     n.dy = offset.height;

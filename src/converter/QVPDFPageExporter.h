@@ -125,12 +125,19 @@ private:
         platform::AffineTransform glyph, display;
     };
     mutable DisplayTransformsMemo displayMemo_;
+    // While the exporter reads one string the text state does not change:
+    // the state it stands in is pinned and the memo answers without
+    // comparing (see PinnedTextState).
+    const QVPDFRenderState* pinnedState_ = nullptr;
+    unsigned long long pinGeneration_ = 0;
+    friend class PinnedTextState;
     // The last steps along the baseline asked for (nextDisplayTextTransform),
     // each with the display transform it started from.
     struct NextTransformMemo {
         bool valid = false;
         platform::AffineTransform from;
         double dx = 0, dy = 0;
+        unsigned long long generation = 0; // the pin it was made under, or 0
         platform::AffineTransform next;
     };
     mutable NextTransformMemo nextMemo_[2];
