@@ -19,10 +19,6 @@ namespace {
 // or of a word space continues a string (points).
 constexpr double kLineTolerance = 1.0;
 
-platform::Point minusPoint(platform::Point a, platform::Point b) {
-    return {a.x - b.x, a.y - b.y};
-}
-
 } // namespace
 
 void QVPPTXPDFExporter::queueText(const std::u16string& text, platform::Size textOffset) {
@@ -37,12 +33,11 @@ void QVPPTXPDFExporter::queueText(const std::u16string& text, platform::Size tex
     // baseline along x, its up toward the slide's top, within the snap);
     // turned and mirrored text keeps the order it came in. The string's
     // extent is that of its origins, measured once more by the box it joins.
-    const platform::AffineTransform t = currentDisplayTextTransform();
-    const platform::Point origin = t.apply({0, 0});
-    const platform::Point along = minusPoint(t.apply({1, 0}), origin);
-    const platform::Point up = minusPoint(t.apply({0, 1}), origin);
+    textTransforms();
+    const TextTransforms& t = axes();
+    const platform::Point origin = t.origin, along = t.along, up = t.up;
     const double slant = std::tan(kRotationSnap * M_PI / 180.0);
-    const double left = origin.x, right = nextDisplayTextTransform(textOffset).apply({0, 0}).x;
+    const double left = origin.x, right = nextTransforms(textOffset).nextOrigin.x;
     const bool level = along.x > 0 && std::fabs(along.y) <= slant * along.x && up.y < 0 &&
                        std::fabs(up.x) <= slant * -up.y;
     if (!level || !std::isfinite(left) || !std::isfinite(right) || !std::isfinite(origin.y) ||
@@ -52,6 +47,8 @@ void QVPPTXPDFExporter::queueText(const std::u16string& text, platform::Size tex
         return;
     }
     PendingText piece;
+    // The transforms just made, before showing the waiting strings makes others.
+    piece.transforms = textTransforms_;
     piece.text = text;
     piece.offset = textOffset;
     piece.left = left;
@@ -92,19 +89,19 @@ QVOverprintIndex::Verdict QVPPTXPDFExporter::judgeOverprint(const std::u16string
     if (!s || text.empty() || s->isTextInvisible() || !pdfConverter_ ||
         !pdfConverter_->currentPage())
         return {};
-    const platform::AffineTransform t = currentDisplayTextTransform();
-    const platform::Point origin = t.apply({0, 0});
-    const platform::Point along = minusPoint(t.apply({1, 0}), origin);
-    const platform::Point up = minusPoint(t.apply({0, 1}), origin);
+    textTransforms();
+    const TextTransforms& t = axes();
+    const platform::Point origin = t.origin, along = t.along, up = t.up;
     const double slant = std::tan(kRotationSnap * M_PI / 180.0);
-    const double right = nextDisplayTextTransform(textOffset).apply({0, 0}).x;
+    const double scale = t.scale;
+    const double right = nextTransforms(textOffset).nextOrigin.x;
     const bool level = along.x > 0 && std::fabs(along.y) <= slant * along.x && up.y < 0 &&
                        std::fabs(up.x) <= slant * -up.y;
     if (!level || !std::isfinite(origin.x) || !std::isfinite(right) || !std::isfinite(origin.y))
         return {};
     // The look as the run's properties have it: the size to the half point
     // and the fill colour.
-    const double shown = std::fabs(s->fontSize()) * std::hypot(t.a, t.b);
+    const double shown = std::fabs(s->fontSize()) * scale;
     const QVPDFRGB c = s->currentFillRGBColor();
     return overprints_.judge(
         {text, origin.x, right, right, origin.y},
@@ -145,6 +142,8 @@ void QVPPTXPDFExporter::showPendingTexts() {
             continue;
         }
         stack->saveRenderingState(std::move(pieces[i].state));
+        // Made for this state when it was queued (checked again when used).
+        textTransforms_ = std::move(pieces[i].transforms);
         showText(pieces[i].text, pieces[i].offset);
         stack->restoreRenderingState();
     }
