@@ -181,9 +181,12 @@ namespace {
 bool sameBits(double a, double b) {
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
-bool sameBits(const platform::AffineTransform& a, const platform::AffineTransform& b) {
-    return sameBits(a.tx, b.tx) && sameBits(a.ty, b.ty) && sameBits(a.a, b.a) &&
-           sameBits(a.b, b.b) && sameBits(a.c, b.c) && sameBits(a.d, b.d);
+uint64_t bitsApart(double a, double b) {
+    return std::bit_cast<uint64_t>(a) ^ std::bit_cast<uint64_t>(b);
+}
+inline bool sameBits(const platform::AffineTransform& a, const platform::AffineTransform& b) {
+    return (bitsApart(a.a, b.a) | bitsApart(a.b, b.b) | bitsApart(a.c, b.c) |
+            bitsApart(a.d, b.d) | bitsApart(a.tx, b.tx) | bitsApart(a.ty, b.ty)) == 0;
 }
 } // namespace
 

@@ -239,6 +239,8 @@ private:
     /// stretches in the order they were begun. Each is shown in its own state.
     void showPendingTexts();
     std::vector<PendingText> pendingTexts_;
+    /// The rightmost end of the waiting strings.
+    double pendingRight_ = 0;
     /// At most this many strings wait (a line is seldom longer).
     static constexpr size_t kMaxPendingTexts = 512;
 

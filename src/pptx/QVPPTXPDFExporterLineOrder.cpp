@@ -46,38 +46,52 @@ void QVPPTXPDFExporter::queueText(const std::u16string& text, platform::Size tex
         showText(text, textOffset);
         return;
     }
-    PendingText piece;
-    // The transforms just made, before showing the waiting strings makes others.
+    const double base = origin.y;
+    const QVPDFFont* font = s->font().get();
+    const double size = s->fontSize() * -up.y;
+    const QVPDFRGB fill = s->currentFillRGBColor();
+    const bool invisible = s->isTextInvisible();
+    double wordSpace = 0;
+    if (s->font()) {
+        const double w =
+            s->font()->widthOfSpace() * s->fontSize() * s->horizontalScaling() * along.x;
+        wordSpace = std::isfinite(w) ? std::fabs(w) : 0;
+    }
+    auto fits = [&] {
+        const PendingText& first = pendingTexts_.front();
+        // The waiting strings have one look: each was the same as all before it.
+        if (pendingTexts_.size() >= kMaxPendingTexts ||
+            !(std::fabs(base - first.base) < kLineTolerance) || font != first.font ||
+            size != first.size || !(fill == first.fill) || invisible != first.invisible)
+            return false;
+        // Strings that all end before this one starts overlap it by nothing.
+        if (pendingRight_ <= left)
+            return true;
+        for (const PendingText& p : pendingTexts_)
+            if (std::min(right, p.right) - std::max(left, p.left) > kLineTolerance)
+                return false;
+        return true;
+    };
+    if (!pendingTexts_.empty() && !fits()) {
+        // Showing the waiting strings makes their transforms.
+        const TextTransforms mine = textTransforms_;
+        showPendingTexts();
+        textTransforms_ = mine;
+    }
+    PendingText& piece = pendingTexts_.emplace_back();
     piece.transforms = textTransforms_;
     piece.text = text;
     piece.offset = textOffset;
     piece.left = left;
     piece.right = right;
-    piece.base = origin.y;
-    piece.font = s->font().get();
-    piece.size = s->fontSize() * -up.y;
-    piece.fill = s->currentFillRGBColor();
-    piece.invisible = s->isTextInvisible();
-    if (s->font()) {
-        const double w =
-            s->font()->widthOfSpace() * s->fontSize() * s->horizontalScaling() * along.x;
-        piece.wordSpace = std::isfinite(w) ? std::fabs(w) : 0;
-    }
-    auto fits = [&] {
-        if (pendingTexts_.size() >= kMaxPendingTexts ||
-            !(std::fabs(piece.base - pendingTexts_.front().base) < kLineTolerance))
-            return false;
-        for (const PendingText& p : pendingTexts_)
-            if (std::min(piece.right, p.right) - std::max(piece.left, p.left) > kLineTolerance ||
-                piece.font != p.font || piece.size != p.size || !(piece.fill == p.fill) ||
-                piece.invisible != p.invisible)
-                return false;
-        return true;
-    };
-    if (!pendingTexts_.empty() && !fits())
-        showPendingTexts();
+    piece.base = base;
+    piece.wordSpace = wordSpace;
+    piece.font = font;
+    piece.size = size;
+    piece.fill = fill;
+    piece.invisible = invisible;
     piece.state = std::make_unique<QVPDFRenderState>(*s);
-    pendingTexts_.push_back(std::move(piece));
+    pendingRight_ = pendingTexts_.size() == 1 ? right : std::max(pendingRight_, right);
 }
 
 QVOverprintIndex::Verdict QVPPTXPDFExporter::judgeOverprint(const std::u16string& text,
@@ -126,8 +140,9 @@ void QVPPTXPDFExporter::showPendingTexts() {
     releaseHeldText();
     if (pendingTexts_.empty())
         return;
-    std::vector<PendingText> pieces = std::move(pendingTexts_);
-    pendingTexts_.clear();
+    // The list's room is kept for the next line.
+    std::vector<PendingText> pieces;
+    pieces.swap(pendingTexts_);
     std::vector<QVPDFLinePiece> extents;
     extents.reserve(pieces.size());
     for (const PendingText& p : pieces)
@@ -147,4 +162,7 @@ void QVPPTXPDFExporter::showPendingTexts() {
         showText(pieces[i].text, pieces[i].offset);
         stack->restoreRenderingState();
     }
+    pieces.clear();
+    if (pendingTexts_.empty())
+        pendingTexts_.swap(pieces);
 }
