@@ -96,6 +96,7 @@ void QVPPTXPDFExporter::begainConvertPDF(const std::string& outputPath) {
     runPictureKeyBytes_ = 0;
     lastRunFont_ = RunFont();
     textTransforms_ = TextTransforms();
+    glyphBoxes_ = GlyphBoxes();
     runProperties_ = RunProperties();
     pdfConverter_ = std::make_unique<QVPPTXWriter>(
         outputPath, static_cast<uint64_t>(std::max<int64_t>(0, numberOfPagesToConvert())));
@@ -118,6 +119,7 @@ void QVPPTXPDFExporter::cleanConvertPDF() {
     pathRun_.clear();
     lastClips_.reset();
     textTransforms_ = TextTransforms();
+    glyphBoxes_ = GlyphBoxes();
     runProperties_ = RunProperties();
     lastRunFont_ = RunFont();
     pdfConverter_.reset();
@@ -215,9 +217,8 @@ const QVPPTXPDFExporter::TextTransforms* QVPPTXPDFExporter::textTransforms() con
     memo.origin = memo.now.apply({0, 0});
     memo.scale = std::hypot(memo.now.a, memo.now.b);
     memo.hasAxes = false;
-    memo.hasGlyphBox = false;
     memo.hasNext = false;
-    memo.hasNextGlyphBox = false;
+    memo.made = ++transformsMade_;
     memo.valid = true;
     return &memo;
 }
@@ -236,7 +237,6 @@ QVPPTXPDFExporter::nextTransforms(platform::Size offset) const {
         memo.nextOrigin = memo.next.apply({0, 0});
         memo.nextOffset = offset;
         memo.hasNext = true;
-        memo.hasNextGlyphBox = false;
     }
     return memo;
 }
@@ -251,26 +251,33 @@ const QVPPTXPDFExporter::TextTransforms& QVPPTXPDFExporter::axes() const {
     return memo;
 }
 
-// The font's ascent and descent are the font's own: its address is in the key.
+// The font's ascent and descent are the font's own: its address is in the
+// transforms' key.
 const QVPDF_CTMInfo& QVPPTXPDFExporter::glyphBox(const QVPDFRenderState& s) const {
-    TextTransforms& memo = textTransforms_;
-    if (!memo.hasGlyphBox) {
-        memo.glyphBox = QVPDF_CTMInfoMake(s.fontSize(), fontAscent(s), fontDescent(s), memo.now);
-        memo.hasGlyphBox = true;
+    const TextTransforms& memo = textTransforms_;
+    GlyphBoxes& boxes = glyphBoxes_;
+    if (boxes.made != memo.made)
+        boxes = {memo.made};
+    if (!boxes.hasNow) {
+        boxes.now = QVPDF_CTMInfoMake(s.fontSize(), fontAscent(s), fontDescent(s), memo.now);
+        boxes.hasNow = true;
     }
-    return memo.glyphBox;
+    return boxes.now;
 }
 
 const QVPDF_CTMInfo& QVPPTXPDFExporter::nextGlyphBox(const QVPDFRenderState& s,
                                                      platform::Size offset) const {
-    TextTransforms& memo = textTransforms_;
-    nextTransforms(offset);
-    if (!memo.hasNextGlyphBox) {
-        memo.nextGlyphBox =
-            QVPDF_CTMInfoMake(s.fontSize(), fontAscent(s), fontDescent(s), memo.next);
-        memo.hasNextGlyphBox = true;
+    const TextTransforms& memo = nextTransforms(offset);
+    GlyphBoxes& boxes = glyphBoxes_;
+    if (boxes.made != memo.made)
+        boxes = {memo.made};
+    if (!boxes.hasNext || !sameBits(boxes.nextOffset.width, offset.width) ||
+        !sameBits(boxes.nextOffset.height, offset.height)) {
+        boxes.next = QVPDF_CTMInfoMake(s.fontSize(), fontAscent(s), fontDescent(s), memo.next);
+        boxes.nextOffset = offset;
+        boxes.hasNext = true;
     }
-    return memo.nextGlyphBox;
+    return boxes.next;
 }
 
 platform::AffineTransform QVPPTXPDFExporter::currentDisplayTextTransform() const {
@@ -308,10 +315,16 @@ const QVPPTX_RunPr& QVPPTXPDFExporter::currentRProperty() const {
         made.tag = 0;
         return made.property;
     }
+    return runPropertyOf(*s, *textTransforms());
+}
+
+const QVPPTX_RunPr& QVPPTXPDFExporter::runPropertyOf(const QVPDFRenderState& state,
+                                                     const TextTransforms& t) const {
+    RunProperties& made = runProperties_;
+    const QVPDFRenderState* s = &state;
     // The size along the baseline as the slide shows it, to the half point:
     // whole points with a floor of 8 would make small print overflow its box.
-    const TextTransforms* t = textTransforms();
-    double size = std::fabs(s->fontSize()) * t->scale;
+    double size = std::fabs(s->fontSize()) * t.scale;
     if (!std::isfinite(size))
         size = 1;
     const float sz = std::clamp(static_cast<float>(std::nearbyint(size * 2.0) / 2.0), 1.0f, 4000.0f);
@@ -690,7 +703,9 @@ void QVPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, platform::
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
     if (!page || !s)
         return;
-    const QVPPTX_RunPr& rPr = currentRProperty();
+    const TextTransforms& tt = *textTransforms();
+    const platform::Point origin = tt.origin;
+    const QVPPTX_RunPr& rPr = runPropertyOf(*s, tt);
     const uint64_t tag = runProperties_.valid ? runProperties_.tag : 0;
     QVPPTXParagraph& paragraph = openLine(*page);
     QVPPTXRun* run = paragraph.lastRunText();
@@ -708,7 +723,6 @@ void QVPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, platform::
         run = fresh.get();
     }
     rulesAcrossBox_.clear();
-    const platform::Point origin = textTransforms()->origin;
     const QVPDF_CTMInfo g = glyphBox(*s);
     nextCharCTMInfo_ = nextGlyphBox(*s, textOffset);
     nextCharOrigin_ = nextTransforms(textOffset).nextOrigin;

@@ -165,6 +165,8 @@ private:
         double horizontalScaling = 0, fontSize = 0;
         platform::AffineTransform textMatrix{}, ctm{}, page{}, fit{};
         bool valid = false;
+        /// Names this making (for the glyph geometries made from it).
+        uint64_t made = 0;
         platform::AffineTransform glyph{}, slide{}, now{};
         /// now(0, 0), and hypot(now.a, now.b): the size the slide shows per
         /// unit of size.
@@ -173,18 +175,26 @@ private:
         /// now(1, 0) - origin and now(0, 1) - origin, when made.
         bool hasAxes = false;
         platform::Point along{}, up{};
-        /// The glyph geometry through now, when made.
-        bool hasGlyphBox = false;
-        QVPDF_CTMInfo glyphBox{};
-        /// The last next-glyph transform asked for, by its offset, its
-        /// origin and, when made, its glyph geometry.
+        /// The last next-glyph transform asked for, by its offset, and its
+        /// origin.
         bool hasNext = false;
         platform::Size nextOffset{};
         platform::AffineTransform next{};
         platform::Point nextOrigin{};
-        bool hasNextGlyphBox = false;
-        QVPDF_CTMInfo nextGlyphBox{};
     };
+    /// The glyph geometries through the transforms made as `made`: the
+    /// current one, and the next glyph's for `nextOffset`. Apart from them,
+    /// as a waiting string keeps its transforms but seldom these.
+    struct GlyphBoxes {
+        uint64_t made = 0;
+        bool hasNow = false;
+        QVPDF_CTMInfo now{};
+        bool hasNext = false;
+        platform::Size nextOffset{};
+        QVPDF_CTMInfo next{};
+    };
+    mutable GlyphBoxes glyphBoxes_;
+    mutable uint64_t transformsMade_ = 0;
     /// The transforms of the top state, or null when there is none.
     const TextTransforms* textTransforms() const;
     /// Of the transforms just asked for (textTransforms()): the next glyph's
@@ -208,6 +218,8 @@ private:
         bool selfEqual = false;
     };
     mutable RunProperties runProperties_;
+    /// The run properties of text shown in `s`, whose transforms `t` are.
+    const QVPPTX_RunPr& runPropertyOf(const QVPDFRenderState& s, const TextTransforms& t) const;
     mutable uint64_t runPropertiesMade_ = 0;
 
     /// A shown string waiting, with the state it was shown in, while the

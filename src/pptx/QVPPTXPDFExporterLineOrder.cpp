@@ -64,8 +64,9 @@ void QVPPTXPDFExporter::queueText(const std::u16string& text, platform::Size tex
             !(std::fabs(base - first.base) < kLineTolerance) || font != first.font ||
             size != first.size || !(fill == first.fill) || invisible != first.invisible)
             return false;
-        // Strings that all end before this one starts overlap it by nothing.
-        if (pendingRight_ <= left)
+        // No string overlaps it by more than the rightmost end reaches past
+        // its start (a difference only grows with what it is taken from).
+        if (!(pendingRight_ - left > kLineTolerance))
             return true;
         for (const PendingText& p : pendingTexts_)
             if (std::min(right, p.right) - std::max(left, p.left) > kLineTolerance)
