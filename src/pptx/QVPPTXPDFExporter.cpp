@@ -118,6 +118,7 @@ void QVPPTXPDFExporter::cleanConvertPDF() {
     runPictureKeyBytes_ = 0;
     pathRun_.clear();
     lastClips_.reset();
+    spareStates_.clear();
     textTransforms_ = TextTransforms();
     glyphBoxes_ = GlyphBoxes();
     runProperties_ = RunProperties();

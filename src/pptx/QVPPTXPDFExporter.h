@@ -253,6 +253,11 @@ private:
     std::vector<PendingText> pendingTexts_;
     /// The rightmost end of the waiting strings.
     double pendingRight_ = 0;
+    /// A copy of `s` for a waiting string, made in a state a shown string
+    /// left (a line's strings each take one: allocating them is costly).
+    std::unique_ptr<QVPDFRenderState> copyOfState(const QVPDFRenderState& s);
+    void keepSpareState(std::unique_ptr<QVPDFRenderState> state);
+    std::vector<std::unique_ptr<QVPDFRenderState>> spareStates_;
     /// At most this many strings wait (a line is seldom longer).
     static constexpr size_t kMaxPendingTexts = 512;
 

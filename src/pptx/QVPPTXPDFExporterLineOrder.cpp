@@ -91,7 +91,7 @@ void QVPPTXPDFExporter::queueText(const std::u16string& text, platform::Size tex
     piece.size = size;
     piece.fill = fill;
     piece.invisible = invisible;
-    piece.state = std::make_unique<QVPDFRenderState>(*s);
+    piece.state = copyOfState(*s);
     pendingRight_ = pendingTexts_.size() == 1 ? right : std::max(pendingRight_, right);
 }
 
@@ -121,6 +121,25 @@ QVOverprintIndex::Verdict QVPPTXPDFExporter::judgeOverprint(const std::u16string
     return overprints_.judge(
         {text, origin.x, right, right, origin.y},
         QVOverprintIndex::lookOf(std::nearbyint(shown * 2.0) / 2.0, c.r, c.g, c.b));
+}
+
+std::unique_ptr<QVPDFRenderState> QVPPTXPDFExporter::copyOfState(const QVPDFRenderState& s) {
+    if (spareStates_.empty())
+        return std::make_unique<QVPDFRenderState>(s);
+    std::unique_ptr<QVPDFRenderState> copy = std::move(spareStates_.back());
+    spareStates_.pop_back();
+    *copy = s;
+    return copy;
+}
+
+void QVPPTXPDFExporter::keepSpareState(std::unique_ptr<QVPDFRenderState> state) {
+    if (!state || spareStates_.size() >= kMaxPendingTexts)
+        return;
+    // A spare shares no path or clip list: the page's states would copy
+    // theirs before changing them.
+    state->resetCgPath();
+    state->setClipBezierPaths({});
+    spareStates_.push_back(std::move(state));
 }
 
 void QVPPTXPDFExporter::releaseHeldText() {
@@ -161,7 +180,7 @@ void QVPPTXPDFExporter::showPendingTexts() {
         // Made for this state when it was queued (checked again when used).
         textTransforms_ = std::move(pieces[i].transforms);
         showText(pieces[i].text, pieces[i].offset);
-        stack->restoreRenderingState();
+        keepSpareState(stack->restoreRenderingState());
     }
     pieces.clear();
     if (pendingTexts_.empty())
