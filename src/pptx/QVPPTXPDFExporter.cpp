@@ -94,7 +94,7 @@ void QVPPTXPDFExporter::begainConvertPDF(const std::string& outputPath) {
     runPictures_.clear();
     runPicturesByInput_.clear();
     runPictureKeyBytes_ = 0;
-    lastRunFont_ = RunFont();
+    runFonts_.clear();
     textTransforms_ = TextTransforms();
     glyphBoxes_ = GlyphBoxes();
     runProperties_ = RunProperties();
@@ -122,7 +122,7 @@ void QVPPTXPDFExporter::cleanConvertPDF() {
     textTransforms_ = TextTransforms();
     glyphBoxes_ = GlyphBoxes();
     runProperties_ = RunProperties();
-    lastRunFont_ = RunFont();
+    runFonts_.clear();
     pdfConverter_.reset();
 }
 
@@ -341,19 +341,24 @@ const QVPPTX_RunPr& QVPPTXPDFExporter::runPropertyOf(const QVPDFRenderState& sta
     // family its flags call for): under a name the reader lacks, the text
     // is set in a wider default font and runs out of its box.
     if (const auto& font = s->font()) {
-        if (lastRunFont_.font != font) {
+        if (runFonts_.size() >= kMaxRunFonts && !runFonts_.count(font.get())) {
+            made.valid = false;
+            runFonts_.clear();
+        }
+        RunFont& known = runFonts_[font.get()];
+        if (known.font != font) {
             const ReaderFontFace face = readerFontFor(*font);
             const ReaderFontTableEntry entry = readerFontTableEntry(face.family, face.kind);
-            lastRunFont_.latin.typeface = face.family;
-            lastRunFont_.latin.pitchFamily = pitchFamily(entry);
-            lastRunFont_.latin.charset = entry.charset == "02" ? "2" : "0";
-            lastRunFont_.bold = face.bold;
-            lastRunFont_.italic = face.italic;
-            lastRunFont_.font = font;
+            known.latin.typeface = face.family;
+            known.latin.pitchFamily = pitchFamily(entry);
+            known.latin.charset = entry.charset == "02" ? "2" : "0";
+            known.bold = face.bold;
+            known.italic = face.italic;
+            known.font = font;
         }
-        r.latin = lastRunFont_.latin;
-        r.b = lastRunFont_.bold;
-        r.i = lastRunFont_.italic;
+        r.latin = known.latin;
+        r.b = known.bold;
+        r.i = known.italic;
     } else {
         r.latin.typeface = std::string();
     }
@@ -364,7 +369,7 @@ const QVPPTX_RunPr& QVPPTXPDFExporter::runPropertyOf(const QVPDFRenderState& sta
                                                    (uint32_t(std::clamp(c.g, 0, 255)) << 8) |
                                                    uint32_t(std::clamp(c.b, 0, 255)));
     made.property = std::move(r);
-    // The font is held by lastRunFont_ while its address names it here.
+    // The font is held by runFonts_ while its address names it here.
     made.font = s->font().get();
     made.invisible = invisible;
     made.size = sz;

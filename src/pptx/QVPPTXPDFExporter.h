@@ -402,13 +402,16 @@ private:
     /// The thin lines and rules drawn across the open box's lines since its
     /// last string, as the slide shows them.
     std::vector<platform::Rect> rulesAcrossBox_;
-    /// The run font of the font last asked for: a page shows string after
-    /// string in one font, and naming the reader's face for it takes long.
+    /// The run font of a font: naming the reader's face for it takes long.
     struct RunFont {
         std::shared_ptr<const QVPDFFont> font;
         QVPPTX_RunPr_Font latin;
         bool bold = false;
         bool italic = false;
     };
-    mutable RunFont lastRunFont_;
+    /// The run fonts of the fonts asked for, by font (a page may change
+    /// between a few fonts word by word); each holds its font.
+    mutable std::unordered_map<const QVPDFFont*, RunFont> runFonts_;
+    /// Fonts held at most (a document of many fonts is not held whole).
+    static constexpr size_t kMaxRunFonts = 256;
 };
