@@ -196,15 +196,19 @@ inline bool sameBits(const platform::AffineTransform& a, const platform::AffineT
 const QVPPTXPDFExporter::TextTransforms* QVPPTXPDFExporter::textTransforms() const {
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
-    if (!s)
-        return nullptr;
+    return s ? &textTransforms(*s) : nullptr;
+}
+
+const QVPPTXPDFExporter::TextTransforms&
+QVPPTXPDFExporter::textTransforms(const QVPDFRenderState& state) const {
+    const QVPDFRenderState* s = &state;
     TextTransforms& memo = textTransforms_;
     // The text matrix first: it moves with every string.
     if (memo.valid && sameBits(memo.textMatrix, s->textMatrix()) && memo.font == s->font() &&
         sameBits(memo.fontSize, s->fontSize()) &&
         sameBits(memo.horizontalScaling, s->horizontalScaling()) && sameBits(memo.ctm, s->ctm()) &&
         sameBits(memo.page, currentPageTransform()) && sameBits(memo.fit, slideFit_))
-        return &memo;
+        return memo;
     memo.font = s->font();
     memo.horizontalScaling = s->horizontalScaling();
     memo.fontSize = s->fontSize();
@@ -221,7 +225,7 @@ const QVPPTXPDFExporter::TextTransforms* QVPPTXPDFExporter::textTransforms() con
     memo.hasNext = false;
     memo.made = ++transformsMade_;
     memo.valid = true;
-    return &memo;
+    return memo;
 }
 
 const QVPPTXPDFExporter::TextTransforms&
@@ -316,7 +320,7 @@ const QVPPTX_RunPr& QVPPTXPDFExporter::currentRProperty() const {
         made.tag = 0;
         return made.property;
     }
-    return runPropertyOf(*s, *textTransforms());
+    return runPropertyOf(*s, textTransforms(*s));
 }
 
 const QVPPTX_RunPr& QVPPTXPDFExporter::runPropertyOf(const QVPDFRenderState& state,
@@ -423,7 +427,7 @@ void QVPPTXPDFExporter::newPPTXTextBox(const std::u16string& text, platform::Siz
     // A lone blank or control character opens no box.
     if (text.size() == 1 && text[0] <= 0x20)
         return;
-    const TextTransforms& tt = *textTransforms();
+    const TextTransforms& tt = textTransforms(*s);
     const QVPDF_CTMInfo g = glyphBox(*s);
     if (!finite(g) || !isOnSlide({g.topLeft, {g.xRight - g.xLeft, g.bottomLeft.y - g.topLeft.y}}))
         return;
@@ -474,7 +478,7 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
     if (!page || !s || !page->cachedTextBoxInfo())
         return;
-    const TextTransforms& tt = *textTransforms();
+    const TextTransforms& tt = textTransforms(*s);
     const platform::AffineTransform t = tt.now;
     const platform::Point origin = tt.origin;
     const double scale = tt.scale;
@@ -709,7 +713,7 @@ void QVPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, platform::
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
     if (!page || !s)
         return;
-    const TextTransforms& tt = *textTransforms();
+    const TextTransforms& tt = textTransforms(*s);
     const platform::Point origin = tt.origin;
     const QVPPTX_RunPr& rPr = runPropertyOf(*s, tt);
     const uint64_t tag = runProperties_.valid ? runProperties_.tag : 0;

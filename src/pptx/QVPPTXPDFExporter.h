@@ -197,6 +197,8 @@ private:
     mutable uint64_t transformsMade_ = 0;
     /// The transforms of the top state, or null when there is none.
     const TextTransforms* textTransforms() const;
+    /// The transforms of `s`, the top state.
+    const TextTransforms& textTransforms(const QVPDFRenderState& s) const;
     /// Of the transforms just asked for (textTransforms()): the next glyph's
     /// for `offset`, its axes, and the glyph geometries.
     const TextTransforms& nextTransforms(platform::Size offset) const;

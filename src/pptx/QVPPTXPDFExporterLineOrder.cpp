@@ -33,7 +33,7 @@ void QVPPTXPDFExporter::queueText(const std::u16string& text, platform::Size tex
     // baseline along x, its up toward the slide's top, within the snap);
     // turned and mirrored text keeps the order it came in. The string's
     // extent is that of its origins, measured once more by the box it joins.
-    textTransforms();
+    textTransforms(*s);
     const TextTransforms& t = axes();
     const platform::Point origin = t.origin, along = t.along, up = t.up;
     const double slant = std::tan(kRotationSnap * M_PI / 180.0);
@@ -104,7 +104,7 @@ QVOverprintIndex::Verdict QVPPTXPDFExporter::judgeOverprint(const std::u16string
     if (!s || text.empty() || s->isTextInvisible() || !pdfConverter_ ||
         !pdfConverter_->currentPage())
         return {};
-    textTransforms();
+    textTransforms(*s);
     const TextTransforms& t = axes();
     const platform::Point origin = t.origin, along = t.along, up = t.up;
     const double slant = std::tan(kRotationSnap * M_PI / 180.0);
