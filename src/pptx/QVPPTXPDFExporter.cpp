@@ -743,9 +743,10 @@ void QVPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, platform::
     const double y0 = std::min(g.topLeft.y, nextCharCTMInfo_.topLeft.y);
     const double y1 = std::max(g.bottomLeft.y, nextCharCTMInfo_.bottomLeft.y);
     const platform::Rect ink{{x0, y0}, {std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)}};
-    auto line = std::find_if(boxLines_.begin(), boxLines_.end(),
+    // Each line is in the list once; the text goes on mostly in the last.
+    auto line = std::find_if(boxLines_.rbegin(), boxLines_.rend(),
                              [&](const BoxLine& l) { return l.paragraph == &paragraph; });
-    if (line == boxLines_.end()) {
+    if (line == boxLines_.rend()) {
         boxLines_.push_back({&paragraph, ink, dot(origin, boxAcross_), nextCharOrigin_});
     } else {
         line->ink = line->ink.unionWith(ink);
