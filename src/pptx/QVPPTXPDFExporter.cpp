@@ -13,6 +13,7 @@
 #include "writer/QVHexColor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -93,7 +94,10 @@ void QVPPTXPDFExporter::begainConvertPDF(const std::string& outputPath) {
     runPictures_.clear();
     runPicturesByInput_.clear();
     runPictureKeyBytes_ = 0;
-    lastRunFont_ = RunFont();
+    runFonts_.clear();
+    textTransforms_ = TextTransforms();
+    glyphBoxes_ = GlyphBoxes();
+    runProperties_ = RunProperties();
     pdfConverter_ = std::make_unique<QVPPTXWriter>(
         outputPath, static_cast<uint64_t>(std::max<int64_t>(0, numberOfPagesToConvert())));
     pdfConverter_->begainWriteDocument();
@@ -114,6 +118,11 @@ void QVPPTXPDFExporter::cleanConvertPDF() {
     runPictureKeyBytes_ = 0;
     pathRun_.clear();
     lastClips_.reset();
+    spareStates_.clear();
+    textTransforms_ = TextTransforms();
+    glyphBoxes_ = GlyphBoxes();
+    runProperties_ = RunProperties();
+    runFonts_.clear();
     pdfConverter_.reset();
 }
 
@@ -170,24 +179,119 @@ platform::AffineTransform QVPPTXPDFExporter::slideTransform() const {
     return currentPageTransform().concat(slideFit_);
 }
 
-platform::AffineTransform QVPPTXPDFExporter::currentDisplayTextTransform() const {
+namespace {
+// Bit for bit: a zero's sign or a NaN's payload may tell in what follows.
+bool sameBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+uint64_t bitsApart(double a, double b) {
+    return std::bit_cast<uint64_t>(a) ^ std::bit_cast<uint64_t>(b);
+}
+inline bool sameBits(const platform::AffineTransform& a, const platform::AffineTransform& b) {
+    return (bitsApart(a.a, b.a) | bitsApart(a.b, b.b) | bitsApart(a.c, b.c) |
+            bitsApart(a.d, b.d) | bitsApart(a.tx, b.tx) | bitsApart(a.ty, b.ty)) == 0;
+}
+} // namespace
+
+const QVPPTXPDFExporter::TextTransforms* QVPPTXPDFExporter::textTransforms() const {
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
-    if (!s)
-        return slideTransform();
-    return s->glyphTransform().concat(s->textMatrix()).concat(s->ctm()).concat(slideTransform());
+    return s ? &textTransforms(*s) : nullptr;
+}
+
+const QVPPTXPDFExporter::TextTransforms&
+QVPPTXPDFExporter::textTransforms(const QVPDFRenderState& state) const {
+    const QVPDFRenderState* s = &state;
+    TextTransforms& memo = textTransforms_;
+    // The text matrix first: it moves with every string.
+    if (memo.valid && sameBits(memo.textMatrix, s->textMatrix()) && memo.font == s->font() &&
+        sameBits(memo.fontSize, s->fontSize()) &&
+        sameBits(memo.horizontalScaling, s->horizontalScaling()) && sameBits(memo.ctm, s->ctm()) &&
+        sameBits(memo.page, currentPageTransform()) && sameBits(memo.fit, slideFit_))
+        return memo;
+    memo.font = s->font();
+    memo.horizontalScaling = s->horizontalScaling();
+    memo.fontSize = s->fontSize();
+    memo.textMatrix = s->textMatrix();
+    memo.ctm = s->ctm();
+    memo.page = currentPageTransform();
+    memo.fit = slideFit_;
+    memo.glyph = s->glyphTransform();
+    memo.slide = slideTransform();
+    memo.now = memo.glyph.concat(memo.textMatrix).concat(memo.ctm).concat(memo.slide);
+    memo.origin = memo.now.apply({0, 0});
+    memo.scale = std::hypot(memo.now.a, memo.now.b);
+    memo.hasAxes = false;
+    memo.hasNext = false;
+    memo.made = ++transformsMade_;
+    memo.valid = true;
+    return memo;
+}
+
+const QVPPTXPDFExporter::TextTransforms&
+QVPPTXPDFExporter::nextTransforms(platform::Size offset) const {
+    TextTransforms& memo = textTransforms_;
+    if (!memo.hasNext || !sameBits(memo.nextOffset.width, offset.width) ||
+        !sameBits(memo.nextOffset.height, offset.height)) {
+        memo.next =
+            memo.glyph
+                .concat(platform::AffineTransform::makeTranslation(offset.width, offset.height))
+                .concat(memo.textMatrix)
+                .concat(memo.ctm)
+                .concat(memo.slide);
+        memo.nextOrigin = memo.next.apply({0, 0});
+        memo.nextOffset = offset;
+        memo.hasNext = true;
+    }
+    return memo;
+}
+
+const QVPPTXPDFExporter::TextTransforms& QVPPTXPDFExporter::axes() const {
+    TextTransforms& memo = textTransforms_;
+    if (!memo.hasAxes) {
+        memo.along = minus(memo.now.apply({1, 0}), memo.origin);
+        memo.up = minus(memo.now.apply({0, 1}), memo.origin);
+        memo.hasAxes = true;
+    }
+    return memo;
+}
+
+// The font's ascent and descent are the font's own: its address is in the
+// transforms' key.
+const QVPDF_CTMInfo& QVPPTXPDFExporter::glyphBox(const QVPDFRenderState& s) const {
+    const TextTransforms& memo = textTransforms_;
+    GlyphBoxes& boxes = glyphBoxes_;
+    if (boxes.made != memo.made)
+        boxes = {memo.made};
+    if (!boxes.hasNow) {
+        boxes.now = QVPDF_CTMInfoMake(s.fontSize(), fontAscent(s), fontDescent(s), memo.now);
+        boxes.hasNow = true;
+    }
+    return boxes.now;
+}
+
+const QVPDF_CTMInfo& QVPPTXPDFExporter::nextGlyphBox(const QVPDFRenderState& s,
+                                                     platform::Size offset) const {
+    const TextTransforms& memo = nextTransforms(offset);
+    GlyphBoxes& boxes = glyphBoxes_;
+    if (boxes.made != memo.made)
+        boxes = {memo.made};
+    if (!boxes.hasNext || !sameBits(boxes.nextOffset.width, offset.width) ||
+        !sameBits(boxes.nextOffset.height, offset.height)) {
+        boxes.next = QVPDF_CTMInfoMake(s.fontSize(), fontAscent(s), fontDescent(s), memo.next);
+        boxes.nextOffset = offset;
+        boxes.hasNext = true;
+    }
+    return boxes.next;
+}
+
+platform::AffineTransform QVPPTXPDFExporter::currentDisplayTextTransform() const {
+    const TextTransforms* t = textTransforms();
+    return t ? t->now : slideTransform();
 }
 
 platform::AffineTransform QVPPTXPDFExporter::nextDisplayTextTransform(platform::Size offset) const {
-    const QVPDFRenderState* s =
-        renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
-    if (!s)
-        return slideTransform();
-    return s->glyphTransform()
-        .concat(platform::AffineTransform::makeTranslation(offset.width, offset.height))
-        .concat(s->textMatrix())
-        .concat(s->ctm())
-        .concat(slideTransform());
+    return textTransforms() ? nextTransforms(offset).next : slideTransform();
 }
 
 platform::Size QVPPTXPDFExporter::convertToDisplaySpaceWidth(double width) const {
@@ -206,46 +310,78 @@ bool QVPPTXPDFExporter::isOnSlide(const platform::Rect& box) const {
            box.size.height <= 3 * kFarOffSlide;
 }
 
-QVPPTX_RunPr QVPPTXPDFExporter::currentRProperty() const {
-    QVPPTX_RunPr r = QVPPTXUtilities::defaultRunProperty();
+const QVPPTX_RunPr& QVPPTXPDFExporter::currentRProperty() const {
+    RunProperties& made = runProperties_;
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
-    if (!s)
-        return r;
+    if (!s) {
+        made.valid = false;
+        made.property = QVPPTXUtilities::defaultRunProperty();
+        made.tag = 0;
+        return made.property;
+    }
+    return runPropertyOf(*s, textTransforms(*s));
+}
+
+const QVPPTX_RunPr& QVPPTXPDFExporter::runPropertyOf(const QVPDFRenderState& state,
+                                                     const TextTransforms& t) const {
+    RunProperties& made = runProperties_;
+    const QVPDFRenderState* s = &state;
+    // The size along the baseline as the slide shows it, to the half point:
+    // whole points with a floor of 8 would make small print overflow its box.
+    double size = std::fabs(s->fontSize()) * t.scale;
+    if (!std::isfinite(size))
+        size = 1;
+    const float sz = std::clamp(static_cast<float>(std::nearbyint(size * 2.0) / 2.0), 1.0f, 4000.0f);
+    const QVPDFRGB c = s->currentFillRGBColor();
+    const bool invisible = s->isTextInvisible();
+    // The properties read only the font, the size, the colour and whether
+    // the text shows: a page sets string after string alike.
+    if (made.valid && made.font == s->font().get() && made.invisible == invisible &&
+        std::bit_cast<uint32_t>(made.size) == std::bit_cast<uint32_t>(sz) && made.fill == c)
+        return made.property;
+    QVPPTX_RunPr r = QVPPTXUtilities::defaultRunProperty();
     // The face a reader has (CMR10 as Times New Roman, Melior as the core
     // family its flags call for): under a name the reader lacks, the text
     // is set in a wider default font and runs out of its box.
     if (const auto& font = s->font()) {
-        if (lastRunFont_.font != font) {
+        if (runFonts_.size() >= kMaxRunFonts && !runFonts_.count(font.get())) {
+            made.valid = false;
+            runFonts_.clear();
+        }
+        RunFont& known = runFonts_[font.get()];
+        if (known.font != font) {
             const ReaderFontFace face = readerFontFor(*font);
             const ReaderFontTableEntry entry = readerFontTableEntry(face.family, face.kind);
-            lastRunFont_.latin.typeface = face.family;
-            lastRunFont_.latin.pitchFamily = pitchFamily(entry);
-            lastRunFont_.latin.charset = entry.charset == "02" ? "2" : "0";
-            lastRunFont_.bold = face.bold;
-            lastRunFont_.italic = face.italic;
-            lastRunFont_.font = font;
+            known.latin.typeface = face.family;
+            known.latin.pitchFamily = pitchFamily(entry);
+            known.latin.charset = entry.charset == "02" ? "2" : "0";
+            known.bold = face.bold;
+            known.italic = face.italic;
+            known.font = font;
         }
-        r.latin = lastRunFont_.latin;
-        r.b = lastRunFont_.bold;
-        r.i = lastRunFont_.italic;
+        r.latin = known.latin;
+        r.b = known.bold;
+        r.i = known.italic;
     } else {
         r.latin.typeface = std::string();
     }
     r.cs = r.latin;
-    r.invisible = s->isTextInvisible() ? 1 : 0;
-    // The size along the baseline as the slide shows it, to the half point:
-    // whole points with a floor of 8 would make small print overflow its box.
-    const platform::AffineTransform t = currentDisplayTextTransform();
-    double size = std::fabs(s->fontSize()) * std::hypot(t.a, t.b);
-    if (!std::isfinite(size))
-        size = 1;
-    r.sz = std::clamp(static_cast<float>(std::nearbyint(size * 2.0) / 2.0), 1.0f, 4000.0f);
-    const QVPDFRGB c = s->currentFillRGBColor();
+    r.invisible = invisible ? 1 : 0;
+    r.sz = sz;
     r.rgbColor = QVHexColor::hexStringFromRGBValue((uint32_t(std::clamp(c.r, 0, 255)) << 16) |
                                                    (uint32_t(std::clamp(c.g, 0, 255)) << 8) |
                                                    uint32_t(std::clamp(c.b, 0, 255)));
-    return r;
+    made.property = std::move(r);
+    // The font is held by runFonts_ while its address names it here.
+    made.font = s->font().get();
+    made.invisible = invisible;
+    made.size = sz;
+    made.fill = c;
+    made.valid = true;
+    made.tag = ++runPropertiesMade_;
+    made.selfEqual = QVPPTX_RunPrIsEqual(made.property, made.property);
+    return made.property;
 }
 
 // ---------------------------------------------------------------------------
@@ -291,8 +427,8 @@ void QVPPTXPDFExporter::newPPTXTextBox(const std::u16string& text, platform::Siz
     // A lone blank or control character opens no box.
     if (text.size() == 1 && text[0] <= 0x20)
         return;
-    QVPDF_CTMInfo g = QVPDF_CTMInfoMake(s->fontSize(), fontAscent(*s), fontDescent(*s),
-                                        currentDisplayTextTransform());
+    const TextTransforms& tt = textTransforms(*s);
+    const QVPDF_CTMInfo g = glyphBox(*s);
     if (!finite(g) || !isOnSlide({g.topLeft, {g.xRight - g.xLeft, g.bottomLeft.y - g.topLeft.y}}))
         return;
     const float rotation = snapRotation(g.rotation);
@@ -319,9 +455,8 @@ void QVPPTXPDFExporter::newPPTXTextBox(const std::u16string& text, platform::Siz
     // baseline falls where the page has it (the next lines keep their steps
     // from it). Measured on the page, not from the size: text stretched
     // taller than wide (OCR layers fitted to the scan) stands higher.
-    const platform::AffineTransform t = currentDisplayTextTransform();
-    const double shown = std::fabs(s->fontSize()) * std::hypot(t.a, t.b);
-    const platform::Point origin = t.apply({0, 0});
+    const double shown = std::fabs(s->fontSize()) * tt.scale;
+    const platform::Point origin = tt.origin;
     // Mirrored glyphs and glyphs turned half round do not stand above their
     // baseline on the page: their box is measured from their size.
     double above = (origin.x - boxCorner_.x) * boxAcross_.x +
@@ -343,10 +478,18 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
     if (!page || !s || !page->cachedTextBoxInfo())
         return;
-    const platform::AffineTransform t = currentDisplayTextTransform();
-    QVPDF_CTMInfo g = QVPDF_CTMInfoMake(s->fontSize(), fontAscent(*s), fontDescent(*s), t);
+    const TextTransforms& tt = textTransforms(*s);
+    const platform::AffineTransform t = tt.now;
+    const platform::Point origin = tt.origin;
+    const double scale = tt.scale;
+    const QVPDF_CTMInfo g = glyphBox(*s);
     if (!finite(g))
         return;
+    // A width in text space as the slide shows it (convertToDisplaySpaceWidth).
+    const auto onSlide = [&](double width) -> platform::Size {
+        const double wx = width * t.a, wy = width * t.b;
+        return {std::fabs(wx), std::fabs(wy)};
+    };
     const float rotation = snapRotation(g.rotation);
     auto newBox = [&] {
         endTextBoxWritingIfNeed();
@@ -358,17 +501,16 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
     }
     double sp = 0;
     if (s->font()) {
-        const platform::Size w =
-            convertToDisplaySpaceWidth(s->font()->widthOfSpace() * s->fontSize());
+        const platform::Size w = onSlide(s->font()->widthOfSpace() * s->fontSize());
         sp = std::hypot(w.width, w.height);
     }
     if (!std::isfinite(sp))
         sp = 0;
     // Baseline to baseline, along and across the box's lines.
-    const platform::Point d = minus(t.apply({0, 0}), nextCharOrigin_);
+    const platform::Point d = minus(origin, nextCharOrigin_);
     const double dx = dot(d, boxAlong_), dy = dot(d, boxAcross_);
     const double h = g.fontSize.height;
-    const platform::Size size = convertToDisplaySpaceWidth(s->fontSize());
+    const platform::Size size = onSlide(s->fontSize());
     const double em = std::hypot(size.width, size.height);
     const double marL = dot(minus(frameCorner(g, boxAlong_, boxAcross_), boxCorner_), boxAlong_);
     // A next line: a glyph box's height or more below, or set tighter than
@@ -377,7 +519,7 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
     // drops that far, and the text would stand on the line above.
     const double lastMarL = openLine(*page).pProperty().marL;
     // The size the slide shows (the box's step through the text matrix).
-    const double shown = std::fabs(s->fontSize()) * std::hypot(t.a, t.b);
+    const double shown = std::fabs(s->fontSize()) * scale;
     const bool tightLine =
         dy >= kTightLineShare * shown && marL < lastMarL + kTightLineIndent * shown;
     // A string set below the line and back along it (a limit, a fraction's
@@ -418,7 +560,7 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
         // From the last line's baseline as the reader sets it: the last
         // string may stand above or below it (a script, a fraction's part).
         const double step =
-            boxLines_.empty() ? dy : dot(t.apply({0, 0}), boxAcross_) - boxLines_.back().baseline;
+            boxLines_.empty() ? dy : dot(origin, boxAcross_) - boxLines_.back().baseline;
         if (!(step >= 1)) {
             newBox();
             return;
@@ -442,8 +584,8 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
         if (rejoining_ ||
             std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= u' '; }))
             return false;
-        const double across = dot(t.apply({0, 0}), boxAcross_);
-        const double along = dot(t.apply({0, 0}), boxAlong_);
+        const double across = dot(origin, boxAcross_);
+        const double along = dot(origin, boxAlong_);
         const QVPPTXParagraph* open = &openLine(*page);
         for (auto l = boxLines_.rbegin(); l != boxLines_.rend(); ++l) {
             if (l->paragraph == open || !(std::fabs(across - l->baseline) <= kSameBaseline))
@@ -475,7 +617,7 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
         if (dx < -kBlankInside &&
             std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' '; })) {
             const platform::Point after = nextDisplayTextTransform(textOffset).apply({0, 0});
-            const double width = dot(minus(after, t.apply({0, 0})), boxAlong_);
+            const double width = dot(minus(after, origin), boxAlong_);
             if (std::isfinite(width) && dx + width < 0.5 * width)
                 return;
         }
@@ -507,7 +649,7 @@ void QVPPTXPDFExporter::usingPPTXTextBox(const std::u16string& text, platform::S
             if (boxAlong_.x == 1 && dy >= kSetBelow && openInk != boxLines_.end()) {
                 const double left = g.xLeft;
                 const double right = nextDisplayTextTransform(textOffset).apply({0, 0}).x;
-                const double base = dot(t.apply({0, 0}), boxAcross_);
+                const double base = dot(origin, boxAcross_);
                 const auto across = [](const platform::Rect& ink, double from, double to) {
                     return std::min(ink.maxX(), to) - std::max(ink.minX(), from) > 0;
                 };
@@ -571,25 +713,29 @@ void QVPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, platform::
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
     if (!page || !s)
         return;
-    const QVPPTX_RunPr rPr = currentRProperty();
+    const TextTransforms& tt = textTransforms(*s);
+    const platform::Point origin = tt.origin;
+    const QVPPTX_RunPr& rPr = runPropertyOf(*s, tt);
+    const uint64_t tag = runProperties_.valid ? runProperties_.tag : 0;
     QVPPTXParagraph& paragraph = openLine(*page);
     QVPPTXRun* run = paragraph.lastRunText();
-    if (run && QVPPTX_RunPrIsEqual(rPr, run->rProperty())) {
+    // A run made from the same making has the same properties.
+    const bool same = run && (tag != 0 && run->rPropertyTag() == tag
+                                  ? runProperties_.selfEqual
+                                  : QVPPTX_RunPrIsEqual(rPr, run->rProperty()));
+    if (same) {
         run->text() += text;
     } else {
         auto fresh = std::make_shared<QVPPTXRun>();
-        fresh->setRProperty(rPr);
+        fresh->setRProperty(rPr, tag);
         fresh->setText(text);
         paragraph.textRuns().push_back(fresh);
         run = fresh.get();
     }
     rulesAcrossBox_.clear();
-    const platform::AffineTransform now = currentDisplayTextTransform();
-    const platform::Point origin = now.apply({0, 0});
-    const platform::AffineTransform next = nextDisplayTextTransform(textOffset);
-    const QVPDF_CTMInfo g = QVPDF_CTMInfoMake(s->fontSize(), fontAscent(*s), fontDescent(*s), now);
-    nextCharCTMInfo_ = QVPDF_CTMInfoMake(s->fontSize(), fontAscent(*s), fontDescent(*s), next);
-    nextCharOrigin_ = next.apply({0, 0});
+    const QVPDF_CTMInfo g = glyphBox(*s);
+    nextCharCTMInfo_ = nextGlyphBox(*s, textOffset);
+    nextCharOrigin_ = nextTransforms(textOffset).nextOrigin;
     // The line's extent: the glyph boxes where the string starts and where
     // the next one would.
     const double x0 = std::min(g.xLeft, nextCharCTMInfo_.xLeft);
@@ -597,9 +743,10 @@ void QVPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, platform::
     const double y0 = std::min(g.topLeft.y, nextCharCTMInfo_.topLeft.y);
     const double y1 = std::max(g.bottomLeft.y, nextCharCTMInfo_.bottomLeft.y);
     const platform::Rect ink{{x0, y0}, {std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)}};
-    auto line = std::find_if(boxLines_.begin(), boxLines_.end(),
+    // Each line is in the list once; the text goes on mostly in the last.
+    auto line = std::find_if(boxLines_.rbegin(), boxLines_.rend(),
                              [&](const BoxLine& l) { return l.paragraph == &paragraph; });
-    if (line == boxLines_.end()) {
+    if (line == boxLines_.rend()) {
         boxLines_.push_back({&paragraph, ink, dot(origin, boxAcross_), nextCharOrigin_});
     } else {
         line->ink = line->ink.unionWith(ink);

@@ -20,6 +20,8 @@
 #include "pptx/QVPPTXUtilities.h"
 #include "pptx/QVPPTXWriter.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -64,7 +66,9 @@ public:
     platform::AffineTransform currentDisplayTextTransform() const;
     platform::AffineTransform nextDisplayTextTransform(platform::Size offset) const;
     platform::Size convertToDisplaySpaceWidth(double width) const;
-    QVPPTX_RunPr currentRProperty() const;
+    /// The run properties of text shown in the current state; valid until
+    /// the next call.
+    const QVPPTX_RunPr& currentRProperty() const;
 
     /// Shows a string in the slide's text boxes, in the current state.
     void showText(const std::u16string& text, platform::Size textOffset);
@@ -150,6 +154,76 @@ protected:
     void endWriterPage() override;
 
 private:
+    /// The slide's text transforms of the current state, made once for the
+    /// inputs they are made of (a string's place is asked for many times on
+    /// its way into a box): kept while the inputs stay the same bit for bit.
+    struct TextTransforms {
+        /// Held so that its address stands for it.
+        std::shared_ptr<const QVPDFFont> font;
+        /// The state's horizontal scaling and font size, text matrix and
+        /// CTM, the page's transform and the slide's fit.
+        double horizontalScaling = 0, fontSize = 0;
+        platform::AffineTransform textMatrix{}, ctm{}, page{}, fit{};
+        bool valid = false;
+        /// Names this making (for the glyph geometries made from it).
+        uint64_t made = 0;
+        platform::AffineTransform glyph{}, slide{}, now{};
+        /// now(0, 0), and hypot(now.a, now.b): the size the slide shows per
+        /// unit of size.
+        platform::Point origin{};
+        double scale = 0;
+        /// now(1, 0) - origin and now(0, 1) - origin, when made.
+        bool hasAxes = false;
+        platform::Point along{}, up{};
+        /// The last next-glyph transform asked for, by its offset, and its
+        /// origin.
+        bool hasNext = false;
+        platform::Size nextOffset{};
+        platform::AffineTransform next{};
+        platform::Point nextOrigin{};
+    };
+    /// The glyph geometries through the transforms made as `made`: the
+    /// current one, and the next glyph's for `nextOffset`. Apart from them,
+    /// as a waiting string keeps its transforms but seldom these.
+    struct GlyphBoxes {
+        uint64_t made = 0;
+        bool hasNow = false;
+        QVPDF_CTMInfo now{};
+        bool hasNext = false;
+        platform::Size nextOffset{};
+        QVPDF_CTMInfo next{};
+    };
+    mutable GlyphBoxes glyphBoxes_;
+    mutable uint64_t transformsMade_ = 0;
+    /// The transforms of the top state, or null when there is none.
+    const TextTransforms* textTransforms() const;
+    /// The transforms of `s`, the top state.
+    const TextTransforms& textTransforms(const QVPDFRenderState& s) const;
+    /// Of the transforms just asked for (textTransforms()): the next glyph's
+    /// for `offset`, its axes, and the glyph geometries.
+    const TextTransforms& nextTransforms(platform::Size offset) const;
+    const TextTransforms& axes() const;
+    const QVPDF_CTMInfo& glyphBox(const QVPDFRenderState& s) const;
+    const QVPDF_CTMInfo& nextGlyphBox(const QVPDFRenderState& s, platform::Size offset) const;
+    mutable TextTransforms textTransforms_;
+    /// The run properties last made, for the look they were made from.
+    struct RunProperties {
+        const QVPDFFont* font = nullptr;
+        bool valid = false;
+        bool invisible = false;
+        float size = 0;
+        QVPDFRGB fill;
+        QVPPTX_RunPr property;
+        /// Names this making (runs made from it have the same properties),
+        /// and whether they count as equal to themselves.
+        uint64_t tag = 0;
+        bool selfEqual = false;
+    };
+    mutable RunProperties runProperties_;
+    /// The run properties of text shown in `s`, whose transforms `t` are.
+    const QVPPTX_RunPr& runPropertyOf(const QVPDFRenderState& s, const TextTransforms& t) const;
+    mutable uint64_t runPropertiesMade_ = 0;
+
     /// A shown string waiting, with the state it was shown in, while the
     /// strings stand side by side on one baseline with one look, none over
     /// another: a line whose letters or words were drawn out of their order
@@ -168,6 +242,8 @@ private:
         double size = 0;
         QVPDFRGB fill;
         bool invisible = false;
+        /// Its transforms, for when it is shown.
+        TextTransforms transforms;
     };
     /// Queues a shown string, or shows it at once when it cannot wait.
     void queueText(const std::u16string& text, platform::Size textOffset);
@@ -177,6 +253,13 @@ private:
     /// stretches in the order they were begun. Each is shown in its own state.
     void showPendingTexts();
     std::vector<PendingText> pendingTexts_;
+    /// The rightmost end of the waiting strings.
+    double pendingRight_ = 0;
+    /// A copy of `s` for a waiting string, made in a state a shown string
+    /// left (a line's strings each take one: allocating them is costly).
+    std::unique_ptr<QVPDFRenderState> copyOfState(const QVPDFRenderState& s);
+    void keepSpareState(std::unique_ptr<QVPDFRenderState> state);
+    std::vector<std::unique_ptr<QVPDFRenderState>> spareStates_;
     /// At most this many strings wait (a line is seldom longer).
     static constexpr size_t kMaxPendingTexts = 512;
 
@@ -321,13 +404,16 @@ private:
     /// The thin lines and rules drawn across the open box's lines since its
     /// last string, as the slide shows them.
     std::vector<platform::Rect> rulesAcrossBox_;
-    /// The run font of the font last asked for: a page shows string after
-    /// string in one font, and naming the reader's face for it takes long.
+    /// The run font of a font: naming the reader's face for it takes long.
     struct RunFont {
         std::shared_ptr<const QVPDFFont> font;
         QVPPTX_RunPr_Font latin;
         bool bold = false;
         bool italic = false;
     };
-    mutable RunFont lastRunFont_;
+    /// The run fonts of the fonts asked for, by font (a page may change
+    /// between a few fonts word by word); each holds its font.
+    mutable std::unordered_map<const QVPDFFont*, RunFont> runFonts_;
+    /// Fonts held at most (a document of many fonts is not held whole).
+    static constexpr size_t kMaxRunFonts = 256;
 };

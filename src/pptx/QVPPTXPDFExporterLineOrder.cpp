@@ -19,10 +19,6 @@ namespace {
 // or of a word space continues a string (points).
 constexpr double kLineTolerance = 1.0;
 
-platform::Point minusPoint(platform::Point a, platform::Point b) {
-    return {a.x - b.x, a.y - b.y};
-}
-
 } // namespace
 
 void QVPPTXPDFExporter::queueText(const std::u16string& text, platform::Size textOffset) {
@@ -37,12 +33,11 @@ void QVPPTXPDFExporter::queueText(const std::u16string& text, platform::Size tex
     // baseline along x, its up toward the slide's top, within the snap);
     // turned and mirrored text keeps the order it came in. The string's
     // extent is that of its origins, measured once more by the box it joins.
-    const platform::AffineTransform t = currentDisplayTextTransform();
-    const platform::Point origin = t.apply({0, 0});
-    const platform::Point along = minusPoint(t.apply({1, 0}), origin);
-    const platform::Point up = minusPoint(t.apply({0, 1}), origin);
+    textTransforms(*s);
+    const TextTransforms& t = axes();
+    const platform::Point origin = t.origin, along = t.along, up = t.up;
     const double slant = std::tan(kRotationSnap * M_PI / 180.0);
-    const double left = origin.x, right = nextDisplayTextTransform(textOffset).apply({0, 0}).x;
+    const double left = origin.x, right = nextTransforms(textOffset).nextOrigin.x;
     const bool level = along.x > 0 && std::fabs(along.y) <= slant * along.x && up.y < 0 &&
                        std::fabs(up.x) <= slant * -up.y;
     if (!level || !std::isfinite(left) || !std::isfinite(right) || !std::isfinite(origin.y) ||
@@ -51,36 +46,53 @@ void QVPPTXPDFExporter::queueText(const std::u16string& text, platform::Size tex
         showText(text, textOffset);
         return;
     }
-    PendingText piece;
+    const double base = origin.y;
+    const QVPDFFont* font = s->font().get();
+    const double size = s->fontSize() * -up.y;
+    const QVPDFRGB fill = s->currentFillRGBColor();
+    const bool invisible = s->isTextInvisible();
+    double wordSpace = 0;
+    if (s->font()) {
+        const double w =
+            s->font()->widthOfSpace() * s->fontSize() * s->horizontalScaling() * along.x;
+        wordSpace = std::isfinite(w) ? std::fabs(w) : 0;
+    }
+    auto fits = [&] {
+        const PendingText& first = pendingTexts_.front();
+        // The waiting strings have one look: each was the same as all before it.
+        if (pendingTexts_.size() >= kMaxPendingTexts ||
+            !(std::fabs(base - first.base) < kLineTolerance) || font != first.font ||
+            size != first.size || !(fill == first.fill) || invisible != first.invisible)
+            return false;
+        // No string overlaps it by more than the rightmost end reaches past
+        // its start (a difference only grows with what it is taken from).
+        if (!(pendingRight_ - left > kLineTolerance))
+            return true;
+        for (const PendingText& p : pendingTexts_)
+            if (std::min(right, p.right) - std::max(left, p.left) > kLineTolerance)
+                return false;
+        return true;
+    };
+    if (!pendingTexts_.empty() && !fits()) {
+        // Showing the waiting strings makes their transforms.
+        const TextTransforms mine = textTransforms_;
+        showPendingTexts();
+        textTransforms_ = mine;
+    }
+    PendingText& piece = pendingTexts_.emplace_back();
+    piece.transforms = textTransforms_;
     piece.text = text;
     piece.offset = textOffset;
     piece.left = left;
     piece.right = right;
-    piece.base = origin.y;
-    piece.font = s->font().get();
-    piece.size = s->fontSize() * -up.y;
-    piece.fill = s->currentFillRGBColor();
-    piece.invisible = s->isTextInvisible();
-    if (s->font()) {
-        const double w =
-            s->font()->widthOfSpace() * s->fontSize() * s->horizontalScaling() * along.x;
-        piece.wordSpace = std::isfinite(w) ? std::fabs(w) : 0;
-    }
-    auto fits = [&] {
-        if (pendingTexts_.size() >= kMaxPendingTexts ||
-            !(std::fabs(piece.base - pendingTexts_.front().base) < kLineTolerance))
-            return false;
-        for (const PendingText& p : pendingTexts_)
-            if (std::min(piece.right, p.right) - std::max(piece.left, p.left) > kLineTolerance ||
-                piece.font != p.font || piece.size != p.size || !(piece.fill == p.fill) ||
-                piece.invisible != p.invisible)
-                return false;
-        return true;
-    };
-    if (!pendingTexts_.empty() && !fits())
-        showPendingTexts();
-    piece.state = std::make_unique<QVPDFRenderState>(*s);
-    pendingTexts_.push_back(std::move(piece));
+    piece.base = base;
+    piece.wordSpace = wordSpace;
+    piece.font = font;
+    piece.size = size;
+    piece.fill = fill;
+    piece.invisible = invisible;
+    piece.state = copyOfState(*s);
+    pendingRight_ = pendingTexts_.size() == 1 ? right : std::max(pendingRight_, right);
 }
 
 QVOverprintIndex::Verdict QVPPTXPDFExporter::judgeOverprint(const std::u16string& text,
@@ -92,23 +104,42 @@ QVOverprintIndex::Verdict QVPPTXPDFExporter::judgeOverprint(const std::u16string
     if (!s || text.empty() || s->isTextInvisible() || !pdfConverter_ ||
         !pdfConverter_->currentPage())
         return {};
-    const platform::AffineTransform t = currentDisplayTextTransform();
-    const platform::Point origin = t.apply({0, 0});
-    const platform::Point along = minusPoint(t.apply({1, 0}), origin);
-    const platform::Point up = minusPoint(t.apply({0, 1}), origin);
+    textTransforms(*s);
+    const TextTransforms& t = axes();
+    const platform::Point origin = t.origin, along = t.along, up = t.up;
     const double slant = std::tan(kRotationSnap * M_PI / 180.0);
-    const double right = nextDisplayTextTransform(textOffset).apply({0, 0}).x;
+    const double scale = t.scale;
+    const double right = nextTransforms(textOffset).nextOrigin.x;
     const bool level = along.x > 0 && std::fabs(along.y) <= slant * along.x && up.y < 0 &&
                        std::fabs(up.x) <= slant * -up.y;
     if (!level || !std::isfinite(origin.x) || !std::isfinite(right) || !std::isfinite(origin.y))
         return {};
     // The look as the run's properties have it: the size to the half point
     // and the fill colour.
-    const double shown = std::fabs(s->fontSize()) * std::hypot(t.a, t.b);
+    const double shown = std::fabs(s->fontSize()) * scale;
     const QVPDFRGB c = s->currentFillRGBColor();
     return overprints_.judge(
         {text, origin.x, right, right, origin.y},
         QVOverprintIndex::lookOf(std::nearbyint(shown * 2.0) / 2.0, c.r, c.g, c.b));
+}
+
+std::unique_ptr<QVPDFRenderState> QVPPTXPDFExporter::copyOfState(const QVPDFRenderState& s) {
+    if (spareStates_.empty())
+        return std::make_unique<QVPDFRenderState>(s);
+    std::unique_ptr<QVPDFRenderState> copy = std::move(spareStates_.back());
+    spareStates_.pop_back();
+    *copy = s;
+    return copy;
+}
+
+void QVPPTXPDFExporter::keepSpareState(std::unique_ptr<QVPDFRenderState> state) {
+    if (!state || spareStates_.size() >= kMaxPendingTexts)
+        return;
+    // A spare shares no path or clip list: the page's states would copy
+    // theirs before changing them.
+    state->resetCgPath();
+    state->setClipBezierPaths({});
+    spareStates_.push_back(std::move(state));
 }
 
 void QVPPTXPDFExporter::releaseHeldText() {
@@ -129,8 +160,9 @@ void QVPPTXPDFExporter::showPendingTexts() {
     releaseHeldText();
     if (pendingTexts_.empty())
         return;
-    std::vector<PendingText> pieces = std::move(pendingTexts_);
-    pendingTexts_.clear();
+    // The list's room is kept for the next line.
+    std::vector<PendingText> pieces;
+    pieces.swap(pendingTexts_);
     std::vector<QVPDFLinePiece> extents;
     extents.reserve(pieces.size());
     for (const PendingText& p : pieces)
@@ -145,7 +177,12 @@ void QVPPTXPDFExporter::showPendingTexts() {
             continue;
         }
         stack->saveRenderingState(std::move(pieces[i].state));
+        // Made for this state when it was queued (checked again when used).
+        textTransforms_ = std::move(pieces[i].transforms);
         showText(pieces[i].text, pieces[i].offset);
-        stack->restoreRenderingState();
+        keepSpareState(stack->restoreRenderingState());
     }
+    pieces.clear();
+    if (pendingTexts_.empty())
+        pendingTexts_.swap(pieces);
 }

@@ -3,6 +3,7 @@
 
 #include "pptx/QVPPTXProperties.h"
 
+#include <cstdint>
 #include <string>
 
 class XMLFileWriter;
@@ -17,7 +18,13 @@ public:
     const std::u16string& text() const { return text_; }
     void setText(std::u16string v) { text_ = std::move(v); }
     const QVPPTX_RunPr& rProperty() const { return rProperty_; }
-    void setRProperty(const QVPPTX_RunPr& v) { rProperty_ = v; }
+    /// `tag`, when not 0, names where the properties came from: runs of one
+    /// tag have the same properties.
+    void setRProperty(const QVPPTX_RunPr& v, uint64_t tag = 0) {
+        rProperty_ = v;
+        rPropertyTag_ = tag;
+    }
+    uint64_t rPropertyTag() const { return rPropertyTag_; }
 
     /// a:r with its a:rPr and a:t; the a prefix is bound by the slide.
     void writeRunWithXMLWriter(XMLFileWriter& writer) const;
@@ -26,4 +33,5 @@ private:
     double textWidth_ = 0;
     std::u16string text_;
     QVPPTX_RunPr rProperty_;
+    uint64_t rPropertyTag_ = 0;
 };

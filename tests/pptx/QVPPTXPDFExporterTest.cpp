@@ -462,6 +462,51 @@ TEST_F(QVPPTXPDFExporterTest, ColumnsDrawnRowByRowAcrossThePageStandInABoxEach) 
     EXPECT_EQ(shapes(tree(kept, 1)), (std::vector<std::string>{"Sum|k=1|Next"}));
 }
 
+TEST_F(QVPPTXPDFExporterTest, EachStringIsSetInItsOwnPlaceAndLook) {
+    // The exporter keeps a string's geometry and run properties for the
+    // next string of the same state: whatever differs must be told. The
+    // same text matrix under another CTM stands elsewhere; another colour,
+    // font or size, even between strings of one line, is a run of its own;
+    // fonts changing back and forth keep their faces.
+    const std::string out = convert(pdf({{
+        "BT /F1 12 Tf 72 700 Td (Plain) Tj ET "
+        "1 0 0 rg BT /F1 12 Tf 105 700 Td (red) Tj ET 0 g "
+        "BT /F2 12 Tf 72 685 Td (bold) Tj /F1 12 Tf (plain) Tj /F2 12 Tf (bold) Tj ET "
+        "q 1 0 0 1 0 -300 cm BT /F1 12 Tf 72 700 Td (Moved) Tj ET Q "
+        "q 1 0 0 1 50 -500 cm BT /F1 24 Tf 72 700 Td (Big) Tj ET Q",
+    }}));
+    pugi::xml_node t = tree(out, 1);
+    ASSERT_EQ(shapes(t), (std::vector<std::string>{"Plain  red|boldplainbold", "Moved", "Big"}));
+    // Each run as its text, size, boldness and colour.
+    auto runs = [&](const char* paragraph) {
+        std::vector<std::string> out;
+        for (auto r : t.select_nodes(paragraph)) {
+            pugi::xml_node pr = r.node().child("a:rPr");
+            out.push_back(std::string(r.node().child("a:t").text().get()) + " " +
+                          pr.attribute("sz").value() + " " + pr.attribute("b").value() + " " +
+                          pr.select_node("a:solidFill/a:srgbClr").node().attribute("val").value());
+        }
+        return out;
+    };
+    EXPECT_EQ(runs("p:sp[1]/p:txBody/a:p[1]/a:r"),
+              (std::vector<std::string>{"Plain 1200  000000", "  red 1200  ff0000"}));
+    EXPECT_EQ(runs("p:sp[1]/p:txBody/a:p[2]/a:r"),
+              (std::vector<std::string>{"bold 1200 1 000000", "plain 1200  000000",
+                                        "bold 1200 1 000000"}));
+    EXPECT_EQ(runs("p:sp[3]/p:txBody/a:p/a:r"), (std::vector<std::string>{"Big 2400  000000"}));
+    // The boxes stand where the CTM put the same text matrix.
+    auto at = [&](int box, const char* axis) {
+        return number(t.select_node(("p:sp[" + std::to_string(box) + "]/p:spPr/a:xfrm/a:off").c_str())
+                          .node(),
+                      axis);
+    };
+    EXPECT_NEAR(at(1, "x"), 72, 0.5);
+    EXPECT_NEAR(at(2, "x"), 72, 0.5);
+    EXPECT_NEAR(at(2, "y") - at(1, "y"), 300, 0.5);
+    EXPECT_NEAR(at(3, "x"), 122, 0.5);
+    EXPECT_GT(at(3, "y") - at(1, "y"), 480);
+}
+
 TEST_F(QVPPTXPDFExporterTest, AGlyphDrawnAgainOverItselfShowsOnce) {
     // Fake bold: each glyph drawn twice, the copy 0.3 pt right and 0.2 pt
     // up, each in a BT ... ET of its own; a line drawn again a fraction of a
