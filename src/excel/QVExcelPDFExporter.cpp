@@ -923,7 +923,13 @@ bool QVExcelPDFExporter::isOverprintOf(const QVExcelRunText& run, double runText
                                        const QVExcelRunText& earlier) {
     const QVPDF_CTMInfo& a = run.ctmInfo();
     const QVPDF_CTMInfo& b = earlier.ctmInfo();
-    // The place first: it rules out nearly every pair, and costs least.
+    // The place first: it rules out nearly every pair, and costs least. A
+    // copy starts where the run under it starts, or ends where it ends.
+    constexpr double kTolerance = QVOverprint::kTolerance;
+    if (!(std::fabs(a.xLeft - b.xLeft) < kTolerance) &&
+        !(std::fabs(a.xRight - b.xRight) < kTolerance) &&
+        !(std::fabs(runTextEnd - b.xRight) < kTolerance))
+        return false;
     return QVOverprint::isOverprintOf({run.text(), a.xLeft, a.xRight, runTextEnd, a.yBase},
                                       {earlier.text(), b.xLeft, b.xRight, b.xRight, b.yBase}) &&
            run.rPr().rgbColor().has_value() == earlier.rPr().rgbColor().has_value() &&
