@@ -158,8 +158,6 @@ std::optional<std::string> QVExcelPDFExporter::droppedPageTextReason() const {
 }
 
 void QVExcelPDFExporter::resetPageState() {
-    nextCharFontSize_ = mainTextFontSize_ = 1.0;
-    nextCharTransform_ = mainTextTransform_ = platform::AffineTransform::identity();
     isNotScanTextYet_ = true;
     pageKeptText_ = false;
     forgetTrailingBlanks();
@@ -357,7 +355,7 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
     // make the analysis's orderings meaningless.
     if (!isPlausibleRun(*run))
         return;
-    LinePiece piece{run, next, end, size, wordSpace, 0, isBlankText(run->text())};
+    LinePiece piece{run, wordSpace, 0, isBlankText(run->text())};
     if (piece.blank) {
         const double em =
             s->font() ? convertToDisplaySpaceWidth(size * s->horizontalScaling()).width : 0;
@@ -386,9 +384,6 @@ void QVExcelPDFExporter::takePiece(const LinePiece& piece) {
         releaseHeldMark();
         // Blanks are no cell content: they only carry the word before them
         // on to a word that touches their end.
-        nextCharTransform_ = mainTextTransform_ = piece.next;
-        nextCharFontSize_ = mainTextFontSize_ = piece.size;
-        nextCharCTMInfo_ = mainTextCTMInfo_ = piece.end;
         addTrailingBlanks(*run, piece.em);
         return;
     }
@@ -406,17 +401,12 @@ void QVExcelPDFExporter::takePiece(const LinePiece& piece) {
         heldMark_ = piece;
         return;
     }
-    keepRun(run, piece.next, piece.end, piece.size, piece.wordSpace);
+    keepRun(run, piece.wordSpace);
 }
 
-void QVExcelPDFExporter::keepRun(const std::shared_ptr<QVExcelRunText>& run,
-                                 const platform::AffineTransform& next, const QVPDF_CTMInfo& end,
-                                 double size, double wordSpace) {
+void QVExcelPDFExporter::keepRun(const std::shared_ptr<QVExcelRunText>& run, double wordSpace) {
     isNotScanTextYet_ = false;
     pageKeptText_ = true;
-    nextCharTransform_ = mainTextTransform_ = next;
-    nextCharFontSize_ = mainTextFontSize_ = size;
-    nextCharCTMInfo_ = mainTextCTMInfo_ = end;
     run->setDrawIndex(runTextCount_++);
 
     addToAllRunTextArray(run, wordSpace);
@@ -641,7 +631,7 @@ void QVExcelPDFExporter::releaseHeldMark() {
     LinePiece held = std::move(*heldMark_);
     heldMark_.reset();
     if (currentPage_)
-        keepRun(held.run, held.next, held.end, held.size, held.wordSpace);
+        keepRun(held.run, held.wordSpace);
 }
 
 bool QVExcelPDFExporter::foldAccentIntoLastRun(const QVExcelRunText& accent) {

@@ -134,13 +134,9 @@ private:
     };
     std::optional<TurnedLine> turnedLine_;
 
-    /// A captured string with the text position after it, before it joins
-    /// the page's runs.
+    /// A captured string with its word space, before it joins the page's runs.
     struct LinePiece {
         std::shared_ptr<QVExcelRunText> run;
-        platform::AffineTransform next;
-        QVPDF_CTMInfo end;
-        double size = 0;
         double wordSpace = 0;
         double em = 0; // of a blank's font: where its blanks stop being a word gap
         bool blank = false;
@@ -215,9 +211,8 @@ private:
     bool foldHeldMarkInto(QVExcelRunText& run);
     /// Keeps the held mark as a run of its own, where it was drawn.
     void releaseHeldMark();
-    /// Adds a run to the page, with the text position after it.
-    void keepRun(const std::shared_ptr<QVExcelRunText>& run, const platform::AffineTransform& next,
-                 const QVPDF_CTMInfo& end, double size, double wordSpace);
+    /// Adds a run to the page.
+    void keepRun(const std::shared_ptr<QVExcelRunText>& run, double wordSpace);
     /// Registers the run's font in the document's style registry.
     void collectFontOf(const QVExcelRunText& run);
     /// The font last registered and the registry it went to: registering it
@@ -306,10 +301,4 @@ private:
     // after it and its word space.
     std::optional<LinePiece> heldMark_;
 
-    double nextCharFontSize_ = 1.0;
-    platform::AffineTransform nextCharTransform_{};
-    QVPDF_CTMInfo nextCharCTMInfo_{};
-    double mainTextFontSize_ = 1.0;
-    platform::AffineTransform mainTextTransform_{};
-    QVPDF_CTMInfo mainTextCTMInfo_{};
 };
