@@ -989,13 +989,19 @@ bool QVExcelPDFExporter::dropOverprintedLastRun(std::vector<std::shared_ptr<QVEx
     if (runs.size() < 2)
         return false;
     const QVExcelRunText& last = *runs.back();
-    const double base = last.ctmInfo().yBase;
+    const QVPDF_CTMInfo& a = last.ctmInfo();
+    constexpr double kTolerance = QVOverprint::kTolerance;
     const size_t first =
         runs.size() > kOverprintWindow + 1 ? runs.size() - 1 - kOverprintWindow : 0;
     for (size_t i = runs.size() - 1; i-- > first;) {
-        // A copy stands on the baseline of the run under it: the runs of
-        // other lines are passed over without building their pieces.
-        if (!(std::fabs(base - runs[i]->ctmInfo().yBase) < QVOverprint::kTolerance))
+        // A copy stands on the baseline of the run under it, where it starts
+        // or ends (isOverprintOf's first tests): other runs are passed over
+        // without building their pieces.
+        const QVPDF_CTMInfo& b = runs[i]->ctmInfo();
+        if (!(std::fabs(a.yBase - b.yBase) < kTolerance) ||
+            (!(std::fabs(a.xLeft - b.xLeft) < kTolerance) &&
+             !(std::fabs(a.xRight - b.xRight) < kTolerance) &&
+             !(std::fabs(lastTextEnd - b.xRight) < kTolerance)))
             continue;
         if (isOverprintOf(last, lastTextEnd, *runs[i])) {
             runs.pop_back();
