@@ -121,6 +121,8 @@ QVExcelPDFExporter::QVExcelPDFExporter(const std::string& destDocType,
 QVExcelPDFExporter::~QVExcelPDFExporter() {
     currentPage_ = nullptr;
     pdfConverter_.reset();
+    collectedFont_.reset();
+    manager_.reset();
     QVExcelManager::destory();
 }
 
@@ -378,7 +380,7 @@ std::shared_ptr<QVExcelRunText> QVExcelPDFExporter::newRun(const QVExcelRunTextP
     return run;
 }
 
-void QVExcelPDFExporter::takePiece(const LinePiece& piece) {
+void QVExcelPDFExporter::takePiece(const LinePiece& piece, bool mayBeMark) {
     const std::shared_ptr<QVExcelRunText>& run = piece.run;
     if (piece.blank) {
         releaseHeldMark();
@@ -387,19 +389,26 @@ void QVExcelPDFExporter::takePiece(const LinePiece& piece) {
         addTrailingBlanks(*run, piece.em);
         return;
     }
-    if (heldMark_ && !foldHeldMarkInto(*run)) {
-        const bool beforeFigure =
-            qvpdf_marks::isAccentBeforeFigure(heldMark_->run->text(), run->text());
-        releaseHeldMark();
-        // The accent stays a sign of its own beside the figure.
-        if (beforeFigure)
-            isLastRunClosed_ = true;
+    if (heldMark_) {
+        if (foldHeldMarkInto(*run)) {
+            mayBeMark = true; // its text took the mark
+        } else {
+            const bool beforeFigure =
+                qvpdf_marks::isAccentBeforeFigure(heldMark_->run->text(), run->text());
+            releaseHeldMark();
+            // The accent stays a sign of its own beside the figure.
+            if (beforeFigure)
+                isLastRunClosed_ = true;
+        }
     }
-    if (foldAccentIntoLastRun(*run) || foldMarkIntoLastRun(*run))
-        return;
-    if (isMarkBeforeItsGlyph(*run)) {
-        heldMark_ = piece;
-        return;
+    // A piece that is no mark (isMark) joins no glyph and waits for none.
+    if (mayBeMark) {
+        if (foldAccentIntoLastRun(*run) || foldMarkIntoLastRun(*run))
+            return;
+        if (isMarkBeforeItsGlyph(*run)) {
+            heldMark_ = piece;
+            return;
+        }
     }
     keepRun(run, piece.wordSpace);
 }

@@ -152,8 +152,9 @@ private:
     /// the line, the stretches in the order they were begun.
     void takeLinePieces();
     /// Blanks carry the word before them on; a glyph joins the page's runs,
-    /// or a mark waits for the glyph it stands over.
-    void takePiece(const LinePiece& piece);
+    /// or a mark waits for the glyph it stands over. `mayBeMark` is false for
+    /// a piece isMark found none (the pieces that waited on the line).
+    void takePiece(const LinePiece& piece, bool mayBeMark);
     std::vector<LinePiece> linePieces_;
     // Storage kept from one line to the next: the pieces being taken and
     // their extents.

@@ -22,7 +22,7 @@ void QVExcelPDFExporter::queueLinePiece(LinePiece piece) {
     // its glyph by the order it was drawn in: it waits for nothing.
     if (isMark(*piece.run)) {
         takeLinePieces();
-        takePiece(piece);
+        takePiece(piece, true);
         return;
     }
     const QVPDF_CTMInfo& g = piece.run->ctmInfo();
@@ -76,7 +76,7 @@ void QVExcelPDFExporter::takeLinePieces() {
     for (const LinePiece& p : pieces)
         pieceExtents_.push_back({p.run->ctmInfo().xLeft, p.run->ctmInfo().xRight, p.wordSpace});
     for (size_t i : QVPDF_LineReadingOrder(pieceExtents_, kLineTolerance))
-        takePiece(pieces[i]);
+        takePiece(pieces[i], false);
     // The runs that joined others are no one's now: they make the next pieces.
     for (LinePiece& p : pieces)
         if (p.run.use_count() == 1 && spareRuns_.size() < kMaxSpareRuns)
