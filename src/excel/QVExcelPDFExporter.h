@@ -298,8 +298,7 @@ private:
     // Whether the run before the last was closed when the last one came.
     bool isRunBeforeLastClosed_ = false;
 
-    // A mark waiting for the glyph drawn after it, with the text position
-    // after it and its word space.
+    // A mark waiting for the glyph drawn after it, with its word space.
     std::optional<LinePiece> heldMark_;
 
 };
