@@ -121,11 +121,15 @@ QVExcelPDFExporter::QVExcelPDFExporter(const std::string& destDocType,
 QVExcelPDFExporter::~QVExcelPDFExporter() {
     currentPage_ = nullptr;
     pdfConverter_.reset();
+    collectedFont_.reset();
+    manager_.reset();
     QVExcelManager::destory();
 }
 
 void QVExcelPDFExporter::begainConvertPDF(const std::string& outputPath) {
     QVExcelManager::reset();
+    manager_ = QVExcelManager::sharedInstance();
+    collectedFont_.reset();
     runTextCount_ = 0;
     currentPage_ = nullptr;
     pdfConverter_.reset();
@@ -156,12 +160,11 @@ std::optional<std::string> QVExcelPDFExporter::droppedPageTextReason() const {
 }
 
 void QVExcelPDFExporter::resetPageState() {
-    nextCharFontSize_ = mainTextFontSize_ = 1.0;
-    nextCharTransform_ = mainTextTransform_ = platform::AffineTransform::identity();
     isNotScanTextYet_ = true;
     pageKeptText_ = false;
     forgetTrailingBlanks();
     lastFace_ = {}; // the page's fonts may go with the page
+    rPropertyMemo_ = {};
     turnedLine_.reset();
 }
 
@@ -182,6 +185,7 @@ void QVExcelPDFExporter::forgetTrailingBlanks() {
 
 void QVExcelPDFExporter::beginWriterPage(platform::Size pageSize) {
     currentPage_ = nullptr;
+    manager_ = QVExcelManager::sharedInstance();
     forgetTrailingBlanks();
     heldMark_.reset();
     linePieces_.clear();
@@ -236,34 +240,56 @@ QVExcelPDFExporter::faceOf(const std::shared_ptr<const QVPDFFont>& font) const {
     return lastFace_;
 }
 
+QVExcelManager& QVExcelPDFExporter::manager() const {
+    return manager_ ? *manager_ : *QVExcelManager::sharedInstance();
+}
+
 QVExcelRunTextProperty QVExcelPDFExporter::currentRProperty() const {
-    QVExcelRunTextProperty p;
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
     if (!s || !s->font())
-        return p;
+        return {};
     const QVPDFFont& font = *s->font();
+    return rPropertyOf(*s, QVPDF_CTMFontSize(s->fontSize(), font.ascent(), font.descent(),
+                                             currentDisplayTextTransform())
+                               .width);
+}
 
+const QVExcelRunTextProperty& QVExcelPDFExporter::rPropertyOf(const QVPDFRenderState& s,
+                                                              double boxWidth) const {
+    const uint32_t rgb = rgbValue(s.currentFillRGBColor());
+    const bool defaultSize = manager().isNeedDefaultFontSize();
+    RPropertyMemo& memo = rPropertyMemo_;
+    if (memo.valid && memo.font == s.font() && memo.boxWidth == boxWidth && memo.rgb == rgb &&
+        memo.defaultSize == defaultSize)
+        return memo.value;
+
+    QVExcelRunTextProperty p;
     // The size in whole points as the glyph box shows it. Small print keeps
     // its real size; only a layout that asks for the default size lifts it to
     // that default (its cells are written in that size anyway).
-    double size = QVPDF_CTMFontSize(s->fontSize(), font.ascent(), font.descent(),
-                                    currentDisplayTextTransform())
-                      .width;
+    double size = boxWidth;
     if (!isFinite(size) || size < 1.0)
         size = 1.0;
-    if (QVExcelManager::sharedInstance()->isNeedDefaultFontSize())
+    if (defaultSize)
         size = std::max(size, 10.0);
     p.setSz(size);
-    const FontFace& face = faceOf(s->font());
+    const FontFace& face = faceOf(s.font());
     p.setRFont(face.rFont);
     p.setFamily(face.family);
     p.setB(face.bold);
     p.setI(face.italic);
     // The fill colour through its colour space, so CMYK, spot and indexed
     // colours keep their hue.
-    p.setRgbColor(rgbValue(s->currentFillRGBColor()));
-    return p;
+    p.setRgbColor(rgb);
+
+    memo.font = s.font();
+    memo.boxWidth = boxWidth;
+    memo.rgb = rgb;
+    memo.defaultSize = defaultSize;
+    memo.valid = true;
+    memo.value = std::move(p);
+    return memo.value;
 }
 
 // ---------------------------------------------------------------------------
@@ -286,7 +312,8 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
         return;
 
     const double size = s->fontSize(), ascent = fontAscent(*s), descent = fontDescent(*s);
-    QVPDF_CTMInfo start = QVPDF_CTMInfoMake(size, ascent, descent, currentDisplayTextTransform());
+    const platform::AffineTransform display = currentDisplayTextTransform();
+    QVPDF_CTMInfo start = QVPDF_CTMInfoMake(size, ascent, descent, display);
     notePageTextGeometry(text, start);
     // Only upright, unmirrored, horizontal text reaches the grid. Text turned
     // slightly either way (a skewed scan) counts as horizontal.
@@ -311,8 +338,16 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
     const platform::AffineTransform next = nextDisplayTextTransform(textOffset);
     const QVPDF_CTMInfo end = QVPDF_CTMInfoMake(size, ascent, descent, next);
 
-    auto run = std::make_shared<QVExcelRunText>();
-    run->setRPr(currentRProperty());
+    // The glyph box's width in whole points is the one the start's box was
+    // made with (QVPDF_CTMFontSize's, of the same size, ascent, descent and
+    // matrix), unless the box's floor of 8 points hid it.
+    static const QVExcelRunTextProperty kNoFont;
+    const QVExcelRunTextProperty& rPr =
+        !s->font() ? kNoFont
+                   : rPropertyOf(*s, start.fontSize.width > 8.0
+                                         ? start.fontSize.width
+                                         : QVPDF_CTMFontSize(size, ascent, descent, display).width);
+    std::shared_ptr<QVExcelRunText> run = newRun(rPr);
     run->setText(QVPDF_ExpandLigatures(text));
     QVPDF_CTMInfo geometry = start;
     geometry.xRight = end.topLeft.x;
@@ -322,7 +357,7 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
     // make the analysis's orderings meaningless.
     if (!isPlausibleRun(*run))
         return;
-    LinePiece piece{run, next, end, size, wordSpace, 0, isBlankText(run->text())};
+    LinePiece piece{run, wordSpace, 0, isBlankText(run->text())};
     if (piece.blank) {
         const double em =
             s->font() ? convertToDisplaySpaceWidth(size * s->horizontalScaling()).width : 0;
@@ -333,43 +368,54 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
     queueLinePiece(std::move(piece));
 }
 
-void QVExcelPDFExporter::takePiece(const LinePiece& piece) {
+std::shared_ptr<QVExcelRunText> QVExcelPDFExporter::newRun(const QVExcelRunTextProperty& rPr) {
+    if (spareRuns_.empty()) {
+        auto run = std::make_shared<QVExcelRunText>();
+        run->setRPr(rPr);
+        return run;
+    }
+    std::shared_ptr<QVExcelRunText> run = std::move(spareRuns_.back());
+    spareRuns_.pop_back();
+    run->clear(rPr);
+    return run;
+}
+
+void QVExcelPDFExporter::takePiece(const LinePiece& piece, bool mayBeMark) {
     const std::shared_ptr<QVExcelRunText>& run = piece.run;
     if (piece.blank) {
         releaseHeldMark();
         // Blanks are no cell content: they only carry the word before them
         // on to a word that touches their end.
-        nextCharTransform_ = mainTextTransform_ = piece.next;
-        nextCharFontSize_ = mainTextFontSize_ = piece.size;
-        nextCharCTMInfo_ = mainTextCTMInfo_ = piece.end;
         addTrailingBlanks(*run, piece.em);
         return;
     }
-    if (heldMark_ && !foldHeldMarkInto(*run)) {
-        const bool beforeFigure =
-            qvpdf_marks::isAccentBeforeFigure(heldMark_->run->text(), run->text());
-        releaseHeldMark();
-        // The accent stays a sign of its own beside the figure.
-        if (beforeFigure)
-            isLastRunClosed_ = true;
+    if (heldMark_) {
+        if (foldHeldMarkInto(*run)) {
+            mayBeMark = true; // its text took the mark
+        } else {
+            const bool beforeFigure =
+                qvpdf_marks::isAccentBeforeFigure(heldMark_->run->text(), run->text());
+            releaseHeldMark();
+            // The accent stays a sign of its own beside the figure.
+            if (beforeFigure)
+                isLastRunClosed_ = true;
+        }
     }
-    if (foldAccentIntoLastRun(*run) || foldMarkIntoLastRun(*run))
-        return;
-    if (isMarkBeforeItsGlyph(*run)) {
-        heldMark_ = piece;
-        return;
+    // A piece that is no mark (isMark) joins no glyph and waits for none.
+    if (mayBeMark) {
+        if (foldAccentIntoLastRun(*run) || foldMarkIntoLastRun(*run))
+            return;
+        if (isMarkBeforeItsGlyph(*run)) {
+            heldMark_ = piece;
+            return;
+        }
     }
-    keepRun(run, piece.next, piece.end, piece.size, piece.wordSpace);
+    keepRun(run, piece.wordSpace);
 }
 
-void QVExcelPDFExporter::keepRun(const std::shared_ptr<QVExcelRunText>& run,
-                                 const platform::AffineTransform& next, const QVPDF_CTMInfo& end,
-                                 double size, double wordSpace) {
+void QVExcelPDFExporter::keepRun(const std::shared_ptr<QVExcelRunText>& run, double wordSpace) {
     isNotScanTextYet_ = false;
     pageKeptText_ = true;
-    nextCharTransform_ = mainTextTransform_ = next;
-    nextCharFontSize_ = mainTextFontSize_ = size;
-    nextCharCTMInfo_ = mainTextCTMInfo_ = end;
     run->setDrawIndex(runTextCount_++);
 
     addToAllRunTextArray(run, wordSpace);
@@ -378,13 +424,23 @@ void QVExcelPDFExporter::keepRun(const std::shared_ptr<QVExcelRunText>& run,
 
 void QVExcelPDFExporter::collectFontOf(const QVExcelRunText& run) {
     const QVExcelRunTextProperty& p = run.rPr();
+    const std::shared_ptr<QVExcelStyle>& style = manager().excelStyle();
+    if (!style)
+        return;
+    const uint32_t rgb = p.rgbColor().value_or(0);
+    // Most runs repeat the font of the run before: the registry holds it.
+    if (collectedFont_ && collectedFont_->style == style &&
+        collectedFont_->registered == style->fontsArr().size() && collectedFont_->sz == p.sz() &&
+        collectedFont_->b == p.b() && collectedFont_->i == p.i() && collectedFont_->rgb == rgb &&
+        collectedFont_->name == p.rFont())
+        return;
     QVExcel_Font record;
     record.sz = p.sz();
     record.name = p.rFont();
     record.b = p.b();
     record.i = p.i();
-    if (auto style = QVExcelManager::sharedInstance()->excelStyle())
-        style->collectFonts(record, p.rgbColor().value_or(0));
+    style->collectFonts(record, rgb);
+    collectedFont_ = CollectedFont{style, style->fontsArr().size(), p.sz(), p.rFont(), p.b(), p.i(), rgb};
 }
 
 void QVExcelPDFExporter::collectTurnedRunText(const std::u16string& text, platform::Size textOffset,
@@ -584,7 +640,7 @@ void QVExcelPDFExporter::releaseHeldMark() {
     LinePiece held = std::move(*heldMark_);
     heldMark_.reset();
     if (currentPage_)
-        keepRun(held.run, held.next, held.end, held.size, held.wordSpace);
+        keepRun(held.run, held.wordSpace);
 }
 
 bool QVExcelPDFExporter::foldAccentIntoLastRun(const QVExcelRunText& accent) {
@@ -744,11 +800,16 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
             // The glyphs of a figure placed one by one in the run's own
             // font, no script before them (a gap after an index is the
             // formula's).
-            const bool oneByOne = last.rPr().rFont() == run->rPr().rFont() && !tail &&
-                                  qvpdf_gaps::isFigurePiece(lastPieceOf(last)) &&
-                                  qvpdf_gaps::isFigurePiece(run->text());
-            if (level && qvpdf_gaps::continuesDirectly(gap, std::min(emAlong(last), emAlong(*run)),
-                                                       last.glyphGap(), oneByOne)) {
+            // Asked only past a touching gap (continuesDirectly's own first test).
+            const auto oneByOne = [&] {
+                return last.rPr().rFont() == run->rPr().rFont() && !tail &&
+                       qvpdf_gaps::isFigurePiece(lastPieceOf(last)) &&
+                       qvpdf_gaps::isFigurePiece(run->text());
+            };
+            if (level && (std::fabs(gap) < qvpdf_gaps::kTouchingGap ||
+                          qvpdf_gaps::continuesDirectly(gap,
+                                                        std::min(emAlong(last), emAlong(*run)),
+                                                        last.glyphGap(), oneByOne()))) {
                 last.appendText(run->text());
                 last.setTextWidth(last.textWidth() + run->textWidth());
                 joined = true;
@@ -861,7 +922,13 @@ bool QVExcelPDFExporter::isOverprintOf(const QVExcelRunText& run, double runText
                                        const QVExcelRunText& earlier) {
     const QVPDF_CTMInfo& a = run.ctmInfo();
     const QVPDF_CTMInfo& b = earlier.ctmInfo();
-    // The place first: it rules out nearly every pair, and costs least.
+    // The place first: it rules out nearly every pair, and costs least. A
+    // copy starts where the run under it starts, or ends where it ends.
+    constexpr double kTolerance = QVOverprint::kTolerance;
+    if (!(std::fabs(a.xLeft - b.xLeft) < kTolerance) &&
+        !(std::fabs(a.xRight - b.xRight) < kTolerance) &&
+        !(std::fabs(runTextEnd - b.xRight) < kTolerance))
+        return false;
     return QVOverprint::isOverprintOf({run.text(), a.xLeft, a.xRight, runTextEnd, a.yBase},
                                       {earlier.text(), b.xLeft, b.xRight, b.xRight, b.yBase}) &&
            run.rPr().rgbColor().has_value() == earlier.rPr().rgbColor().has_value() &&
@@ -931,9 +998,20 @@ bool QVExcelPDFExporter::dropOverprintedLastRun(std::vector<std::shared_ptr<QVEx
     if (runs.size() < 2)
         return false;
     const QVExcelRunText& last = *runs.back();
+    const QVPDF_CTMInfo& a = last.ctmInfo();
+    constexpr double kTolerance = QVOverprint::kTolerance;
     const size_t first =
         runs.size() > kOverprintWindow + 1 ? runs.size() - 1 - kOverprintWindow : 0;
     for (size_t i = runs.size() - 1; i-- > first;) {
+        // A copy stands on the baseline of the run under it, where it starts
+        // or ends (isOverprintOf's first tests): other runs are passed over
+        // without building their pieces.
+        const QVPDF_CTMInfo& b = runs[i]->ctmInfo();
+        if (!(std::fabs(a.yBase - b.yBase) < kTolerance) ||
+            (!(std::fabs(a.xLeft - b.xLeft) < kTolerance) &&
+             !(std::fabs(a.xRight - b.xRight) < kTolerance) &&
+             !(std::fabs(lastTextEnd - b.xRight) < kTolerance)))
+            continue;
         if (isOverprintOf(last, lastTextEnd, *runs[i])) {
             runs.pop_back();
             return true;

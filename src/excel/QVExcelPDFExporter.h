@@ -14,6 +14,7 @@
 #include "excel/analysis/QVExcelRunText.h"
 #include "excel/analysis/QVExcelRunTextProperty.h"
 #include "excel/workbook/QVExcelWriter.h"
+#include "pdf/QVPDFLineOrder.h"
 #include "pdf/QVPDFPageGeometry.h"
 
 #include <cstdint>
@@ -22,8 +23,11 @@
 #include <string>
 #include <vector>
 
+class QVExcelManager;
 class QVExcelPage;
+class QVExcelStyle;
 class QVPDFFont;
+class QVPDFRenderState;
 class QVExcelPageFactory;
 
 class QVExcelPDFExporter : public QVPDFPageExporter {
@@ -95,6 +99,23 @@ private:
     };
     const FontFace& faceOf(const std::shared_ptr<const QVPDFFont>& font) const;
     mutable FontFace lastFace_;
+    /// The run properties of text in the state's font (it has one) whose glyph
+    /// box is `boxWidth` wide, as QVPDF_CTMFontSize gives it.
+    const QVExcelRunTextProperty& rPropertyOf(const QVPDFRenderState& s, double boxWidth) const;
+    /// The properties last made, with all they were made of: a page's
+    /// strings mostly repeat the font, size and colour of the one before.
+    struct RPropertyMemo {
+        std::shared_ptr<const QVPDFFont> font;
+        double boxWidth = 0;
+        uint32_t rgb = 0;
+        bool defaultSize = false;
+        bool valid = false;
+        QVExcelRunTextProperty value;
+    };
+    mutable RPropertyMemo rPropertyMemo_;
+    /// The live manager, taken at each page's begin (sharedInstance() locks).
+    QVExcelManager& manager() const;
+    std::shared_ptr<QVExcelManager> manager_;
 
     void collectRunText(const std::u16string& text, platform::Size textOffset);
     /// On a page read turned, text at another quarter turn (the page number
@@ -113,13 +134,9 @@ private:
     };
     std::optional<TurnedLine> turnedLine_;
 
-    /// A captured string with the text position after it, before it joins
-    /// the page's runs.
+    /// A captured string with its word space, before it joins the page's runs.
     struct LinePiece {
         std::shared_ptr<QVExcelRunText> run;
-        platform::AffineTransform next;
-        QVPDF_CTMInfo end;
-        double size = 0;
         double wordSpace = 0;
         double em = 0; // of a blank's font: where its blanks stop being a word gap
         bool blank = false;
@@ -135,9 +152,24 @@ private:
     /// the line, the stretches in the order they were begun.
     void takeLinePieces();
     /// Blanks carry the word before them on; a glyph joins the page's runs,
-    /// or a mark waits for the glyph it stands over.
-    void takePiece(const LinePiece& piece);
+    /// or a mark waits for the glyph it stands over. `mayBeMark` is false for
+    /// a piece isMark found none (the pieces that waited on the line).
+    void takePiece(const LinePiece& piece, bool mayBeMark);
     std::vector<LinePiece> linePieces_;
+    // Storage kept from one line to the next: the pieces being taken and
+    // their extents.
+    std::vector<LinePiece> takenPieces_;
+    std::vector<QVPDFLinePiece> pieceExtents_;
+    // Where the queued pieces begin and end at the most, and which of them is
+    // the first with text (SIZE_MAX for none).
+    double queuedLeft_ = 0;
+    double queuedRight_ = 0;
+    size_t queuedLook_ = SIZE_MAX;
+    /// Runs of pieces that joined others, cleared for the next pieces (most
+    /// pieces of kerned text join the run before them).
+    std::shared_ptr<QVExcelRunText> newRun(const QVExcelRunTextProperty& rPr);
+    std::vector<std::shared_ptr<QVExcelRunText>> spareRuns_;
+    static constexpr size_t kMaxSpareRuns = 64;
     /// At most this many pieces wait (a line is seldom longer).
     static constexpr size_t kMaxLinePieces = 512;
     void addToAllRunTextArray(const std::shared_ptr<QVExcelRunText>& run, double wordSpace);
@@ -180,11 +212,21 @@ private:
     bool foldHeldMarkInto(QVExcelRunText& run);
     /// Keeps the held mark as a run of its own, where it was drawn.
     void releaseHeldMark();
-    /// Adds a run to the page, with the text position after it.
-    void keepRun(const std::shared_ptr<QVExcelRunText>& run, const platform::AffineTransform& next,
-                 const QVPDF_CTMInfo& end, double size, double wordSpace);
+    /// Adds a run to the page.
+    void keepRun(const std::shared_ptr<QVExcelRunText>& run, double wordSpace);
     /// Registers the run's font in the document's style registry.
-    static void collectFontOf(const QVExcelRunText& run);
+    void collectFontOf(const QVExcelRunText& run);
+    /// The font last registered and the registry it went to: registering it
+    /// again changes nothing.
+    struct CollectedFont {
+        std::shared_ptr<QVExcelStyle> style;
+        size_t registered = 0; // fonts the registry held after it
+        double sz = 0;
+        std::string name;
+        bool b = false, i = false;
+        uint32_t rgb = 0;
+    };
+    std::optional<CollectedFont> collectedFont_;
     /// Drops, once the page's runs are joined, each run that repeats a run
     /// drawn before it anywhere on the page (a box drawn again later, in
     /// another black), by the page-wide overprint index the other outputs
@@ -256,14 +298,7 @@ private:
     // Whether the run before the last was closed when the last one came.
     bool isRunBeforeLastClosed_ = false;
 
-    // A mark waiting for the glyph drawn after it, with the text position
-    // after it and its word space.
+    // A mark waiting for the glyph drawn after it, with its word space.
     std::optional<LinePiece> heldMark_;
 
-    double nextCharFontSize_ = 1.0;
-    platform::AffineTransform nextCharTransform_{};
-    QVPDF_CTMInfo nextCharCTMInfo_{};
-    double mainTextFontSize_ = 1.0;
-    platform::AffineTransform mainTextTransform_{};
-    QVPDF_CTMInfo mainTextCTMInfo_{};
 };

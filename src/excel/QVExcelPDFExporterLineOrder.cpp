@@ -5,6 +5,7 @@
 #include "pdf/QVPDFLineOrder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 namespace {
@@ -21,7 +22,7 @@ void QVExcelPDFExporter::queueLinePiece(LinePiece piece) {
     // its glyph by the order it was drawn in: it waits for nothing.
     if (isMark(*piece.run)) {
         takeLinePieces();
-        takePiece(piece);
+        takePiece(piece, true);
         return;
     }
     const QVPDF_CTMInfo& g = piece.run->ctmInfo();
@@ -29,33 +30,57 @@ void QVExcelPDFExporter::queueLinePiece(LinePiece piece) {
         const QVPDF_CTMInfo& first = linePieces_.front().run->ctmInfo();
         if (!(std::fabs(g.yBase - first.yBase) < kLineTolerance))
             return false;
-        const LinePiece* look = nullptr; // the first piece with text
-        for (const LinePiece& p : linePieces_) {
-            const QVPDF_CTMInfo& h = p.run->ctmInfo();
-            // A glyph over another (an accent, a copy for a faked bold, a
-            // kerned-back sign) keeps the order it was drawn in.
-            if (std::min(g.xRight, h.xRight) - std::max(g.xLeft, h.xLeft) > kLineTolerance)
-                return false;
-            if (!look && !p.blank)
-                look = &p;
+        // A glyph over another (an accent, a copy for a faked bold, a
+        // kerned-back sign) keeps the order it was drawn in. No queued piece
+        // overlaps it by more than the tolerance when they all end before it
+        // starts, or all start after it ends, within the tolerance: the
+        // overlap of each is at most that much.
+        if (!(queuedRight_ - g.xLeft <= kLineTolerance) &&
+            !(g.xRight - queuedLeft_ <= kLineTolerance)) {
+            for (const LinePiece& p : linePieces_) {
+                const QVPDF_CTMInfo& h = p.run->ctmInfo();
+                if (std::min(g.xRight, h.xRight) - std::max(g.xLeft, h.xLeft) > kLineTolerance)
+                    return false;
+            }
         }
         // The pieces with text queued share one look (each was compared with
         // those before it, and the comparison is an equality): comparing
-        // with one of them is comparing with all.
-        return piece.blank || !look || look->run->rPr().isEqualToRPr(piece.run->rPr());
+        // with the first of them is comparing with all.
+        return piece.blank || queuedLook_ >= linePieces_.size() ||
+               linePieces_[queuedLook_].run->rPr().isEqualToRPr(piece.run->rPr());
     };
     if (!linePieces_.empty() && (linePieces_.size() >= kMaxLinePieces || !fits()))
         takeLinePieces();
+    if (linePieces_.empty()) {
+        queuedLeft_ = g.xLeft;
+        queuedRight_ = g.xRight;
+        queuedLook_ = SIZE_MAX;
+    } else {
+        queuedLeft_ = std::min(queuedLeft_, g.xLeft);
+        queuedRight_ = std::max(queuedRight_, g.xRight);
+    }
+    if (!piece.blank && queuedLook_ == SIZE_MAX)
+        queuedLook_ = linePieces_.size();
     linePieces_.push_back(std::move(piece));
 }
 
 void QVExcelPDFExporter::takeLinePieces() {
-    std::vector<LinePiece> pieces = std::move(linePieces_);
-    linePieces_.clear();
-    std::vector<QVPDFLinePiece> extents;
-    extents.reserve(pieces.size());
+    if (linePieces_.empty())
+        return;
+    // The waiting pieces go to the spare storage, so that the queue keeps
+    // its capacity (taking a piece may queue nothing, but stays safe if it does).
+    std::vector<LinePiece> pieces = std::move(takenPieces_);
+    pieces.clear();
+    pieces.swap(linePieces_);
+    pieceExtents_.clear();
     for (const LinePiece& p : pieces)
-        extents.push_back({p.run->ctmInfo().xLeft, p.run->ctmInfo().xRight, p.wordSpace});
-    for (size_t i : QVPDF_LineReadingOrder(extents, kLineTolerance))
-        takePiece(pieces[i]);
+        pieceExtents_.push_back({p.run->ctmInfo().xLeft, p.run->ctmInfo().xRight, p.wordSpace});
+    for (size_t i : QVPDF_LineReadingOrder(pieceExtents_, kLineTolerance))
+        takePiece(pieces[i], false);
+    // The runs that joined others are no one's now: they make the next pieces.
+    for (LinePiece& p : pieces)
+        if (p.run.use_count() == 1 && spareRuns_.size() < kMaxSpareRuns)
+            spareRuns_.push_back(std::move(p.run));
+    pieces.clear();
+    takenPieces_ = std::move(pieces);
 }

@@ -575,6 +575,58 @@ TEST_F(QVExcelPDFExporterTest, RunPropertiesComeFromTheFontSizeAndFillColour) {
     }
 }
 
+TEST_F(QVExcelPDFExporterTest, EachStringKeepsTheFontSizeAndColourItWasShownIn) {
+    // One property changed at a time and back, string after string on one
+    // page: each run has its own, and each font is registered with its colour
+    // (the capture keeps the properties and the font last seen).
+    struct Shown {
+        std::string text;
+        double size;
+        std::string font;
+        bool bold;
+        uint32_t rgb;
+    };
+    const std::vector<Shown> shown = {
+        {"a", 12, "Helvetica", false, 0}, {"b", 12, "Helvetica", false, 0xff0000},
+        {"c", 12, "Helvetica", false, 0}, {"d", 14, "Helvetica", false, 0},
+        {"e", 14, "Helvetica-Bold", true, 0}, {"f", 14, "Helvetica", false, 0},
+        // Below the glyph box's floor of 8 points.
+        {"g", 6, "Helvetica", false, 0}, {"h", 7, "Helvetica", false, 0},
+        {"i", 7, "Helvetica", false, 0xff0000},
+    };
+    std::string content;
+    double y = 700;
+    for (const Shown& s : shown) {
+        content += s.rgb ? "1 0 0 rg " : "0 g ";
+        content += "BT /" + std::string(s.bold ? "F2 " : "F1 ") + num(s.size) + " Tf 100 " +
+                   num(y) + " Td (" + s.text + ") Tj ET\n";
+        y -= 20;
+    }
+    Result r = capture(pdf({content, content}));
+    ASSERT_EQ(r.pages.size(), 2u);
+    for (const auto& page : r.pages) {
+        ASSERT_EQ(page.size(), shown.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE(shown[i].text);
+            const QVExcelRunTextProperty& p = page[i].rPr;
+            EXPECT_EQ(page[i].text, shown[i].text);
+            EXPECT_EQ(p.sz(), shown[i].size);
+            EXPECT_EQ(p.rFont(), shown[i].font);
+            EXPECT_EQ(p.b(), shown[i].bold);
+            EXPECT_EQ(p.rgbColor(), shown[i].rgb);
+        }
+    }
+    ASSERT_TRUE(r.style);
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.text);
+        size_t registered = 0;
+        for (const auto& f : r.style->fontsArr())
+            registered += f->font().name == s.font && f->font().sz == s.size &&
+                          f->font().b == s.bold && f->rgbColor() == s.rgb;
+        EXPECT_EQ(registered, 1u);
+    }
+}
+
 TEST_F(QVExcelPDFExporterTest, RunsWithoutFiniteGeometryOrFarOffThePageAreDropped) {
     // Mended: a degenerate matrix gives coordinates that are not numbers, and
     // a wild one puts text light-years off the page; neither reaches the

@@ -48,6 +48,21 @@ std::shared_ptr<QVExcelRunText> QVExcelRunText::copy() const {
     return run;
 }
 
+void QVExcelRunText::clear(const QVExcelRunTextProperty& rPr) {
+    // Every member as a new run has it (rPr given), the text's storage kept.
+    setCtmInfo({});
+    setDrawIndex(0);
+    text_.clear();
+    pieceStarts_.clear();
+    rPr_ = rPr;
+    textWidth_ = 0;
+    columnIndex_ = rowIndex_ = columnLength_ = rowLength_ = 0;
+    heldJoinSpace_ = 0;
+    glyphGap_.reset();
+    scriptTail_.reset();
+    isHeldJoin_ = false;
+}
+
 double QVExcelRunText::emHeight() const {
     const double em = ctmInfo().yBase - ctmInfo().yTop;
     return std::isfinite(em) && em > 0 ? em : 0;

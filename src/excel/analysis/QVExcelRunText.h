@@ -17,6 +17,8 @@ class QVExcelRunText : public QVExcelRun {
 public:
     QVExcelRunText() = default;
 
+    /// The run as newly made with the properties `rPr`, its storage kept.
+    void clear(const QVExcelRunTextProperty& rPr);
     /// A new run with the same draw index, geometry, text and properties;
     /// width, grid position and spans start at 0.
     std::shared_ptr<QVExcelRunText> copy() const;
@@ -73,7 +75,8 @@ public:
     void setScriptTail(std::optional<ScriptTail> v) { scriptTail_ = v; }
     const QVExcelRunTextProperty& rPr() const { return rPr_; }
     QVExcelRunTextProperty& rPr() { return rPr_; }
-    void setRPr(QVExcelRunTextProperty v) { rPr_ = std::move(v); }
+    void setRPr(const QVExcelRunTextProperty& v) { rPr_ = v; }
+    void setRPr(QVExcelRunTextProperty&& v) { rPr_ = std::move(v); }
     /// Width of the text in display space; the sum of the parts for a joined run.
     double textWidth() const { return textWidth_; }
     void setTextWidth(double v) { textWidth_ = v; }

@@ -168,15 +168,21 @@ bool wordsLineUpAround(const RunList& runs, size_t from, size_t to) {
     constexpr double kCellWidths = 4.0;
     const QVPDF_CTMInfo& first = runs[from]->ctmInfo();
     const double height = std::fabs(first.yBottom - first.yTop);
+    // The runs of the lines beside, found once for all the words.
+    std::vector<const QVPDF_CTMInfo*> beside;
+    for (const auto& run : runs) {
+        const QVPDF_CTMInfo& g = run->ctmInfo();
+        const double apart = std::fabs(g.yBase - first.yBase);
+        if (apart > 0.5 * height && apart <= 2.0 * height)
+            beside.push_back(&g);
+    }
     size_t aligned = 0;
     for (size_t i = from + 1; i + 1 < to; ++i) {
         const QVPDF_CTMInfo& w = runs[i]->ctmInfo();
         const double width = w.xRight - w.xLeft;
-        aligned += std::any_of(runs.begin(), runs.end(), [&](const auto& run) {
-            const QVPDF_CTMInfo& g = run->ctmInfo();
-            const double apart = std::fabs(g.yBase - first.yBase);
-            return apart > 0.5 * height && apart <= 2.0 * height &&
-                   g.xRight - g.xLeft <= kCellWidths * width &&
+        aligned += std::any_of(beside.begin(), beside.end(), [&](const QVPDF_CTMInfo* run) {
+            const QVPDF_CTMInfo& g = *run;
+            return g.xRight - g.xLeft <= kCellWidths * width &&
                    (std::fabs(g.xLeft - w.xLeft) < kAlignTolerance ||
                     std::fabs(g.xRight - w.xRight) < kAlignTolerance ||
                     std::fabs(g.xLeft + g.xRight - w.xLeft - w.xRight) < 2 * kAlignTolerance);

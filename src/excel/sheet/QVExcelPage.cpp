@@ -109,18 +109,42 @@ std::vector<QVMergedCell> planMergedRanges(const QVExcelPage::ItemList& items) {
 
 /// CSV cell text: quoted when it holds a character that a reader could take
 /// for structure (tab, line break, quotation mark) or that comma- and
-/// semicolon-separated readers split on.
-std::u16string quotedCSVText(const std::u16string& text) {
-    if (text.find_first_of(u"\t\r\n\",;") == std::u16string::npos)
-        return text;
-    std::u16string quoted = u"\"";
+/// semicolon-separated readers split on. Returns the length it takes.
+size_t quotedCSVLength(std::u16string_view text, bool& quoted) {
+    size_t quotes = 0;
+    quoted = false;
+    for (char16_t c : text) {
+        switch (c) {
+        case u'"':
+            ++quotes;
+            quoted = true;
+            break;
+        case u'\t':
+        case u'\r':
+        case u'\n':
+        case u',':
+        case u';':
+            quoted = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return quoted ? text.size() + quotes + 2 : text.size();
+}
+
+void appendCSVText(std::u16string& out, std::u16string_view text, bool quoted) {
+    if (!quoted) {
+        out += text;
+        return;
+    }
+    out += u'"';
     for (char16_t c : text) {
         if (c == u'"')
-            quoted += u'"';
-        quoted += c;
+            out += u'"';
+        out += c;
     }
-    quoted += u'"';
-    return quoted;
+    out += u'"';
 }
 
 } // namespace
@@ -382,9 +406,10 @@ std::optional<std::u16string> QVExcelPage::csvText() {
                     text += u'\t';
                 }
                 cursor = std::max(cursor, column);
-                const std::u16string cell = quotedCSVText(item->content());
-                reserve(cell.size() + 1);
-                text += cell;
+                const std::u16string cell = item->content();
+                bool quoted = false;
+                reserve(quotedCSVLength(cell, quoted) + 1);
+                appendCSVText(text, cell, quoted);
                 first = false;
             }
         }

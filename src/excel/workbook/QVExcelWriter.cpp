@@ -238,11 +238,14 @@ void QVExcelWriter::endWritePage() {
         std::optional<std::u16string> text = page->creatCSV();
         if (!text)
             return;                     // a page without text has no file; its number is skipped
-        std::string bytes = "\xFF\xFE"; // UTF-16LE with its byte-order mark
-        bytes.reserve(2 + text->size() * 2);
+        // UTF-16LE with its byte-order mark.
+        std::string bytes(2 + text->size() * 2, '\0');
+        bytes[0] = '\xFF';
+        bytes[1] = '\xFE';
+        size_t at = 2;
         for (char16_t u : *text) {
-            bytes.push_back(static_cast<char>(u & 0xFF));
-            bytes.push_back(static_cast<char>(u >> 8));
+            bytes[at++] = static_cast<char>(u & 0xFF);
+            bytes[at++] = static_cast<char>(u >> 8);
         }
         const std::string file = savedWorkFolder_ + "/Table " +
                                  decimal(static_cast<long long>(currentPageIndex_)) + ".csv";

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -73,6 +74,55 @@ TEST(QVExcelRunTextTest, PiecesKeepTheirPlaceInTheText) {
     EXPECT_TRUE(run.pieceStarts().empty());
     run.setText(u"1 234");
     EXPECT_TRUE(run.pieceStarts().empty());
+}
+
+TEST(QVExcelRunTextTest, AClearedRunIsANewRunWithTheGivenProperties) {
+    // The capture reuses the runs of joined pieces: nothing of the run before
+    // may reach the next piece.
+    QVExcelRunTextProperty p;
+    p.setSz(9);
+    p.setRFont("Helvetica");
+    p.setFamily("Helvetica");
+    p.setRgbColor(0x102030);
+    QVExcelRunText used;
+    QVPDF_CTMInfo g;
+    g.flip = 1;
+    g.rotation = 90;
+    g.yTop = g.yAscent = g.yBase = g.yDescent = g.yBottom = g.xLeft = g.xRight = 5;
+    g.topLeft = g.bottomLeft = {5, 5};
+    g.fontSize = {9, 9};
+    used.setCtmInfo(g);
+    used.setDrawIndex(7);
+    used.setText(u"12");
+    used.appendText(u"34");
+    QVExcelRunTextProperty bold;
+    bold.setB(true);
+    bold.setI(true);
+    used.setRPr(bold);
+    used.setTextWidth(3);
+    used.setColumnIndex(1);
+    used.setRowIndex(2);
+    used.setColumnLength(3);
+    used.setRowLength(4);
+    used.holdJoin(2.5);
+    used.setGlyphGap(0.5);
+    used.setScriptTail(QVExcelRunText::ScriptTail{1, 2});
+    used.clear(p);
+
+    QVExcelRunText fresh;
+    fresh.setRPr(p);
+    const auto state = [](const QVExcelRunText& r) {
+        const QVPDF_CTMInfo& c = r.ctmInfo();
+        return std::make_tuple(
+            c.flip, c.rotation, c.yTop, c.yAscent, c.yBase, c.yDescent, c.yBottom, c.xLeft,
+            c.xRight, c.topLeft.x, c.topLeft.y, c.bottomLeft.x, c.bottomLeft.y, c.fontSize.width,
+            c.fontSize.height, r.drawIndex(), r.text(), r.pieceStarts(), r.textWidth(),
+            r.columnIndex(), r.rowIndex(), r.columnLength(), r.rowLength(), r.isHeldJoin(),
+            r.heldJoinSpace(), r.glyphGap(), r.scriptTail().has_value(), r.rPr().sz(),
+            r.rPr().rFont(), r.rPr().family(), r.rPr().b(), r.rPr().i(), r.rPr().rgbColor(),
+            r.rPr().charset(), r.rPr().scheme(), r.rPr().strike());
+    };
+    EXPECT_EQ(state(used), state(fresh));
 }
 
 std::string runXML(const QVExcelRunText& run, std::u16string_view leading = {}) {
