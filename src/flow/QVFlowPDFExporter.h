@@ -101,6 +101,10 @@ private:
     void handBackToMainText(const std::u16string& text, platform::Size textOffset);
     bool isPlausible(const QVPDF_CTMInfo& g, double textWidth) const;
     std::shared_ptr<QVFlowRunText> newRunText() const;
+    /// currentRProperty() as a record the page's runs share: the look of
+    /// the last string is kept with everything it was made from, and a
+    /// string in the same font, size, colour and transform reuses it.
+    std::shared_ptr<const QVDocx_RPr> currentLook() const;
 
     QVFlowFamily family_;
     std::unique_ptr<QVFlowPDFConverter> pdfConverter_;
@@ -113,6 +117,14 @@ private:
         ReaderFontFace face;
     };
     mutable FontFace lastFace_;
+    /// What the last look was made from, compared exactly, and the look.
+    struct Look {
+        std::shared_ptr<const QVPDFFont> font;
+        int red = 0, green = 0, blue = 0;
+        double fontSize = 0, a = 0, b = 0, horizontalScaling = 0;
+        std::shared_ptr<const QVDocx_RPr> rPr;
+    };
+    mutable Look lastLook_;
     double mainTextFontSize_ = 1.0;
     platform::AffineTransform mainTextTransform_{};
     QVPDF_CTMInfo mainTextCTMInfo_{};

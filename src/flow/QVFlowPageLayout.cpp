@@ -788,9 +788,9 @@ QVFlowPage::LineSect QVFlowPage::_collectLinePartArrayInSameBaseLine(const RunTe
         };
         return qvpdf_gaps::continuesDirectly(
             runStart(run) - runEnd(before), std::min(emAlong(run), emAlong(before)), gapBefore,
-            QVDocx_RPrIsEqual(run.rProperty(), before.rProperty()) &&
-                qvpdf_gaps::isFigurePiece(run.runText()) &&
-                qvpdf_gaps::isFigurePiece(before.runText()),
+            qvpdf_gaps::isFigurePiece(run.runText()) &&
+                qvpdf_gaps::isFigurePiece(before.runText()) &&
+                QVDocx_RPrIsEqual(run.rProperty(), before.rProperty()),
             std::min(run.condensedShare(), before.condensedShare()));
     };
     LineSect parts;

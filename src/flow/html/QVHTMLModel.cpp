@@ -4,7 +4,10 @@
 #include "flow/html/QVHTMLRunText.h"
 #include "flow/html/QVHTMLState.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 namespace {
 
@@ -42,8 +45,33 @@ std::shared_ptr<QVFlowRunText> QVHTMLRunText::copyRunText() const {
     return copy;
 }
 
-void QVHTMLRunText::writeWithXMLWriter(QVFlowFileWriter& writer) const {
-    const QVDocx_RPr& r = rProperty();
+namespace {
+
+/// The span style of the last run written and the run properties it was
+/// made from (the size by its bits): the runs of a line mostly share one
+/// look, and making the style names the font anew.
+struct SpanMemo {
+    bool valid = false;
+    uint32_t szBits = 0;
+    std::string fontName;
+    ReaderFontKind fontKind = ReaderFontKind::Unknown;
+    int8_t b = 0, i = 0;
+    int32_t u = 0;
+    QVDocx_Color color;
+    QVHTMLCSSSpan style;
+
+    bool matches(const QVDocx_RPr& r) const {
+        return valid && szBits == std::bit_cast<uint32_t>(r.sz) && fontKind == r.fontKind &&
+               b == r.b && i == r.i && u == r.u && color.red == r.color.red &&
+               color.green == r.color.green && color.blue == r.color.blue &&
+               color.alpha == r.color.alpha && fontName == r.rFonts.ascii;
+    }
+};
+
+const QVHTMLCSSSpan& spanStyleOf(const QVDocx_RPr& r) {
+    thread_local SpanMemo memo;
+    if (memo.matches(r))
+        return memo.style;
     QVHTML_CSS_Span record = QVHTMLUtilities::defaultCssSpanProperty();
     record.font = {cssFontSize(r.sz), r.rFonts.ascii,
                    QVHTMLUtilities::cssGenericFamily(r.fontKind)};
@@ -51,8 +79,22 @@ void QVHTMLRunText::writeWithXMLWriter(QVFlowFileWriter& writer) const {
     record.fontStyle = r.i != 0 ? 1 : 0;
     record.textDecoration = r.u != 0 ? 1 : 0;
     record.color = cssColor(r.color);
-    QVHTMLCSSSpan style;
-    style.setCssSpanProperty(std::move(record));
-    QVHTMLState::sharedInstance().writeCSSCSSSpanBegain(style, writer);
+    memo.valid = false;
+    memo.style.setCssSpanProperty(std::move(record));
+    memo.szBits = std::bit_cast<uint32_t>(r.sz);
+    memo.fontName = r.rFonts.ascii;
+    memo.fontKind = r.fontKind;
+    memo.b = r.b;
+    memo.i = r.i;
+    memo.u = r.u;
+    memo.color = r.color;
+    memo.valid = true;
+    return memo.style;
+}
+
+} // namespace
+
+void QVHTMLRunText::writeWithXMLWriter(QVFlowFileWriter& writer) const {
+    QVHTMLState::sharedInstance().writeCSSCSSSpanBegain(spanStyleOf(rProperty()), writer);
     writer.writeContent(runText());
 }
