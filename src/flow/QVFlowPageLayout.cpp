@@ -104,10 +104,14 @@ namespace {
 /// left" table, so a page of many lines stays near linear.
 std::vector<QVFlowPage::RunTextArray> groupLines(const QVFlowPage::RunTextArray& top) {
     const size_t n = top.size();
+    // The baselines read once, in the runs' order.
+    std::vector<double> baseline(n);
+    for (size_t i = 0; i < n; ++i)
+        baseline[i] = runBaseline(*top[i]);
     std::vector<size_t> byBottom(n);
     std::iota(byBottom.begin(), byBottom.end(), size_t(0));
     std::stable_sort(byBottom.begin(), byBottom.end(), [&](size_t a, size_t b) {
-        return keyLess(runBaseline(*top[a]), runBaseline(*top[b]));
+        return keyLess(baseline[a], baseline[b]);
     });
     std::vector<size_t> positionOf(n);
     for (size_t p = 0; p < n; ++p)
@@ -138,18 +142,18 @@ std::vector<QVFlowPage::RunTextArray> groupLines(const QVFlowPage::RunTextArray&
             continue;
         take(i);
         std::vector<size_t> members{i};
-        const double bottom = runBaseline(*top[i]);
+        const double bottom = baseline[i];
         if (!std::isnan(bottom)) {
             // Candidates lie within a slightly wider window; the exact test decides.
             const double low = bottom - 1.5, high = bottom + 1.5;
             size_t p = size_t(std::lower_bound(byBottom.begin(), byBottom.end(), low,
                                                [&](size_t k, double v) {
-                                                   return keyLess(runBaseline(*top[k]), v);
+                                                   return keyLess(baseline[k], v);
                                                }) -
                               byBottom.begin());
             for (p = find(p); p < n; p = find(p + 1)) {
                 const size_t k = byBottom[p];
-                const double b = runBaseline(*top[k]);
+                const double b = baseline[k];
                 if (!(b < high))
                     break;
                 if (std::fabs(b - bottom) < 1.0) {
@@ -786,12 +790,17 @@ QVFlowPage::LineSect QVFlowPage::_collectLinePartArrayInSameBaseLine(const RunTe
         const auto emAlong = [](const QVFlowRunText& r) {
             return std::min(r.emHeight(), r.ctmInfo().fontSize.width);
         };
-        return qvpdf_gaps::continuesDirectly(
-            runStart(run) - runEnd(before), std::min(emAlong(run), emAlong(before)), gapBefore,
-            qvpdf_gaps::isFigurePiece(run.runText()) &&
-                qvpdf_gaps::isFigurePiece(before.runText()) &&
-                QVDocx_RPrIsEqual(run.rProperty(), before.rProperty()),
-            std::min(run.condensedShare(), before.condensedShare()));
+        const double gap = runStart(run) - runEnd(before);
+        const double em = std::min(emAlong(run), emAlong(before));
+        const double scale = std::min(run.condensedShare(), before.condensedShare());
+        // Pieces that touch outright do so whatever they are: whether they
+        // are a figure's glyphs set one by one is asked only of the others.
+        if (qvpdf_gaps::continuesDirectly(gap, em, gapBefore, false, scale))
+            return true;
+        return qvpdf_gaps::isFigurePiece(run.runText()) &&
+               qvpdf_gaps::isFigurePiece(before.runText()) &&
+               QVDocx_RPrIsEqual(run.rProperty(), before.rProperty()) &&
+               qvpdf_gaps::continuesDirectly(gap, em, gapBefore, true, scale);
     };
     LineSect parts;
     // The gap the last run of the current part touched the one before at.
