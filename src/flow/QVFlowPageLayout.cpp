@@ -58,8 +58,12 @@ template <class T, class Key> std::vector<T> stableSorted(std::vector<T> v, Key 
     keyed.reserve(v.size());
     for (size_t i = 0; i < v.size(); ++i)
         keyed.emplace_back(key(v[i]), i);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return keyLess(a.first, b.first); });
+    // Text mostly comes in order already (a line's pieces left to right, its
+    // lines top to bottom), and a stable sort leaves such a list as it is.
+    const auto before = [](const auto& a, const auto& b) { return keyLess(a.first, b.first); };
+    if (std::is_sorted(keyed.begin(), keyed.end(), before))
+        return v;
+    std::stable_sort(keyed.begin(), keyed.end(), before);
     std::vector<T> sorted;
     sorted.reserve(v.size());
     for (const auto& k : keyed)
@@ -110,9 +114,9 @@ std::vector<QVFlowPage::RunTextArray> groupLines(const QVFlowPage::RunTextArray&
         baseline[i] = runBaseline(*top[i]);
     std::vector<size_t> byBottom(n);
     std::iota(byBottom.begin(), byBottom.end(), size_t(0));
-    std::stable_sort(byBottom.begin(), byBottom.end(), [&](size_t a, size_t b) {
-        return keyLess(baseline[a], baseline[b]);
-    });
+    const auto lower = [&](size_t a, size_t b) { return keyLess(baseline[a], baseline[b]); };
+    if (!std::is_sorted(byBottom.begin(), byBottom.end(), lower))
+        std::stable_sort(byBottom.begin(), byBottom.end(), lower);
     std::vector<size_t> positionOf(n);
     for (size_t p = 0; p < n; ++p)
         positionOf[byBottom[p]] = p;
