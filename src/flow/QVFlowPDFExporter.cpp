@@ -83,7 +83,7 @@ QVFlowPDFExporter::~QVFlowPDFExporter() = default;
 void QVFlowPDFExporter::begainConvertPDF(const std::string& outputPath) {
     pdfConverter_.reset();
     isShouldCancel_ = false;
-    lastFace_ = {};
+    faces_.clear();
     lastLook_ = {};
     pdfConverter_ = QVFlowPDFConverter::initWithPath(family_, outputPath, numberOfPagesToConvert());
     pdfConverter_->begainWriteDocument();
@@ -99,7 +99,7 @@ bool QVFlowPDFExporter::endConvertPDF(platform::PdfDocument&) {
 
 void QVFlowPDFExporter::cleanConvertPDF() {
     pdfConverter_.reset();
-    lastFace_ = {};
+    faces_.clear();
     lastLook_ = {};
 }
 
@@ -163,6 +163,17 @@ QVDocx_RPr QVFlowPDFExporter::currentRProperty() const {
     return *currentLook();
 }
 
+const ReaderFontFace&
+QVFlowPDFExporter::faceOf(const std::shared_ptr<const QVPDFFont>& font) const {
+    for (const FontFace& known : faces_)
+        if (known.font == font)
+            return known.face;
+    if (faces_.size() >= kMaxFaces)
+        faces_.clear();
+    faces_.push_back({font, readerFontFor(*font)});
+    return faces_.back().face;
+}
+
 std::shared_ptr<const QVDocx_RPr> QVFlowPDFExporter::currentLook() const {
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
@@ -183,16 +194,11 @@ std::shared_ptr<const QVDocx_RPr> QVFlowPDFExporter::currentLook() const {
         return last.rPr;
 
     QVDocx_RPr r = QVDocxUtilities::defaultRProperty();
-    const QVPDFFont& font = *s->font();
     // The face a reader has: a well-known PostScript name as its family
     // (ArialMT as Arial, CMBX10 as bold Times New Roman), a family readers
     // lack (Melior, AdvPS405B6) as the core family its flags call for;
     // under its own name the reader sets the text in its default font.
-    if (lastFace_.font != s->font()) {
-        lastFace_.face = readerFontFor(font);
-        lastFace_.font = s->font();
-    }
-    const ReaderFontFace& face = lastFace_.face;
+    const ReaderFontFace& face = faceOf(s->font());
     const bool bold = face.bold, italic = face.italic;
     r.rFonts = {face.family, face.family, face.family, face.family};
     r.fontKind = face.kind;
