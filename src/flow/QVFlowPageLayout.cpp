@@ -820,15 +820,20 @@ QVFlowPage::LineSect QVFlowPage::_collectLinePartArrayInSameBaseLine(const RunTe
     LineSect parts;
     // The gap the last run of the current part touched the one before at.
     std::optional<double> gapBefore;
+    size_t start = 0; // of the current part; each part is made once it ends
     for (size_t i = 0; i < line.size(); ++i) {
         const bool touching = i > 0 && touches(*line[i], *line[i - 1], gapBefore);
-        if (i == 0 || !(touching || stacked(*line[i], *line[i - 1]) ||
-                        overlay(*line[i], *line[i - 1])))
-            parts.emplace_back();
-        parts.back().push_back(line[i]);
+        if (i > 0 && !(touching || stacked(*line[i], *line[i - 1]) ||
+                       overlay(*line[i], *line[i - 1]))) {
+            parts.emplace_back(line.begin() + std::ptrdiff_t(start),
+                               line.begin() + std::ptrdiff_t(i));
+            start = i;
+        }
         gapBefore = touching ? std::optional<double>(runStart(*line[i]) - runEnd(*line[i - 1]))
                              : std::nullopt;
     }
+    if (!line.empty())
+        parts.emplace_back(line.begin() + std::ptrdiff_t(start), line.end());
     return parts;
 }
 
