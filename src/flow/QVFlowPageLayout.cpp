@@ -865,6 +865,17 @@ QVFlowPage::Row QVFlowPage::_rowAt(const Column& column, size_t first) {
         Row(column.begin() + std::ptrdiff_t(first), column.begin() + std::ptrdiff_t(end)));
 }
 
+QVFlowPage::Row QVFlowPage::_takeRowAt(Column& column, size_t first) {
+    if (first >= column.size())
+        return {};
+    const double base = linePartBaseline(column[first]);
+    size_t end = first + 1;
+    while (end < column.size() && std::fabs(linePartBaseline(column[end]) - base) < 1.0)
+        ++end;
+    return _sortedByLinePartLeft(Row(std::make_move_iterator(column.begin() + std::ptrdiff_t(first)),
+                                     std::make_move_iterator(column.begin() + std::ptrdiff_t(end))));
+}
+
 namespace {
 
 /// The baselines of a column's line parts, top to bottom, when each part
