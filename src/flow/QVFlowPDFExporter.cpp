@@ -3,6 +3,7 @@
 #include "converter/QVOverprint.h"
 #include "docx/QVDocxDrawCounters.h"
 #include "docx/QVDocxUtilities.h"
+#include "flow/QVFlowRunPool.h"
 #include "flow/html/QVHTMLRunText.h"
 #include "flow/rtf/QVRTFRunText.h"
 #include "flow/text/QVTextRunText.h"
@@ -243,15 +244,16 @@ bool QVFlowPDFExporter::isPlausible(const QVPDF_CTMInfo& g, double textWidth) co
 }
 
 std::shared_ptr<QVFlowRunText> QVFlowPDFExporter::newRunText() const {
+    // Pooled: a page of kerned text makes one run per string.
     switch (family_) {
     case QVFlowFamily::HTML:
-        return std::make_shared<QVHTMLRunText>();
+        return qvflow_pool::makeShared<QVHTMLRunText>();
     case QVFlowFamily::RTF:
-        return std::make_shared<QVRTFRunText>();
+        return qvflow_pool::makeShared<QVRTFRunText>();
     case QVFlowFamily::Text:
         break;
     }
-    return std::make_shared<QVTextRunText>();
+    return qvflow_pool::makeShared<QVTextRunText>();
 }
 
 void QVFlowPDFExporter::advancePrediction(platform::Size textOffset) {
