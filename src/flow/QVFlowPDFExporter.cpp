@@ -231,8 +231,13 @@ std::shared_ptr<const QVDocx_RPr> QVFlowPDFExporter::currentLook() const {
 
 bool QVFlowPDFExporter::isPlausible(const QVPDF_CTMInfo& g, double textWidth) const {
     const platform::Size page = currentPageMediaBox().size;
-    auto within = [](double v, double extent) {
-        return std::isfinite(v) && v >= -kFarOffPage && v <= extent + kFarOffPage;
+    const double xHigh = page.width + kFarOffPage, yHigh = page.height + kFarOffPage;
+    // Between bounds that are numbers, a value is a number itself: the
+    // comparisons alone tell (NaN and the infinities fail them).
+    const bool finiteBounds = std::isfinite(xHigh) && std::isfinite(yHigh);
+    auto within = [finiteBounds](double v, double extent) {
+        return (finiteBounds || std::isfinite(v)) && v >= -kFarOffPage &&
+               v <= extent + kFarOffPage;
     };
     return within(g.xLeft, page.width) && within(g.xRight, page.width) &&
            within(g.topLeft.x, page.width) && within(g.bottomLeft.x, page.width) &&
