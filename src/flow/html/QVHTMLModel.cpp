@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace {
@@ -52,6 +53,9 @@ namespace {
 /// look, and making the style names the font anew.
 struct SpanMemo {
     bool valid = false;
+    // The shared record last looked at, kept alive: the same record (never
+    // changed) needs no comparison field by field.
+    std::shared_ptr<const QVDocx_RPr> record;
     uint32_t szBits = 0;
     std::string fontName;
     ReaderFontKind fontKind = ReaderFontKind::Unknown;
@@ -68,19 +72,23 @@ struct SpanMemo {
     }
 };
 
-const QVHTMLCSSSpan& spanStyleOf(const QVDocx_RPr& r) {
+const QVHTMLCSSSpan& spanStyleOf(const std::shared_ptr<const QVDocx_RPr>& record) {
     thread_local SpanMemo memo;
-    if (memo.matches(r))
+    const QVDocx_RPr& r = *record;
+    if (memo.valid && memo.record == record)
         return memo.style;
-    QVHTML_CSS_Span record = QVHTMLUtilities::defaultCssSpanProperty();
-    record.font = {cssFontSize(r.sz), r.rFonts.ascii,
-                   QVHTMLUtilities::cssGenericFamily(r.fontKind)};
-    record.fontWeight = r.b != 0 ? 1 : 0;
-    record.fontStyle = r.i != 0 ? 1 : 0;
-    record.textDecoration = r.u != 0 ? 1 : 0;
-    record.color = cssColor(r.color);
+    if (memo.matches(r)) {
+        memo.record = record;
+        return memo.style;
+    }
+    QVHTML_CSS_Span css = QVHTMLUtilities::defaultCssSpanProperty();
+    css.font = {cssFontSize(r.sz), r.rFonts.ascii, QVHTMLUtilities::cssGenericFamily(r.fontKind)};
+    css.fontWeight = r.b != 0 ? 1 : 0;
+    css.fontStyle = r.i != 0 ? 1 : 0;
+    css.textDecoration = r.u != 0 ? 1 : 0;
+    css.color = cssColor(r.color);
     memo.valid = false;
-    memo.style.setCssSpanProperty(std::move(record));
+    memo.style.setCssSpanProperty(std::move(css));
     memo.szBits = std::bit_cast<uint32_t>(r.sz);
     memo.fontName = r.rFonts.ascii;
     memo.fontKind = r.fontKind;
@@ -88,6 +96,7 @@ const QVHTMLCSSSpan& spanStyleOf(const QVDocx_RPr& r) {
     memo.i = r.i;
     memo.u = r.u;
     memo.color = r.color;
+    memo.record = record;
     memo.valid = true;
     return memo.style;
 }
@@ -95,6 +104,6 @@ const QVHTMLCSSSpan& spanStyleOf(const QVDocx_RPr& r) {
 } // namespace
 
 void QVHTMLRunText::writeWithXMLWriter(QVFlowFileWriter& writer) const {
-    QVHTMLState::sharedInstance().writeCSSCSSSpanBegain(spanStyleOf(rProperty()), writer);
+    QVHTMLState::sharedInstance().writeCSSCSSSpanBegain(spanStyleOf(sharedRProperty()), writer);
     writer.writeContent(runText());
 }
