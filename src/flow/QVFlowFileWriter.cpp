@@ -14,7 +14,18 @@ bool QVFlowFileWriter::openPath(const std::string& path) {
 void QVFlowFileWriter::append(std::string_view bytes) {
     if (!file_ || bytes.empty())
         return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size())
+    pending_.append(bytes);
+    if (pending_.size() >= kPendingLimit)
+        flushPending();
+}
+
+void QVFlowFileWriter::flushPending() {
+    if (!file_ || pending_.empty())
+        return;
+    const size_t n = pending_.size();
+    const size_t written = std::fwrite(pending_.data(), 1, n, file_.get());
+    pending_.clear();
+    if (written != n)
         throw QVFlowWriteFailed(
             platform::WriteFailure::describe("Can't write the file " + textPath_, errno));
 }
@@ -38,6 +49,7 @@ void QVFlowFileWriter::writeData(std::string_view bytes) {
 void QVFlowFileWriter::closeFile() {
     if (!file_)
         return;
+    flushPending();
     std::FILE* f = file_.release();
     const bool failed = std::ferror(f) != 0;
     // A failure before this call was raised then; fclose names its own.

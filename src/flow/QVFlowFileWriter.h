@@ -65,8 +65,15 @@ private:
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
     void append(std::string_view bytes);
+    /// Writes out the bytes gathered so far; raises when they cannot be.
+    void flushPending();
 
     int64_t lineBreakCount_ = 0;
+    /// Bytes not yet handed to the file: a page of kerned text writes one
+    /// short piece per string, and the file's own calls cost more than the
+    /// bytes do.
+    std::string pending_;
+    static constexpr size_t kPendingLimit = 64 * 1024;
     std::string textPath_;
     std::unique_ptr<std::FILE, FileCloser> file_;
     std::string indentation_;

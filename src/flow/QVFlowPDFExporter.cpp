@@ -3,6 +3,7 @@
 #include "converter/QVOverprint.h"
 #include "docx/QVDocxDrawCounters.h"
 #include "docx/QVDocxUtilities.h"
+#include "flow/QVFlowRunPool.h"
 #include "flow/html/QVHTMLRunText.h"
 #include "flow/rtf/QVRTFRunText.h"
 #include "flow/text/QVTextRunText.h"
@@ -83,7 +84,8 @@ QVFlowPDFExporter::~QVFlowPDFExporter() = default;
 void QVFlowPDFExporter::begainConvertPDF(const std::string& outputPath) {
     pdfConverter_.reset();
     isShouldCancel_ = false;
-    lastFace_ = {};
+    faces_.clear();
+    lastLook_ = {};
     pdfConverter_ = QVFlowPDFConverter::initWithPath(family_, outputPath, numberOfPagesToConvert());
     pdfConverter_->begainWriteDocument();
 }
@@ -98,7 +100,8 @@ bool QVFlowPDFExporter::endConvertPDF(platform::PdfDocument&) {
 
 void QVFlowPDFExporter::cleanConvertPDF() {
     pdfConverter_.reset();
-    lastFace_ = {};
+    faces_.clear();
+    lastLook_ = {};
 }
 
 std::optional<std::string> QVFlowPDFExporter::droppedPageTextReason() const {
@@ -158,22 +161,45 @@ QVPDF_CTMInfo QVFlowPDFExporter::currentCTMInfo() const {
 }
 
 QVDocx_RPr QVFlowPDFExporter::currentRProperty() const {
-    QVDocx_RPr r = QVDocxUtilities::defaultRProperty();
+    return *currentLook();
+}
+
+const ReaderFontFace&
+QVFlowPDFExporter::faceOf(const std::shared_ptr<const QVPDFFont>& font) const {
+    for (const FontFace& known : faces_)
+        if (known.font == font)
+            return known.face;
+    if (faces_.size() >= kMaxFaces)
+        faces_.clear();
+    faces_.push_back({font, readerFontFor(*font)});
+    return faces_.back().face;
+}
+
+std::shared_ptr<const QVDocx_RPr> QVFlowPDFExporter::currentLook() const {
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
-    if (!s || !s->font())
-        return r;
-    const QVPDFFont& font = *s->font();
+    if (!s || !s->font()) {
+        static const std::shared_ptr<const QVDocx_RPr> plain =
+            std::make_shared<const QVDocx_RPr>(QVDocxUtilities::defaultRProperty());
+        return plain;
+    }
+    // Everything the look is made from, compared exactly (a zero of either
+    // sign gives the same look: only magnitudes are read).
+    const QVPDFRGB c = s->currentFillRGBColor();
+    const platform::AffineTransform t = currentDisplayTextTransform();
+    const double fontSize = s->fontSize(), horizontalScaling = s->horizontalScaling();
+    Look& last = lastLook_;
+    if (last.rPr && last.font == s->font() && last.red == c.r && last.green == c.g &&
+        last.blue == c.b && last.fontSize == fontSize && last.a == t.a && last.b == t.b &&
+        last.horizontalScaling == horizontalScaling)
+        return last.rPr;
 
+    QVDocx_RPr r = QVDocxUtilities::defaultRProperty();
     // The face a reader has: a well-known PostScript name as its family
     // (ArialMT as Arial, CMBX10 as bold Times New Roman), a family readers
     // lack (Melior, AdvPS405B6) as the core family its flags call for;
     // under its own name the reader sets the text in its default font.
-    if (lastFace_.font != s->font()) {
-        lastFace_.face = readerFontFor(font);
-        lastFace_.font = s->font();
-    }
-    const ReaderFontFace& face = lastFace_.face;
+    const ReaderFontFace& face = faceOf(s->font());
     const bool bold = face.bold, italic = face.italic;
     r.rFonts = {face.family, face.family, face.family, face.family};
     r.fontKind = face.kind;
@@ -184,29 +210,34 @@ QVDocx_RPr QVFlowPDFExporter::currentRProperty() const {
     r.spacing = 0;
     r.w = 100;
     r.noProof = 1;
-    const QVPDFRGB c = s->currentFillRGBColor();
     r.color = {std::clamp(c.r, 0, 255), std::clamp(c.g, 0, 255), std::clamp(c.b, 0, 255), 255};
 
     // The em along the baseline as the page shows it, in whole points, at
     // least 8; a degenerate matrix gives the floor.
-    const platform::AffineTransform t = currentDisplayTextTransform();
-    double size = std::nearbyint(std::fabs(s->fontSize()) * std::hypot(t.a, t.b));
+    double size = std::nearbyint(std::fabs(fontSize) * std::hypot(t.a, t.b));
     if (!std::isfinite(size))
         size = 8;
     r.sz = std::clamp(static_cast<float>(size), 8.0f, kMaxFontSize);
     r.szCs = r.sz;
     // The horizontal scaling (Tz), by which the layout measures the gaps of
     // condensed text.
-    const double tz = std::nearbyint(100.0 * std::fabs(s->horizontalScaling()));
+    const double tz = std::nearbyint(100.0 * std::fabs(horizontalScaling));
     if (std::isfinite(tz) && tz > 0 && tz != 100.0)
         r.w = static_cast<float>(std::min(tz, 600.0));
-    return r;
+    last = {s->font(), c.r, c.g, c.b, fontSize, t.a, t.b, horizontalScaling,
+            std::make_shared<const QVDocx_RPr>(std::move(r))};
+    return last.rPr;
 }
 
 bool QVFlowPDFExporter::isPlausible(const QVPDF_CTMInfo& g, double textWidth) const {
     const platform::Size page = currentPageMediaBox().size;
-    auto within = [](double v, double extent) {
-        return std::isfinite(v) && v >= -kFarOffPage && v <= extent + kFarOffPage;
+    const double xHigh = page.width + kFarOffPage, yHigh = page.height + kFarOffPage;
+    // Between bounds that are numbers, a value is a number itself: the
+    // comparisons alone tell (NaN and the infinities fail them).
+    const bool finiteBounds = std::isfinite(xHigh) && std::isfinite(yHigh);
+    auto within = [finiteBounds](double v, double extent) {
+        return (finiteBounds || std::isfinite(v)) && v >= -kFarOffPage &&
+               v <= extent + kFarOffPage;
     };
     return within(g.xLeft, page.width) && within(g.xRight, page.width) &&
            within(g.topLeft.x, page.width) && within(g.bottomLeft.x, page.width) &&
@@ -218,15 +249,16 @@ bool QVFlowPDFExporter::isPlausible(const QVPDF_CTMInfo& g, double textWidth) co
 }
 
 std::shared_ptr<QVFlowRunText> QVFlowPDFExporter::newRunText() const {
+    // Pooled: a page of kerned text makes one run per string.
     switch (family_) {
     case QVFlowFamily::HTML:
-        return std::make_shared<QVHTMLRunText>();
+        return qvflow_pool::makeShared<QVHTMLRunText>();
     case QVFlowFamily::RTF:
-        return std::make_shared<QVRTFRunText>();
+        return qvflow_pool::makeShared<QVRTFRunText>();
     case QVFlowFamily::Text:
         break;
     }
-    return std::make_shared<QVTextRunText>();
+    return qvflow_pool::makeShared<QVTextRunText>();
 }
 
 void QVFlowPDFExporter::advancePrediction(platform::Size textOffset) {
@@ -326,7 +358,8 @@ void QVFlowPDFExporter::usingDocxMainText(const std::u16string& text, platform::
     nextCharCTMInfo_ = mainTextCTMInfo_ = nextInfo;
 
     auto& runs = page->allRunTextArray();
-    const QVDocx_RPr rPr = currentRProperty();
+    const std::shared_ptr<const QVDocx_RPr> look = currentLook();
+    const QVDocx_RPr& rPr = *look;
     std::u16string runText = QVPDF_ExpandLigatures(text);
     const double start = cur.bottomLeft.x, end = start + textWidth;
     // A word drawn again over itself (fake bold) is read once.
@@ -368,7 +401,7 @@ void QVFlowPDFExporter::usingDocxMainText(const std::u16string& text, platform::
     auto run = newRunText();
     run->setDrawIndex(QVDocx_NextDrawIndex++);
     run->setCtmInfo(cur);
-    run->setRProperty(rPr);
+    run->shareRProperty(look);
     run->setRunText(std::move(runText));
     run->setSpaceWidth(space);
     run->setTextWidth(textWidth);
@@ -455,7 +488,8 @@ void QVFlowPDFExporter::appendDocxTextBox(const std::u16string& text, platform::
     QVFlowPage* page = pdfConverter_->currentPage();
     QVFlowParagraph* line = page->lastTextBoxParagraph();
     const QVPDF_CTMInfo g = currentCTMInfo();
-    const QVDocx_RPr rPr = currentRProperty();
+    const std::shared_ptr<const QVDocx_RPr> look = currentLook();
+    const QVDocx_RPr& rPr = *look;
     QVFlowRunText* run = line ? line->lastRunText() : nullptr;
     if (run && QVDocx_RPrIsEqual(run->rProperty(), rPr)) {
         run->runText() += text;
@@ -466,7 +500,7 @@ void QVFlowPDFExporter::appendDocxTextBox(const std::u16string& text, platform::
                                               std::to_string(kMaxRunsPerPage) + " text runs.");
         auto made = newRunText();
         made->setDrawIndex(QVDocx_NextDrawIndex++);
-        made->setRProperty(rPr);
+        made->shareRProperty(look);
         made->setRunText(text);
         run = made.get();
         line->runArray().push_back(std::move(made));

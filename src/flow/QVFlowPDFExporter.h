@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QVFlowPDFExporter : public QVPDFPageExporter {
 public:
@@ -101,18 +102,33 @@ private:
     void handBackToMainText(const std::u16string& text, platform::Size textOffset);
     bool isPlausible(const QVPDF_CTMInfo& g, double textWidth) const;
     std::shared_ptr<QVFlowRunText> newRunText() const;
+    /// currentRProperty() as a record the page's runs share: the look of
+    /// the last string is kept with everything it was made from, and a
+    /// string in the same font, size, colour and transform reuses it.
+    std::shared_ptr<const QVDocx_RPr> currentLook() const;
 
     QVFlowFamily family_;
     std::unique_ptr<QVFlowPDFConverter> pdfConverter_;
     bool isShouldCancel_ = false;
-    /// The reader's face of the font last asked for: a page shows string
-    /// after string in one font (a kerned line is one string per pair of
-    /// letters), and naming the face takes long.
+    /// The reader's faces of the fonts asked for so far: naming a face
+    /// takes long, and a page goes back and forth between a few fonts (a
+    /// kerned line is one string per pair of letters).
     struct FontFace {
         std::shared_ptr<const QVPDFFont> font;
         ReaderFontFace face;
     };
-    mutable FontFace lastFace_;
+    mutable std::vector<FontFace> faces_;
+    const ReaderFontFace& faceOf(const std::shared_ptr<const QVPDFFont>& font) const;
+    /// Faces kept at most; a document of more fonts starts the list again.
+    static constexpr size_t kMaxFaces = 64;
+    /// What the last look was made from, compared exactly, and the look.
+    struct Look {
+        std::shared_ptr<const QVPDFFont> font;
+        int red = 0, green = 0, blue = 0;
+        double fontSize = 0, a = 0, b = 0, horizontalScaling = 0;
+        std::shared_ptr<const QVDocx_RPr> rPr;
+    };
+    mutable Look lastLook_;
     double mainTextFontSize_ = 1.0;
     platform::AffineTransform mainTextTransform_{};
     QVPDF_CTMInfo mainTextCTMInfo_{};

@@ -117,6 +117,9 @@ public:
     static Row _collectSampleBottomYInColumnArray(const Column& columnByTop);
     /// The row that starts at line part `first` of the column.
     static Row _rowAt(const Column& columnByTop, size_t first);
+    /// The same, its line parts moved out of the column (which keeps them
+    /// empty): for a column read once, row after row.
+    static Row _takeRowAt(Column& columnByTop, size_t first);
 
     // Measures; an empty list gives 0 unless said otherwise.
     static double _leftXOfLinePartArray(const LinePart& part);

@@ -58,8 +58,12 @@ template <class T, class Key> std::vector<T> stableSorted(std::vector<T> v, Key 
     keyed.reserve(v.size());
     for (size_t i = 0; i < v.size(); ++i)
         keyed.emplace_back(key(v[i]), i);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return keyLess(a.first, b.first); });
+    // Text mostly comes in order already (a line's pieces left to right, its
+    // lines top to bottom), and a stable sort leaves such a list as it is.
+    const auto before = [](const auto& a, const auto& b) { return keyLess(a.first, b.first); };
+    if (std::is_sorted(keyed.begin(), keyed.end(), before))
+        return v;
+    std::stable_sort(keyed.begin(), keyed.end(), before);
     std::vector<T> sorted;
     sorted.reserve(v.size());
     for (const auto& k : keyed)
@@ -104,11 +108,15 @@ namespace {
 /// left" table, so a page of many lines stays near linear.
 std::vector<QVFlowPage::RunTextArray> groupLines(const QVFlowPage::RunTextArray& top) {
     const size_t n = top.size();
+    // The baselines read once, in the runs' order.
+    std::vector<double> baseline(n);
+    for (size_t i = 0; i < n; ++i)
+        baseline[i] = runBaseline(*top[i]);
     std::vector<size_t> byBottom(n);
     std::iota(byBottom.begin(), byBottom.end(), size_t(0));
-    std::stable_sort(byBottom.begin(), byBottom.end(), [&](size_t a, size_t b) {
-        return keyLess(runBaseline(*top[a]), runBaseline(*top[b]));
-    });
+    const auto lower = [&](size_t a, size_t b) { return keyLess(baseline[a], baseline[b]); };
+    if (!std::is_sorted(byBottom.begin(), byBottom.end(), lower))
+        std::stable_sort(byBottom.begin(), byBottom.end(), lower);
     std::vector<size_t> positionOf(n);
     for (size_t p = 0; p < n; ++p)
         positionOf[byBottom[p]] = p;
@@ -138,18 +146,18 @@ std::vector<QVFlowPage::RunTextArray> groupLines(const QVFlowPage::RunTextArray&
             continue;
         take(i);
         std::vector<size_t> members{i};
-        const double bottom = runBaseline(*top[i]);
+        const double bottom = baseline[i];
         if (!std::isnan(bottom)) {
             // Candidates lie within a slightly wider window; the exact test decides.
             const double low = bottom - 1.5, high = bottom + 1.5;
             size_t p = size_t(std::lower_bound(byBottom.begin(), byBottom.end(), low,
                                                [&](size_t k, double v) {
-                                                   return keyLess(runBaseline(*top[k]), v);
+                                                   return keyLess(baseline[k], v);
                                                }) -
                               byBottom.begin());
             for (p = find(p); p < n; p = find(p + 1)) {
                 const size_t k = byBottom[p];
-                const double b = runBaseline(*top[k]);
+                const double b = baseline[k];
                 if (!(b < high))
                     break;
                 if (std::fabs(b - bottom) < 1.0) {
@@ -377,14 +385,23 @@ double inkRight(const QVFlowPage::LinePart& part) {
     return std::max(runStart(last), end - double(spaces) * last.spaceWidth());
 }
 
+/// A line part held in place or by its address (a band's columns looked at
+/// before they are taken out of their line sects).
+const QVFlowPage::LinePart& partOf(const QVFlowPage::LinePart& part) {
+    return part;
+}
+const QVFlowPage::LinePart& partOf(const QVFlowPage::LinePart* part) {
+    return *part;
+}
+
 /// How many of the line parts (in left order) from `first` form the next column.
-size_t columnLength(const std::vector<QVFlowPage::LinePart>& parts, size_t first) {
-    double right = inkRight(parts[first]);
+template <class P> size_t columnLength(const std::vector<P>& parts, size_t first) {
+    double right = inkRight(partOf(parts[first]));
     size_t k = first + 1;
     for (; k < parts.size(); ++k) {
-        if (QVFlowPage::_leftXOfLinePartArray(parts[k]) > right + 8.0)
+        if (QVFlowPage::_leftXOfLinePartArray(partOf(parts[k])) > right + 8.0)
             break;
-        const float a = float(right), b = float(inkRight(parts[k]));
+        const float a = float(right), b = float(inkRight(partOf(parts[k])));
         right = b > a ? b : a;
     }
     return k - first;
@@ -417,11 +434,11 @@ struct Pitch {
     bool spaced() const { return step > 1.5 * em; }
 };
 
-Pitch pitchOf(const QVFlowPage::Column& column) {
+template <class P> Pitch pitchOf(const std::vector<P>& column) {
     std::vector<double> baselines, ems;
     for (const auto& part : column) {
-        baselines.push_back(linePartBaseline(part));
-        ems.push_back(linePartEm(part));
+        baselines.push_back(linePartBaseline(partOf(part)));
+        ems.push_back(linePartEm(partOf(part)));
     }
     std::sort(baselines.begin(), baselines.end(), keyLess);
     std::vector<double> steps;
@@ -437,11 +454,11 @@ Pitch pitchOf(const QVFlowPage::Column& column) {
 /// or more lines are mostly (by their lines) spaced. A column with cells of
 /// several lines can bridge the gaps between the rows of its neighbours, so
 /// the whole table would otherwise be one band and read column by column.
-bool readsAsTable(const QVFlowPage::Div& div) {
+template <class P> bool readsAsTable(const std::vector<std::vector<P>>& div) {
     if (div.size() < 2)
         return false;
     size_t spaced = 0, leaded = 0;
-    for (const QVFlowPage::Column& column : div)
+    for (const std::vector<P>& column : div)
         if (const Pitch p = pitchOf(column); p.steps >= 2)
             (p.spaced() ? spaced : leaded) += column.size();
     return spaced > leaded;
@@ -741,13 +758,15 @@ QVFlowPage::RunTextArray withoutBlanksUnderText(QVFlowPage::RunTextArray line) {
     // The text runs' starts in order, each with the furthest end reached by
     // it and the runs before it.
     std::vector<std::pair<double, double>> reach;
+    reach.reserve(line.size());
     for (const auto& r : line)
         if (!isBlank(*r) && !r->runText().empty() && std::isfinite(runStart(*r)) &&
             std::isfinite(runEnd(*r)))
             reach.emplace_back(runStart(*r), runEnd(*r));
     if (reach.empty() || reach.size() == line.size())
         return line;
-    std::sort(reach.begin(), reach.end());
+    if (!std::is_sorted(reach.begin(), reach.end())) // a line comes in order mostly
+        std::sort(reach.begin(), reach.end());
     for (size_t k = 1; k < reach.size(); ++k)
         reach[k].second = std::max(reach[k].second, reach[k - 1].second);
     const auto underText = [&](const QVFlowRunText& blank) {
@@ -786,25 +805,35 @@ QVFlowPage::LineSect QVFlowPage::_collectLinePartArrayInSameBaseLine(const RunTe
         const auto emAlong = [](const QVFlowRunText& r) {
             return std::min(r.emHeight(), r.ctmInfo().fontSize.width);
         };
-        return qvpdf_gaps::continuesDirectly(
-            runStart(run) - runEnd(before), std::min(emAlong(run), emAlong(before)), gapBefore,
-            QVDocx_RPrIsEqual(run.rProperty(), before.rProperty()) &&
-                qvpdf_gaps::isFigurePiece(run.runText()) &&
-                qvpdf_gaps::isFigurePiece(before.runText()),
-            std::min(run.condensedShare(), before.condensedShare()));
+        const double gap = runStart(run) - runEnd(before);
+        const double em = std::min(emAlong(run), emAlong(before));
+        const double scale = std::min(run.condensedShare(), before.condensedShare());
+        // Pieces that touch outright do so whatever they are: whether they
+        // are a figure's glyphs set one by one is asked only of the others.
+        if (qvpdf_gaps::continuesDirectly(gap, em, gapBefore, false, scale))
+            return true;
+        return qvpdf_gaps::isFigurePiece(run.runText()) &&
+               qvpdf_gaps::isFigurePiece(before.runText()) &&
+               QVDocx_RPrIsEqual(run.rProperty(), before.rProperty()) &&
+               qvpdf_gaps::continuesDirectly(gap, em, gapBefore, true, scale);
     };
     LineSect parts;
     // The gap the last run of the current part touched the one before at.
     std::optional<double> gapBefore;
+    size_t start = 0; // of the current part; each part is made once it ends
     for (size_t i = 0; i < line.size(); ++i) {
         const bool touching = i > 0 && touches(*line[i], *line[i - 1], gapBefore);
-        if (i == 0 || !(touching || stacked(*line[i], *line[i - 1]) ||
-                        overlay(*line[i], *line[i - 1])))
-            parts.emplace_back();
-        parts.back().push_back(line[i]);
+        if (i > 0 && !(touching || stacked(*line[i], *line[i - 1]) ||
+                       overlay(*line[i], *line[i - 1]))) {
+            parts.emplace_back(line.begin() + std::ptrdiff_t(start),
+                               line.begin() + std::ptrdiff_t(i));
+            start = i;
+        }
         gapBefore = touching ? std::optional<double>(runStart(*line[i]) - runEnd(*line[i - 1]))
                              : std::nullopt;
     }
+    if (!line.empty())
+        parts.emplace_back(line.begin() + std::ptrdiff_t(start), line.end());
     return parts;
 }
 
@@ -834,6 +863,17 @@ QVFlowPage::Row QVFlowPage::_rowAt(const Column& column, size_t first) {
         ++end;
     return _sortedByLinePartLeft(
         Row(column.begin() + std::ptrdiff_t(first), column.begin() + std::ptrdiff_t(end)));
+}
+
+QVFlowPage::Row QVFlowPage::_takeRowAt(Column& column, size_t first) {
+    if (first >= column.size())
+        return {};
+    const double base = linePartBaseline(column[first]);
+    size_t end = first + 1;
+    while (end < column.size() && std::fabs(linePartBaseline(column[end]) - base) < 1.0)
+        ++end;
+    return _sortedByLinePartLeft(Row(std::make_move_iterator(column.begin() + std::ptrdiff_t(first)),
+                                     std::make_move_iterator(column.begin() + std::ptrdiff_t(end))));
 }
 
 namespace {
@@ -1145,31 +1185,54 @@ std::vector<QVFlowPage::Div> readPageColumns(std::vector<QVFlowPage::Div> divs,
 }
 
 /// How many columns of a div hold lines on two or more baselines.
-size_t tallColumns(const QVFlowPage::Div& div) {
-    return size_t(std::count_if(div.begin(), div.end(), [](const QVFlowPage::Column& c) {
-        const double first = c.empty() ? 0 : linePartBaseline(c.front());
-        return std::any_of(c.begin(), c.end(), [&](const QVFlowPage::LinePart& part) {
-            return std::fabs(linePartBaseline(part) - first) >= 1.0;
+template <class P> size_t tallColumns(const std::vector<std::vector<P>>& div) {
+    return size_t(std::count_if(div.begin(), div.end(), [](const std::vector<P>& c) {
+        const double first = c.empty() ? 0 : linePartBaseline(partOf(c.front()));
+        return std::any_of(c.begin(), c.end(), [&](const P& part) {
+            return std::fabs(linePartBaseline(partOf(part)) - first) >= 1.0;
         });
     }));
 }
 
+/// The columns of a band, each a list of the addresses of its line parts.
+using ColumnRefs = std::vector<QVFlowPage::LinePart*>;
+using DivRefs = std::vector<ColumnRefs>;
+
 /// The columns of the band of line sects [from, to), left to right, each
-/// top to bottom.
-QVFlowPage::Div columnsOf(const std::vector<QVFlowPage::LineSect>& sects, size_t from, size_t to) {
-    std::vector<QVFlowPage::LinePart> parts;
+/// top to bottom, as the addresses of their line parts: a band is looked at
+/// several ways before its columns are taken.
+DivRefs columnRefsOf(std::vector<QVFlowPage::LineSect>& sects, size_t from, size_t to) {
+    ColumnRefs parts;
     for (size_t k = from; k < to; ++k)
-        for (const QVFlowPage::LinePart& part : sects[k])
-            parts.push_back(part);
-    parts = QVFlowPage::_sortedByLinePartLeft(std::move(parts));
-    QVFlowPage::Div div;
+        for (QVFlowPage::LinePart& part : sects[k])
+            parts.push_back(&part);
+    parts = stableSorted(std::move(parts), [](const QVFlowPage::LinePart* part) {
+        return QVFlowPage::_leftXOfLinePartArray(*part);
+    });
+    DivRefs div;
     for (size_t p = 0; p < parts.size();) {
         const size_t width = columnLength(parts, p);
-        QVFlowPage::Column column(
-            std::make_move_iterator(parts.begin() + std::ptrdiff_t(p)),
-            std::make_move_iterator(parts.begin() + std::ptrdiff_t(p + width)));
+        ColumnRefs column(parts.begin() + std::ptrdiff_t(p),
+                          parts.begin() + std::ptrdiff_t(p + width));
         p += width;
-        div.push_back(QVFlowPage::_sortedByLinePartTop(std::move(column)));
+        div.push_back(stableSorted(std::move(column), [](const QVFlowPage::LinePart* part) {
+            return QVFlowPage::_minTopYOfLinePartArray(*part);
+        }));
+    }
+    return div;
+}
+
+/// The columns, their line parts moved out of the line sects they are in
+/// (each line sect's parts are taken once).
+QVFlowPage::Div takeColumns(const DivRefs& refs) {
+    QVFlowPage::Div div;
+    div.reserve(refs.size());
+    for (const ColumnRefs& c : refs) {
+        QVFlowPage::Column column;
+        column.reserve(c.size());
+        for (QVFlowPage::LinePart* part : c)
+            column.push_back(std::move(*part));
+        div.push_back(std::move(column));
     }
     return div;
 }
@@ -1220,38 +1283,47 @@ std::vector<QVFlowPage::Div> QVFlowPage::_groupDivs() {
     bool splitHead = false; // whether the last div is a line split off the band below
     for (size_t first = 0; first < sects.size();) {
         size_t count = divLength(sects, first, sects.size(), true);
-        Div div = columnsOf(sects, first, first + count);
-        if (div.size() == 1 && count >= 3) {
+        // The band is looked at by its line parts' addresses; its line
+        // sects are read no more once a div takes their parts.
+        DivRefs band = columnRefsOf(sects, first, first + count);
+        if (band.size() == 1 && count >= 3) {
             // A line across columns just above or below them (a heading, a
             // note) would join them into one column: it is a div of its own.
             // (The line below them may span them too.)
             const size_t end = first + count;
-            if (!splitHead && (tallColumns(columnsOf(sects, first + 1, end)) >= 2 ||
-                               (count >= 4 && tallColumns(columnsOf(sects, first + 1, end - 1)) >= 2))) {
-                divs.push_back(columnsOf(sects, first, first + 1));
+            if (!splitHead &&
+                (tallColumns(columnRefsOf(sects, first + 1, end)) >= 2 ||
+                 (count >= 4 && tallColumns(columnRefsOf(sects, first + 1, end - 1)) >= 2))) {
+                divs.push_back(takeColumns(columnRefsOf(sects, first, first + 1)));
                 open = false;
                 splitHead = true;
                 first += 1;
                 continue;
             }
-            if (Div above = columnsOf(sects, first, first + count - 1); tallColumns(above) >= 2) {
+            if (DivRefs above = columnRefsOf(sects, first, first + count - 1);
+                tallColumns(above) >= 2) {
                 count -= 1;
-                div = std::move(above);
+                band = std::move(above);
             }
         }
-        if (readsAsTable(div)) {
+        if (readsAsTable(band)) {
             // Rows of a table read across: the band splits again where its
             // lines neither overlap nor touch.
             for (size_t k = first; k < first + count;) {
                 const size_t part = divLength(sects, k, first + count, false);
-                divs.push_back(columnsOf(sects, k, k + part));
+                divs.push_back(takeColumns(columnRefsOf(sects, k, k + part)));
                 tableRows.resize(divs.size(), false);
                 tableRows.back() = true;
                 k += part;
             }
             open = false;
-        } else if (const size_t j = open ? continuedColumn(divs.back(), div) : 0;
-                   open && j < divs.back().size()) {
+            splitHead = false;
+            first += count;
+            continue;
+        }
+        Div div = takeColumns(band);
+        if (const size_t j = open ? continuedColumn(divs.back(), div) : 0;
+            open && j < divs.back().size()) {
             // Text under one column only, beside the others' ends, goes on
             // in that column: a longer left column is read whole before the
             // column to its right, through its headings' gaps.

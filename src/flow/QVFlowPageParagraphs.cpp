@@ -8,8 +8,9 @@
 
 namespace {
 
-QVFlowParagraph::RunArray runsOf(const QVFlowPage::LinePart& part) {
-    return {part.begin(), part.end()};
+/// The runs of a line part, moved out of it.
+QVFlowParagraph::RunArray takeRuns(QVFlowPage::LinePart& part) {
+    return {std::make_move_iterator(part.begin()), std::make_move_iterator(part.end())};
 }
 
 void appendAll(QVFlowPage::ParagraphArray& to, QVFlowPage::ParagraphArray&& from) {
@@ -136,7 +137,7 @@ void QVFlowPage::_buildParagraphs(std::vector<Div> divs) {
             ColumnSect rows;
             Column& column = div[c];
             for (size_t first = 0; first < column.size();) {
-                Row row = _rowAt(column, first);
+                Row row = _takeRowAt(column, first);
                 first += row.size();
                 rows.push_back(std::move(row));
             }
@@ -145,13 +146,16 @@ void QVFlowPage::_buildParagraphs(std::vector<Div> divs) {
             double columnBottom = top;
             ParagraphArray C;
             for (Row& row : rows) {
-                const LinePart& F = row.front();
+                LinePart& F = row.front();
                 const double bottomF = _maxBottomYOfLinePartArray(F);
                 const double gap = bottomF - columnBottom;
                 columnBottom = bottomF;
+                // Its extent before its runs move into the paragraph.
+                const double leftF = _leftXOfLinePartArray(F);
+                const double rightF = _rightXOfLinePartArray(F);
 
                 std::unique_ptr<QVFlowParagraph> p =
-                    QVFlowParagraph::initWithRunArray(family_, runsOf(F));
+                    QVFlowParagraph::initWithRunArray(family_, takeRuns(F));
                 p->setSectProperty(S);
                 p->setXColumnPosition(position);
                 p->resolveColumnProperty();
@@ -171,7 +175,7 @@ void QVFlowPage::_buildParagraphs(std::vector<Div> divs) {
                     p->setPProperty(std::move(pPr));
                     C.push_back(std::move(p));
                 } else if (dd <= -8.0 && dd >= -L && !C.empty() &&
-                           !startsBehind(*C.back(), _leftXOfLinePartArray(F))) {
+                           !startsBehind(*C.back(), leftF)) {
                     // Too close to the row above: it continues that paragraph.
                     target = C.back().get();
                     // A row that goes on to the right of it after a gap (the
@@ -183,7 +187,7 @@ void QVFlowPage::_buildParagraphs(std::vector<Div> divs) {
                                            ? nullptr
                                            : target->runArray().back()->asRunText();
                     if (t && !t->runText().empty() && t->runText().back() != u' ') {
-                        const double g = _leftXOfLinePartArray(F) - t->textEndX();
+                        const double g = leftF - t->textEndX();
                         if (g >= QVFlowRunText::kTouchingGap ||
                             g > t->ctmInfo().fontSize.width / 10.0 * t->condensedShare()) {
                             t->runText().push_back(u' ');
@@ -198,9 +202,9 @@ void QVFlowPage::_buildParagraphs(std::vector<Div> divs) {
                     C.push_back(std::move(p));
                 }
 
-                double right = _rightXOfLinePartArray(F);
+                double right = rightF;
                 for (size_t q = 1; q < row.size(); ++q) {
-                    const LinePart& Q = row[q];
+                    LinePart& Q = row[q];
                     const double g = _leftXOfLinePartArray(Q) - right;
                     if (QVFlowRunText* t = target->runArray().empty()
                                                ? nullptr
@@ -210,8 +214,8 @@ void QVFlowPage::_buildParagraphs(std::vector<Div> divs) {
                         t->setTextWidth(t->textWidth() + g);
                     }
                     right = _rightXOfLinePartArray(Q);
-                    for (const RunPtr& run : Q)
-                        target->runArray().push_back(run);
+                    for (RunPtr& run : Q)
+                        target->runArray().push_back(std::move(run));
                 }
             }
             if (!C.empty()) {

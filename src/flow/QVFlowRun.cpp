@@ -2,8 +2,18 @@
 
 #include "docx/QVDocxUtilities.h"
 
-QVFlowRun::QVFlowRun(QVFlowFamily family)
-    : family_(family), rProperty_(QVDocxUtilities::defaultRProperty()) {}
+namespace {
+
+// The record of a run not given one, shared by all of them.
+const std::shared_ptr<const QVDocx_RPr>& defaultRecord() {
+    static const std::shared_ptr<const QVDocx_RPr> record =
+        std::make_shared<const QVDocx_RPr>(QVDocxUtilities::defaultRProperty());
+    return record;
+}
+
+} // namespace
+
+QVFlowRun::QVFlowRun(QVFlowFamily family) : family_(family), rProperty_(defaultRecord()) {}
 
 void QVFlowRun::copyBaseInto(QVFlowRun& other) const {
     other.rProperty_ = rProperty_;

@@ -30,8 +30,17 @@ public:
     /// properties and geometry.
     virtual std::shared_ptr<QVFlowRun> copyWithZone() const;
 
-    const QVDocx_RPr& rProperty() const { return rProperty_; }
-    void setRProperty(QVDocx_RPr v) { rProperty_ = std::move(v); }
+    const QVDocx_RPr& rProperty() const { return *rProperty_; }
+    void setRProperty(QVDocx_RPr v) {
+        rProperty_ = std::make_shared<const QVDocx_RPr>(std::move(v));
+    }
+    /// Shares a record that is never changed: a page of kerned text shows
+    /// thousands of runs in one look, which need not each hold a copy.
+    void shareRProperty(std::shared_ptr<const QVDocx_RPr> v) {
+        if (v)
+            rProperty_ = std::move(v);
+    }
+    const std::shared_ptr<const QVDocx_RPr>& sharedRProperty() const { return rProperty_; }
     const QVPDF_CTMInfo& ctmInfo() const { return ctmInfo_; }
     void setCtmInfo(const QVPDF_CTMInfo& v) { ctmInfo_ = v; }
     uint64_t drawIndex() const { return drawIndex_; }
@@ -50,7 +59,7 @@ protected:
 
 private:
     QVFlowFamily family_;
-    QVDocx_RPr rProperty_;
+    std::shared_ptr<const QVDocx_RPr> rProperty_; // never null
     QVPDF_CTMInfo ctmInfo_;
     uint64_t drawIndex_ = 0;
 };

@@ -9,7 +9,7 @@
 void QVFlowRunText::copyTextInto(QVFlowRunText& other) const {
     // The base run's draw index and geometry are not carried: a copied run
     // text is a new piece of text with this one's look.
-    other.setRProperty(rProperty());
+    other.shareRProperty(sharedRProperty());
     other.runText_ = runText_;
     other.textWidth_ = textWidth_;
     other.spaceWidth_ = spaceWidth_;

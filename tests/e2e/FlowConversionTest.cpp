@@ -16,6 +16,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -911,4 +912,66 @@ TEST_F(FlowConversion, CondensedTextKeepsItsWordSpaces) {
     ASSERT_FALSE(r.error);
     const std::string text = readFile(out);
     expectInOrder(text, {"Hollywood 13:10\n", "Hollywood 15:40"}, "timetable");
+}
+
+TEST_F(FlowConversion, EachStringHasTheLookItIsDrawnIn) {
+    // One font throughout; from string to string only the colour, the font
+    // size or the text matrix's scale changes, and at the end all change
+    // back: each run is written with the size and colour of its own string.
+    const struct {
+        const char* ops;  // drawn before the string, inside its BT
+        const char* text;
+        const char* css;  // the size and colour of its span's rule
+        const char* size; // its RTF size word
+        const char* rgb;  // its RTF colour table entry
+    } cases[] = {
+        {"/F1 12 Tf 0 g 1 0 0 1 72 700 Tm", "Plain", "14px 'Arial', 'Nimbus Sans', sans-serif; color: #000000}",
+         "\\fs24", "\\red0\\green0\\blue0"},
+        {"/F1 12 Tf 1 0 0 rg 1 0 0 1 72 670 Tm", "Red", "14px 'Arial', 'Nimbus Sans', sans-serif; color: #ff0000}",
+         "\\fs24", "\\red255\\green0\\blue0"},
+        {"/F1 20 Tf 1 0 0 1 72 640 Tm", "Large", "24px 'Arial', 'Nimbus Sans', sans-serif; color: #ff0000}",
+         "\\fs40", "\\red255\\green0\\blue0"},
+        {"/F1 20 Tf 0.5 0 0 0.5 72 610 Tm", "Half", "12px 'Arial', 'Nimbus Sans', sans-serif; color: #ff0000}",
+         "\\fs20", "\\red255\\green0\\blue0"},
+        {"/F1 12 Tf 0 g 1 0 0 1 72 580 Tm", "Black", "14px 'Arial', 'Nimbus Sans', sans-serif; color: #000000}",
+         "\\fs24", "\\red0\\green0\\blue0"},
+    };
+    fixtures::PageSpec spec;
+    for (const auto& c : cases)
+        spec.content += std::string("BT ") + c.ops + " (" + c.text + ") Tj ET ";
+    const std::string pdf = pdfOf("looks", {spec});
+    ASSERT_FALSE(convert(pdf, "html", folder_ + "/looks.html", {1}).error);
+    const std::string html = readFile(folder_ + "/looks.html");
+    ASSERT_FALSE(convert(pdf, "rtf", folder_ + "/looks.rtf", {1}).error);
+    const std::string rtf = readFile(folder_ + "/looks.rtf");
+
+    // The RTF colour table's entries by index.
+    std::vector<std::string> colours;
+    const size_t table = rtf.find("{\\colortbl");
+    ASSERT_NE(table, std::string::npos) << rtf;
+    for (size_t at = table + 10, end; (end = rtf.find(';', at)) < rtf.find('}', table);
+         at = end + 1)
+        colours.push_back(rtf.substr(at, end - at));
+    const size_t body = rtf.find("}\n", rtf.find("{\\info"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(html, m, std::regex("<span class=\"(s\\d+)\">" +
+                                                          std::string(c.text) + "<")))
+            << html;
+        EXPECT_NE(html.find("span." + m[1].str() + " { font: " + c.css), std::string::npos)
+            << html;
+        // The size and colour words in force where the text stands (colour
+        // 0 until one is named).
+        const size_t at = rtf.find(std::string(" ") + c.text, body);
+        ASSERT_NE(at, std::string::npos) << rtf;
+        const std::string before = rtf.substr(body, at - body);
+        EXPECT_EQ(before.substr(before.rfind("\\fs"), std::strlen(c.size)), c.size) << rtf;
+        size_t colour = 0;
+        const std::regex colourWord(R"(\\cf(\d+))");
+        for (std::sregex_iterator it(before.begin(), before.end(), colourWord), e; it != e; ++it)
+            colour = std::stoul((*it)[1]);
+        ASSERT_LT(colour, colours.size()) << rtf;
+        EXPECT_EQ(colours[colour], c.rgb) << rtf;
+    }
 }

@@ -43,6 +43,10 @@ std::string QVHTMLFileWriter::_formatTextOfString(std::u16string_view text) {
         }
         if (c < 0x20 || (c >= 0x7F && c < 0xA0))
             continue;
+        if (c < 0x7F) { // most text: one byte as it is
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);

@@ -4,7 +4,11 @@
 #include "flow/html/QVHTMLRunText.h"
 #include "flow/html/QVHTMLState.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -42,17 +46,64 @@ std::shared_ptr<QVFlowRunText> QVHTMLRunText::copyRunText() const {
     return copy;
 }
 
-void QVHTMLRunText::writeWithXMLWriter(QVFlowFileWriter& writer) const {
-    const QVDocx_RPr& r = rProperty();
-    QVHTML_CSS_Span record = QVHTMLUtilities::defaultCssSpanProperty();
-    record.font = {cssFontSize(r.sz), r.rFonts.ascii,
-                   QVHTMLUtilities::cssGenericFamily(r.fontKind)};
-    record.fontWeight = r.b != 0 ? 1 : 0;
-    record.fontStyle = r.i != 0 ? 1 : 0;
-    record.textDecoration = r.u != 0 ? 1 : 0;
-    record.color = cssColor(r.color);
+namespace {
+
+/// The span style of the last run written and the run properties it was
+/// made from (the size by its bits): the runs of a line mostly share one
+/// look, and making the style names the font anew.
+struct SpanMemo {
+    bool valid = false;
+    // The shared record last looked at, kept alive: the same record (never
+    // changed) needs no comparison field by field.
+    std::shared_ptr<const QVDocx_RPr> record;
+    uint32_t szBits = 0;
+    std::string fontName;
+    ReaderFontKind fontKind = ReaderFontKind::Unknown;
+    int8_t b = 0, i = 0;
+    int32_t u = 0;
+    QVDocx_Color color;
     QVHTMLCSSSpan style;
-    style.setCssSpanProperty(std::move(record));
-    QVHTMLState::sharedInstance().writeCSSCSSSpanBegain(style, writer);
+
+    bool matches(const QVDocx_RPr& r) const {
+        return valid && szBits == std::bit_cast<uint32_t>(r.sz) && fontKind == r.fontKind &&
+               b == r.b && i == r.i && u == r.u && color.red == r.color.red &&
+               color.green == r.color.green && color.blue == r.color.blue &&
+               color.alpha == r.color.alpha && fontName == r.rFonts.ascii;
+    }
+};
+
+const QVHTMLCSSSpan& spanStyleOf(const std::shared_ptr<const QVDocx_RPr>& record) {
+    thread_local SpanMemo memo;
+    const QVDocx_RPr& r = *record;
+    if (memo.valid && memo.record == record)
+        return memo.style;
+    if (memo.matches(r)) {
+        memo.record = record;
+        return memo.style;
+    }
+    QVHTML_CSS_Span css = QVHTMLUtilities::defaultCssSpanProperty();
+    css.font = {cssFontSize(r.sz), r.rFonts.ascii, QVHTMLUtilities::cssGenericFamily(r.fontKind)};
+    css.fontWeight = r.b != 0 ? 1 : 0;
+    css.fontStyle = r.i != 0 ? 1 : 0;
+    css.textDecoration = r.u != 0 ? 1 : 0;
+    css.color = cssColor(r.color);
+    memo.valid = false;
+    memo.style.setCssSpanProperty(std::move(css));
+    memo.szBits = std::bit_cast<uint32_t>(r.sz);
+    memo.fontName = r.rFonts.ascii;
+    memo.fontKind = r.fontKind;
+    memo.b = r.b;
+    memo.i = r.i;
+    memo.u = r.u;
+    memo.color = r.color;
+    memo.record = record;
+    memo.valid = true;
+    return memo.style;
+}
+
+} // namespace
+
+void QVHTMLRunText::writeWithXMLWriter(QVFlowFileWriter& writer) const {
+    QVHTMLState::sharedInstance().writeCSSCSSSpanBegain(spanStyleOf(sharedRProperty()), writer);
     writer.writeContent(runText());
 }

@@ -161,7 +161,9 @@ void QVHTMLState::writeCSSCSSSpanBegain(const QVHTMLCSSSpan& style, QVFlowFileWr
             if (next.fontStyle != 0)
                 writer.write("<i>");
         }
-        cssSpanUsed_ = next;
+        // The rest is equal already: copying its strings again would be waste.
+        cssSpanUsed_.fontWeight = next.fontWeight;
+        cssSpanUsed_.fontStyle = next.fontStyle;
         return;
     }
     _writeCSSSpanEnd(writer);

@@ -58,6 +58,9 @@ void QVRTFState::resetToDefault() {
     _registeredFonts.assign(1, font);
     fontIndex_ = {{font.fontName(), 0}};
     colorIndex_ = {{{0.0, 0.0, 0.0}, 0}};
+    lastFontName_.clear();
+    lastFontIndex_ = -1;
+    lastColorIndex_ = -1;
 }
 
 void QVRTFState::writeRegistedFonts(QVFlowFileWriter& writer) const {
@@ -79,9 +82,14 @@ int64_t QVRTFState::_colorIndexByColor(const QVRTFColorEntry& color) {
         !std::isnan(color.red()) && !std::isnan(color.green()) && !std::isnan(color.blue());
     // -0 equals 0: adding 0 makes it +0 for the key.
     const auto key = std::make_tuple(color.red() + 0.0, color.green() + 0.0, color.blue() + 0.0);
+    if (comparable && lastColorIndex_ >= 0 && key == lastColorKey_)
+        return lastColorIndex_;
     if (comparable)
-        if (auto it = colorIndex_.find(key); it != colorIndex_.end())
+        if (auto it = colorIndex_.find(key); it != colorIndex_.end()) {
+            lastColorKey_ = key;
+            lastColorIndex_ = it->second;
             return it->second;
+        }
     _registeredColors.push_back(color);
     const int64_t index = int64_t(_registeredColors.size() - 1);
     if (comparable)
@@ -90,8 +98,13 @@ int64_t QVRTFState::_colorIndexByColor(const QVRTFColorEntry& color) {
 }
 
 int64_t QVRTFState::_fontIndexByFont(const QVRTFFontEntry& font) {
-    if (auto it = fontIndex_.find(font.fontName()); it != fontIndex_.end())
+    if (lastFontIndex_ >= 0 && font.fontName() == lastFontName_)
+        return lastFontIndex_;
+    if (auto it = fontIndex_.find(font.fontName()); it != fontIndex_.end()) {
+        lastFontName_ = font.fontName();
+        lastFontIndex_ = it->second;
         return it->second;
+    }
     QVRTFFontEntry copy = font;
     copy.setFontIndex(int32_t(_registeredFonts.size()));
     _registeredFonts.push_back(std::move(copy));

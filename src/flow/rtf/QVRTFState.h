@@ -53,4 +53,10 @@ private:
     // document do not make every run search the whole table.
     std::map<std::string, int64_t> fontIndex_;
     std::map<std::tuple<double, double, double>, int64_t> colorIndex_;
+    // The entries asked for last: runs follow each other in one font and
+    // colour, and an entry's index never changes until the reset.
+    std::string lastFontName_;
+    int64_t lastFontIndex_ = -1;
+    std::tuple<double, double, double> lastColorKey_;
+    int64_t lastColorIndex_ = -1;
 };

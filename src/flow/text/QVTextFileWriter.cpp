@@ -10,5 +10,15 @@ std::unique_ptr<QVTextFileWriter> QVTextFileWriter::initWithPath(const std::stri
 }
 
 void QVTextFileWriter::writeContent(std::u16string_view text) {
-    write(platform::utf16ToUTF8(text));
+    // Text is mostly ASCII, whose bytes are its code units: no new string
+    // for each run.
+    ascii_.clear();
+    for (char16_t c : text) {
+        if (c >= 0x80) {
+            write(platform::utf16ToUTF8(text));
+            return;
+        }
+        ascii_.push_back(static_cast<char>(c));
+    }
+    write(ascii_);
 }

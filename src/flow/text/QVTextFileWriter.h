@@ -5,6 +5,7 @@
 #include "flow/QVFlowFileWriter.h"
 
 #include <memory>
+#include <string>
 
 class QVTextFileWriter : public QVFlowFileWriter {
 public:
@@ -16,4 +17,7 @@ public:
 
 private:
     QVTextFileWriter() : QVFlowFileWriter("    ", "\n") {}
+
+    /// The bytes of the last ASCII text written, kept for its room.
+    std::string ascii_;
 };
