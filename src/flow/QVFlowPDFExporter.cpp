@@ -3,7 +3,6 @@
 #include "converter/QVOverprint.h"
 #include "docx/QVDocxDrawCounters.h"
 #include "docx/QVDocxUtilities.h"
-#include "flow/QVFlowRunPool.h"
 #include "flow/html/QVHTMLRunText.h"
 #include "flow/rtf/QVRTFRunText.h"
 #include "flow/text/QVTextRunText.h"
@@ -249,16 +248,15 @@ bool QVFlowPDFExporter::isPlausible(const QVPDF_CTMInfo& g, double textWidth) co
 }
 
 std::shared_ptr<QVFlowRunText> QVFlowPDFExporter::newRunText() const {
-    // Pooled: a page of kerned text makes one run per string.
     switch (family_) {
     case QVFlowFamily::HTML:
-        return qvflow_pool::makeShared<QVHTMLRunText>();
+        return std::make_shared<QVHTMLRunText>();
     case QVFlowFamily::RTF:
-        return qvflow_pool::makeShared<QVRTFRunText>();
+        return std::make_shared<QVRTFRunText>();
     case QVFlowFamily::Text:
         break;
     }
-    return qvflow_pool::makeShared<QVTextRunText>();
+    return std::make_shared<QVTextRunText>();
 }
 
 void QVFlowPDFExporter::advancePrediction(platform::Size textOffset) {

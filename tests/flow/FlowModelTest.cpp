@@ -1,14 +1,7 @@
 #include "FlowFixture.h"
 
-#include "flow/QVFlowRunPool.h"
 #include "flow/html/QVHTMLParagraph.h"
-#include "flow/html/QVHTMLRunText.h"
 #include "flow/rtf/QVRTFParagraph.h"
-#include "flow/text/QVTextRunText.h"
-
-#include <cstring>
-#include <thread>
-#include <vector>
 
 using flowtest::makeRun;
 using flowtest::RunSpec;
@@ -101,31 +94,4 @@ TEST(FlowRunText, GeometryAndCopies) {
     EXPECT_NE(run->description().find("abcdef [10.000000, 20.000000][50.000000][3.000000]>"),
               std::string::npos)
         << run->description();
-}
-
-TEST(FlowRunPool, BlocksTakenBackServeEveryRequestOfTheirSizeAndAnyThread) {
-    // Requests a byte apart share a size class: a block handed back after
-    // the smaller one must hold the larger one whole, and blocks taken back
-    // on another thread, or after that thread ended, stay usable.
-    std::vector<std::pair<void*, size_t>> blocks;
-    for (size_t bytes : {1u, 15u, 16u, 17u, 200u, 207u, 208u, 1023u, 1024u, 5000u})
-        blocks.emplace_back(qvflow_pool::allocate(bytes), bytes);
-    for (auto& [block, bytes] : blocks)
-        qvflow_pool::deallocate(block, bytes);
-    for (auto& [block, bytes] : blocks) {
-        const size_t larger = bytes + (bytes % 16 ? 16 - bytes % 16 : 0);
-        block = qvflow_pool::allocate(larger);
-        std::memset(block, 0xA5, larger);
-        bytes = larger;
-    }
-    std::thread([&] {
-        for (auto& [block, bytes] : blocks)
-            qvflow_pool::deallocate(block, bytes);
-        auto run = qvflow_pool::makeShared<QVTextRunText>();
-        run->setRunText(u"made and kept on a thread that ends");
-        blocks.assign(1, {nullptr, 0});
-    }).join();
-    auto run = qvflow_pool::makeShared<QVHTMLRunText>();
-    run->setRunText(u"x");
-    EXPECT_EQ(run->runText(), u"x");
 }
