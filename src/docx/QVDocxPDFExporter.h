@@ -16,6 +16,7 @@
 #include "docx/QVDocxProperties.h"
 #include "docx/QVDocxWriter.h"
 #include "pdf/QVPDFPageGeometry.h"
+#include "pdf/colour/QVPDFColor.h"
 #include "pdf/font/ReaderFontNames.h"
 
 #include <memory>
@@ -111,14 +112,38 @@ private:
     /// Spaces standing for a gap of `gap` points along a line of text.
     static size_t gapSpaces(double gap, double spaceWidth, double fontHeight);
 
+    /// Run properties of the text about to be placed, the page showing it
+    /// through `display` (currentDisplayTextTransform()); the record stays
+    /// until the next call.
+    const QVDocx_RPr& rPropertyShownThrough(const platform::AffineTransform& display) const;
+
     std::unique_ptr<QVDocxWriter> pdfConverter_;
-    /// The reader's face of the font last asked for: a page shows string
-    /// after string in one font, and naming the face takes long.
+    /// The reader's faces of the fonts the document has shown text in: a
+    /// page shows string after string in a few fonts, and naming a face
+    /// takes long.
     struct FontFace {
         std::shared_ptr<const QVPDFFont> font;
         ReaderFontFace face;
     };
-    mutable FontFace lastFace_;
+    mutable std::vector<FontFace> faces_;
+    /// The font last asked for, and its face in faces_.
+    mutable const QVPDFFont* lastFont_ = nullptr;
+    mutable size_t lastFaceIndex_ = 0;
+    /// The run properties last made, with everything they were made from:
+    /// the next string of a line mostly has the same, compared exactly.
+    struct RPropertyMemo {
+        bool valid = false;
+        const QVPDFFont* font = nullptr; ///< kept alive by faces_
+        bool invisible = false;
+        QVPDFRGB fill;
+        double fontSize = 0, horizontalScaling = 0;
+        double a = 0, b = 0, c = 0, d = 0; ///< the display transform's linear part
+        QVDocx_RPr value;
+    };
+    mutable RPropertyMemo lastRProperty_;
+    void forgetFaces() const;
+    /// Faces remembered at most; more are forgotten together.
+    static constexpr size_t kMostRememberedFaces = 64;
     double mainTextFontSize_ = 1.0;
     platform::AffineTransform mainTextTransform_{};
     QVPDF_CTMInfo mainTextCTMInfo_{};

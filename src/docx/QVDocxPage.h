@@ -98,7 +98,7 @@ public:
     // with one look join into one run, with spaces for their gaps.
     /// The group of runs that joins the first of `runs` (draw order); the
     /// joining runs get their leading spaces and their position moved.
-    static RunTextArray _findMergeRunArray(const RunTextArray& runs);
+    static RunTextArray _findMergeRunArray(std::span<const std::shared_ptr<QVDocxRunText>> runs);
     /// Pieces drawn one after another (nothing else drawn between them) on
     /// one baseline with one look, none over another, but out of their order
     /// along the line (a form filled in letter by letter in interleaved
