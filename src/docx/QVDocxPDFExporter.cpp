@@ -398,9 +398,11 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
     }
     cur.rotation = 0;
 
-    const QVPDF_CTMInfo nextInfo = QVPDF_CTMInfoMake(size, ascent, descent, next);
-    cur.xRight = nextInfo.topLeft.x;
-    const double textWidth = std::fabs(nextInfo.topLeft.x - cur.topLeft.x);
+    // Where the next glyph's box starts (its box's left edge: the same
+    // value QVPDF_CTMInfoMake gives as its top-left corner's x).
+    const double nextLeft = QVPDF_CTMXLeft(size, ascent, descent, next);
+    cur.xRight = nextLeft;
+    const double textWidth = std::fabs(nextLeft - cur.topLeft.x);
     // A degenerate matrix gives NaN or absurd coordinates, which would make
     // the layout's orderings meaningless.
     if (!isPlausible(cur, textWidth))
@@ -416,7 +418,8 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
         space = 0;
     nextCharTransform_ = mainTextTransform_ = next;
     nextCharFontSize_ = mainTextFontSize_ = size;
-    nextCharCTMInfo_ = mainTextCTMInfo_ = nextInfo;
+    nextCharCTMInfo_.defer(size, ascent, descent, next);
+    mainTextCTMInfo_.defer(size, ascent, descent, next);
 
     auto& runs = page->allRunTextArray();
     if (runs.size() >= kMaxRunsPerPage)

@@ -26,6 +26,34 @@
 
 struct QVPDFClipPath;
 
+/// A glyph box (QVPDF_CTMInfoMake) made from its inputs when first read:
+/// the main text notes where each string ends, and few of those are read.
+class QVDocxDeferredCTMInfo {
+public:
+    QVDocxDeferredCTMInfo& operator=(const QVPDF_CTMInfo& info) {
+        info_ = info;
+        return *this;
+    }
+    void defer(double size, double ascent, double descent, const platform::AffineTransform& t) {
+        info_.reset();
+        size_ = size;
+        ascent_ = ascent;
+        descent_ = descent;
+        transform_ = t;
+    }
+    const QVPDF_CTMInfo& get() const {
+        if (!info_)
+            info_ = QVPDF_CTMInfoMake(size_, ascent_, descent_, transform_);
+        return *info_;
+    }
+    operator const QVPDF_CTMInfo&() const { return get(); }
+
+private:
+    mutable std::optional<QVPDF_CTMInfo> info_{QVPDF_CTMInfo{}};
+    double size_ = 0, ascent_ = 0, descent_ = 0;
+    platform::AffineTransform transform_{};
+};
+
 class QVDocxPDFExporter : public QVPDFPageExporter {
 public:
     QVDocxPDFExporter() = default;
@@ -66,7 +94,7 @@ public:
 
     double mainTextFontSize() const { return mainTextFontSize_; }
     const platform::AffineTransform& mainTextTransform() const { return mainTextTransform_; }
-    const QVPDF_CTMInfo& mainTextCTMInfo() const { return mainTextCTMInfo_; }
+    const QVPDF_CTMInfo& mainTextCTMInfo() const { return mainTextCTMInfo_.get(); }
     void setNextCharFontSize(double v) { nextCharFontSize_ = v; }
     void setNextCharTransform(const platform::AffineTransform& v) { nextCharTransform_ = v; }
     void setNextCharCTMInfo(const QVPDF_CTMInfo& v) { nextCharCTMInfo_ = v; }
@@ -146,10 +174,10 @@ private:
     static constexpr size_t kMostRememberedFaces = 64;
     double mainTextFontSize_ = 1.0;
     platform::AffineTransform mainTextTransform_{};
-    QVPDF_CTMInfo mainTextCTMInfo_{};
+    QVDocxDeferredCTMInfo mainTextCTMInfo_;
     double nextCharFontSize_ = 1.0;
     platform::AffineTransform nextCharTransform_{};
-    QVPDF_CTMInfo nextCharCTMInfo_{};
+    QVDocxDeferredCTMInfo nextCharCTMInfo_;
     /// Along the open text box's line: how far its written text falls short of
     /// where the page's text has come (points), from the gaps' whole spaces.
     double textBoxLineShortfall_ = 0;
