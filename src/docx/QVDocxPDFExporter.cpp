@@ -442,7 +442,7 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
              QVDocx_NextDrawIndex});
         return;
     }
-    auto run = std::make_shared<QVDocxRunText>(rPr);
+    auto run = page->newRunText(rPr);
     run->setDrawIndex(QVDocx_NextDrawIndex++);
     run->setCtmInfo(cur);
     run->setRunText(std::move(runText));

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,6 +67,10 @@ public:
     QVDocx_SectPr& sectProperty() { return sectProperty_; }
     ParagraphArray& paragraphArray() { return paragraphArray_; }
     RunTextArray& allRunTextArray() { return allRunTextArray_; }
+    /// A text run of the page with properties `rProperty`, kept in the
+    /// page's own memory: a page holds thousands, made one by one and
+    /// released together with the page.
+    RunPtr newRunText(const QVDocx_RPr& rProperty);
     RunPictArray& runTextBoxArray() { return runTextBoxArray_; }
     RunPictArray& runImageArray() { return runImageArray_; }
     RunPictArray& runPathArray() { return runPathArray_; }
@@ -194,6 +199,10 @@ public:
 private:
     void _writeParagraphs(XMLFileWriter& writer, int64_t pageIndex);
     void _writeLastPageProperty();
+
+    /// The memory of newRunText's runs: declared before everything that
+    /// may hold a run, so that it goes last.
+    std::pmr::monotonic_buffer_resource runMemory_;
 
     XMLFileWriter* documentWriter_ = nullptr;
     bool isLastPage_ = false;
