@@ -123,7 +123,10 @@ QVDocxPage::_findMergeRunArray(std::span<const std::shared_ptr<QVDocxRunText>> r
     if (runs.empty())
         return {};
     const std::shared_ptr<QVDocxRunText>& first = runs.front();
-    RunTextArray group{first};
+    RunTextArray group;
+    // (A line's pieces at once, rather than grown one by one.)
+    group.reserve(std::min<size_t>(runs.size(), 64));
+    group.push_back(first);
     uint64_t next = first->drawIndex() + 1;
     const double base = first->ctmInfo().yBase;
     double end = first->ctmInfo().xLeft + first->textWidth();
