@@ -178,10 +178,10 @@ QVDocx_RPr QVDocxPDFExporter::currentRProperty() const {
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
     if (!s || !s->font())
         return QVDocxUtilities::defaultRProperty();
-    return rPropertyShownThrough(currentDisplayTextTransform());
+    return rPropertyShownThrough(currentDisplayTextTransform()).value;
 }
 
-const QVDocx_RPr&
+const QVDocxPDFExporter::RPropertyMemo&
 QVDocxPDFExporter::rPropertyShownThrough(const platform::AffineTransform& t) const {
     const QVPDFRenderState* s = renderingStateStack()->topRenderingState();
     const QVPDFFont& font = *s->font();
@@ -219,7 +219,7 @@ QVDocxPDFExporter::rPropertyShownThrough(const platform::AffineTransform& t) con
     if (m.valid && m.font == &font && m.invisible == invisible && m.fill == c &&
         m.fontSize == fontSize && m.horizontalScaling == tz && m.a == t.a && m.b == t.b &&
         m.c == t.c && m.d == t.d)
-        return m.value;
+        return m;
     m.valid = false;
     m.font = &font;
     m.invisible = invisible;
@@ -235,7 +235,9 @@ QVDocxPDFExporter::rPropertyShownThrough(const platform::AffineTransform& t) con
     r = QVDocxUtilities::defaultRProperty();
     const ReaderFontFace& face = faces_[lastFaceIndex_].face;
     const bool bold = face.bold, italic = face.italic;
-    r.rFonts = {face.family, face.family, face.family, face.family};
+    // The family goes into every font attribute from the one name writers
+    // read; the record's other names stay empty (cheaper to copy with each run).
+    r.rFonts.ascii = face.family;
     r.fontKind = face.kind;
     r.vanish = invisible ? 1 : 0;
     r.b = bold ? 1 : 0;
@@ -275,22 +277,22 @@ QVDocxPDFExporter::rPropertyShownThrough(const platform::AffineTransform& t) con
     size = std::nearbyint(size * 2.0) / 2.0;
     r.sz = std::clamp(static_cast<float>(size), kMinFontSize, kMaxFontSize);
     r.szCs = r.sz;
+    m.look = QVOverprintIndex::lookOf(r.sz, r.color.red, r.color.green, r.color.blue);
     m.valid = true;
-    return r;
+    return m;
 }
 
 bool QVDocxPDFExporter::isPlausible(const QVPDF_CTMInfo& g, double textWidth) const {
     const platform::Size page = currentPageMediaBox().size;
-    auto within = [](double v, double extent) {
-        return std::isfinite(v) && v >= -kFarOffPage && v <= extent + kFarOffPage;
-    };
-    return within(g.xLeft, page.width) && within(g.xRight, page.width) &&
-           within(g.topLeft.x, page.width) && within(g.bottomLeft.x, page.width) &&
-           within(g.yTop, page.height) && within(g.yAscent, page.height) &&
-           within(g.yBase, page.height) && within(g.yDescent, page.height) &&
-           within(g.yBottom, page.height) && within(g.topLeft.y, page.height) &&
-           within(g.bottomLeft.y, page.height) && std::isfinite(textWidth) &&
-           textWidth <= kFarOffPage;
+    // Each bound made once; what lies within them is asked last whether it
+    // is finite (an infinite page side lets infinity in).
+    const double right = page.width + kFarOffPage, bottom = page.height + kFarOffPage;
+    auto across = [&](double v) { return v >= -kFarOffPage && v <= right && std::isfinite(v); };
+    auto down = [&](double v) { return v >= -kFarOffPage && v <= bottom && std::isfinite(v); };
+    return across(g.xLeft) && across(g.xRight) && across(g.topLeft.x) && across(g.bottomLeft.x) &&
+           down(g.yTop) && down(g.yAscent) && down(g.yBase) && down(g.yDescent) &&
+           down(g.yBottom) && down(g.topLeft.y) && down(g.bottomLeft.y) &&
+           std::isfinite(textWidth) && textWidth <= kFarOffPage;
 }
 
 // ---------------------------------------------------------------------------
@@ -425,14 +427,15 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
     if (runs.size() >= kMaxRunsPerPage)
         throw platform::PdfBudgetExceeded("The page has more than " +
                                           std::to_string(kMaxRunsPerPage) + " text runs.");
-    const QVDocx_RPr& rPr = rPropertyShownThrough(display);
+    const RPropertyMemo& made = rPropertyShownThrough(display);
+    const QVDocx_RPr& rPr = made.value;
     std::u16string runText =
         QVPDF_ExpandLigatures(levelSign ? std::u16string(1, levelSign) : text);
     // A word drawn again over itself (fake bold) is read once.
     const double start = cur.bottomLeft.x, end = start + textWidth;
     const QVOverprintOutcome overprint = judgeDrawnString(
         overprints_, runs, tentativeRun_, {runText, start, end, end, cur.yBase},
-        QVOverprintIndex::lookOf(rPr.sz, rPr.color.red, rPr.color.green, rPr.color.blue));
+        made.look);
     if (overprint.drop) {
         // The copy is not read again, but it was painted now: a fill painted
         // before it lies under the text (the first copy alone would say the

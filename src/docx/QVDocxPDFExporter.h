@@ -140,10 +140,6 @@ private:
     /// Spaces standing for a gap of `gap` points along a line of text.
     static size_t gapSpaces(double gap, double spaceWidth, double fontHeight);
 
-    /// Run properties of the text about to be placed, the page showing it
-    /// through `display` (currentDisplayTextTransform()); the record stays
-    /// until the next call.
-    const QVDocx_RPr& rPropertyShownThrough(const platform::AffineTransform& display) const;
 
     std::unique_ptr<QVDocxWriter> pdfConverter_;
     /// The reader's faces of the fonts the document has shown text in: a
@@ -167,8 +163,14 @@ private:
         double fontSize = 0, horizontalScaling = 0;
         double a = 0, b = 0, c = 0, d = 0; ///< the display transform's linear part
         QVDocx_RPr value;
+        /// QVOverprintIndex::lookOf of the value's size and colour.
+        uint64_t look = 0;
     };
     mutable RPropertyMemo lastRProperty_;
+    /// Run properties of the text about to be placed, the page showing it
+    /// through `display` (currentDisplayTextTransform()), in a record that
+    /// stays until the next call.
+    const RPropertyMemo& rPropertyShownThrough(const platform::AffineTransform& display) const;
     void forgetFaces() const;
     /// Faces remembered at most; more are forgotten together.
     static constexpr size_t kMostRememberedFaces = 64;
