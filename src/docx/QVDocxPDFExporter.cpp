@@ -118,7 +118,7 @@ QVDocxPDFExporter::~QVDocxPDFExporter() = default;
 void QVDocxPDFExporter::begainConvertPDF(const std::string& outputPath) {
     pdfConverter_.reset();
     derivedImages_ = {};
-    lastFace_ = {};
+    forgetFaces();
     pdfConverter_ = std::make_unique<QVDocxWriter>(outputPath, numberOfPagesToConvert());
     pdfConverter_->begainWriteDocument();
 }
@@ -134,7 +134,14 @@ bool QVDocxPDFExporter::endConvertPDF(platform::PdfDocument&) {
 
 void QVDocxPDFExporter::cleanConvertPDF() {
     pdfConverter_.reset();
-    lastFace_ = {};
+    forgetFaces();
+}
+
+void QVDocxPDFExporter::forgetFaces() const {
+    faces_.clear();
+    lastFont_ = nullptr;
+    lastFaceIndex_ = 0;
+    lastRProperty_ = {};
 }
 
 void QVDocxPDFExporter::resetPageState() {
@@ -167,30 +174,72 @@ void QVDocxPDFExporter::endWriterPage() {
 // Geometry of the current text position
 
 QVDocx_RPr QVDocxPDFExporter::currentRProperty() const {
-    QVDocx_RPr r = QVDocxUtilities::defaultRProperty();
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
     if (!s || !s->font())
-        return r;
+        return QVDocxUtilities::defaultRProperty();
+    return rPropertyShownThrough(currentDisplayTextTransform()).value;
+}
+
+const QVDocxPDFExporter::RPropertyMemo&
+QVDocxPDFExporter::rPropertyShownThrough(const platform::AffineTransform& t) const {
+    const QVPDFRenderState* s = renderingStateStack()->topRenderingState();
     const QVPDFFont& font = *s->font();
 
     // The face a reader has: a well-known PostScript name as its family
     // (ArialMT as Arial), a family readers lack (Melior, AdvPS405B6) as the
     // core family its flags call for; under its own name the reader would
     // set the text in its wider default font and lines would wrap and spill.
-    if (lastFace_.font != s->font()) {
-        lastFace_.face = readerFontFor(font);
-        lastFace_.font = s->font();
-        // Into the font table once per change of font (the table is made
-        // anew with each document, and so is this record).
-        if (pdfConverter_)
-            pdfConverter_->collectFont(lastFace_.face.family, lastFace_.face.kind);
+    if (lastFont_ != &font) {
+        const auto known = std::find_if(faces_.begin(), faces_.end(),
+                                        [&](const FontFace& f) { return f.font.get() == &font; });
+        if (known != faces_.end()) {
+            lastFaceIndex_ = static_cast<size_t>(known - faces_.begin());
+        } else {
+            // Fonts made anew for each page would otherwise be held for the
+            // whole document.
+            if (faces_.size() >= kMostRememberedFaces)
+                forgetFaces();
+            faces_.push_back({s->font(), readerFontFor(font)});
+            lastFaceIndex_ = faces_.size() - 1;
+            // Into the font table on the font's first string (the table is
+            // made anew with each document, and so is this record; it keeps
+            // a family once).
+            if (pdfConverter_)
+                pdfConverter_->collectFont(faces_.back().face.family, faces_.back().face.kind);
+        }
+        lastFont_ = &font;
     }
-    const ReaderFontFace& face = lastFace_.face;
+    const bool invisible = s->isTextInvisible();
+    const QVPDFRGB c = s->currentFillRGBColor();
+    const double fontSize = s->fontSize(), tz = s->horizontalScaling();
+    RPropertyMemo& m = lastRProperty_;
+    // Made from exactly these (a NaN matches nothing, and a zero's sign
+    // changes no magnitude below).
+    if (m.valid && m.font == &font && m.invisible == invisible && m.fill == c &&
+        m.fontSize == fontSize && m.horizontalScaling == tz && m.a == t.a && m.b == t.b &&
+        m.c == t.c && m.d == t.d)
+        return m;
+    m.valid = false;
+    m.font = &font;
+    m.invisible = invisible;
+    m.fill = c;
+    m.fontSize = fontSize;
+    m.horizontalScaling = tz;
+    m.a = t.a;
+    m.b = t.b;
+    m.c = t.c;
+    m.d = t.d;
+
+    QVDocx_RPr& r = m.value;
+    r = QVDocxUtilities::defaultRProperty();
+    const ReaderFontFace& face = faces_[lastFaceIndex_].face;
     const bool bold = face.bold, italic = face.italic;
-    r.rFonts = {face.family, face.family, face.family, face.family};
+    // The family goes into every font attribute from the one name writers
+    // read; the record's other names stay empty (cheaper to copy with each run).
+    r.rFonts.ascii = face.family;
     r.fontKind = face.kind;
-    r.vanish = s->isTextInvisible() ? 1 : 0;
+    r.vanish = invisible ? 1 : 0;
     r.b = bold ? 1 : 0;
     r.i = italic ? 1 : 0;
     r.u = 0;
@@ -198,19 +247,17 @@ QVDocx_RPr QVDocxPDFExporter::currentRProperty() const {
     r.spacing = 0;
     r.w = 100;
     r.noProof = 1;
-    const QVPDFRGB c = s->currentFillRGBColor();
     r.color = {std::clamp(c.r, 0, 255), std::clamp(c.g, 0, 255), std::clamp(c.b, 0, 255), 255};
 
     // The size along the baseline as the page shows it, kept to the half
     // point: whole points with a floor of 8 would make small print overflow
     // the exact line heights that place it.
-    const platform::AffineTransform t = currentDisplayTextTransform();
-    double size = std::fabs(s->fontSize()) * std::hypot(t.a, t.b);
+    double size = std::fabs(fontSize) * std::hypot(t.a, t.b);
     // A face widened or narrowed by a few hundredths (a justifying
     // typesetter's font expansion, line by line) is set in its height, its
     // width scaled to the page's: by its width, the lines of one paragraph
     // printed a half point apart.
-    const double height = std::fabs(s->fontSize()) * std::hypot(t.c, t.d);
+    const double height = std::fabs(fontSize) * std::hypot(t.c, t.d);
     double scale = 100.0; // percent
     if (std::isfinite(height) && height > 0 &&
         std::fabs(size / height - 1.0) <= kFontExpansionShare) {
@@ -220,9 +267,8 @@ QVDocx_RPr QVDocxPDFExporter::currentRProperty() const {
     // Condensed or expanded text (Tz) is as wide on the page as the scale
     // sets it: at full width a condensed timetable's rows wrapped and ran
     // off the page.
-    const double tz = std::fabs(s->horizontalScaling());
-    if (std::isfinite(tz) && tz > 0)
-        scale *= tz;
+    if (const double z = std::fabs(tz); std::isfinite(z) && z > 0)
+        scale *= z;
     const double w = std::nearbyint(scale);
     if (w != 100.0 && std::isfinite(w))
         r.w = static_cast<float>(std::clamp(w, kLeastCharacterScale, kMostCharacterScale));
@@ -231,21 +277,22 @@ QVDocx_RPr QVDocxPDFExporter::currentRProperty() const {
     size = std::nearbyint(size * 2.0) / 2.0;
     r.sz = std::clamp(static_cast<float>(size), kMinFontSize, kMaxFontSize);
     r.szCs = r.sz;
-    return r;
+    m.look = QVOverprintIndex::lookOf(r.sz, r.color.red, r.color.green, r.color.blue);
+    m.valid = true;
+    return m;
 }
 
 bool QVDocxPDFExporter::isPlausible(const QVPDF_CTMInfo& g, double textWidth) const {
     const platform::Size page = currentPageMediaBox().size;
-    auto within = [](double v, double extent) {
-        return std::isfinite(v) && v >= -kFarOffPage && v <= extent + kFarOffPage;
-    };
-    return within(g.xLeft, page.width) && within(g.xRight, page.width) &&
-           within(g.topLeft.x, page.width) && within(g.bottomLeft.x, page.width) &&
-           within(g.yTop, page.height) && within(g.yAscent, page.height) &&
-           within(g.yBase, page.height) && within(g.yDescent, page.height) &&
-           within(g.yBottom, page.height) && within(g.topLeft.y, page.height) &&
-           within(g.bottomLeft.y, page.height) && std::isfinite(textWidth) &&
-           textWidth <= kFarOffPage;
+    // Each bound made once; what lies within them is asked last whether it
+    // is finite (an infinite page side lets infinity in).
+    const double right = page.width + kFarOffPage, bottom = page.height + kFarOffPage;
+    auto across = [&](double v) { return v >= -kFarOffPage && v <= right && std::isfinite(v); };
+    auto down = [&](double v) { return v >= -kFarOffPage && v <= bottom && std::isfinite(v); };
+    return across(g.xLeft) && across(g.xRight) && across(g.topLeft.x) && across(g.bottomLeft.x) &&
+           down(g.yTop) && down(g.yAscent) && down(g.yBase) && down(g.yDescent) &&
+           down(g.yBottom) && down(g.topLeft.y) && down(g.bottomLeft.y) &&
+           std::isfinite(textWidth) && textWidth <= kFarOffPage;
 }
 
 // ---------------------------------------------------------------------------
@@ -285,10 +332,12 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
         return;
 
     const double size = s->fontSize(), ascent = fontAscent(*s), descent = fontDescent(*s);
-    platform::AffineTransform shownAt = currentDisplayTextTransform();
+    const platform::AffineTransform display = currentDisplayTextTransform();
+    platform::AffineTransform shownAt = display;
     platform::AffineTransform next = nextDisplayTextTransform(textOffset);
     QVPDF_CTMInfo cur = QVPDF_CTMInfoMake(size, ascent, descent, shownAt);
-    std::u16string shown = text;
+    // The sign set upright in place of a turned or mirrored one.
+    char16_t levelSign = 0;
     // Sets `sign` in the glyph's box seen through `upright`, when that comes
     // out level and unmirrored.
     auto setLevel = [&](const platform::AffineTransform& upright, double width, char16_t sign) {
@@ -299,7 +348,7 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
         cur = g;
         shownAt = upright;
         next = platform::AffineTransform::makeTranslation(width, 0).concat(upright);
-        shown = std::u16string(1, sign);
+        levelSign = sign;
         return true;
     };
     // One sign mirrored left to right whose mirror image is a sign of its
@@ -351,9 +400,11 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
     }
     cur.rotation = 0;
 
-    const QVPDF_CTMInfo nextInfo = QVPDF_CTMInfoMake(size, ascent, descent, next);
-    cur.xRight = nextInfo.topLeft.x;
-    const double textWidth = std::fabs(nextInfo.topLeft.x - cur.topLeft.x);
+    // Where the next glyph's box starts (its box's left edge: the same
+    // value QVPDF_CTMInfoMake gives as its top-left corner's x).
+    const double nextLeft = QVPDF_CTMXLeft(size, ascent, descent, next);
+    cur.xRight = nextLeft;
+    const double textWidth = std::fabs(nextLeft - cur.topLeft.x);
     // A degenerate matrix gives NaN or absurd coordinates, which would make
     // the layout's orderings meaningless.
     if (!isPlausible(cur, textWidth))
@@ -369,19 +420,22 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
         space = 0;
     nextCharTransform_ = mainTextTransform_ = next;
     nextCharFontSize_ = mainTextFontSize_ = size;
-    nextCharCTMInfo_ = mainTextCTMInfo_ = nextInfo;
+    nextCharCTMInfo_.defer(size, ascent, descent, next);
+    mainTextCTMInfo_.defer(size, ascent, descent, next);
 
     auto& runs = page->allRunTextArray();
     if (runs.size() >= kMaxRunsPerPage)
         throw platform::PdfBudgetExceeded("The page has more than " +
                                           std::to_string(kMaxRunsPerPage) + " text runs.");
-    const QVDocx_RPr rPr = currentRProperty();
-    std::u16string runText = QVPDF_ExpandLigatures(shown);
+    const RPropertyMemo& made = rPropertyShownThrough(display);
+    const QVDocx_RPr& rPr = made.value;
+    std::u16string runText =
+        QVPDF_ExpandLigatures(levelSign ? std::u16string(1, levelSign) : text);
     // A word drawn again over itself (fake bold) is read once.
     const double start = cur.bottomLeft.x, end = start + textWidth;
     const QVOverprintOutcome overprint = judgeDrawnString(
         overprints_, runs, tentativeRun_, {runText, start, end, end, cur.yBase},
-        QVOverprintIndex::lookOf(rPr.sz, rPr.color.red, rPr.color.green, rPr.color.blue));
+        made.look);
     if (overprint.drop) {
         // The copy is not read again, but it was painted now: a fill painted
         // before it lies under the text (the first copy alone would say the
@@ -391,10 +445,9 @@ void QVDocxPDFExporter::usingDocxMainText(const std::u16string& text, platform::
              QVDocx_NextDrawIndex});
         return;
     }
-    auto run = std::make_shared<QVDocxRunText>();
+    auto run = page->newRunText(rPr);
     run->setDrawIndex(QVDocx_NextDrawIndex++);
     run->setCtmInfo(cur);
-    run->setRProperty(rPr);
     run->setRunText(std::move(runText));
     run->setSpaceWidth(space);
     run->setTextWidth(textWidth);

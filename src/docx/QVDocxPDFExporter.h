@@ -16,6 +16,7 @@
 #include "docx/QVDocxProperties.h"
 #include "docx/QVDocxWriter.h"
 #include "pdf/QVPDFPageGeometry.h"
+#include "pdf/colour/QVPDFColor.h"
 #include "pdf/font/ReaderFontNames.h"
 
 #include <memory>
@@ -24,6 +25,34 @@
 #include <vector>
 
 struct QVPDFClipPath;
+
+/// A glyph box (QVPDF_CTMInfoMake) made from its inputs when first read:
+/// the main text notes where each string ends, and few of those are read.
+class QVDocxDeferredCTMInfo {
+public:
+    QVDocxDeferredCTMInfo& operator=(const QVPDF_CTMInfo& info) {
+        info_ = info;
+        return *this;
+    }
+    void defer(double size, double ascent, double descent, const platform::AffineTransform& t) {
+        info_.reset();
+        size_ = size;
+        ascent_ = ascent;
+        descent_ = descent;
+        transform_ = t;
+    }
+    const QVPDF_CTMInfo& get() const {
+        if (!info_)
+            info_ = QVPDF_CTMInfoMake(size_, ascent_, descent_, transform_);
+        return *info_;
+    }
+    operator const QVPDF_CTMInfo&() const { return get(); }
+
+private:
+    mutable std::optional<QVPDF_CTMInfo> info_{QVPDF_CTMInfo{}};
+    double size_ = 0, ascent_ = 0, descent_ = 0;
+    platform::AffineTransform transform_{};
+};
 
 class QVDocxPDFExporter : public QVPDFPageExporter {
 public:
@@ -65,7 +94,7 @@ public:
 
     double mainTextFontSize() const { return mainTextFontSize_; }
     const platform::AffineTransform& mainTextTransform() const { return mainTextTransform_; }
-    const QVPDF_CTMInfo& mainTextCTMInfo() const { return mainTextCTMInfo_; }
+    const QVPDF_CTMInfo& mainTextCTMInfo() const { return mainTextCTMInfo_.get(); }
     void setNextCharFontSize(double v) { nextCharFontSize_ = v; }
     void setNextCharTransform(const platform::AffineTransform& v) { nextCharTransform_ = v; }
     void setNextCharCTMInfo(const QVPDF_CTMInfo& v) { nextCharCTMInfo_ = v; }
@@ -111,20 +140,46 @@ private:
     /// Spaces standing for a gap of `gap` points along a line of text.
     static size_t gapSpaces(double gap, double spaceWidth, double fontHeight);
 
+
     std::unique_ptr<QVDocxWriter> pdfConverter_;
-    /// The reader's face of the font last asked for: a page shows string
-    /// after string in one font, and naming the face takes long.
+    /// The reader's faces of the fonts the document has shown text in: a
+    /// page shows string after string in a few fonts, and naming a face
+    /// takes long.
     struct FontFace {
         std::shared_ptr<const QVPDFFont> font;
         ReaderFontFace face;
     };
-    mutable FontFace lastFace_;
+    mutable std::vector<FontFace> faces_;
+    /// The font last asked for, and its face in faces_.
+    mutable const QVPDFFont* lastFont_ = nullptr;
+    mutable size_t lastFaceIndex_ = 0;
+    /// The run properties last made, with everything they were made from:
+    /// the next string of a line mostly has the same, compared exactly.
+    struct RPropertyMemo {
+        bool valid = false;
+        const QVPDFFont* font = nullptr; ///< kept alive by faces_
+        bool invisible = false;
+        QVPDFRGB fill;
+        double fontSize = 0, horizontalScaling = 0;
+        double a = 0, b = 0, c = 0, d = 0; ///< the display transform's linear part
+        QVDocx_RPr value;
+        /// QVOverprintIndex::lookOf of the value's size and colour.
+        uint64_t look = 0;
+    };
+    mutable RPropertyMemo lastRProperty_;
+    /// Run properties of the text about to be placed, the page showing it
+    /// through `display` (currentDisplayTextTransform()), in a record that
+    /// stays until the next call.
+    const RPropertyMemo& rPropertyShownThrough(const platform::AffineTransform& display) const;
+    void forgetFaces() const;
+    /// Faces remembered at most; more are forgotten together.
+    static constexpr size_t kMostRememberedFaces = 64;
     double mainTextFontSize_ = 1.0;
     platform::AffineTransform mainTextTransform_{};
-    QVPDF_CTMInfo mainTextCTMInfo_{};
+    QVDocxDeferredCTMInfo mainTextCTMInfo_;
     double nextCharFontSize_ = 1.0;
     platform::AffineTransform nextCharTransform_{};
-    QVPDF_CTMInfo nextCharCTMInfo_{};
+    QVDocxDeferredCTMInfo nextCharCTMInfo_;
     /// Along the open text box's line: how far its written text falls short of
     /// where the page's text has come (points), from the gaps' whole spaces.
     double textBoxLineShortfall_ = 0;

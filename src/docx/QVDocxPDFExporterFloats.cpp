@@ -253,7 +253,7 @@ void QVDocxPDFExporter::appendDocxTextBox(const std::u16string& text, platform::
         last->runArray().push_back(std::move(made));
     }
     advancePrediction(textOffset);
-    const double advanced = std::fabs(nextCharCTMInfo_.topLeft.y - g.topLeft.y);
+    const double advanced = std::fabs(nextCharCTMInfo_.get().topLeft.y - g.topLeft.y);
     if (std::isfinite(advanced))
         run->setTextWidth(run->textWidth() + advanced);
 }

@@ -16,6 +16,11 @@ QVDocxPage::QVDocxPage(XMLFileWriter* writer, platform::Size pageSize, bool last
 
 QVDocxPage::~QVDocxPage() = default;
 
+QVDocxPage::RunPtr QVDocxPage::newRunText(const QVDocx_RPr& rProperty) {
+    return std::allocate_shared<QVDocxRunText>(
+        std::pmr::polymorphic_allocator<QVDocxRunText>(&runMemory_), rProperty);
+}
+
 void QVDocxPage::begainWritePage(int64_t /*pageIndex*/) { paragraphArray_.clear(); }
 
 QVDocxParagraph& QVDocxPage::newTextBoxParagraph() {

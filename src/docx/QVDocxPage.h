@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,6 +67,10 @@ public:
     QVDocx_SectPr& sectProperty() { return sectProperty_; }
     ParagraphArray& paragraphArray() { return paragraphArray_; }
     RunTextArray& allRunTextArray() { return allRunTextArray_; }
+    /// A text run of the page with properties `rProperty`, kept in the
+    /// page's own memory: a page holds thousands, made one by one and
+    /// released together with the page.
+    RunPtr newRunText(const QVDocx_RPr& rProperty);
     RunPictArray& runTextBoxArray() { return runTextBoxArray_; }
     RunPictArray& runImageArray() { return runImageArray_; }
     RunPictArray& runPathArray() { return runPathArray_; }
@@ -98,7 +103,7 @@ public:
     // with one look join into one run, with spaces for their gaps.
     /// The group of runs that joins the first of `runs` (draw order); the
     /// joining runs get their leading spaces and their position moved.
-    static RunTextArray _findMergeRunArray(const RunTextArray& runs);
+    static RunTextArray _findMergeRunArray(std::span<const std::shared_ptr<QVDocxRunText>> runs);
     /// Pieces drawn one after another (nothing else drawn between them) on
     /// one baseline with one look, none over another, but out of their order
     /// along the line (a form filled in letter by letter in interleaved
@@ -194,6 +199,10 @@ public:
 private:
     void _writeParagraphs(XMLFileWriter& writer, int64_t pageIndex);
     void _writeLastPageProperty();
+
+    /// The memory of newRunText's runs: declared before everything that
+    /// may hold a run, so that it goes last.
+    std::pmr::monotonic_buffer_resource runMemory_;
 
     XMLFileWriter* documentWriter_ = nullptr;
     bool isLastPage_ = false;

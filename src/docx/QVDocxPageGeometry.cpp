@@ -338,6 +338,16 @@ size_t letters(const LinePart& part) {
     return n;
 }
 
+/// Whether `part` has at least `least` letters (counted no further).
+bool hasLetters(const LinePart& part, size_t least) {
+    size_t n = 0;
+    for (const RunPtr& r : part)
+        for (const char16_t c : r->runText())
+            if ((n += c != u' ' && c != u'\t') >= least)
+                return true;
+    return n >= least;
+}
+
 bool noCharacters(const LinePart& part) {
     return std::all_of(part.begin(), part.end(),
                        [](const RunPtr& r) { return r->runText().empty(); });
@@ -379,7 +389,7 @@ LineSect QVDocxPage::_collectYColumnIntersectRunTexts(std::span<const LinePart> 
     double largest = std::min(smallest, kTallestBoxShare * sizeOf(parts.front()));
     // The middle of the line's text, and its largest size, once the line
     // holds text (not only a hanging sign).
-    bool text = !hangingSign(parts.front()) && letters(parts.front()) >= 2;
+    bool text = !hangingSign(parts.front()) && hasLetters(parts.front(), 2);
     // Whether the line holds only hanging signs (and pieces of no character).
     bool signsOnly = hangingSign(parts.front()) || noCharacters(parts.front());
     double middle = lineMiddle(parts.front());
@@ -390,14 +400,14 @@ LineSect QVDocxPage::_collectYColumnIntersectRunTexts(std::span<const LinePart> 
         const LinePart& q = parts[k];
         if (_maxBaseLineOfLinePartArray(q) - base > std::max(sizeOf(q), fullSize))
             break;
-        if (!hangingSign(q) && letters(q) >= 2 && kFullSizeShare * sizeOf(q) > fullSize) {
+        if (!hangingSign(q) && hasLetters(q, 2) && kFullSizeShare * sizeOf(q) > fullSize) {
             fullSize = sizeOf(q);
             text = false;
         }
     }
     // Text, not a sign or a script: two letters or more in the line's size.
     const auto full = [&](const LinePart& q) {
-        return !hangingSign(q) && sizeOf(q) >= kFullSizeShare * fullSize && letters(q) >= 2;
+        return !hangingSign(q) && sizeOf(q) >= kFullSizeShare * fullSize && hasLetters(q, 2);
     };
     for (size_t k = 1; k < parts.size(); ++k) {
         const LinePart& part = parts[k];
@@ -409,7 +419,7 @@ LineSect QVDocxPage::_collectYColumnIntersectRunTexts(std::span<const LinePart> 
         // reached down through it, and the next line's scripts stood as
         // lines of their own above it.
         if (text && L > base + kLineTolerance && !full(part) &&
-            (letters(part) > 0 || hangingSign(part))) {
+            (hasLetters(part, 1) || hangingSign(part))) {
             const double own = inkMiddle(part);
             // The next line's row: a part in the line's size, a word or a
             // sign (a formula's line may hold no word of two letters).
@@ -468,7 +478,7 @@ LineSect QVDocxPage::_collectYColumnIntersectRunTexts(std::span<const LinePart> 
             const double start = std::min(partLeft, _leftXOfLinePartArray(t));
             return std::any_of(line.begin(), line.end(), [&](const LinePart& f) {
                 const double fBase = _maxBaseLineOfLinePartArray(f), fSize = pointsOf(f);
-                return !hangingSign(f) && letters(f) > 0 && pointsOf(t) < kFullSizeShare * fSize &&
+                return !hangingSign(f) && hasLetters(f, 1) && pointsOf(t) < kFullSizeShare * fSize &&
                        pointsOf(part) < kFullSizeShare * fSize && tBase < fBase - kLineTolerance &&
                        L > fBase + kLineTolerance &&
                        std::fabs(start - inkRight(f)) <= kLetterEndEms * fSize;
@@ -624,7 +634,7 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(std::span<const LinePar
                 // reach of the letter's baseline.
                 std::any_of(taken.begin(), taken.end(), [&](const LinePart& q) {
                     const double qSize = pointsOf(q);
-                    return !hangingSign(q) && letters(q) > 0 && points < kFullSizeShare * qSize &&
+                    return !hangingSign(q) && hasLetters(q, 1) && points < kFullSizeShare * qSize &&
                            qSize < kFullSizeShare * largestPoints &&
                            std::fabs(base - _maxBaseLineOfLinePartArray(q)) <
                                kScriptReachEms * qSize &&
@@ -659,7 +669,7 @@ LineSect QVDocxPage::_collectSampleBaseLineInColumnArray(std::span<const LinePar
         const double left = _leftXOfLinePartArray(part);
         if (std::any_of(taken.begin(), taken.end(), [&](const LinePart& t) {
                 return std::fabs(_maxBaseLineOfLinePartArray(t) - reference) < kLineTolerance &&
-                       letters(t) > 0 && std::fabs(inkRight(t) - left) < kLineTolerance;
+                       hasLetters(t, 1) && std::fabs(inkRight(t) - left) < kLineTolerance;
             }))
             taken.push_back(part);
     }
@@ -709,7 +719,7 @@ bool QVDocxPage::labelRowOver(const LineSect& labels, const LineSect& line) {
     // An arrow alone (a display formula's "=" with its label over it, the
     // formula's rows around) is no line of text the labels could cut.
     if (std::none_of(line.begin(), line.end(), [&](const LinePart& q) {
-            return !hangingSign(q) && letters(q) >= 2 && sizeOf(q) >= kFullSizeShare * largest;
+            return !hangingSign(q) && hasLetters(q, 2) && sizeOf(q) >= kFullSizeShare * largest;
         }))
         return false;
     // The row of the arrows the labels stand over; the labels' line may
@@ -717,7 +727,7 @@ bool QVDocxPage::labelRowOver(const LineSect& labels, const LineSect& line) {
     for (const LinePart& q : line) {
         const double base = _maxBaseLineOfLinePartArray(q);
         const bool labelled = std::any_of(labels.begin(), labels.end(), [&](const LinePart& p) {
-            return letters(p) > 0 && sizeOf(p) < kFullSizeShare * largest &&
+            return hasLetters(p, 1) && sizeOf(p) < kFullSizeShare * largest &&
                    labelOverArrow(p, line, base);
         });
         if (labelled && std::all_of(labels.begin(), labels.end(), [&](const LinePart& p) {
@@ -856,7 +866,7 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
         return left - before;
     };
     const auto small = [&](const LinePart& part) {
-        return letters(part) > 0 && !hangingSign(part) &&
+        return hasLetters(part, 1) && !hangingSign(part) &&
                sizeOf(part) < kFullSizeShare * mainSize &&
                !(std::fabs(_maxBaseLineOfLinePartArray(part) - mainBase) < kLineTolerance);
     };
@@ -981,7 +991,7 @@ LineSect QVDocxPage::stackedRowsApart(const LineSect& line, const LineSect& next
     for (size_t k = 0; k < line.size(); ++k) {
         const LinePart& part = line[k];
         off[k] = smallStacked(k) ||
-                 (!inMainRow(part) && letters(part) > 0 &&
+                 (!inMainRow(part) && hasLetters(part, 1) &&
                   ((sizeOf(part) >= kFullSizeShare * mainSize &&
                     _leftXOfLinePartArray(part) > mainLeft) ||
                    overArrow(part)));
@@ -1076,7 +1086,7 @@ LineSect QVDocxPage::fractionRowsInOrder(const LineSect& line) {
         if (!hangingSign(part))
             largest = std::max(largest, sizeOf(part));
     if (std::none_of(line.begin(), line.end(), [&](const LinePart& part) {
-            return letters(part) > 0 && !hangingSign(part) &&
+            return hasLetters(part, 1) && !hangingSign(part) &&
                    sizeOf(part) < kFullSizeShare * largest;
         }))
         return line;
@@ -1085,7 +1095,7 @@ LineSect QVDocxPage::fractionRowsInOrder(const LineSect& line) {
     if (!(mainSize > 0))
         return line;
     const auto offRow = [&](const LinePart& part) {
-        return letters(part) > 0 && !hangingSign(part) && sizeOf(part) < kFullSizeShare * mainSize &&
+        return hasLetters(part, 1) && !hangingSign(part) && sizeOf(part) < kFullSizeShare * mainSize &&
                std::fabs(_maxBaseLineOfLinePartArray(part) - mainBase) >= kLineTolerance;
     };
     const auto above = [&](const LinePart& part) {

@@ -1446,11 +1446,12 @@ void QVDocxPage::_creatParagraphs() {
     // Stage A: merged runs, lines top to bottom, bands, columns.
     LinePart merged;
     {
-        LinePart remaining = allRunTextArray_;
+        // The runs not merged yet are the end of the page's list.
+        std::span<const RunPtr> remaining(allRunTextArray_);
         while (!remaining.empty()) {
             const LinePart group = _findMergeRunArray(remaining);
             merged.push_back(_mergeRunArray(group));
-            remaining.erase(remaining.begin(), remaining.begin() + static_cast<long>(group.size()));
+            remaining = remaining.subspan(group.size());
         }
     }
     std::stable_sort(merged.begin(), merged.end(), [](const RunPtr& a, const RunPtr& b) {

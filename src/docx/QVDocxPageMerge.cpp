@@ -66,6 +66,12 @@ void QVDocxPage::_orderPiecesAlongTheirLine(RunTextArray& runs) {
         const std::shared_ptr<QVDocxRunText>& first = runs[from];
         size_t to = from + 1;
         bool inOrder = true;
+        // The rightmost end of the pieces so far, while all are finite: a
+        // piece starting past it less the tolerance overlaps none of them
+        // (each overlap is at most that difference, rounding being
+        // monotonic), and a line's pieces are not compared pair by pair.
+        double rightmost = right(first);
+        bool finite = std::isfinite(rightmost) && std::isfinite(left(first));
         for (; to < runs.size() && to - from < kMostPieces; ++to) {
             const std::shared_ptr<QVDocxRunText>& run = runs[to];
             if (run->drawIndex() != runs[to - 1]->drawIndex() + 1 ||
@@ -74,13 +80,17 @@ void QVDocxPage::_orderPiecesAlongTheirLine(RunTextArray& runs) {
                 break;
             // A glyph over another (an accent, a copy, a kerned-back sign)
             // keeps the order it was drawn in.
+            const double runLeft = left(run), runRight = right(run);
+            finite = finite && std::isfinite(runLeft) && std::isfinite(runRight);
             bool over = false;
-            for (size_t k = from; k < to && !over; ++k)
-                over = std::min(right(run), right(runs[k])) - std::max(left(run), left(runs[k])) >
-                       kBaselineTolerance;
+            if (!finite || !(rightmost - runLeft <= kBaselineTolerance))
+                for (size_t k = from; k < to && !over; ++k)
+                    over = std::min(runRight, right(runs[k])) - std::max(runLeft, left(runs[k])) >
+                           kBaselineTolerance;
             if (over)
                 break;
-            inOrder = inOrder && left(run) > right(runs[to - 1]) - kBaselineTolerance;
+            rightmost = std::max(rightmost, runRight);
+            inOrder = inOrder && runLeft > right(runs[to - 1]) - kBaselineTolerance;
         }
         if (inOrder) {
             from = to;
@@ -108,15 +118,20 @@ void QVDocxPage::_orderPiecesAlongTheirLine(RunTextArray& runs) {
     }
 }
 
-QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs) {
+QVDocxPage::RunTextArray
+QVDocxPage::_findMergeRunArray(std::span<const std::shared_ptr<QVDocxRunText>> runs) {
     if (runs.empty())
         return {};
     const std::shared_ptr<QVDocxRunText>& first = runs.front();
-    RunTextArray group{first};
+    RunTextArray group;
+    // (A line's pieces at once, rather than grown one by one.)
+    group.reserve(std::min<size_t>(runs.size(), 64));
+    group.push_back(first);
     uint64_t next = first->drawIndex() + 1;
     const double base = first->ctmInfo().yBase;
     double end = first->ctmInfo().xLeft + first->textWidth();
-    const QVDocx_RPr reference = first->rProperty();
+    // The pieces' own records: merging changes their texts and places only.
+    const QVDocx_RPr& reference = first->rProperty();
 
     // The narrowest word space of the group's pieces: a symbol font has no
     // space of its own, and its guessed half em let a quad between a formula
@@ -185,11 +200,14 @@ QVDocxPage::RunTextArray QVDocxPage::_findMergeRunArray(const RunTextArray& runs
         // The large glyphs of a figure placed one by one continue each other
         // a little farther apart (a tracked display figure), as in every
         // format; the pieces of a group are of one font.
-        const bool touching = qvpdf_gaps::continuesDirectly(
-            gap, std::min(emAlong(*group.back()), emAlong(run)), gapBefore,
-            qvpdf_gaps::isFigurePiece(group.back()->runText()) &&
-                qvpdf_gaps::isFigurePiece(run.runText()),
-            condensed);
+        // (A gap touching at any scale needs not the pieces looked at.)
+        const bool touching =
+            std::fabs(gap) < qvpdf_gaps::kTouchingGap * condensed ||
+            qvpdf_gaps::continuesDirectly(gap, std::min(emAlong(*group.back()), emAlong(run)),
+                                          gapBefore,
+                                          qvpdf_gaps::isFigurePiece(group.back()->runText()) &&
+                                              qvpdf_gaps::isFigurePiece(run.runText()),
+                                          condensed);
         gapBefore = touching ? std::optional<double>(gap) : std::nullopt;
         gap = std::max(gap, 0.0);
         wordSpace = std::min(wordSpace, spaceOf(run));

@@ -132,5 +132,12 @@ struct QVDocx_DocPr {
 /// underline and script position aside): runs whose space width is alike.
 bool QVDocx_RPrMetricsIsEqual(const QVDocx_RPr& a, const QVDocx_RPr& b);
 /// Same look as far as any writer shows it: neighbouring text with equal
-/// records joins into one run. Floats compare exactly.
-bool QVDocx_RPrIsEqual(const QVDocx_RPr& a, const QVDocx_RPr& b);
+/// records joins into one run. Floats compare exactly. (Inline: the run
+/// merging asks it for every piece of a page.)
+inline bool QVDocx_RPrIsEqual(const QVDocx_RPr& a, const QVDocx_RPr& b) {
+    // The numbers first: they tell most unequal records apart cheaper.
+    return a.sz == b.sz && a.color.red == b.color.red && a.color.green == b.color.green &&
+           a.color.blue == b.color.blue && a.color.alpha == b.color.alpha && a.b == b.b &&
+           a.i == b.i && a.u == b.u && a.w == b.w && a.spacing == b.spacing &&
+           a.vanish == b.vanish && a.rFonts.ascii == b.rFonts.ascii;
+}

@@ -16,6 +16,8 @@ class XMLFileWriter;
 class QVDocxRun {
 public:
     QVDocxRun();
+    /// A run made with its properties (without a default record made first).
+    explicit QVDocxRun(const QVDocx_RPr& rProperty) : rProperty_(rProperty) {}
     virtual ~QVDocxRun() = default;
     QVDocxRun(const QVDocxRun&) = delete;
     QVDocxRun& operator=(const QVDocxRun&) = delete;

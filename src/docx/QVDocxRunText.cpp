@@ -45,8 +45,11 @@ double QVDocx_GlyphOverlap(double size) {
 double QVDocx_PieceOverlap(double size, const std::u16string& before, const std::u16string& piece) {
     constexpr std::u16string_view kExtenders = u"=\u2212-\u2013\u2014\u21D2\u21D0\u21D4\u2192\u2190"
                                                u"\u2194\u27F9\u27F8\u27FA\u27F6\u27F5\u27F7";
+    // Every extender but "=" and "-" lies past U+2012: most signs are
+    // told by that alone.
     const auto extender = [&](char16_t c) {
-        return kExtenders.find(c) != std::u16string_view::npos;
+        return c == u'=' || c == u'-' ||
+               (c > 0x2012 && kExtenders.find(c) != std::u16string_view::npos);
     };
     if (!before.empty() && !piece.empty() && extender(before.back()) && extender(piece.front()))
         return std::max(QVDocx_GlyphOverlap(size), 0.6 * size);

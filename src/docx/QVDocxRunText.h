@@ -11,6 +11,7 @@
 class QVDocxRunText : public QVDocxRun {
 public:
     QVDocxRunText() = default;
+    explicit QVDocxRunText(const QVDocx_RPr& rProperty) : QVDocxRun(rProperty) {}
 
     double spaceWidth() const { return spaceWidth_; }
     void setSpaceWidth(double v) { spaceWidth_ = v; }

@@ -46,12 +46,6 @@ bool QVDocx_RPrMetricsIsEqual(const QVDocx_RPr& a, const QVDocx_RPr& b) {
     return a.rFonts.ascii == b.rFonts.ascii && a.sz == b.sz && a.w == b.w && a.spacing == b.spacing;
 }
 
-bool QVDocx_RPrIsEqual(const QVDocx_RPr& a, const QVDocx_RPr& b) {
-    return a.rFonts.ascii == b.rFonts.ascii && a.sz == b.sz && a.color.red == b.color.red &&
-           a.color.green == b.color.green && a.color.blue == b.color.blue &&
-           a.color.alpha == b.color.alpha && a.b == b.b && a.i == b.i && a.u == b.u && a.w == b.w &&
-           a.spacing == b.spacing && a.vanish == b.vanish;
-}
 
 QVDocx_RPr QVDocxUtilities::defaultRProperty() {
     QVDocx_RPr r;

@@ -216,6 +216,49 @@ TEST_F(QVDocxPDFExporterTest, RunPropertiesFromTheFontsAndColoursOfThePage) {
     }
 }
 
+TEST_F(QVDocxPDFExporterTest, RunPropertiesFollowEachChangeAlongALine) {
+    // One text object, each string changing one thing of the one before:
+    // the properties are made again for every change, and a font shown
+    // before gives its own face again.
+    const std::string docx = convert(pdf({page(
+        "BT /F1 12 Tf 72 700 Td (Aa) Tj 1 0 0 rg ( Bb) Tj 0 g /F2 12 Tf ( Cc) Tj "
+        "/F1 12 Tf ( Dd) Tj /F1 14 Tf ( Ee) Tj 50 Tz ( Ff) Tj 100 Tz 3 Tr ( Gg) Tj "
+        "0 Tr ( Hh) Tj 1.5 0 0 1 300 700 Tm ( Ii) Tj ET")}));
+    const auto all = runs(body(docx));
+    const struct {
+        const char* text;
+        const char* size; // half points
+        const char* color;
+        bool bold, hidden;
+        const char* scale; // w:w, none when unscaled
+    } cases[] = {
+        {"Aa", "24", "000000", false, false, nullptr},
+        {"Bb", "24", "FF0000", false, false, nullptr},
+        {"Cc", "24", "000000", true, false, nullptr},
+        {"Dd", "24", "000000", false, false, nullptr},
+        {"Ee", "28", "000000", false, false, nullptr},
+        {"Ff", "28", "000000", false, false, "50"},
+        {"Gg", "28", "000000", false, true, nullptr},
+        {"Hh", "28", "000000", false, false, nullptr},
+        // Drawn through a wider matrix: the size along the baseline.
+        {"Ii", "42", "000000", false, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const WrittenRun* r = runWith(all, c.text);
+        ASSERT_TRUE(r);
+        EXPECT_STREQ(r->rPr.child("w:rFonts").attribute("w:ascii").value(), "Arial");
+        EXPECT_STREQ(r->rPr.child("w:sz").attribute("w:val").value(), c.size);
+        EXPECT_STREQ(r->rPr.child("w:color").attribute("w:val").value(), c.color);
+        EXPECT_EQ(bool(r->rPr.child("w:b")), c.bold);
+        EXPECT_EQ(bool(r->rPr.child("w:vanish")), c.hidden);
+        if (c.scale)
+            EXPECT_STREQ(r->rPr.child("w:w").attribute("w:val").value(), c.scale);
+        else
+            EXPECT_FALSE(r->rPr.child("w:w"));
+    }
+}
+
 TEST_F(QVDocxPDFExporterTest, FontTableDeclaresEveryFontTheRunsUse) {
     // A reader without a font picks a close one from its font table entry:
     // each family the runs name is declared once, with its generic family,
