@@ -80,6 +80,10 @@ uint32_t QVOverprintIndex::Cells::push(uint64_t key, uint32_t index) {
             if (slot.latest != kNone)
                 slots_[find(slot.key)] = slot;
     }
+    if (filter_.empty())
+        filter_.resize(kFilterSide * kFilterSide / 64);
+    const uint32_t bit = filterBitOf(key);
+    filter_[bit >> 6] |= uint64_t(1) << (bit & 63);
     Slot& slot = slots_[find(key)];
     const uint32_t before = slot.latest;
     if (before == kNone)
@@ -90,7 +94,14 @@ uint32_t QVOverprintIndex::Cells::push(uint64_t key, uint32_t index) {
 }
 
 void QVOverprintIndex::Cells::clear() {
-    std::fill(slots_.begin(), slots_.end(), Slot());
+    // The filter's words of the cells in use, one by one: a page's strings
+    // set a few thousand of its million bits (every bit set is of a cell
+    // in use).
+    for (Slot& slot : slots_) {
+        if (slot.latest != kNone)
+            filter_[filterBitOf(slot.key) >> 6] = 0;
+        slot = Slot();
+    }
     used_ = 0;
 }
 
@@ -113,6 +124,11 @@ uint32_t QVOverprintIndex::findIn(const Cells& cells, uint32_t Entry::*previous,
                             static_cast<uint32_t>(cellOf(x + 1))};
     const uint32_t ys[3] = {static_cast<uint32_t>(cellOf(y - 1)), static_cast<uint32_t>(cellOf(y)),
                             static_cast<uint32_t>(cellOf(y + 1))};
+    // Rounding keeps the order of x - 1, x and x + 1: the cells looked at
+    // lie from the first to the last.
+    if (!cells.mayHoldAny(static_cast<int32_t>(xs[0]), static_cast<int32_t>(ys[0]),
+                          static_cast<int32_t>(xs[2]), static_cast<int32_t>(ys[2])))
+        return kNone;
     for (uint32_t cx : xs)
         for (uint32_t cy : ys) {
             // cellKey(x + dx, y + dy); the cell's entries, the latest first.

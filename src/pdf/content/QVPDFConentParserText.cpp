@@ -574,14 +574,12 @@ void O::doubleQuote(PdfScanner& s, void* info) {
         showTextString(p, bytes);
 }
 
-void O::TJ(PdfScanner& s, void* info) {
-    QVPDFConentParser& p = parser(info);
-    std::vector<platform::PdfShowItem> items;
-    if (!s.popShowArray(items))
-        return;
+namespace {
+
+void showTextArray(QVPDFConentParser& p, const std::vector<platform::PdfShowItem>& items) {
     for (const platform::PdfShowItem& e : items) {
         if (e.isString) {
-            showTextString(p, e.bytes);
+            O::showTextString(p, e.bytes);
             continue;
         }
         QVPDFRenderState* st = p.currentRenderingState();
@@ -603,6 +601,17 @@ void O::TJ(PdfScanner& s, void* info) {
         else
             st->translateTextPosition({shift, 0});
     }
+}
+
+} // namespace
+
+void O::TJ(PdfScanner& s, void* info) {
+    std::vector<platform::PdfShowItem> items;
+    if (!s.popShowArray(items))
+        return;
+    showTextArray(parser(info), items);
+    // Its room serves the scanner's next array.
+    s.recycleShowArray(items);
 }
 
 void O::Tm(PdfScanner& s, void* info) {

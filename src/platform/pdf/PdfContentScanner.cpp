@@ -403,6 +403,9 @@ struct PdfScanner::Impl {
     std::vector<Operand> operands;
     ContentLexer lexer;
     Token token;
+    // An empty vector with room, for the next flat array: a page of kerned
+    // lines reads thousands of them, each else grown from nothing.
+    std::vector<PdfShowItem> spareItems;
     bool damaged = false;
     // Set while an operator callback runs: an exception from there is the
     // caller's and must reach it, not end the scan as damage.
@@ -451,36 +454,39 @@ struct PdfScanner::Impl {
         const size_t start = lexer.position();
         for (;;) {
             lexer.next(token);
-            PdfShowItem item;
-            switch (token.type) {
-            case TokenType::ArrayClose:
+            if (token.type == TokenType::ArrayClose)
                 return true;
-            case TokenType::String:
-                item.isString = true;
-                item.bytes = std::move(token.value);
-                break;
-            case TokenType::Integer:
-                if (auto v = parseInteger(token.raw)) {
-                    item.isInteger = true;
-                    item.integer = *v;
-                    item.number = static_cast<double>(*v);
-                    break;
-                }
-                [[fallthrough]];
-            case TokenType::Real: {
-                // As numberHandle makes it and PdfObject::number reads it.
-                auto v = parseDouble(token.raw);
-                item.bytes = formatShortest(v ? *v : 0.0);
-                auto back = parseDouble(item.bytes);
-                item.number = back ? *back : 0.0;
-                break;
-            }
-            default:
+            if (token.type != TokenType::String && token.type != TokenType::Integer &&
+                token.type != TokenType::Real) {
                 lexer.setPosition(start);
                 items.clear();
                 return false;
             }
-            items.push_back(std::move(item));
+            PdfShowItem& item = items.emplace_back();
+            if (token.type == TokenType::String) {
+                item.isString = true;
+                item.bytes.swap(token.value);
+                continue;
+            }
+            if (token.type == TokenType::Integer) {
+                // The lexer's value is the one parseInteger gives its text.
+                std::optional<long long> v;
+                if (token.hasValue)
+                    v = token.integer;
+                else
+                    v = parseInteger(token.raw);
+                if (v) {
+                    item.isInteger = true;
+                    item.integer = *v;
+                    item.number = static_cast<double>(*v);
+                    continue;
+                }
+            }
+            // As numberHandle makes it and PdfObject::number reads it.
+            auto v = parseDouble(token.raw);
+            item.bytes = formatShortest(v ? *v : 0.0);
+            auto back = parseDouble(item.bytes);
+            item.number = back ? *back : 0.0;
         }
     }
 
@@ -670,9 +676,14 @@ bool PdfScanner::scan() {
                 break;
             case TokenType::ArrayOpen:
             case TokenType::DictOpen: {
-                if (t.type == TokenType::ArrayOpen && m.readFlatArray(op.items)) {
-                    op.kind = OperandKind::FlatArray;
-                    break;
+                if (t.type == TokenType::ArrayOpen) {
+                    // Into the room of an array handed back (see recycleShowArray).
+                    op.items.swap(m.spareItems);
+                    if (m.readFlatArray(op.items)) {
+                        op.kind = OperandKind::FlatArray;
+                        break;
+                    }
+                    op.items.swap(m.spareItems);
                 }
                 QPDFObjectHandle h;
                 if (!m.readComposite(t.type == TokenType::DictOpen, 1, h))
@@ -835,6 +846,12 @@ bool PdfScanner::popShowArray(std::vector<PdfShowItem>& out) {
         }
         return true;
     });
+}
+
+void PdfScanner::recycleShowArray(std::vector<PdfShowItem>& items) {
+    items.clear();
+    if (items.capacity() > impl_->spareItems.capacity())
+        items.swap(impl_->spareItems);
 }
 
 bool PdfScanner::popDictionary(PdfObject& out) {
