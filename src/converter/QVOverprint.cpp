@@ -119,16 +119,17 @@ bool QVOverprintIndex::matches(const Entry& e, const QVOverprintPiece& piece, ui
 
 uint32_t QVOverprintIndex::findIn(const Cells& cells, uint32_t Entry::*previous, double x, double y,
                                   const QVOverprintPiece& piece, uint64_t look, bool blank) const {
-    uint32_t found = kNone;
-    const uint32_t xs[3] = {static_cast<uint32_t>(cellOf(x - 1)), static_cast<uint32_t>(cellOf(x)),
-                            static_cast<uint32_t>(cellOf(x + 1))};
-    const uint32_t ys[3] = {static_cast<uint32_t>(cellOf(y - 1)), static_cast<uint32_t>(cellOf(y)),
-                            static_cast<uint32_t>(cellOf(y + 1))};
     // Rounding keeps the order of x - 1, x and x + 1: the cells looked at
     // lie from the first to the last.
-    if (!cells.mayHoldAny(static_cast<int32_t>(xs[0]), static_cast<int32_t>(ys[0]),
-                          static_cast<int32_t>(xs[2]), static_cast<int32_t>(ys[2])))
+    const int32_t xFirst = cellOf(x - 1), xLast = cellOf(x + 1);
+    const int32_t yFirst = cellOf(y - 1), yLast = cellOf(y + 1);
+    if (!cells.mayHoldAny(xFirst, yFirst, xLast, yLast))
         return kNone;
+    uint32_t found = kNone;
+    const uint32_t xs[3] = {static_cast<uint32_t>(xFirst), static_cast<uint32_t>(cellOf(x)),
+                            static_cast<uint32_t>(xLast)};
+    const uint32_t ys[3] = {static_cast<uint32_t>(yFirst), static_cast<uint32_t>(cellOf(y)),
+                            static_cast<uint32_t>(yLast)};
     for (uint32_t cx : xs)
         for (uint32_t cy : ys) {
             // cellKey(x + dx, y + dy); the cell's entries, the latest first.

@@ -8,6 +8,7 @@
 #include "pdf/content/QVPDFExtGStateCollection.h"
 #include "pdf/content/QVPDFPageBudget.h"
 #include "pdf/content/QVPDFRenderState.h"
+#include "pdf/content/QVPDFTextCharacters.h"
 #include "pdf/font/QVPDFFont.h"
 #include "pdf/shading/QVPDFShadingPatternCollection.h"
 #include "pdf/xobject/QVPDFXObjectCollection.h"
@@ -51,6 +52,11 @@ struct QVPDFConentParser::PageContext {
     std::optional<platform::Rect> pageBox;
     /// An annotation's appearance went beyond the budget: no more are drawn.
     bool annotationsStopped = false;
+    /// The font of the last string shown, held, and the signs of its
+    /// private-use characters: a page's strings come in long runs of one
+    /// font, and its name is read once a run.
+    std::shared_ptr<const QVPDFFont> symbolsFont;
+    QVPDF_SymbolSet symbols = QVPDF_SymbolSet::None;
 
     /// A marked-content span with /ActualText whose glyphs are being shown:
     /// their text is replaced by its text, reported once at its end.

@@ -363,12 +363,16 @@ std::optional<TextWindow> farStringWindow(QVPDFConentParser& p, const platform::
     const QVPDFRenderState* st = p.currentRenderingState();
     if (c.vertical || !st || !pageBox)
         return std::nullopt;
-    const platform::AffineTransform m = st->textMatrix().concat(st->ctm());
-    // Squared lengths: this runs for every string shown.
-    const double length2 = width * width * (m.a * m.a + m.b * m.b);
+    // Squared lengths: this runs for every string shown. The baseline's
+    // step alone first, as the whole product below makes it.
+    const platform::AffineTransform& tm = st->textMatrix();
+    const platform::AffineTransform& ctm = st->ctm();
+    const double stepX = tm.a * ctm.a + tm.b * ctm.c, stepY = tm.a * ctm.b + tm.b * ctm.d;
+    const double length2 = width * width * (stepX * stepX + stepY * stepY);
     constexpr double kFar2 = QVPDFConentParser::kFarTextLength * QVPDFConentParser::kFarTextLength;
     if (!(length2 > kFar2) || !std::isfinite(length2))
         return std::nullopt;
+    const platform::AffineTransform m = tm.concat(ctm);
     // The baseline is origin + t·(a, b); the stretch of t inside the box.
     const double em = std::fabs(c.fontSize) * std::hypot(m.c, m.d);
     const platform::Rect& box = *pageBox;
@@ -400,13 +404,23 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
         return;
     // The font stays alive through the loop even if a report changes the state.
     std::shared_ptr<const QVPDFFont> font = st->font();
+    QVPDF_SymbolSet symbols;
+    if (!p.page_) {
+        symbols = QVPDF_SymbolSetOfFont(font->fontName());
+    } else {
+        if (p.page_->symbolsFont != font) {
+            p.page_->symbols = QVPDF_SymbolSetOfFont(font->fontName());
+            p.page_->symbolsFont = font;
+        }
+        symbols = p.page_->symbols;
+    }
     const ShowContext c{*font,
                         st->fontSize(),
                         st->characterSpacing(),
                         st->wordSpacing(),
                         st->horizontalScaling(),
                         font->wMode() != 0,
-                        QVPDF_SymbolSetOfFont(font->fontName())};
+                        symbols};
     const double direction = c.fontSize * c.scaling < 0 ? -1.0 : 1.0;
     const double wideGap = c.vertical ? HUGE_VAL : kWideGapEms * std::fabs(c.fontSize * c.scaling);
     // The gap a glyph leaves after itself by character spacing alone.
