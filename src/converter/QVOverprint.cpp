@@ -15,17 +15,20 @@ std::u16string_view QVOverprint::withoutTrailingBlanks(std::u16string_view text)
 bool QVOverprint::isOverprintOf(const QVOverprintPiece& piece, const QVOverprintPiece& earlier) {
     if (!(std::fabs(piece.yBase - earlier.yBase) < kTolerance))
         return false;
+    // The places first: most pieces asked about stand elsewhere.
+    const bool startsThere = std::fabs(piece.xLeft - earlier.xLeft) < kTolerance;
+    const bool endsThere = std::fabs(piece.xRight - earlier.xRight) < kTolerance ||
+                           std::fabs(piece.textEnd - earlier.xRight) < kTolerance;
+    if (!startsThere && !endsThere)
+        return false;
     const std::u16string_view text = withoutTrailingBlanks(piece.text);
     const std::u16string_view under = withoutTrailingBlanks(earlier.text);
     if (text.empty())
         return false;
     // The first or last glyphs of a word drawn again at its start or its end
     // (the word grew from glyphs drawn one at a time before the copy came).
-    const bool atStart =
-        std::fabs(piece.xLeft - earlier.xLeft) < kTolerance && under.substr(0, text.size()) == text;
-    const bool atEnd = (std::fabs(piece.xRight - earlier.xRight) < kTolerance ||
-                        std::fabs(piece.textEnd - earlier.xRight) < kTolerance) &&
-                       under.size() >= text.size() &&
+    const bool atStart = startsThere && under.substr(0, text.size()) == text;
+    const bool atEnd = endsThere && under.size() >= text.size() &&
                        under.substr(under.size() - text.size()) == text;
     return atStart || atEnd;
 }

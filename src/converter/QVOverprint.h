@@ -110,13 +110,14 @@ private:
         bool mayHoldAny(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
             if (filter_.empty())
                 return false;
-            for (int32_t by = y0 >> kBlockShift; by <= y1 >> kBlockShift; ++by)
-                for (int32_t bx = x0 >> kBlockShift; bx <= x1 >> kBlockShift; ++bx) {
-                    const uint32_t bit = filterBit(bx, by);
-                    if ((filter_[bit >> 6] >> (bit & 63)) & 1)
-                        return true;
-                }
-            return false;
+            const int32_t bx0 = x0 >> kBlockShift, bx1 = x1 >> kBlockShift;
+            const int32_t by0 = y0 >> kBlockShift, by1 = y1 >> kBlockShift;
+            // Three cells each way span one block or two; more only when
+            // rounding moved a place a cell further: the table tells then.
+            if (bx1 - bx0 > 1 || by1 - by0 > 1)
+                return true;
+            return holdsBlock(bx0, by0) || holdsBlock(bx1, by0) || holdsBlock(bx0, by1) ||
+                   holdsBlock(bx1, by1);
         }
 
     private:
@@ -133,6 +134,10 @@ private:
         static uint32_t filterBit(int32_t blockX, int32_t blockY) {
             return (static_cast<uint32_t>(blockY) & (kFilterSide - 1)) * kFilterSide +
                    (static_cast<uint32_t>(blockX) & (kFilterSide - 1));
+        }
+        bool holdsBlock(int32_t blockX, int32_t blockY) const {
+            const uint32_t bit = filterBit(blockX, blockY);
+            return (filter_[bit >> 6] >> (bit & 63)) & 1;
         }
         static uint32_t filterBitOf(uint64_t key) {
             return filterBit(static_cast<int32_t>(key >> 32) >> kBlockShift,

@@ -102,7 +102,7 @@ void QVPDF_MakeReadable(std::u16string& text) {
     text = std::move(out);
 }
 
-bool QVPDF_IsWhitespaceCharacter(char16_t c) {
+bool QVPDF_IsWhitespaceCharacterBeyondAscii(char16_t c) {
     switch (c) {
     case 0x0009:
     case 0x000A:
