@@ -200,6 +200,68 @@ public:
         t.type = classifyRegular(t.raw);
     }
 
+    // The next token inside an array read as a flat list, when it is one of
+    // the usual ones (its end, a literal string without escapes, line ends
+    // or nested parentheses, a hexadecimal string without white space, a
+    // plain number) read as next() reads it; false,
+    // with nothing but white space and comments read, for any other, which
+    // next() reads then. A kerned line is thousands of such tokens.
+    bool nextInArray(Token& t) {
+        skipWhiteAndComments();
+        if (pos_ >= d_.size())
+            return false;
+        const unsigned char c = byte(pos_);
+        if (c == ']') {
+            ++pos_;
+            t.value.clear();
+            t.hasValue = false;
+            t.type = TokenType::ArrayClose;
+            return true;
+        }
+        if (c == '(') {
+            size_t end = pos_ + 1;
+            for (; end < d_.size(); ++end) {
+                const unsigned char b = byte(end);
+                if (b == ')')
+                    break;
+                if (b == '(' || b == '\\' || b == '\r')
+                    return false;
+            }
+            if (end >= d_.size())
+                return false;
+            t.value.assign(d_.data() + pos_ + 1, end - pos_ - 1);
+            t.hasValue = false;
+            t.type = TokenType::String;
+            pos_ = end + 1;
+            return true;
+        }
+        if (c == '<' && !(pos_ + 1 < d_.size() && d_[pos_ + 1] == '<')) {
+            // A hexadecimal string without white space in it.
+            size_t end = pos_ + 1;
+            while (end < d_.size() && hexValue(byte(end)) >= 0)
+                ++end;
+            if (end >= d_.size() || byte(end) != '>')
+                return false;
+            const size_t first = pos_ + 1, digits = end - first;
+            t.value.resize((digits + 1) / 2);
+            for (size_t k = 0; k + 1 < digits; k += 2)
+                t.value[k / 2] =
+                    static_cast<char>(hexValue(byte(first + k)) * 16 + hexValue(byte(first + k + 1)));
+            if (digits % 2)
+                t.value.back() = static_cast<char>(hexValue(byte(end - 1)) << 4);
+            t.hasValue = false;
+            t.type = TokenType::String;
+            pos_ = end + 1;
+            return true;
+        }
+        if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+            t.value.clear();
+            t.hasValue = false;
+            return readPlainNumber(t, pos_);
+        }
+        return false;
+    }
+
 private:
     unsigned char byte(size_t i) const { return static_cast<unsigned char>(d_[i]); }
 
@@ -453,7 +515,8 @@ struct PdfScanner::Impl {
     bool readFlatArray(std::vector<PdfShowItem>& items) {
         const size_t start = lexer.position();
         for (;;) {
-            lexer.next(token);
+            if (!lexer.nextInArray(token))
+                lexer.next(token);
             if (token.type == TokenType::ArrayClose)
                 return true;
             if (token.type != TokenType::String && token.type != TokenType::Integer &&
