@@ -468,7 +468,8 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
 
     std::u16string text;
     // Most characters give one unit: one allocation instead of regrowing.
-    text.reserve(bytes.size());
+    if (bytes.size() > text.capacity())
+        text.reserve(bytes.size());
     double totalWidth = 0, totalHeight = 0;
     double gapRun = 0;      // blanks and spacing since the last glyph with text
     size_t withoutText = 0; // glyphs that gave no text (the missing glyph aside)
