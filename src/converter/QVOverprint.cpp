@@ -15,17 +15,20 @@ std::u16string_view QVOverprint::withoutTrailingBlanks(std::u16string_view text)
 bool QVOverprint::isOverprintOf(const QVOverprintPiece& piece, const QVOverprintPiece& earlier) {
     if (!(std::fabs(piece.yBase - earlier.yBase) < kTolerance))
         return false;
+    // The places first: most pieces asked about stand elsewhere.
+    const bool startsThere = std::fabs(piece.xLeft - earlier.xLeft) < kTolerance;
+    const bool endsThere = std::fabs(piece.xRight - earlier.xRight) < kTolerance ||
+                           std::fabs(piece.textEnd - earlier.xRight) < kTolerance;
+    if (!startsThere && !endsThere)
+        return false;
     const std::u16string_view text = withoutTrailingBlanks(piece.text);
     const std::u16string_view under = withoutTrailingBlanks(earlier.text);
     if (text.empty())
         return false;
     // The first or last glyphs of a word drawn again at its start or its end
     // (the word grew from glyphs drawn one at a time before the copy came).
-    const bool atStart =
-        std::fabs(piece.xLeft - earlier.xLeft) < kTolerance && under.substr(0, text.size()) == text;
-    const bool atEnd = (std::fabs(piece.xRight - earlier.xRight) < kTolerance ||
-                        std::fabs(piece.textEnd - earlier.xRight) < kTolerance) &&
-                       under.size() >= text.size() &&
+    const bool atStart = startsThere && under.substr(0, text.size()) == text;
+    const bool atEnd = endsThere && under.size() >= text.size() &&
                        under.substr(under.size() - text.size()) == text;
     return atStart || atEnd;
 }
@@ -80,6 +83,10 @@ uint32_t QVOverprintIndex::Cells::push(uint64_t key, uint32_t index) {
             if (slot.latest != kNone)
                 slots_[find(slot.key)] = slot;
     }
+    if (filter_.empty())
+        filter_.resize(kFilterSide * kFilterSide / 64);
+    const uint32_t bit = filterBitOf(key);
+    filter_[bit >> 6] |= uint64_t(1) << (bit & 63);
     Slot& slot = slots_[find(key)];
     const uint32_t before = slot.latest;
     if (before == kNone)
@@ -90,7 +97,14 @@ uint32_t QVOverprintIndex::Cells::push(uint64_t key, uint32_t index) {
 }
 
 void QVOverprintIndex::Cells::clear() {
-    std::fill(slots_.begin(), slots_.end(), Slot());
+    // The filter's words of the cells in use, one by one: a page's strings
+    // set a few thousand of its million bits (every bit set is of a cell
+    // in use).
+    for (Slot& slot : slots_) {
+        if (slot.latest != kNone)
+            filter_[filterBitOf(slot.key) >> 6] = 0;
+        slot = Slot();
+    }
     used_ = 0;
 }
 
@@ -108,11 +122,17 @@ bool QVOverprintIndex::matches(const Entry& e, const QVOverprintPiece& piece, ui
 
 uint32_t QVOverprintIndex::findIn(const Cells& cells, uint32_t Entry::*previous, double x, double y,
                                   const QVOverprintPiece& piece, uint64_t look, bool blank) const {
+    // Rounding keeps the order of x - 1, x and x + 1: the cells looked at
+    // lie from the first to the last.
+    const int32_t xFirst = cellOf(x - 1), xLast = cellOf(x + 1);
+    const int32_t yFirst = cellOf(y - 1), yLast = cellOf(y + 1);
+    if (!cells.mayHoldAny(xFirst, yFirst, xLast, yLast))
+        return kNone;
     uint32_t found = kNone;
-    const uint32_t xs[3] = {static_cast<uint32_t>(cellOf(x - 1)), static_cast<uint32_t>(cellOf(x)),
-                            static_cast<uint32_t>(cellOf(x + 1))};
-    const uint32_t ys[3] = {static_cast<uint32_t>(cellOf(y - 1)), static_cast<uint32_t>(cellOf(y)),
-                            static_cast<uint32_t>(cellOf(y + 1))};
+    const uint32_t xs[3] = {static_cast<uint32_t>(xFirst), static_cast<uint32_t>(cellOf(x)),
+                            static_cast<uint32_t>(xLast)};
+    const uint32_t ys[3] = {static_cast<uint32_t>(yFirst), static_cast<uint32_t>(cellOf(y)),
+                            static_cast<uint32_t>(yLast)};
     for (uint32_t cx : xs)
         for (uint32_t cy : ys) {
             // cellKey(x + dx, y + dy); the cell's entries, the latest first.

@@ -104,6 +104,21 @@ private:
         /// Makes `index` the cell's latest entry; answers the one before it.
         uint32_t push(uint64_t key, uint32_t index);
         void clear();
+        /// False when no cell from (x0, y0) to (x1, y1) holds an entry (at
+        /// most three cells each way). Nearly every string has no entry
+        /// around it, and a few bits cost less than nine probes of the table.
+        bool mayHoldAny(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+            if (filter_.empty())
+                return false;
+            const int32_t bx0 = x0 >> kBlockShift, bx1 = x1 >> kBlockShift;
+            const int32_t by0 = y0 >> kBlockShift, by1 = y1 >> kBlockShift;
+            // Three cells each way span one block or two; more only when
+            // rounding moved a place a cell further: the table tells then.
+            if (bx1 - bx0 > 1 || by1 - by0 > 1)
+                return true;
+            return holdsBlock(bx0, by0) || holdsBlock(bx1, by0) || holdsBlock(bx0, by1) ||
+                   holdsBlock(bx1, by1);
+        }
 
     private:
         struct Slot {
@@ -111,8 +126,27 @@ private:
             uint32_t latest = kNone; // kNone: the slot is free
         };
         size_t find(uint64_t key) const;
+        /// The filter has a bit for each block of 2 × 2 cells, blocks taken
+        /// modulo kFilterSide each way: a page's blocks share no bit but for
+        /// pages over 2048 points.
+        static constexpr int kBlockShift = 1;
+        static constexpr uint32_t kFilterSide = 1024;
+        static uint32_t filterBit(int32_t blockX, int32_t blockY) {
+            return (static_cast<uint32_t>(blockY) & (kFilterSide - 1)) * kFilterSide +
+                   (static_cast<uint32_t>(blockX) & (kFilterSide - 1));
+        }
+        bool holdsBlock(int32_t blockX, int32_t blockY) const {
+            const uint32_t bit = filterBit(blockX, blockY);
+            return (filter_[bit >> 6] >> (bit & 63)) & 1;
+        }
+        static uint32_t filterBitOf(uint64_t key) {
+            return filterBit(static_cast<int32_t>(key >> 32) >> kBlockShift,
+                             static_cast<int32_t>(key & 0xFFFFFFFFu) >> kBlockShift);
+        }
         std::vector<Slot> slots_;
         size_t used_ = 0;
+        /// The blocks' bits, set while a cell of theirs holds an entry.
+        std::vector<uint64_t> filter_;
     };
     static uint64_t cellKey(double x, double y);
     bool matches(const Entry& e, const QVOverprintPiece& piece, uint64_t look, bool blank) const;

@@ -146,3 +146,32 @@ TEST(QVOverprint, ManyStringsAtOnePlaceStayCheap) {
     }
     EXPECT_EQ(kept, 20'000u);
 }
+
+TEST(QVOverprint, CopiesAreFoundWhereverThePageHasThem) {
+    // Places on both sides of cell edges (whole points, odd and even), below
+    // zero, and pages apart by the index's filter period: a copy a fraction
+    // aside is found, another word there is not taken for one.
+    const double places[] = {0.0, -0.01, 1.0, 1.99, 2.0, -1.5, -2.0, 511.5, 2047.9, 2048.1, 4096.6};
+    const uint64_t look = QVOverprintIndex::lookOf(12, 0, 0, 0);
+    QVOverprintIndex index;
+    for (int page = 0; page < 2; ++page) {
+        char16_t mark = char16_t(0x4E00 + 1000 * page);
+        for (double x : places)
+            for (double y : places) {
+                const std::u16string word = u"at" + std::u16string(1, mark++);
+                const std::u16string other = u"to" + std::u16string(1, mark++);
+                EXPECT_FALSE(index.judge(piece(word, x, 20, y), look).drop) << x << ", " << y;
+                EXPECT_TRUE(index.judge(piece(word, x + 0.4, 20, y - 0.4), look).drop)
+                    << x << ", " << y;
+                EXPECT_FALSE(index.judge(piece(other, x + 0.4, 20, y - 0.4), look).drop)
+                    << x << ", " << y;
+            }
+        // The next page holds none of this one's strings.
+        index.clear();
+        EXPECT_FALSE(index.judge(piece(u"at" + std::u16string(1, char16_t(0x4E00 + 1000 * page)),
+                                       0.4, 20, -0.4),
+                                 look)
+                         .drop);
+        index.clear();
+    }
+}

@@ -8,11 +8,13 @@
 #include "pdf/content/QVPDFExtGStateCollection.h"
 #include "pdf/content/QVPDFPageBudget.h"
 #include "pdf/content/QVPDFRenderState.h"
+#include "pdf/content/QVPDFTextCharacters.h"
 #include "pdf/font/QVPDFFont.h"
 #include "pdf/shading/QVPDFShadingPatternCollection.h"
 #include "pdf/xobject/QVPDFXObjectCollection.h"
 #include "platform/pdf/PdfContentScanner.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -51,6 +53,29 @@ struct QVPDFConentParser::PageContext {
     std::optional<platform::Rect> pageBox;
     /// An annotation's appearance went beyond the budget: no more are drawn.
     bool annotationsStopped = false;
+    /// One character as text showing decodes it: its code, its bytes, its
+    /// Unicode units (all 16 as decoding leaves them), its advance for a
+    /// font size of 1, and whether it is one blank (reported as a space).
+    struct DecodedChar {
+        uint32_t code;
+        int bytes;
+        int uLen;
+        float dx, dy;
+        bool blank;
+        uint32_t u[16];
+    };
+    /// The font of the last string shown, held, and what is worked out once
+    /// for a run of strings in it (a page's strings come in long runs of one
+    /// font): the signs of its private-use characters and, for a font whose
+    /// every byte decodes alone (a simple font), each byte met as decoded.
+    struct FontRun {
+        std::shared_ptr<const QVPDFFont> font;
+        QVPDF_SymbolSet symbols = QVPDF_SymbolSet::None;
+        bool bytesAlone = false;
+        std::array<bool, 256> known{};
+        std::array<DecodedChar, 256> chars;
+    };
+    FontRun fontRun;
 
     /// A marked-content span with /ActualText whose glyphs are being shown:
     /// their text is replaced by its text, reported once at its end.

@@ -1,6 +1,7 @@
 // Text state and text showing.
 #include "pdf/content/QVPDFConentParserOperators.h"
 #include "pdf/content/QVPDFTextCharacters.h"
+#include "pdf/font/QVPDFSimple8BitFont.h"
 #include "platform/text/Bidi.h"
 #include "platform/text/UnicodeText.h"
 
@@ -363,12 +364,16 @@ std::optional<TextWindow> farStringWindow(QVPDFConentParser& p, const platform::
     const QVPDFRenderState* st = p.currentRenderingState();
     if (c.vertical || !st || !pageBox)
         return std::nullopt;
-    const platform::AffineTransform m = st->textMatrix().concat(st->ctm());
-    // Squared lengths: this runs for every string shown.
-    const double length2 = width * width * (m.a * m.a + m.b * m.b);
+    // Squared lengths: this runs for every string shown. The baseline's
+    // step alone first, as the whole product below makes it.
+    const platform::AffineTransform& tm = st->textMatrix();
+    const platform::AffineTransform& ctm = st->ctm();
+    const double stepX = tm.a * ctm.a + tm.b * ctm.c, stepY = tm.a * ctm.b + tm.b * ctm.d;
+    const double length2 = width * width * (stepX * stepX + stepY * stepY);
     constexpr double kFar2 = QVPDFConentParser::kFarTextLength * QVPDFConentParser::kFarTextLength;
     if (!(length2 > kFar2) || !std::isfinite(length2))
         return std::nullopt;
+    const platform::AffineTransform m = tm.concat(ctm);
     // The baseline is origin + t·(a, b); the stretch of t inside the box.
     const double em = std::fabs(c.fontSize) * std::hypot(m.c, m.d);
     const platform::Rect& box = *pageBox;
@@ -392,6 +397,33 @@ std::optional<TextWindow> farStringWindow(QVPDFConentParser& p, const platform::
     return TextWindow{from, to};
 }
 
+using DecodedChar = QVPDFConentParser::PageContext::DecodedChar;
+
+// Decodes the character at `s` as decodeChar does, its advance left in the
+// font's units (the same for every string in the font).
+void decodeText(const ShowContext& c, const unsigned char* s, size_t remaining, DecodedChar& out) {
+    out.code = 32;
+    std::fill(std::begin(out.u), std::end(out.u), 32u);
+    out.uLen = 0;
+    out.dx = 0;
+    out.dy = 0;
+    float ox = 0, oy = 0;
+    const int len = static_cast<int>(std::min<size_t>(remaining, INT_MAX));
+    const int n =
+        c.font.getNextChar(s, len, &out.code, out.u, 16, &out.uLen, &out.dx, &out.dy, &ox, &oy);
+    // A font must consume 1..len bytes and write at most 16 units; hold it to that.
+    out.bytes = std::clamp(n, 1, len);
+    out.uLen = std::clamp(out.uLen, 0, 16);
+    QVPDF_FixUnicodeSequence(out.u, &out.uLen);
+    QVPDF_MapSymbolPrivateUse(c.symbols, out.u, out.uLen);
+    if (out.uLen > 1)
+        showRightToLeftGlyphTextAsDrawn(out.u, out.uLen);
+    out.blank = out.uLen == 1 &&
+                QVPDF_IsWhitespaceCharacter(static_cast<char16_t>(out.u[0] & 0xFFFF));
+    if (out.blank)
+        out.u[0] = 0x20;
+}
+
 } // namespace
 
 void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
@@ -400,13 +432,27 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
         return;
     // The font stays alive through the loop even if a report changes the state.
     std::shared_ptr<const QVPDFFont> font = st->font();
+    QVPDF_SymbolSet symbols;
+    QVPDFConentParser::PageContext::FontRun* run = nullptr;
+    if (!p.page_) {
+        symbols = QVPDF_SymbolSetOfFont(font->fontName());
+    } else {
+        run = &p.page_->fontRun;
+        if (run->font != font) {
+            run->symbols = QVPDF_SymbolSetOfFont(font->fontName());
+            run->bytesAlone = dynamic_cast<const QVPDFSimple8BitFont*>(font.get()) != nullptr;
+            run->known.fill(false);
+            run->font = font;
+        }
+        symbols = run->symbols;
+    }
     const ShowContext c{*font,
                         st->fontSize(),
                         st->characterSpacing(),
                         st->wordSpacing(),
                         st->horizontalScaling(),
                         font->wMode() != 0,
-                        QVPDF_SymbolSetOfFont(font->fontName())};
+                        symbols};
     const double direction = c.fontSize * c.scaling < 0 ? -1.0 : 1.0;
     const double wideGap = c.vertical ? HUGE_VAL : kWideGapEms * std::fabs(c.fontSize * c.scaling);
     // The gap a glyph leaves after itself by character spacing alone.
@@ -422,33 +468,33 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
 
     std::u16string text;
     // Most characters give one unit: one allocation instead of regrowing.
-    text.reserve(bytes.size());
+    if (bytes.size() > text.capacity())
+        text.reserve(bytes.size());
     double totalWidth = 0, totalHeight = 0;
     double gapRun = 0;      // blanks and spacing since the last glyph with text
     size_t withoutText = 0; // glyphs that gave no text (the missing glyph aside)
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t remaining = bytes.size();
-    // The decoding of decodeChar, written out so the common path keeps its
-    // values in registers.
+    // A simple font's byte decodes the same wherever it stands (its
+    // getNextChar reads that byte alone): each is decoded once a font run.
+    const bool byteByByte = run && run->bytesAlone;
+    DecodedChar single;
     while (remaining > 0 && !wide) {
-        uint32_t code = 32;
-        uint32_t u[16];
-        std::fill(std::begin(u), std::end(u), 32u);
-        int uLen = 0;
-        float dx = 0, dy = 0, ox = 0, oy = 0;
-        int len = static_cast<int>(std::min<size_t>(remaining, INT_MAX));
-        int n = font->getNextChar(s, len, &code, u, 16, &uLen, &dx, &dy, &ox, &oy);
-        // A font must consume 1..len bytes and write at most 16 units; hold it to that.
-        n = std::clamp(n, 1, len);
-        uLen = std::clamp(uLen, 0, 16);
-        QVPDF_FixUnicodeSequence(u, &uLen);
-        QVPDF_MapSymbolPrivateUse(c.symbols, u, uLen);
-        if (uLen > 1)
-            showRightToLeftGlyphTextAsDrawn(u, uLen);
-        const bool blank =
-            uLen == 1 && QVPDF_IsWhitespaceCharacter(static_cast<char16_t>(u[0] & 0xFFFF));
-        if (blank)
-            u[0] = 0x20;
+        const DecodedChar* d = &single;
+        if (!byteByByte) {
+            decodeText(c, s, remaining, single);
+        } else {
+            if (!run->known[*s]) {
+                decodeText(c, s, remaining, run->chars[*s]);
+                run->known[*s] = true;
+            }
+            d = &run->chars[*s];
+        }
+        const uint32_t code = d->code;
+        const uint32_t* const u = d->u;
+        const int uLen = d->uLen, n = d->bytes;
+        const float dx = d->dx, dy = d->dy;
+        const bool blank = d->blank;
         const bool wordSpaced = takesWordSpacing(s, n);
         float w, h;
         if (!c.vertical) {
@@ -574,14 +620,12 @@ void O::doubleQuote(PdfScanner& s, void* info) {
         showTextString(p, bytes);
 }
 
-void O::TJ(PdfScanner& s, void* info) {
-    QVPDFConentParser& p = parser(info);
-    std::vector<platform::PdfShowItem> items;
-    if (!s.popShowArray(items))
-        return;
+namespace {
+
+void showTextArray(QVPDFConentParser& p, const std::vector<platform::PdfShowItem>& items) {
     for (const platform::PdfShowItem& e : items) {
         if (e.isString) {
-            showTextString(p, e.bytes);
+            O::showTextString(p, e.bytes);
             continue;
         }
         QVPDFRenderState* st = p.currentRenderingState();
@@ -603,6 +647,17 @@ void O::TJ(PdfScanner& s, void* info) {
         else
             st->translateTextPosition({shift, 0});
     }
+}
+
+} // namespace
+
+void O::TJ(PdfScanner& s, void* info) {
+    std::vector<platform::PdfShowItem> items;
+    if (!s.popShowArray(items))
+        return;
+    showTextArray(parser(info), items);
+    // Its room serves the scanner's next array.
+    s.recycleShowArray(items);
 }
 
 void O::Tm(PdfScanner& s, void* info) {

@@ -61,6 +61,8 @@ void QVPDF_MakeReadable(std::u16string& text) {
     // Nearly every text is readable as it is: look before copying.
     const auto unreadable = [&](size_t i) {
         const char16_t c = text[i];
+        if (c >= 0x20 && c < 0x7F)
+            return false;
         if (c >= 0xD800 && c <= 0xDBFF)
             return i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF ||
                    isPlaneNoncharacter(c, text[i + 1]);
@@ -102,7 +104,7 @@ void QVPDF_MakeReadable(std::u16string& text) {
     text = std::move(out);
 }
 
-bool QVPDF_IsWhitespaceCharacter(char16_t c) {
+bool QVPDF_IsWhitespaceCharacterBeyondAscii(char16_t c) {
     switch (c) {
     case 0x0009:
     case 0x000A:

@@ -17,7 +17,14 @@ size_t QVPDF_UTF8FromCodePoint(uint32_t codePoint, char* buffer, size_t bufferSi
 /// True for the space and line-break characters that count as a word gap:
 /// U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+180E, U+2000..U+2004,
 /// U+2009, U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
-bool QVPDF_IsWhitespaceCharacter(char16_t c);
+bool QVPDF_IsWhitespaceCharacterBeyondAscii(char16_t c);
+// Inline: it is asked for every character of every string, nearly all of
+// them printable ASCII.
+inline bool QVPDF_IsWhitespaceCharacter(char16_t c) {
+    if (c > 0x20 && c < 0x85)
+        return false;
+    return QVPDF_IsWhitespaceCharacterBeyondAscii(c);
+}
 
 /// Text as every output may hold it: a control character that breaks a
 /// line or moves to a tab (U+0009..U+000D, U+0085, U+2028, U+2029) becomes

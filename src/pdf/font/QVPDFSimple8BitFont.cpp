@@ -211,6 +211,9 @@ QVPDFSimple8BitFont::QVPDFSimple8BitFont(const platform::PdfObject& dict,
     setSpaceCode();
     if (kind_ == Kind::Type3)
         setType3ShownScale();
+    // Asked for several times a string; nothing they come from changes now.
+    ascent_ = ascentFromMetrics();
+    descent_ = descentFromMetrics();
 }
 
 void QVPDFSimple8BitFont::setType3ShownScale() {
@@ -519,7 +522,7 @@ double QVPDFSimple8BitFont::widthOfSpace() const {
     return spaceWidthFrom(charWidths_[spaceCode_], fontDescriptor_.get());
 }
 
-double QVPDFSimple8BitFont::ascent() const {
+double QVPDFSimple8BitFont::ascentFromMetrics() const {
     const auto* d = fontDescriptor_.get();
     if (d && d->embFontNum() > 0 && d->ascent() > 0)
         return d->ascent();
@@ -532,7 +535,7 @@ double QVPDFSimple8BitFont::ascent() const {
     return QVPDFFont::ascent();
 }
 
-double QVPDFSimple8BitFont::descent() const {
+double QVPDFSimple8BitFont::descentFromMetrics() const {
     const auto* d = fontDescriptor_.get();
     if (d && d->embFontNum() > 0 && d->descent() < 0)
         return d->descent();

@@ -27,8 +27,8 @@ public:
     double widthOfSpace() const override;
     /// First non-zero of: descriptor of an embedded program, standard-font
     /// record, descriptor, Type3 /FontBBox, default.
-    double ascent() const override;
-    double descent() const override;
+    double ascent() const override { return ascent_; }
+    double descent() const override { return descent_; }
     platform::Rect fontBBox() const override;
     platform::AffineTransform glyphOrientation() const override { return glyphOrientation_; }
     bool glyphsMayBeDrawnYDown() const override { return mayDrawYDown_; }
@@ -65,6 +65,8 @@ private:
     /// (ascent, descent) is in that size's ems.
     void setType3ShownScale();
     bool isDingbats() const;
+    double ascentFromMetrics() const;
+    double descentFromMetrics() const;
 
     Kind kind_;
     std::array<double, 256> charWidths_{};
@@ -78,6 +80,7 @@ private:
     /// Glyph space to text space: 0.001, or a Type3 font's /FontMatrix.
     double glyphScale_ = 0.001;
     std::optional<platform::Rect> type3BBox_;
+    double ascent_ = 0, descent_ = 0;
     platform::AffineTransform glyphOrientation_ = platform::AffineTransform::identity();
     bool mayDrawYDown_ = false;
 };

@@ -200,6 +200,68 @@ public:
         t.type = classifyRegular(t.raw);
     }
 
+    // The next token inside an array read as a flat list, when it is one of
+    // the usual ones (its end, a literal string without escapes, line ends
+    // or nested parentheses, a hexadecimal string without white space, a
+    // plain number) read as next() reads it; false,
+    // with nothing but white space and comments read, for any other, which
+    // next() reads then. A kerned line is thousands of such tokens.
+    bool nextInArray(Token& t) {
+        skipWhiteAndComments();
+        if (pos_ >= d_.size())
+            return false;
+        const unsigned char c = byte(pos_);
+        if (c == ']') {
+            ++pos_;
+            t.value.clear();
+            t.hasValue = false;
+            t.type = TokenType::ArrayClose;
+            return true;
+        }
+        if (c == '(') {
+            size_t end = pos_ + 1;
+            for (; end < d_.size(); ++end) {
+                const unsigned char b = byte(end);
+                if (b == ')')
+                    break;
+                if (b == '(' || b == '\\' || b == '\r')
+                    return false;
+            }
+            if (end >= d_.size())
+                return false;
+            t.value.assign(d_.data() + pos_ + 1, end - pos_ - 1);
+            t.hasValue = false;
+            t.type = TokenType::String;
+            pos_ = end + 1;
+            return true;
+        }
+        if (c == '<' && !(pos_ + 1 < d_.size() && d_[pos_ + 1] == '<')) {
+            // A hexadecimal string without white space in it.
+            size_t end = pos_ + 1;
+            while (end < d_.size() && hexValue(byte(end)) >= 0)
+                ++end;
+            if (end >= d_.size() || byte(end) != '>')
+                return false;
+            const size_t first = pos_ + 1, digits = end - first;
+            t.value.resize((digits + 1) / 2);
+            for (size_t k = 0; k + 1 < digits; k += 2)
+                t.value[k / 2] =
+                    static_cast<char>(hexValue(byte(first + k)) * 16 + hexValue(byte(first + k + 1)));
+            if (digits % 2)
+                t.value.back() = static_cast<char>(hexValue(byte(end - 1)) << 4);
+            t.hasValue = false;
+            t.type = TokenType::String;
+            pos_ = end + 1;
+            return true;
+        }
+        if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+            t.value.clear();
+            t.hasValue = false;
+            return readPlainNumber(t, pos_);
+        }
+        return false;
+    }
+
 private:
     unsigned char byte(size_t i) const { return static_cast<unsigned char>(d_[i]); }
 
@@ -403,6 +465,9 @@ struct PdfScanner::Impl {
     std::vector<Operand> operands;
     ContentLexer lexer;
     Token token;
+    // An empty vector with room, for the next flat array: a page of kerned
+    // lines reads thousands of them, each else grown from nothing.
+    std::vector<PdfShowItem> spareItems;
     bool damaged = false;
     // Set while an operator callback runs: an exception from there is the
     // caller's and must reach it, not end the scan as damage.
@@ -450,37 +515,41 @@ struct PdfScanner::Impl {
     bool readFlatArray(std::vector<PdfShowItem>& items) {
         const size_t start = lexer.position();
         for (;;) {
-            lexer.next(token);
-            PdfShowItem item;
-            switch (token.type) {
-            case TokenType::ArrayClose:
+            if (!lexer.nextInArray(token))
+                lexer.next(token);
+            if (token.type == TokenType::ArrayClose)
                 return true;
-            case TokenType::String:
-                item.isString = true;
-                item.bytes = std::move(token.value);
-                break;
-            case TokenType::Integer:
-                if (auto v = parseInteger(token.raw)) {
-                    item.isInteger = true;
-                    item.integer = *v;
-                    item.number = static_cast<double>(*v);
-                    break;
-                }
-                [[fallthrough]];
-            case TokenType::Real: {
-                // As numberHandle makes it and PdfObject::number reads it.
-                auto v = parseDouble(token.raw);
-                item.bytes = formatShortest(v ? *v : 0.0);
-                auto back = parseDouble(item.bytes);
-                item.number = back ? *back : 0.0;
-                break;
-            }
-            default:
+            if (token.type != TokenType::String && token.type != TokenType::Integer &&
+                token.type != TokenType::Real) {
                 lexer.setPosition(start);
                 items.clear();
                 return false;
             }
-            items.push_back(std::move(item));
+            PdfShowItem& item = items.emplace_back();
+            if (token.type == TokenType::String) {
+                item.isString = true;
+                item.bytes.swap(token.value);
+                continue;
+            }
+            if (token.type == TokenType::Integer) {
+                // The lexer's value is the one parseInteger gives its text.
+                std::optional<long long> v;
+                if (token.hasValue)
+                    v = token.integer;
+                else
+                    v = parseInteger(token.raw);
+                if (v) {
+                    item.isInteger = true;
+                    item.integer = *v;
+                    item.number = static_cast<double>(*v);
+                    continue;
+                }
+            }
+            // As numberHandle makes it and PdfObject::number reads it.
+            auto v = parseDouble(token.raw);
+            item.bytes = formatShortest(v ? *v : 0.0);
+            auto back = parseDouble(item.bytes);
+            item.number = back ? *back : 0.0;
         }
     }
 
@@ -670,9 +739,14 @@ bool PdfScanner::scan() {
                 break;
             case TokenType::ArrayOpen:
             case TokenType::DictOpen: {
-                if (t.type == TokenType::ArrayOpen && m.readFlatArray(op.items)) {
-                    op.kind = OperandKind::FlatArray;
-                    break;
+                if (t.type == TokenType::ArrayOpen) {
+                    // Into the room of an array handed back (see recycleShowArray).
+                    op.items.swap(m.spareItems);
+                    if (m.readFlatArray(op.items)) {
+                        op.kind = OperandKind::FlatArray;
+                        break;
+                    }
+                    op.items.swap(m.spareItems);
                 }
                 QPDFObjectHandle h;
                 if (!m.readComposite(t.type == TokenType::DictOpen, 1, h))
@@ -835,6 +909,12 @@ bool PdfScanner::popShowArray(std::vector<PdfShowItem>& out) {
         }
         return true;
     });
+}
+
+void PdfScanner::recycleShowArray(std::vector<PdfShowItem>& items) {
+    items.clear();
+    if (items.capacity() > impl_->spareItems.capacity())
+        items.swap(impl_->spareItems);
 }
 
 bool PdfScanner::popDictionary(PdfObject& out) {

@@ -103,6 +103,9 @@ public:
     /// left out; false as popArray. Cheaper than popArray for an array of
     /// strings and numbers, which is read without making an object.
     bool popShowArray(std::vector<PdfShowItem>& out);
+    /// Takes back a vector popShowArray filled, its items used: the next
+    /// array is read into its room. Leaves `items` empty.
+    void recycleShowArray(std::vector<PdfShowItem>& items);
     bool popDictionary(PdfObject& out);
     bool popStream(PdfObject& out);
     /// Any operand, as an object.

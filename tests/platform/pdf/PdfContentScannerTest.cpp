@@ -332,3 +332,58 @@ TEST(PdfContentScanner, ShowArraysGiveTheStringsAndNumbersOfTheArrayObject) {
     PdfScanner scanner(streamOf("5 [(a) 1] op"), table, nullptr);
     EXPECT_TRUE(scanner.scan());
 }
+
+// Inside a show array the usual strings and numbers are read by a shorter
+// path than other operands: each must read as the same token does alone.
+TEST(PdfContentScanner, ShowArrayElementsReadAsTheSameOperandAlone) {
+    const char* tokens[] = {
+        "(plain)",      "()",      "(a\\)b)", "(a(b)c)", "(two\r\nlines)", "(tab\\t\\101)",
+        "<48656C6C6F>", "<48 65>", "<4>",     "<abc>",   "<>",             "-12",
+        "+7",           ".5",      "-0",      "3.",      "-.25",           "1234567890123456",
+        "99999999999999999999"};
+    struct Read {
+        bool isString = false, isInteger = false;
+        long long integer = 0;
+        double number = 0;
+        std::string bytes;
+    };
+    for (const char* token : tokens) {
+        Read alone;
+        PdfOperatorTable table;
+        table.setCallback("op", [](PdfScanner& s, void* out) {
+            Read& r = *static_cast<Read*>(out);
+            if (s.operandCount() == 1) {
+                PdfObject o;
+                ASSERT_TRUE(s.popObject(o));
+                r.isString = o.string().has_value();
+                r.bytes = o.string().value_or("");
+                r.isInteger = o.integer().has_value();
+                r.integer = o.integer().value_or(0);
+                r.number = o.number().value_or(0);
+            }
+        });
+        PdfScanner single(streamOf(std::string(token) + " op"), table, &alone);
+        EXPECT_TRUE(single.scan()) << token;
+
+        std::vector<PdfShowItem> items;
+        PdfOperatorTable arrays;
+        arrays.setCallback("TJ", [](PdfScanner& s, void* out) {
+            EXPECT_TRUE(s.popShowArray(*static_cast<std::vector<PdfShowItem>*>(out)));
+        });
+        // Three times: each read ends where the next one begins.
+        const std::string t(token);
+        PdfScanner inArray(streamOf("[" + t + " " + t + "\n" + t + "] TJ"), arrays, &items);
+        inArray.scan();
+        ASSERT_EQ(items.size(), 3u) << token;
+        for (const PdfShowItem& item : items) {
+            EXPECT_EQ(item.isString, alone.isString) << token;
+            if (alone.isString) {
+                EXPECT_EQ(item.bytes, alone.bytes) << token;
+            } else {
+                EXPECT_EQ(item.isInteger, alone.isInteger) << token;
+                EXPECT_EQ(item.integer, alone.integer) << token;
+                EXPECT_EQ(item.number, alone.number) << token;
+            }
+        }
+    }
+}
