@@ -3,9 +3,6 @@
 #include "converter/QVOverprint.h"
 #include "docx/QVDocxDrawCounters.h"
 #include "docx/QVDocxUtilities.h"
-#include "flow/html/QVHTMLRunText.h"
-#include "flow/rtf/QVRTFRunText.h"
-#include "flow/text/QVTextRunText.h"
 #include "pdf/content/QVPDFConentParser.h"
 #include "pdf/content/QVPDFTextCharacters.h"
 #include "pdf/content/RenderingStateStack.h"
@@ -248,15 +245,8 @@ bool QVFlowPDFExporter::isPlausible(const QVPDF_CTMInfo& g, double textWidth) co
 }
 
 std::shared_ptr<QVFlowRunText> QVFlowPDFExporter::newRunText() const {
-    switch (family_) {
-    case QVFlowFamily::HTML:
-        return std::make_shared<QVHTMLRunText>();
-    case QVFlowFamily::RTF:
-        return std::make_shared<QVRTFRunText>();
-    case QVFlowFamily::Text:
-        break;
-    }
-    return std::make_shared<QVTextRunText>();
+    // The page keeps its runs in memory of its own.
+    return pdfConverter_->currentPage()->newRunText();
 }
 
 void QVFlowPDFExporter::advancePrediction(platform::Size textOffset) {

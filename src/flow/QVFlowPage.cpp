@@ -2,8 +2,11 @@
 
 #include "docx/QVDocxUtilities.h"
 #include "flow/html/QVHTMLPage.h"
+#include "flow/html/QVHTMLRunText.h"
 #include "flow/rtf/QVRTFPage.h"
+#include "flow/rtf/QVRTFRunText.h"
 #include "flow/text/QVTextPage.h"
+#include "flow/text/QVTextRunText.h"
 
 #include <algorithm>
 
@@ -21,6 +24,21 @@ QVFlowPage::QVFlowPage(QVFlowFamily family, QVFlowFileWriter* writer, platform::
     sectProperty_.docGrid.type = "linesAndChars";
     sectProperty_.docGrid.linePitch = 18.0f;
     textMargin_ = sectProperty_.pgMar;
+}
+
+QVFlowPage::RunPtr QVFlowPage::newRunText() {
+    switch (family_) {
+    case QVFlowFamily::HTML:
+        return std::allocate_shared<QVHTMLRunText>(
+            std::pmr::polymorphic_allocator<QVHTMLRunText>(&runMemory_));
+    case QVFlowFamily::RTF:
+        return std::allocate_shared<QVRTFRunText>(
+            std::pmr::polymorphic_allocator<QVRTFRunText>(&runMemory_));
+    case QVFlowFamily::Text:
+        break;
+    }
+    return std::allocate_shared<QVTextRunText>(
+        std::pmr::polymorphic_allocator<QVTextRunText>(&runMemory_));
 }
 
 std::unique_ptr<QVFlowPage> QVFlowPage::initWithXMLWriter(QVFlowFamily family,

@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,10 @@ public:
     void setSectProperty(QVDocx_SectPr v) { sectProperty_ = std::move(v); }
     ParagraphArray& paragraphArray() { return paragraphArray_; }
     RunTextArray& allRunTextArray() { return allRunTextArray_; }
+    /// A new text run of the page's family, kept in the page's own memory: a
+    /// page of kerned text makes thousands, one a string, all released with
+    /// the page at once.
+    RunPtr newRunText();
     bool isUsingTextBox() const { return isUsingTextBox_; }
     void setIsUsingTextBox(bool v) { isUsingTextBox_ = v; }
     ParagraphArray& cachedTextBoxParagraphs() { return cachedTextBoxParagraphs_; }
@@ -167,6 +172,9 @@ protected:
 private:
     bool hasTextMargin() const { return family_ != QVFlowFamily::Text; }
 
+    /// The memory of newRunText's runs: declared before everything that may
+    /// hold a run, so that it goes last.
+    std::pmr::monotonic_buffer_resource runMemory_;
     QVFlowFamily family_;
     QVFlowFileWriter* documentWriter_ = nullptr;
     bool isLastPage_ = false;
