@@ -30,6 +30,8 @@ public:
         : QVFlowFileException(reason), platform::WriteFailure(reason) {}
 };
 
+struct QVHTMLSpanMemo;
+
 class QVFlowFileWriter {
 public:
     virtual ~QVFlowFileWriter() = default;
@@ -44,6 +46,8 @@ public:
     virtual void writeContent(std::u16string_view text) = 0;
     virtual void writeLinebreak() { write(lineBreak_); }
     virtual void writeIndentation() { write(indentation_); }
+    /// The HTML writer's memory of the last span style; none for others.
+    virtual QVHTMLSpanMemo* htmlSpanMemo() { return nullptr; }
     /// Flushes and closes; later writes are ignored. Raises when the data
     /// could not be written out.
     void closeFile();

@@ -3,6 +3,7 @@
 // blanks, run text escaped as HTML character data.
 
 #include "flow/QVFlowFileWriter.h"
+#include "flow/html/QVHTMLSpanMemo.h"
 
 #include <memory>
 
@@ -18,7 +19,9 @@ public:
     static std::string _formatTextOfString(std::u16string_view text);
 
     void writeContent(std::u16string_view text) override { write(_formatTextOfString(text)); }
+    QVHTMLSpanMemo* htmlSpanMemo() override { return &spanMemo_; }
 
 private:
     QVHTMLFileWriter() : QVFlowFileWriter("   ", "<br>") {}
+    QVHTMLSpanMemo spanMemo_;
 };

@@ -2,12 +2,14 @@
 #include "flow/QVFlowFileWriter.h"
 #include "flow/html/QVHTMLParagraph.h"
 #include "flow/html/QVHTMLRunText.h"
+#include "flow/html/QVHTMLSpanMemo.h"
 #include "flow/html/QVHTMLState.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -48,32 +50,8 @@ std::shared_ptr<QVFlowRunText> QVHTMLRunText::copyRunText() const {
 
 namespace {
 
-/// The span style of the last run written and the run properties it was
-/// made from (the size by its bits): the runs of a line mostly share one
-/// look, and making the style names the font anew.
-struct SpanMemo {
-    bool valid = false;
-    // The shared record last looked at, kept alive: the same record (never
-    // changed) needs no comparison field by field.
-    std::shared_ptr<const QVDocx_RPr> record;
-    uint32_t szBits = 0;
-    std::string fontName;
-    ReaderFontKind fontKind = ReaderFontKind::Unknown;
-    int8_t b = 0, i = 0;
-    int32_t u = 0;
-    QVDocx_Color color;
-    QVHTMLCSSSpan style;
-
-    bool matches(const QVDocx_RPr& r) const {
-        return valid && szBits == std::bit_cast<uint32_t>(r.sz) && fontKind == r.fontKind &&
-               b == r.b && i == r.i && u == r.u && color.red == r.color.red &&
-               color.green == r.color.green && color.blue == r.color.blue &&
-               color.alpha == r.color.alpha && fontName == r.rFonts.ascii;
-    }
-};
-
-const QVHTMLCSSSpan& spanStyleOf(const std::shared_ptr<const QVDocx_RPr>& record) {
-    thread_local SpanMemo memo;
+const QVHTMLCSSSpan& spanStyleOf(const std::shared_ptr<const QVDocx_RPr>& record,
+                                 QVHTMLSpanMemo& memo) {
     const QVDocx_RPr& r = *record;
     if (memo.valid && memo.record == record)
         return memo.style;
@@ -104,6 +82,10 @@ const QVHTMLCSSSpan& spanStyleOf(const std::shared_ptr<const QVDocx_RPr>& record
 } // namespace
 
 void QVHTMLRunText::writeWithXMLWriter(QVFlowFileWriter& writer) const {
-    QVHTMLState::sharedInstance().writeCSSCSSSpanBegain(spanStyleOf(sharedRProperty()), writer);
+    // Another writer (none in the outputs) keeps no memo: the style is made.
+    std::optional<QVHTMLSpanMemo> alone;
+    QVHTMLSpanMemo* kept = writer.htmlSpanMemo();
+    QVHTMLState::sharedInstance().writeCSSCSSSpanBegain(
+        spanStyleOf(sharedRProperty(), kept ? *kept : alone.emplace()), writer);
     writer.writeContent(runText());
 }
