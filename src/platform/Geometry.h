@@ -4,7 +4,7 @@
 // that moves a point first, then applies t (the order PDF's cm uses: the new
 // matrix is concatenated before the current one).
 
-#include <bit>
+#include <cstring>
 
 namespace platform {
 
@@ -44,7 +44,12 @@ struct AffineTransform {
                sameBits(tx, o.tx) && sameBits(ty, o.ty);
     }
     static bool sameBits(double x, double y) {
-        return std::bit_cast<unsigned long long>(x) == std::bit_cast<unsigned long long>(y);
+        // memcpy, not std::bit_cast: files that include qpdf build as C++17
+        // in the fuzz build, and they include this header.
+        unsigned long long bx, by;
+        std::memcpy(&bx, &x, sizeof bx);
+        std::memcpy(&by, &y, sizeof by);
+        return bx == by;
     }
 
     static AffineTransform identity() { return {}; }
