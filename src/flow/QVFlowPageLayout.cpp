@@ -854,13 +854,22 @@ QVFlowPage::Row QVFlowPage::_collectSampleBottomYInColumnArray(const Column& col
     return _rowAt(column, 0);
 }
 
-QVFlowPage::Row QVFlowPage::_rowAt(const Column& column, size_t first) {
-    if (first >= column.size())
-        return {};
+namespace {
+// The end of the row that starts at column[first]: the line parts after it
+// whose baselines lie within a point of its own.
+size_t rowEnd(const QVFlowPage::Column& column, size_t first) {
     const double base = linePartBaseline(column[first]);
     size_t end = first + 1;
     while (end < column.size() && std::fabs(linePartBaseline(column[end]) - base) < 1.0)
         ++end;
+    return end;
+}
+} // namespace
+
+QVFlowPage::Row QVFlowPage::_rowAt(const Column& column, size_t first) {
+    if (first >= column.size())
+        return {};
+    const size_t end = rowEnd(column, first);
     return _sortedByLinePartLeft(
         Row(column.begin() + std::ptrdiff_t(first), column.begin() + std::ptrdiff_t(end)));
 }
@@ -868,10 +877,7 @@ QVFlowPage::Row QVFlowPage::_rowAt(const Column& column, size_t first) {
 QVFlowPage::Row QVFlowPage::_takeRowAt(Column& column, size_t first) {
     if (first >= column.size())
         return {};
-    const double base = linePartBaseline(column[first]);
-    size_t end = first + 1;
-    while (end < column.size() && std::fabs(linePartBaseline(column[end]) - base) < 1.0)
-        ++end;
+    const size_t end = rowEnd(column, first);
     return _sortedByLinePartLeft(Row(std::make_move_iterator(column.begin() + std::ptrdiff_t(first)),
                                      std::make_move_iterator(column.begin() + std::ptrdiff_t(end))));
 }

@@ -83,6 +83,20 @@ bool isStretchedLine(const RunList& runs, size_t from, size_t to) {
                QVExcelStretchedLines::kLeastWordLetters * static_cast<double>(to - from);
 }
 
+/// The runs of the lines next to a line whose first run is `first`: above or
+/// below it, more than half of its `height` and at most two heights away.
+std::vector<const QVPDF_CTMInfo*> linesBeside(const RunList& runs, const QVPDF_CTMInfo& first,
+                                              double height) {
+    std::vector<const QVPDF_CTMInfo*> beside;
+    for (const auto& run : runs) {
+        const QVPDF_CTMInfo& g = run->ctmInfo();
+        const double apart = std::fabs(g.yBase - first.yBase);
+        if (apart > 0.5 * height && apart <= 2.0 * height)
+            beside.push_back(&g);
+    }
+    return beside;
+}
+
 /// Whether the lines next to runs[from, to) (above or below, within two of
 /// its heights) leave gutters under at most a third of its gaps. A gap
 /// stands over a gutter when most of the lines beside that hold text on both
@@ -103,13 +117,7 @@ bool fewGuttersAround(const RunList& runs, size_t from, size_t to) {
         middles.push_back(0.5 * (end + start));
         least = i == from + 1 ? start - end : std::min(least, start - end);
     }
-    std::vector<const QVPDF_CTMInfo*> beside;
-    for (const auto& run : runs) {
-        const QVPDF_CTMInfo& g = run->ctmInfo();
-        const double apart = std::fabs(g.yBase - first.yBase);
-        if (apart > 0.5 * height && apart <= 2.0 * height)
-            beside.push_back(&g);
-    }
+    std::vector<const QVPDF_CTMInfo*> beside = linesBeside(runs, first, height);
     std::sort(beside.begin(), beside.end(), [](const QVPDF_CTMInfo* a, const QVPDF_CTMInfo* b) {
         if (std::fabs(a->yBase - b->yBase) >= kBaselineTolerance)
             return a->yBase < b->yBase;
@@ -169,13 +177,7 @@ bool wordsLineUpAround(const RunList& runs, size_t from, size_t to) {
     const QVPDF_CTMInfo& first = runs[from]->ctmInfo();
     const double height = std::fabs(first.yBottom - first.yTop);
     // The runs of the lines beside, found once for all the words.
-    std::vector<const QVPDF_CTMInfo*> beside;
-    for (const auto& run : runs) {
-        const QVPDF_CTMInfo& g = run->ctmInfo();
-        const double apart = std::fabs(g.yBase - first.yBase);
-        if (apart > 0.5 * height && apart <= 2.0 * height)
-            beside.push_back(&g);
-    }
+    std::vector<const QVPDF_CTMInfo*> beside = linesBeside(runs, first, height);
     size_t aligned = 0;
     for (size_t i = from + 1; i + 1 < to; ++i) {
         const QVPDF_CTMInfo& w = runs[i]->ctmInfo();
