@@ -67,6 +67,10 @@ constexpr Known kKnown[] = {
     {"calibrilight", "Calibri Light", K::Sans},
     {"cambria", "Cambria", K::Serif},
     {"cambriamath", "Cambria Math", K::Serif},
+    // LibreOffice's metric twins of Calibri and Cambria, which its prints
+    // embed: a reader lays them out as the families they stand in for.
+    {"carlito", "Calibri", K::Sans},
+    {"caladea", "Cambria", K::Serif},
     {"candara", "Candara", K::Sans},
     {"consolas", "Consolas", K::Mono},
     {"constantia", "Constantia", K::Serif},

@@ -28,6 +28,8 @@ TEST(ReaderFontNames, WellKnownNamesGiveFamiliesReadersFind) {
         {"TimesNewRoman,Italic", "Times New Roman", false, true},
         {"CourierNewPSMT", "Courier New", false, false},
         {"Calibri-Light", "Calibri Light", false, false},
+        {"Carlito-Bold", "Calibri", false, false},
+        {"Caladea-Regular", "Cambria", false, false},
         {"SegoeUI-Semibold", "Segoe UI", false, false},
         {"TrebuchetMS-Bold", "Trebuchet MS", false, false},
         // Clones of the core fonts and URW's abbreviated styles.
