@@ -308,14 +308,14 @@ void QVPDFPageExporter::turnPageFrame(int turn) {
 
 QVPDFPageExporter::DisplayTransforms
 QVPDFPageExporter::displayTransforms(const QVPDFRenderState& s) const {
-    using Transform = platform::AffineTransform;
     DisplayTransformsMemo& m = displayMemo_;
     if (pinnedState_ == &s)
         return {m.glyph, m.display};
     // The glyph turn reads the font, the sign of the horizontal scaling, and
     // for fonts that may draw y down the size and the way to the page.
-    if (!m.valid || m.font.get() != s.font().get() || !Transform::sameBits(m.fontSize, s.fontSize()) ||
-        !Transform::sameBits(m.horizontalScaling, s.horizontalScaling()) ||
+    if (!m.valid || m.font.get() != s.font().get() ||
+        !platform::sameBits(m.fontSize, s.fontSize()) ||
+        !platform::sameBits(m.horizontalScaling, s.horizontalScaling()) ||
         !m.textMatrix.sameBits(s.textMatrix()) || !m.ctm.sameBits(s.ctm()) ||
         !m.page.sameBits(currentPageTransform_)) {
         if (m.font != s.font())
@@ -345,12 +345,11 @@ platform::AffineTransform QVPDFPageExporter::nextDisplayTextTransform(platform::
         renderingStateStack_ ? renderingStateStack_->topRenderingState() : nullptr;
     if (!s)
         return currentPageTransform_;
-    using Transform = platform::AffineTransform;
     const DisplayTransforms t = displayTransforms(*s);
     const unsigned long long generation = pinnedState_ == s ? pinGeneration_ : 0;
     for (const NextTransformMemo& n : nextMemo_)
-        if (n.valid && Transform::sameBits(n.dx, offset.width) &&
-            Transform::sameBits(n.dy, offset.height) &&
+        if (n.valid && platform::sameBits(n.dx, offset.width) &&
+            platform::sameBits(n.dy, offset.height) &&
             ((generation != 0 && n.generation == generation) || n.from.sameBits(t.display)))
             return n.next;
     NextTransformMemo& n = nextMemo_[nextMemoTurn_++ % 2];

@@ -39,18 +39,7 @@ struct AffineTransform {
     bool operator==(const AffineTransform&) const = default;
     /// The same six numbers bit for bit (a zero's sign and NaNs included):
     /// what a cache of results worked out from a matrix may be keyed on.
-    bool sameBits(const AffineTransform& o) const {
-        return sameBits(a, o.a) && sameBits(b, o.b) && sameBits(c, o.c) && sameBits(d, o.d) &&
-               sameBits(tx, o.tx) && sameBits(ty, o.ty);
-    }
-    static bool sameBits(double x, double y) {
-        // memcpy, not std::bit_cast: files that include qpdf build as C++17
-        // in the fuzz build, and they include this header.
-        unsigned long long bx, by;
-        std::memcpy(&bx, &x, sizeof bx);
-        std::memcpy(&by, &y, sizeof by);
-        return bx == by;
-    }
+    bool sameBits(const AffineTransform& o) const;
 
     static AffineTransform identity() { return {}; }
     static AffineTransform makeTranslation(double tx, double ty) { return {1, 0, 0, 1, tx, ty}; }
@@ -79,6 +68,23 @@ struct AffineTransform {
     /// Bounding box of the transformed rectangle.
     Rect applyToRect(const Rect& r) const;
 };
+
+/// The same number bit for bit (a zero's sign and a NaN's payload
+/// included): what a cache of results worked out from numbers may be keyed
+/// on. memcpy, not std::bit_cast: files that include qpdf build as C++17 in
+/// the fuzz build, and they include this header.
+inline bool sameBits(double x, double y) {
+    unsigned long long bx, by;
+    std::memcpy(&bx, &x, sizeof bx);
+    std::memcpy(&by, &y, sizeof by);
+    return bx == by;
+}
+
+inline bool AffineTransform::sameBits(const AffineTransform& o) const {
+    using platform::sameBits;
+    return sameBits(a, o.a) && sameBits(b, o.b) && sameBits(c, o.c) && sameBits(d, o.d) &&
+           sameBits(tx, o.tx) && sameBits(ty, o.ty);
+}
 
 static_assert(sizeof(AffineTransform) == 6 * sizeof(double));
 

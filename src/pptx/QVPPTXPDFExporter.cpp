@@ -179,20 +179,6 @@ platform::AffineTransform QVPPTXPDFExporter::slideTransform() const {
     return currentPageTransform().concat(slideFit_);
 }
 
-namespace {
-// Bit for bit: a zero's sign or a NaN's payload may tell in what follows.
-bool sameBits(double a, double b) {
-    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
-uint64_t bitsApart(double a, double b) {
-    return std::bit_cast<uint64_t>(a) ^ std::bit_cast<uint64_t>(b);
-}
-inline bool sameBits(const platform::AffineTransform& a, const platform::AffineTransform& b) {
-    return (bitsApart(a.a, b.a) | bitsApart(a.b, b.b) | bitsApart(a.c, b.c) |
-            bitsApart(a.d, b.d) | bitsApart(a.tx, b.tx) | bitsApart(a.ty, b.ty)) == 0;
-}
-} // namespace
-
 const QVPPTXPDFExporter::TextTransforms* QVPPTXPDFExporter::textTransforms() const {
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
@@ -204,10 +190,11 @@ QVPPTXPDFExporter::textTransforms(const QVPDFRenderState& state) const {
     const QVPDFRenderState* s = &state;
     TextTransforms& memo = textTransforms_;
     // The text matrix first: it moves with every string.
-    if (memo.valid && sameBits(memo.textMatrix, s->textMatrix()) && memo.font == s->font() &&
-        sameBits(memo.fontSize, s->fontSize()) &&
-        sameBits(memo.horizontalScaling, s->horizontalScaling()) && sameBits(memo.ctm, s->ctm()) &&
-        sameBits(memo.page, currentPageTransform()) && sameBits(memo.fit, slideFit_))
+    if (memo.valid && memo.textMatrix.sameBits(s->textMatrix()) && memo.font == s->font() &&
+        platform::sameBits(memo.fontSize, s->fontSize()) &&
+        platform::sameBits(memo.horizontalScaling, s->horizontalScaling()) &&
+        memo.ctm.sameBits(s->ctm()) && memo.page.sameBits(currentPageTransform()) &&
+        memo.fit.sameBits(slideFit_))
         return memo;
     memo.font = s->font();
     memo.horizontalScaling = s->horizontalScaling();
@@ -231,8 +218,8 @@ QVPPTXPDFExporter::textTransforms(const QVPDFRenderState& state) const {
 const QVPPTXPDFExporter::TextTransforms&
 QVPPTXPDFExporter::nextTransforms(platform::Size offset) const {
     TextTransforms& memo = textTransforms_;
-    if (!memo.hasNext || !sameBits(memo.nextOffset.width, offset.width) ||
-        !sameBits(memo.nextOffset.height, offset.height)) {
+    if (!memo.hasNext || !platform::sameBits(memo.nextOffset.width, offset.width) ||
+        !platform::sameBits(memo.nextOffset.height, offset.height)) {
         memo.next =
             memo.glyph
                 .concat(platform::AffineTransform::makeTranslation(offset.width, offset.height))
@@ -276,8 +263,8 @@ const QVPDF_CTMInfo& QVPPTXPDFExporter::nextGlyphBox(const QVPDFRenderState& s,
     GlyphBoxes& boxes = glyphBoxes_;
     if (boxes.made != memo.made)
         boxes = {memo.made};
-    if (!boxes.hasNext || !sameBits(boxes.nextOffset.width, offset.width) ||
-        !sameBits(boxes.nextOffset.height, offset.height)) {
+    if (!boxes.hasNext || !platform::sameBits(boxes.nextOffset.width, offset.width) ||
+        !platform::sameBits(boxes.nextOffset.height, offset.height)) {
         boxes.next = QVPDF_CTMInfoMake(s.fontSize(), fontAscent(s), fontDescent(s), memo.next);
         boxes.nextOffset = offset;
         boxes.hasNext = true;
@@ -332,7 +319,8 @@ const QVPPTX_RunPr& QVPPTXPDFExporter::runPropertyOf(const QVPDFRenderState& sta
     double size = std::fabs(s->fontSize()) * t.scale;
     if (!std::isfinite(size))
         size = 1;
-    const float sz = std::clamp(static_cast<float>(std::nearbyint(size * 2.0) / 2.0), 1.0f, 4000.0f);
+    const float sz =
+        std::clamp(static_cast<float>(std::nearbyint(size * 2.0) / 2.0), 1.0f, 4000.0f);
     const QVPDFRGB c = s->currentFillRGBColor();
     const bool invisible = s->isTextInvisible();
     // The properties read only the font, the size, the colour and whether
@@ -459,8 +447,8 @@ void QVPPTXPDFExporter::newPPTXTextBox(const std::u16string& text, platform::Siz
     const platform::Point origin = tt.origin;
     // Mirrored glyphs and glyphs turned half round do not stand above their
     // baseline on the page: their box is measured from their size.
-    double above = (origin.x - boxCorner_.x) * boxAcross_.x +
-                   (origin.y - boxCorner_.y) * boxAcross_.y;
+    double above =
+        (origin.x - boxCorner_.x) * boxAcross_.x + (origin.y - boxCorner_.y) * boxAcross_.y;
     if (g.flip || !(above > 0))
         above = fontAscent(*s) * shown;
     const double first = above + kReaderDescent * shown;
