@@ -187,9 +187,12 @@ bool O::takenByActualText(QVPDFConentParser& p, const std::u16string& piece,
     const QVPDFRenderState* st = p.currentRenderingState();
     if (!st)
         return true;
-    span.blankGlyphs = span.blankGlyphs && std::all_of(piece.begin(), piece.end(), [](char16_t c) {
-                           return QVPDF_IsWhitespaceCharacter(c);
-                       });
+    // A piece without text is glyphs that decode to nothing (a font without
+    // Unicode for them): they are drawn, so the span's text stands for them
+    // as for any glyph that reads; they are no blank.
+    span.blankGlyphs = span.blankGlyphs && !piece.empty() &&
+                       std::all_of(piece.begin(), piece.end(),
+                                   [](char16_t c) { return QVPDF_IsWhitespaceCharacter(c); });
     if (!span.blankGlyphs)
         span.blankPieces.clear();
     else

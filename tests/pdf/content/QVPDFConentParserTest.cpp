@@ -1026,6 +1026,10 @@ TEST(QVPDFConentParser, ActualTextReplacesTheTextOfItsGlyphs) {
          "EMC /Figure <</ActualText (alt)>> BDC EMC EMC BT /P BMC /Span <</ActualText (z)>> BDC "
          "(xy) Tj ET",
          {at("z", 10, 0)}},
+        {"glyphs that give no text take the span's text too (digits without Unicode)",
+         "BT (a) Tj /Span <</ActualText (6)>> BDC <03> Tj EMC (,) Tj /Span <</ActualText (8)>> "
+         "BDC <03> Tj <03> Tj EMC ET",
+         {at("a", 5, 0), at("6", 5, 5), at(",", 5, 10), at("8", 10, 15)}},
         {"a span without /ActualText changes nothing",
          "BT /Span <</Lang (en)>> BDC (a) Tj EMC /P BMC (b) Tj EMC ET",
          {at("a", 5, 0), at("b", 5, 5)}},
