@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -18,7 +20,7 @@ namespace {
 const std::string kCorvala = std::string(CORVALA_BINARY_DIR) + "/bin/corvala";
 
 // Each output's text, one line per paragraph, line, row of cells (joined by
-// " | ") or text box.
+// " | ") or text box; RTF's control words left out.
 const char* kTextOf = R"(
 import sys, re, glob, html, zipfile
 path = sys.argv[1]
@@ -35,6 +37,11 @@ elif path.endswith('.csv'):
 elif path.endswith('.html'):
     body = open(path, encoding='utf-8', newline='').read().split('<body', 1)[-1]
     out(html.unescape(re.sub(r'<[^>]+>', '', l)) for l in body.split('\n'))
+elif path.endswith('.rtf'):
+    body = open(path, encoding='latin-1', newline='').read()
+    body = re.sub(r'\\u(-?\d+) ?', lambda m: chr(int(m.group(1)) % 65536), body)
+    body = re.sub(r"\\'" r'([0-9a-f]{2})', lambda m: bytes([int(m.group(1), 16)]).decode('cp1252'), body)
+    out(re.sub(r'\\[a-z]+-?\d* ?|[{}]', '', l) for l in re.split(r'\\par\b', body))
 elif path.endswith('.xlsx'):
     import openpyxl
     out(' | '.join(str(c.value) for c in row if c.value is not None)
@@ -331,5 +338,103 @@ TEST(FontText, Type3TextDrawnLargerThanItsMatrixSaysKeepsItsShownSize) {
         std::smatch m;
         ASSERT_TRUE(std::regex_search(xml.output, m, std::regex(s.size))) << xml.output;
         EXPECT_NEAR(std::stod(m[1]) / s.perPoint, 9, 0.5) << m[0];
+    }
+}
+
+// Type 3 fonts of browser prints and office exports that give their text in
+// other ways than a /ToUnicode map: digits whose map gives <0000> (or
+// nothing), each drawn in a span whose /ActualText is the digit, and glyphs
+// named by their code in decimal. Every format reads the figures and the
+// accented letters, and no glyph is told as without Unicode.
+TEST(FontText, Type3DigitsGivenByActualTextAndDecimalGlyphNamesRead) {
+    const std::string folder = fixtures::makeTestFolder("e2e-type3-text-sources");
+    fixtures::PdfBuilder b;
+    const std::string glyph = b.addStream("<< >>", "556 0 0 0 500 700 d1 0 0 500 700 re f");
+    // Digits 0-9 at <84>-<8D>, named g13A-g13J; the comma at <2C>. The map
+    // gives the digits nothing, or leaves the odd ones out.
+    std::string digitNames, digitProcs, digitWidths, zeroRows;
+    for (int d = 0; d < 10; ++d) {
+        const std::string name = std::string("g13") + char('A' + d);
+        digitNames += " /" + name;
+        digitProcs += " /" + name + " " + glyph;
+        digitWidths += " 556";
+        if (d % 2 == 0) {
+            char row[24];
+            std::snprintf(row, sizeof row, "<%02X> <0000>\n", 0x84 + d);
+            zeroRows += row;
+        }
+    }
+    std::string gapWidths;
+    for (int code = 45; code < 0x84; ++code)
+        gapWidths += " 0";
+    const std::string digits = b.addObject(
+        "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 556 700] "
+        "/Resources << >> /Encoding << /Differences [44 /comma 132" +
+        digitNames + "] >> /CharProcs << /comma " + glyph + digitProcs +
+        " >> /FirstChar 44 /LastChar 141 /Widths [278" + gapWidths + digitWidths + "] /ToUnicode " +
+        b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                        "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                        "6 beginbfchar\n" +
+                            zeroRows +
+                            "<2C> <002C>\nendbfchar endcmap CMapName currentdict /CMap "
+                            "defineresource pop end end\n") +
+        " >>");
+    auto figure = [](const std::string& text) {
+        std::string ops;
+        for (char c : text) {
+            char code[48];
+            if (c == ',')
+                std::snprintf(code, sizeof code, "<2C> Tj ");
+            else
+                std::snprintf(code, sizeof code, "/Span <</ActualText (%c)>> BDC <%02X> Tj EMC ", c,
+                              0x84 + (c - '0'));
+            ops += code;
+        }
+        return ops;
+    };
+    // Letters by their codes: a-z and the accented vowels of Italian.
+    std::string letterNames = "97", letterProcs, letterWidths;
+    const int accented[] = {224, 232, 233, 236, 242, 249};
+    for (int c = 97; c <= 122; ++c) {
+        letterNames += " /" + std::to_string(c);
+        letterProcs += " /" + std::to_string(c) + " " + glyph;
+    }
+    for (int c : accented) {
+        letterNames += " " + std::to_string(c) + " /" + std::to_string(c);
+        letterProcs += " /" + std::to_string(c) + " " + glyph;
+    }
+    for (int c = 32; c <= 255; ++c)
+        letterWidths += c == 32 ? " 278" : " 556";
+    const std::string letters = b.addObject(
+        "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 556 700] "
+        "/Resources << >> /Encoding << /Differences [32 /space " +
+        letterNames + "] >> /CharProcs << /space " + b.addStream("<< >>", "278 0 0 0 0 0 d1") +
+        letterProcs + " >> /FirstChar 32 /LastChar 255 /Widths [" + letterWidths + "] >>");
+    fixtures::PageSpec page;
+    page.content = "BT /H 10 Tf 72 700 Td (Free Cash Flow) Tj ET BT /D 10 Tf 200 700 Td " +
+                   figure("14,918,000") + "ET BT /D 10 Tf 300 700 Td " + figure("6,682,000") +
+                   "ET BT /L 10 Tf 72 660 Td <" +
+                   "736F63696574E02063616666E8207065726368E9207075F220636F73EC> Tj ET";
+    page.resources = "<< /Font << /H " + b.addStandardFont("Helvetica") + " /D " + digits + " /L " +
+                     letters + " >> >>";
+    b.addPage(page);
+    b.writeTo(folder + "/type3.pdf");
+
+    for (const char* format : {"txt", "csv", "html", "rtf", "xlsx", "docx", "pptx"}) {
+        SCOPED_TRACE(format);
+        const Converted out = convert(folder, "type3", format);
+        ASSERT_TRUE(out.ok) << out.log << out.text;
+        const bool sheet = std::string(format) == "xlsx";
+        for (const char* figure : {"14,918,000", "6,682,000"}) {
+            std::string value = figure;
+            if (sheet) // a cell of the number itself
+                value.erase(std::remove(value.begin(), value.end(), ','), value.end());
+            EXPECT_NE(out.text.find(value), std::string::npos) << value << "\n" << out.text;
+        }
+        EXPECT_NE(out.text.find("societ\xC3\xA0 caff\xC3\xA8 perch\xC3\xA9 pu\xC3\xB2 "
+                                "cos\xC3\xAC"),
+                  std::string::npos)
+            << out.text;
+        EXPECT_EQ(out.log.find("no Unicode mapping"), std::string::npos) << out.log;
     }
 }

@@ -115,6 +115,37 @@ constexpr double kTallestUsualTop = 1.05;
 /// Letters and digits the advances are measured on, at least.
 constexpr int kLeastType3Letters = 4;
 
+/// Windows-1252 from 0x80 to 0x9F, the stretch where it is not Latin-1; 0
+/// where it leaves the code undefined.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+/// The text of a glyph named by its code in decimal ("224" for à), as some
+/// producers of Type 3 fonts name them: two or three digits of a code from
+/// 32 to 255, read in Windows-1252 (Latin-1 above 159). One digit is the
+/// digit's own glyph name; other names give none.
+std::u16string decimalCodeText(std::string_view name) {
+    if (name.size() < 2 || name.size() > 3 ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
+    int code = 0;
+    for (char c : name)
+        code = code * 10 + (c - '0');
+    if (code < 32 || code > 255 || code == 127)
+        return {};
+    const char16_t unit =
+        code >= 0x80 && code < 0xA0 ? kWindows1252High[code - 0x80] : static_cast<char16_t>(code);
+    return unit ? std::u16string(1, unit) : std::u16string();
+}
+
+/// The text a glyph name stands for: the glyph list's, else a decimal code's.
+std::u16string glyphNameText(std::string_view name, bool dingbats) {
+    std::u16string text = BuiltinFontWidths::unicodeForGlyphName(name, dingbats);
+    return text.empty() ? decimalCodeText(name) : text;
+}
+
 bool usableBox(const platform::Rect& r) {
     // The size fields hold the upper-right corner.
     return r.size.width > r.origin.x && r.size.height > r.origin.y;
@@ -299,7 +330,7 @@ void QVPDFSimple8BitFont::setDifferencesWithDifferencesArray(const platform::Pdf
         } else if (auto name = item.name()) {
             if (code >= 0 && code <= 255) {
                 differenceNames_[static_cast<int>(code)] = *name;
-                std::u16string text = BuiltinFontWidths::unicodeForGlyphName(*name, isDingbats());
+                std::u16string text = glyphNameText(*name, isDingbats());
                 if (!text.empty())
                     texts[static_cast<int>(code)] = std::move(text);
                 else
@@ -373,7 +404,7 @@ void QVPDFSimple8BitFont::setUnicodeTexts() {
                 text = it->second;
         }
         if (text.empty() && !baseGlyphNames_[c].empty())
-            text = BuiltinFontWidths::unicodeForGlyphName(baseGlyphNames_[c], dingbats);
+            text = glyphNameText(baseGlyphNames_[c], dingbats);
         return text;
     };
     // A map that gives control characters for glyphs the names tell (the

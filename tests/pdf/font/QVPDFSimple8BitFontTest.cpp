@@ -96,6 +96,19 @@ TEST(QVPDFSimple8BitFont, DecodingRows) {
          "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1 1] "
          "/CharProcs << >> >>",
          "", "A'", u"A\u2019"},
+        {"glyphs named by their decimal code read in Windows-1252",
+         "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1 1] "
+         "/CharProcs << >> /Encoding << /Differences [39 /39 96 /096 97 /97 128 /128 150 /150 "
+         "224 /224 232 /232 /233 242 /242] >> >>",
+         "", "'`a\x80\x96\xE0\xE8\xE9\xF2", u"'`a\u20AC\u2013\u00E0\u00E8\u00E9\u00F2"},
+        {"... not below 32, past 255, a code 1252 leaves undefined, four digits or one",
+         "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1 1] "
+         "/CharProcs << >> /Encoding << /Differences [65 /31 /256 /129 /0065 /7] >> >>",
+         "", "ABCDE", u"ABCD7"},
+        {"... and a ToUnicode map wins over them",
+         "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1 1] "
+         "/CharProcs << >> /Encoding << /Differences [224 /224 /225] >> /ToUnicode TU >>",
+         "1 beginbfchar <E0> <0078> endbfchar", "\xE0\xE1", u"x\u00E1"},
         {"control codes give no text",
          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>", "",
          std::string("\x01\x00", 2), u""},
