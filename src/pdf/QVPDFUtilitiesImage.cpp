@@ -231,7 +231,11 @@ std::optional<Samples> readSamples(const PdfObject& stream,
     case ImageCodec::JPX: {
         if (s.stencil)
             return mismatch();
-        auto decoded = decodeJpeg2000(read.bytes);
+        // Under an indexed colour space the PDF's palette rules: the
+        // decoded component is the index, whatever palette the JP2 header
+        // carries (readers apply the PDF's).
+        const bool indexed = s.space && s.space->kind() == ImageColorSpace::Kind::Indexed;
+        auto decoded = decodeJpeg2000(read.bytes, indexed);
         if (!decoded)
             return damaged();
         if (!s.space) {

@@ -3,6 +3,7 @@
 #include "pdf/ImageTestSupport.h"
 
 #include "pdf/QVPDFUtilities.h"
+#include "platform/image/Jpeg2000Codec.h"
 #include "platform/image/JpegCodec.h"
 
 #include <gtest/gtest.h>
@@ -316,6 +317,59 @@ TEST(QVPDFUtilitiesImage, ColourSpaceNamesResolveInTheResources) {
     auto decoded = QVPDFUtilities::decodePDFImage(pdf.image("Im0"), colorSpaces);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(maxDifference(*decoded, image(1, 1, F::RGB, {10, 20, 30})), 0);
+}
+
+// A JPEG 2000 whose header carries a palette of its own, drawn under an
+// /Indexed colour space: the PDF's space rules, its one component being the
+// index into the PDF's lookup table (a journal's pictures that were left out
+// because the JP2 palette gave them three or four components). Without
+// /ColorSpace the JP2's own palette gives the colours.
+TEST(QVPDFUtilitiesImage, Jpeg2000WithItsOwnPaletteUnderAnIndexedSpaceTakesThePdfsPalette) {
+    // 32 x 32 indexes, one quadrant each of 0 to 3.
+    std::vector<uint8_t> indexes(32 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            indexes[size_t(y * 32 + x)] = uint8_t((x >= 16 ? 1 : 0) + (y >= 16 ? 2 : 0));
+    const auto plain = platform::encodeJpeg2000(image(32, 32, F::Gray, indexes));
+    ASSERT_TRUE(plain);
+    const std::vector<std::array<unsigned char, 3>> own = {
+        {{200, 0, 0}}, {{0, 160, 0}}, {{0, 0, 220}}, {{240, 240, 0}}};
+    const std::string inside = fixtures::jp2WithPalette(*plain, own);
+    const std::string after = fixtures::jp2WithPalette(*plain, own, true);
+    ASSERT_FALSE(inside.empty());
+    ASSERT_FALSE(after.empty());
+    auto picture = [&](const std::vector<std::array<unsigned char, 3>>& palette) {
+        std::vector<uint8_t> rgb;
+        for (uint8_t i : indexes)
+            rgb.insert(rgb.end(), palette[i].begin(), palette[i].end());
+        return image(32, 32, F::RGB, rgb);
+    };
+    const std::vector<std::array<unsigned char, 3>> pdfs = {
+        {{0, 0, 0}}, {{255, 0, 255}}, {{0, 255, 255}}, {{128, 128, 128}}};
+    const std::string sameSpace = "[/Indexed /DeviceRGB 3 <C80000 00A000 0000DC F0F000>]";
+    const std::string otherSpace = "[/Indexed /DeviceRGB 3 <000000 FF00FF 00FFFF 808080>]";
+    const struct {
+        const char* name;
+        std::string data, colorSpace;
+        RasterImage expected;
+    } cases[] = {
+        {"no palette of its own", *plain, sameSpace, picture(own)},
+        {"palette and mapping in the header", inside, sameSpace, picture(own)},
+        {"the mapping after the header", after, sameSpace, picture(own)},
+        {"the PDF's palette, not the JP2's", inside, otherSpace, picture(pdfs)},
+        {"the JP2's palette without /ColorSpace", inside, "", picture(own)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImagePdf pdf = makeImagePdf(
+            {{"Im0", stream(dict("/Width 32 /Height 32 /BitsPerComponent 8 /Filter /JPXDecode" +
+                                 (c.colorSpace.empty() ? "" : " /ColorSpace " + c.colorSpace)),
+                            c.data)}});
+        QVPDFImageFault fault;
+        auto decoded = QVPDFUtilities::decodePDFImage(pdf.image("Im0"), std::nullopt, {}, &fault);
+        ASSERT_TRUE(decoded) << fault.reason();
+        EXPECT_EQ(maxDifference(*decoded, c.expected), 0);
+    }
 }
 
 } // namespace

@@ -101,9 +101,10 @@ void silence(opj_codec_t* codec) {
     opj_set_error_handler(codec, quiet, nullptr);
 }
 
-/// Component value at full-size pixel (x, y), brought to 8 bits.
+/// Component value at full-size pixel (x, y), brought to 8 bits; an index
+/// keeps its value (within 0 to 255).
 uint8_t componentAt(const opj_image_comp_t& comp, uint32_t x, uint32_t y, uint32_t width,
-                    uint32_t height) {
+                    uint32_t height, bool index) {
     uint32_t cx = comp.w == width
                       ? x
                       : std::min<uint32_t>(uint32_t(uint64_t(x) * comp.w / width), comp.w - 1);
@@ -116,6 +117,8 @@ uint8_t componentAt(const opj_image_comp_t& comp, uint32_t x, uint32_t y, uint32
         v += int64_t(1) << (prec - 1);
     const int64_t max = (int64_t(1) << prec) - 1;
     v = std::clamp<int64_t>(v, 0, max);
+    if (index)
+        return uint8_t(std::min<int64_t>(v, 255));
     if (prec == 8)
         return uint8_t(v);
     return uint8_t((v * 255 + max / 2) / max);
@@ -136,7 +139,7 @@ bool isJ2kData(std::string_view bytes) {
     return bytes.size() >= 4 && std::memcmp(bytes.data(), "\xFF\x4F\xFF\x51", 4) == 0;
 }
 
-std::optional<DecodedJpeg2000> decodeJpeg2000(std::string_view bytes) {
+std::optional<DecodedJpeg2000> decodeJpeg2000(std::string_view bytes, bool paletteIndexes) {
     OPJ_CODEC_FORMAT format;
     if (isJp2Data(bytes))
         format = OPJ_CODEC_JP2;
@@ -157,6 +160,8 @@ std::optional<DecodedJpeg2000> decodeJpeg2000(std::string_view bytes) {
     silence(codec.get());
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
+    if (paletteIndexes)
+        parameters.flags |= OPJ_DPARAMETERS_IGNORE_PCLR_CMAP_CDEF_FLAG;
     if (!opj_setup_decoder(codec.get(), &parameters))
         return std::nullopt;
     opj_decoder_set_strict_mode(codec.get(), OPJ_FALSE);
@@ -230,7 +235,7 @@ std::optional<DecodedJpeg2000> decodeJpeg2000(std::string_view bytes) {
     for (uint32_t y = 0; y < h; ++y) {
         for (uint32_t x = 0; x < w; ++x, dst += channels) {
             for (size_t c = 0; c < channels; ++c)
-                dst[c] = componentAt(image->comps[order[c]], x, y, w, h);
+                dst[c] = componentAt(image->comps[order[c]], x, y, w, h, paletteIndexes);
             if (ycc) {
                 double Y = dst[0], cb = dst[1] - 128.0, cr = dst[2] - 128.0;
                 dst[0] = clampByte(Y + 1.402 * cr);

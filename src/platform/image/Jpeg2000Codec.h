@@ -25,8 +25,11 @@ struct DecodedJpeg2000 {
 };
 
 /// None when the data is neither a JP2 file nor a codestream, the header
-/// cannot be read, or the size is not acceptable.
-std::optional<DecodedJpeg2000> decodeJpeg2000(std::string_view bytes);
+/// cannot be read, or the size is not acceptable. `paletteIndexes`: the
+/// samples are indexes into a palette of the caller's (an indexed colour
+/// space that a PDF gives the image), so a palette of the JP2 header is not
+/// applied and the samples keep their values, not brought to 8 bits.
+std::optional<DecodedJpeg2000> decodeJpeg2000(std::string_view bytes, bool paletteIndexes = false);
 
 /// The image as a lossless JP2 file (alpha kept).
 std::optional<std::string> encodeJpeg2000(const RasterImage& image);
