@@ -139,7 +139,8 @@ bool QVPDFPageExporter::convertPDFPage(const platform::PdfPage* page) {
     if (!page)
         return false;
     auto content = std::make_shared<platform::PdfContentStream>(
-        page->documentImpl(), page->contentData(QVPDFPageBudget::kMaxContentBytes));
+        page->documentImpl(),
+        page->contentData(QVPDFPageBudget::kMaxContentBytes, &pageDamagedContentStreams_));
 
     long long rotation = page->rotation() % 360;
     if (rotation < 0)
@@ -210,6 +211,7 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     parser.setPageBox(pageBox);
     parser.startParser();
     pageGlyphsWithoutUnicode_ = parser.glyphsWithoutUnicode();
+    pageDamagedForms_ = parser.damagedForms();
     closeOpenObjects();
 }
 
@@ -226,6 +228,11 @@ std::vector<std::string> QVPDFPageExporter::pageWarnings() const {
             warnings.push_back("an image is left out: " + c.reason);
         }
     }
+    if (const size_t n = pageDamagedContentStreams_ + pageDamagedForms_)
+        warnings.push_back((n == 1 ? std::string("a content stream is")
+                                   : std::to_string(n) + " content streams are") +
+                           " left out: damaged data (its decode parameters declare rows longer "
+                           "than its data)");
     return warnings;
 }
 

@@ -162,6 +162,10 @@ private:
         std::vector<std::shared_ptr<const QVPDFImageXObject>> images;
     };
     std::vector<LeftOutImages> pageLeftOutImages_;
+    // The page's content streams left out as damaged (PdfPage::contentData).
+    size_t pageDamagedContentStreams_ = 0;
+    // Its forms left out as damaged (QVPDFConentParser::damagedForms).
+    size_t pageDamagedForms_ = 0;
     std::map<std::string, size_t> pageGlyphsWithoutUnicode_;
     size_t pageTextAngles_[5] = {};
 };

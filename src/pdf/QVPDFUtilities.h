@@ -51,6 +51,7 @@ struct QVPDFImageFault {
         ColorSpaceMismatch, ///< the colour space's components are not the codec's
         Filter,             ///< a filter that is not undone (`detail`: its name)
         DamagedData,        ///< the data does not decode (`detail`: the codec)
+        RowsTooLong,        ///< decode parameters declare rows wider than the image
         NotWritten,         ///< decoded, but its file could not be written
     };
     Kind kind = Kind::DamagedData;

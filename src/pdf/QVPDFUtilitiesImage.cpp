@@ -173,7 +173,9 @@ std::optional<Samples> readSamples(const PdfObject& stream,
     const uint64_t rawBytes = declared.dataBytes();
     const uint64_t codedLimit =
         std::min<uint64_t>(kMaxImageBytes, uint64_t(W) * uint64_t(H) * 4 * 2 + (uint64_t(1) << 20));
-    ImageStreamBytes read = readImageStream(stream, rawBytes, codedLimit);
+    ImageStreamBytes read = readImageStream(stream, rawBytes, codedLimit, declared.rowBytes());
+    if (read.status == ImageStreamBytes::Status::RowsTooLong)
+        return failWith(fault, Kind::RowsTooLong);
     if (read.status == ImageStreamBytes::Status::Unsupported)
         return failWith(fault, Kind::Filter, read.unsupportedFilter);
     if (read.status == ImageStreamBytes::Status::TooLarge && read.codec != ImageCodec::None)
@@ -627,6 +629,8 @@ std::string QVPDFImageFault::reason() const {
     }
     case Kind::DamagedData:
         return detail.empty() ? "damaged data" : "damaged " + detail + " data";
+    case Kind::RowsTooLong:
+        return "damaged data (its decode parameters declare rows wider than the image)";
     case Kind::NotWritten:
         return "its file could not be written";
     }

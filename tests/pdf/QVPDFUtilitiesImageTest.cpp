@@ -273,6 +273,11 @@ TEST(QVPDFUtilitiesImage, UnknowableImagesAreSkipped) {
          dict("/Width 8 /Height 8 /BitsPerComponent 1 /ColorSpace /DeviceGray "
               "/Filter /JBIG2Decode"),
          "garbage", "damaged JBIG2 data"},
+        {"predictor rows wider than the image",
+         dict("/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter "
+              "/FlateDecode /DecodeParms << /Predictor 15 /Colors 3 /Columns 700000000 >>"),
+         fixtures::flateEncode(std::string(8 * 25, '\0')),
+         "damaged data (its decode parameters declare rows wider than the image)"},
         {"JPEG of three components in a gray space",
          dict("/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceGray "
               "/Filter /DCTDecode"),

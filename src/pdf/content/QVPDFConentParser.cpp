@@ -255,3 +255,7 @@ const std::vector<std::string>& QVPDFConentParser::operatorNames() {
 std::map<std::string, size_t> QVPDFConentParser::glyphsWithoutUnicode() const {
     return page_ ? page_->glyphsWithoutUnicode : std::map<std::string, size_t>{};
 }
+
+size_t QVPDFConentParser::damagedForms() const {
+    return page_ ? page_->damagedForms.size() : 0;
+}

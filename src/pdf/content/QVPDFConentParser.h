@@ -139,6 +139,9 @@ public:
     /// its forms included, that gave no text from any source, where nothing
     /// (a hidden layer, an /ActualText) stood in for their text.
     std::map<std::string, size_t> glyphsWithoutUnicode() const;
+    /// After the scan: the forms whose content the page's reading left out
+    /// as damaged.
+    size_t damagedForms() const;
 
     const QVPDFFontCollection& fontCollection() const;
     const QVPDFColorSpaceCollection& colorSpaceCollection() const;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 struct QVPDFConentParser::Collections {
@@ -43,6 +44,9 @@ struct QVPDFConentParser::PageContext {
     uint64_t contentBytes = 0;
     /// Form invocations so far.
     uint64_t formInvocations = 0;
+    /// Forms whose content was left out as damaged (decode parameters that
+    /// declare rows longer than their data), by object.
+    std::set<uint64_t> damagedForms;
     /// Collections by resource dictionary, so a form invoked again and again
     /// parses its fonts once per page.
     std::map<uint64_t, std::shared_ptr<Collections>> cache;

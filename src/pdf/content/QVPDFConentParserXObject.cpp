@@ -120,6 +120,11 @@ void O::runFormStream(QVPDFConentParser& p, const PdfObject& stream,
     if (++page.formInvocations > budget.maxFormInvocations)
         throw platform::PdfBudgetExceeded("The page invokes forms more than " +
                                           std::to_string(budget.maxFormInvocations) + " times.");
+    // Damage beyond doubt: the form draws nothing, and the user is told.
+    if (!stream.predictorRowsFit(budget.maxContentBytes)) {
+        page.damagedForms.insert(id.key());
+        return;
+    }
     bool exceeded = false;
     auto content = platform::PdfContentStream::fromStream(
         p.contentStream_ ? p.contentStream_->document() : nullptr, stream,

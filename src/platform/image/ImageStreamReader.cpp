@@ -77,8 +77,8 @@ QPDFObjectHandle entry(QPDFObjectHandle dict, const char* full, const char* abbr
 
 } // namespace
 
-ImageStreamBytes readImageStream(const PdfObject& stream, uint64_t maxBytes,
-                                 uint64_t maxCodecBytes) {
+ImageStreamBytes readImageStream(const PdfObject& stream, uint64_t maxBytes, uint64_t maxCodecBytes,
+                                 uint64_t sampleRowBytes) {
     ImageStreamBytes out;
     if (!stream.isStream()) {
         out.status = ImageStreamBytes::Status::Unsupported;
@@ -143,6 +143,11 @@ ImageStreamBytes readImageStream(const PdfObject& stream, uint64_t maxBytes,
                 out.status = ImageStreamBytes::Status::TooLarge;
             else if (!ok)
                 out.status = ImageStreamBytes::Status::Damaged;
+            return out;
+        }
+        if (!predictorRowsFit(h, maxBytes,
+                              out.codec == ImageCodec::None ? sampleRowBytes : UINT64_MAX)) {
+            out.status = ImageStreamBytes::Status::RowsTooLong;
             return out;
         }
         std::shared_ptr<Buffer> raw = h.getRawStreamData();

@@ -22,6 +22,9 @@ struct ImageStreamBytes {
         TooLarge,    ///< stopped at the limit; `bytes` holds what came before it
         Damaged,     ///< a filter failed; `bytes` holds what it produced before
         Unsupported, ///< a filter we do not undo, or a codec before another filter
+        /// decode parameters declare predictor rows longer than the data can
+        /// be (predictorRowsFit); nothing is decoded
+        RowsTooLong,
     };
     Status status = Status::Ok;
     std::string bytes;
@@ -35,8 +38,10 @@ struct ImageStreamBytes {
 
 /// The stream's data with its generic filters undone: at most `maxBytes` of
 /// it, or `maxCodecBytes` when an image codec is left to undo.
-ImageStreamBytes readImageStream(const PdfObject& stream, uint64_t maxBytes,
-                                 uint64_t maxCodecBytes);
+/// `sampleRowBytes`: the bytes of one row of the image's samples; when no
+/// codec is left to undo, a predictor row longer than that is damage.
+ImageStreamBytes readImageStream(const PdfObject& stream, uint64_t maxBytes, uint64_t maxCodecBytes,
+                                 uint64_t sampleRowBytes = UINT64_MAX);
 
 /// Fully decoded data of a stream without image codec (lookup tables, ICC
 /// profiles, JBIG2 globals); none when it cannot be decoded or passes the limit.

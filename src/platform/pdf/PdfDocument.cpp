@@ -472,12 +472,19 @@ int PdfPage::rotation() const {
     return static_cast<int>(*r);
 }
 
-std::string PdfPage::contentData(uint64_t maxBytes) const {
+std::string PdfPage::contentData(uint64_t maxBytes, size_t* damaged) const {
     std::string out;
+    if (damaged)
+        *damaged = 0;
     PdfObject contents = dictionary_.get("Contents");
-    auto append = [&out, maxBytes](const PdfObject& s) {
+    auto append = [&out, maxBytes, damaged](const PdfObject& s) {
         if (!s.isStream())
             return;
+        if (!s.predictorRowsFit(maxBytes)) {
+            if (damaged)
+                ++*damaged;
+            return;
+        }
         bool exceeded = false;
         const uint64_t left = maxBytes - std::min<uint64_t>(maxBytes, out.size());
         auto data = s.streamData(left, &exceeded);

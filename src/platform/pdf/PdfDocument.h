@@ -80,8 +80,11 @@ public:
     int rotation() const;
     /// The content streams' decoded bytes joined with line breaks; streams
     /// that cannot be decoded are left out. Raises PdfBudgetExceeded when
-    /// they decode to more than `maxBytes` together.
-    std::string contentData(uint64_t maxBytes = PdfObject::kMaxDecodedStreamBytes) const;
+    /// they decode to more than `maxBytes` together. `damaged` (when given)
+    /// counts the streams left out as damaged beyond doubt: their decode
+    /// parameters declare rows longer than they can hold.
+    std::string contentData(uint64_t maxBytes = PdfObject::kMaxDecodedStreamBytes,
+                            size_t* damaged = nullptr) const;
     std::shared_ptr<PdfDocumentImpl> documentImpl() const { return doc_; }
 
 private:

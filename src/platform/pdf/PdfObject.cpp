@@ -13,6 +13,94 @@ static_assert(sizeof(QPDFObjectHandle) <= 16 && alignof(QPDFObjectHandle) <= 8,
 
 using A = PdfObjectAccess;
 
+namespace {
+
+uint64_t saturatedProduct(uint64_t a, uint64_t b) {
+    uint64_t out;
+    return __builtin_mul_overflow(a, b, &out) ? UINT64_MAX : out;
+}
+
+/// The bytes of one predictor row that `parms` declares; none without a
+/// predictor, or with values the decoder refuses by itself (not integers,
+/// not positive).
+std::optional<uint64_t> predictorRowBytes(QPDFObjectHandle parms) {
+    if (!parms.isDictionary())
+        return std::nullopt;
+    QPDFObjectHandle predictor = parms.getKey("/Predictor");
+    if (!predictor.isInteger() || predictor.getIntValue() < 2)
+        return std::nullopt;
+    uint64_t bits = 1;
+    for (const auto& [key, fallback] : {std::pair<const char*, long long>{"/Columns", 1},
+                                        {"/Colors", 1},
+                                        {"/BitsPerComponent", 8}}) {
+        QPDFObjectHandle v = parms.getKey(key);
+        const long long n = v.isNull() ? fallback : v.isInteger() ? v.getIntValue() : 0;
+        if (n <= 0)
+            return std::nullopt;
+        bits = saturatedProduct(bits, uint64_t(n));
+    }
+    return bits == UINT64_MAX ? bits : bits / 8 + (bits % 8 != 0);
+}
+
+/// How many times its input a generic filter's output can be at most:
+/// deflate's limit is 1032 to 1; an LZW code of 9 bits gives at most a
+/// 4096-byte string; a run-length pair gives 128 bytes. The ASCII filters
+/// shrink their input.
+uint64_t inflateRatio(const std::string& filter) {
+    if (filter == "/FlateDecode" || filter == "/Fl")
+        return 1032;
+    if (filter == "/LZWDecode" || filter == "/LZW")
+        return 4096;
+    if (filter == "/RunLengthDecode" || filter == "/RL")
+        return 64;
+    return 1;
+}
+
+} // namespace
+
+bool predictorRowsFit(QPDFObjectHandle stream, uint64_t maxBytes, uint64_t maxRowBytes) {
+    if (!stream.isStream())
+        return true;
+    QPDFObjectHandle dict = stream.getDict();
+    QPDFObjectHandle filter = dict.getKey("/Filter");
+    if (filter.isNull())
+        filter = dict.getKey("/F");
+    QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+    if (parms.isNull())
+        parms = dict.getKey("/DP");
+    std::vector<std::pair<std::string, QPDFObjectHandle>> filters;
+    if (filter.isName()) {
+        filters.emplace_back(filter.getName(), parms.isArray() ? parms.getArrayItem(0) : parms);
+    } else if (filter.isArray()) {
+        for (int i = 0; i < filter.getArrayNItems(); ++i) {
+            QPDFObjectHandle f = filter.getArrayItem(i);
+            filters.emplace_back(f.isName() ? f.getName() : std::string(),
+                                 parms.isArray() ? parms.getArrayItem(i)
+                                                 : QPDFObjectHandle::newNull());
+        }
+    }
+    uint64_t ratio = 1;
+    std::optional<uint64_t> stored; // read only for a stream with a predictor
+    for (const auto& [name, decodeParms] : filters) {
+        ratio = saturatedProduct(ratio, inflateRatio(name));
+        const bool predicted =
+            name == "/FlateDecode" || name == "/Fl" || name == "/LZWDecode" || name == "/LZW";
+        const std::optional<uint64_t> row =
+            predicted ? predictorRowBytes(decodeParms) : std::nullopt;
+        if (!row)
+            continue;
+        if (*row > maxRowBytes || *row > maxBytes)
+            return false;
+        if (!stored) {
+            std::shared_ptr<Buffer> raw = stream.getRawStreamData();
+            stored = raw ? uint64_t(raw->getSize()) : 0;
+        }
+        if (*row > saturatedProduct(*stored, ratio))
+            return false;
+    }
+    return true;
+}
+
 PdfObject::PdfObject() { new (storage_) QPDFObjectHandle(); }
 PdfObject::~PdfObject() { A::handle(*this).~QPDFObjectHandle(); }
 PdfObject::PdfObject(const PdfObject& o) { new (storage_) QPDFObjectHandle(A::handle(o)); }
@@ -240,6 +328,16 @@ PdfObject PdfObject::streamDictionary() const {
     }
 }
 
+bool PdfObject::predictorRowsFit(uint64_t maxBytes) const {
+    if (type() != PdfObjectType::Stream)
+        return true;
+    try {
+        return platform::predictorRowsFit(A::handle(*this), maxBytes);
+    } catch (const std::exception&) {
+        return true; // unreadable: decoding tells
+    }
+}
+
 std::optional<std::string> PdfObject::streamData() const {
     return streamData(kMaxDecodedStreamBytes, nullptr);
 }
@@ -252,6 +350,8 @@ std::optional<std::string> PdfObject::streamData(uint64_t maxBytes, bool* exceed
     LimitedSink sink(maxBytes);
     try {
         QPDFObjectHandle h = A::handle(*this);
+        if (!platform::predictorRowsFit(h, maxBytes))
+            return std::nullopt;
         // As qpdf's getStreamData: what a damaged filter decoded before the
         // damage is kept; a stream whose filters cannot be undone gives none.
         bool filtered = false;
@@ -302,6 +402,8 @@ std::optional<PdfImageStreamData> PdfObject::imageStreamData() const {
             std::string raw(reinterpret_cast<const char*>(rawBuf->getBuffer()), rawBuf->getSize());
             return PdfImageStreamData{std::move(raw), remaining};
         }
+        if (!platform::predictorRowsFit(h, kMaxDecodedStreamBytes))
+            return std::nullopt;
         // Undo the filters before the codec on a copy whose filter list ends early.
         QPDFObjectHandle copy = h.copyStream();
         QPDFObjectHandle head = QPDFObjectHandle::newArray();

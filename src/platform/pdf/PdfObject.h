@@ -113,6 +113,10 @@ public:
     /// The same with a limit of the caller's; `exceeded` (when given) tells a
     /// refusal for length from one for damage.
     std::optional<std::string> streamData(uint64_t maxBytes, bool* exceeded) const;
+    /// Whether the rows that its filters' predictors declare can be data of
+    /// the stream within `maxBytes`; streamData refuses a stream whose rows
+    /// cannot, as damaged, before decoding anything.
+    bool predictorRowsFit(uint64_t maxBytes) const;
     /// Data with the generic filters undone and a final DCT/JPX filter kept.
     std::optional<PdfImageStreamData> imageStreamData() const;
     /// The stored bytes with no filter undone (decrypted); none when not a

@@ -94,4 +94,14 @@ struct PdfDocumentImpl {
 /// A QPDF set up to stay quiet on stderr and to attempt recovery of damaged files.
 std::unique_ptr<QPDF> makeQuietQPDF();
 
+/// Whether the rows that the predictors of a stream's filters (/DecodeParms
+/// /Predictor with /Columns, /Colors, /BitsPerComponent; inline images'
+/// abbreviations too) declare can be data of the stream: no row longer than
+/// `maxRowBytes`, than the `maxBytes` the caller takes, or than the stored
+/// bytes can inflate to through the filters up to the predictor's. The
+/// decoder sets up a row's room before it reads a byte, so a row of
+/// gigabytes declared by a few bytes is refused here, as damage.
+bool predictorRowsFit(QPDFObjectHandle stream, uint64_t maxBytes,
+                      uint64_t maxRowBytes = UINT64_MAX);
+
 } // namespace platform

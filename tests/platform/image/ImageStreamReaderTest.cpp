@@ -90,6 +90,59 @@ TEST(ImageStreamReader, ADecompressionBombStopsAtTheLimit) {
     EXPECT_FALSE(platform::readStreamData(s.xObjects.get("Bomb"), 4096));
 }
 
+// Decode parameters whose predictor rows are longer than the data can hold
+// (a few bytes declaring rows of gigabytes) are damage, refused before the
+// decoder sets up a row: longer than the image's own row for raw samples,
+// than the stored bytes can inflate to otherwise. Rows that fit decode.
+TEST(ImageStreamReader, PredictorRowsLongerThanTheDataAreDamage) {
+    // Two PNG rows of 4 bytes, "Up"-predicted: 1 2 3 4 and 2 4 6 8.
+    const std::string predicted("\x02\x01\x02\x03\x04\x02\x01\x02\x03\x04", 10);
+    const std::string rows = fixtures::flateEncode(predicted);
+    std::string hexRows;
+    for (unsigned char ch : rows) {
+        const char* d = "0123456789ABCDEF";
+        hexRows += d[ch >> 4];
+        hexRows += d[ch & 15];
+    }
+    hexRows += ">";
+    const struct {
+        const char* name;
+        std::string dict, data;
+        uint64_t sampleRow;
+        Status status;
+        std::string bytes;
+    } cases[] = {
+        {"rows of the image's width",
+         "<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 >> >>", rows, 4,
+         Status::Ok, std::string("\x01\x02\x03\x04\x02\x04\x06\x08", 8)},
+        {"rows past the image's width",
+         "<< /Filter /FlateDecode /DecodeParms << /Predictor 15 /Columns 700000000 /Colors 3 >> "
+         ">>",
+         rows, 4, Status::RowsTooLong, ""},
+        {"colours past any image's",
+         "<< /Filter /FlateDecode /DecodeParms << /Predictor 15 /Columns 4 /Colors 100000000 >> "
+         ">>",
+         rows, 4, Status::RowsTooLong, ""},
+        {"rows past what the bytes inflate to, no image row given",
+         "<< /F /Fl /DP << /Predictor 12 /Columns 2147483647 >> >>", rows, UINT64_MAX,
+         Status::RowsTooLong, ""},
+        {"a TIFF predictor, the predictor of a later filter",
+         "<< /Filter [/ASCIIHexDecode /FlateDecode] /DecodeParms [null << /Predictor 2 /Columns "
+         "100000 /BitsPerComponent 16 >>] >>",
+         hexRows, 4, Status::RowsTooLong, ""},
+        {"no predictor: the columns say nothing",
+         "<< /Filter /FlateDecode /DecodeParms << /Predictor 1 /Columns 2147483647 >> >>", rows, 4,
+         Status::Ok, predicted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Streams s = makeStreams({{"Im", {c.dict, c.data}}});
+        auto read = platform::readImageStream(s.xObjects.get("Im"), 1 << 20, 1 << 20, c.sampleRow);
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(read.bytes, c.bytes);
+    }
+}
+
 TEST(ImageStreamReader, CodecBytesAreCopiedWholeOrStopAtTheLimit) {
     // Bytes a codec reads (passed through unchanged) come straight from the
     // file: whole when within the limit, cut at the limit otherwise.

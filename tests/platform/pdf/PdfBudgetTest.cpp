@@ -76,6 +76,31 @@ TEST(PdfBudget, ContentStreamsCountTogether) {
     EXPECT_THROW((void)page->contentData(500), platform::PdfBudgetExceeded);
 }
 
+// A content stream whose decode parameters declare predictor rows longer
+// than its bytes can inflate to (50 bytes asking for rows of 2 GB) is
+// damage: it gives no data, is no refusal for length, and the page's other
+// streams read on, the damaged one counted.
+TEST(PdfBudget, PredictorRowsLongerThanAStreamCanHoldAreDamage) {
+    const std::string text = fixtures::flateEncode("BT (Hello) Tj ET");
+    auto doc = documentWith(
+        {{"/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 2147483647 >>", text},
+         {"", "0 0 m 1 1 l S"},
+         {"/Filter /FlateDecode /DecodeParms << /Predictor 10 /Colors 100000000 >>", text},
+         {"/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 >>",
+          fixtures::flateEncode(std::string("\x00q Q \x00n   ", 10))}});
+    PdfObject contents = doc->page(1)->dictionary().get("Contents");
+    for (size_t i : {0, 2}) {
+        bool exceeded = true;
+        EXPECT_FALSE(contents.at(i).predictorRowsFit(PdfObject::kMaxDecodedStreamBytes));
+        EXPECT_FALSE(contents.at(i).streamData(PdfObject::kMaxDecodedStreamBytes, &exceeded));
+        EXPECT_FALSE(exceeded);
+    }
+    EXPECT_TRUE(contents.at(3).predictorRowsFit(PdfObject::kMaxDecodedStreamBytes));
+    size_t damaged = 0;
+    EXPECT_EQ(doc->page(1)->contentData(1 << 20, &damaged), "0 0 m 1 1 l S\nq Q n   ");
+    EXPECT_EQ(damaged, 2u);
+}
+
 TEST(PdfBudget, ScannerCountsEveryOperator) {
     platform::PdfOperatorTable table;
     table.setCallback("n", [](platform::PdfScanner&, void*) {});
