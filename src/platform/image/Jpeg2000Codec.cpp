@@ -128,6 +128,48 @@ uint8_t clampByte(double v) {
     return uint8_t(std::clamp(v + 0.5, 0.0, 255.0));
 }
 
+/// Whether the header box of a JP2 file holds a palette box ('pclr',
+/// ISO/IEC 15444-1, I.5.3.4).
+bool hasPaletteBox(std::string_view bytes) {
+    // Each box: a 4-byte length (0: to the end; 1: an 8-byte length follows),
+    // a 4-byte type, the payload.
+    auto next = [](std::string_view data, size_t at, std::string_view& type,
+                   std::string_view& payload) -> size_t {
+        if (data.size() - at < 8)
+            return 0;
+        uint64_t length = 0, header = 8;
+        for (size_t i = 0; i < 4; ++i)
+            length = length << 8 | static_cast<unsigned char>(data[at + i]);
+        if (length == 1) {
+            if (data.size() - at < 16)
+                return 0;
+            length = 0;
+            for (size_t i = 8; i < 16; ++i)
+                length = length << 8 | static_cast<unsigned char>(data[at + i]);
+            header = 16;
+        } else if (length == 0) {
+            length = data.size() - at;
+        }
+        if (length < header || length > data.size() - at)
+            return 0;
+        type = data.substr(at + 4, 4);
+        payload = data.substr(at + header, length - header);
+        return size_t(length);
+    };
+    std::string_view type, payload;
+    for (size_t at = 0, n; at < bytes.size() && (n = next(bytes, at, type, payload)); at += n) {
+        if (type != "jp2h")
+            continue;
+        std::string_view inner, innerPayload;
+        for (size_t k = 0, m; k < payload.size() && (m = next(payload, k, inner, innerPayload));
+             k += m)
+            if (inner == "pclr")
+                return true;
+        return false;
+    }
+    return false;
+}
+
 } // namespace
 
 bool isJp2Data(std::string_view bytes) {
@@ -160,7 +202,9 @@ std::optional<DecodedJpeg2000> decodeJpeg2000(std::string_view bytes, bool palet
     silence(codec.get());
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
-    if (paletteIndexes)
+    // Only a palette of the file's own is set aside: the flag also drops the
+    // channel definitions, which say which component is alpha.
+    if (paletteIndexes && format == OPJ_CODEC_JP2 && hasPaletteBox(bytes))
         parameters.flags |= OPJ_DPARAMETERS_IGNORE_PCLR_CMAP_CDEF_FLAG;
     if (!opj_setup_decoder(codec.get(), &parameters))
         return std::nullopt;
