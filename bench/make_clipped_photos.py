@@ -21,10 +21,13 @@ Writes into OUTDIR (files already present are kept):
                        picture's own axes) and once under a round clip, for
                        checking a reader's print by eye
 
-Measure a conversion with bench/run (peak RSS, time, per format):
+Measure a conversion with bench/run (peak RSS, time, per format; the
+outputs, whose sizes are the third figure, stay under BUILD/bench/out/):
     bench/run --corpus OUTDIR --formats docx,pptx --no-pdfminer --rounds 3 \\
               --corvala before=/path/to/old/corvala --corvala after=build/bin/corvala
 or one run with /usr/bin/time -f '%M KB %e s' corvala convert OUTDIR/page-photo.pdf -f docx -o OUT
+and ls -l OUT. Goal for page-photo.pdf in docx and pptx: at most 2 MB of
+output and 120 MB of peak memory; page-photo-1500.pdf keeps its JPEG.
 Deterministic: the same script gives the same bytes.
 """
 import io

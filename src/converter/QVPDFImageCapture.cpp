@@ -144,7 +144,13 @@ AxisClip clipInImageAxes(const AffineTransform& t, const std::vector<QVPDFClipPa
     }
     if (!any)
         return {};
-    // Only the page is shown (as where the clip is cut out in pixels).
+    if (!(unit.size.width > 0) || !(unit.size.height > 0))
+        return {AxisClip::Kind::Hidden, {}};
+    const double trim = std::max({unit.minX() * across, (1 - unit.maxX()) * across,
+                                  unit.minY() * down, (1 - unit.maxY()) * down});
+    if (trim <= kContainSlack)
+        return {AxisClip::Kind::Whole, {}};
+    // What the clip cuts ends at the page's edge too (as a cut in pixels does).
     const Rect page = pageBox.standardized();
     if (!holds(page, QVPDFImageCapture::placementWithTransform(t, 1).coveredRect()) &&
         !narrow({page.origin, Point{page.maxX(), page.minY()}, Point{page.maxX(), page.maxY()},
@@ -152,10 +158,6 @@ AxisClip clipInImageAxes(const AffineTransform& t, const std::vector<QVPDFClipPa
         return {};
     if (!(unit.size.width > 0) || !(unit.size.height > 0))
         return {AxisClip::Kind::Hidden, {}};
-    const double trim = std::max({unit.minX() * across, (1 - unit.maxX()) * across,
-                                  unit.minY() * down, (1 - unit.maxY()) * down});
-    if (trim <= kContainSlack)
-        return {AxisClip::Kind::Whole, {}};
     return {AxisClip::Kind::Cropped, unit};
 }
 
@@ -403,9 +405,8 @@ QVPDFImagePlacement QVPDFImageCapture::placementWithTransform(const AffineTransf
 
 QVPDFImageCapture::ClipOutcome QVPDFImageCapture::ClipImageInContextSize(
     const Rect& pageBox, const std::function<const platform::RasterImage*()>& loadImage,
-    const AffineTransform& imageTransform,
-    const std::vector<QVPDFClipPath>& clipPaths, const AffineTransform& pageTransform,
-    platform::RasterImage& cut, Rect& clipRect) {
+    const AffineTransform& imageTransform, const std::vector<QVPDFClipPath>& clipPaths,
+    const AffineTransform& pageTransform, platform::RasterImage& cut, Rect& clipRect) {
     // The clip region lies within every clip path's box; the image within
     // its corners' box; only the page is shown.
     Rect region = pageBox.standardized();
@@ -604,8 +605,8 @@ QVPDFImageCapture::captureImage(const std::string& imagePath, const QVPDFRenderS
                 derived->store(key, {QVPDFDerivedImageFiles::Entry::Kind::File, turned, {}});
         }
         if (!turned.empty()) {
-            const AffineTransform upright{box.size.width, 0, 0, -box.size.height, box.minX(),
-                                          box.maxY()};
+            const AffineTransform upright{box.size.width,   0,          0,
+                                          -box.size.height, box.minX(), box.maxY()};
             QVPDFImagePlacement u = placementWithTransform(upright, opacity);
             u.mediaPath = turned;
             u.imageTitle = p.imageTitle;

@@ -13,8 +13,8 @@
 //   larger than the page under a clip to the page box) keeps its file and is
 //   cropped by the document: the placement names the fractions of the file
 //   cut off at each side, and its box is the part that shows. A clip that
-//   trims no more than half a point leaves the picture whole. Neither reads
-//   the image's pixels;
+//   trims no more than half a point leaves the picture whole. Neither
+//   decision reads the image's pixels;
 // - an image cut by clip paths of other shapes gets a PNG of what the clip
 //   lets through, over the box of clip, image and page together, at the
 //   image's own resolution (at least one pixel per point, at most 4096
@@ -115,12 +115,13 @@ public:
     /// `loadImage` is asked for the image only when the clip cuts it; it may
     /// answer none (a file that cannot be read): the cut is then fully
     /// transparent and counts as hidden.
-    static ClipOutcome ClipImageInContextSize(const platform::Rect& pageBox,
-                                              const std::function<const platform::RasterImage*()>& loadImage,
-                                              const platform::AffineTransform& imageTransform,
-                                              const std::vector<QVPDFClipPath>& clipPaths,
-                                              const platform::AffineTransform& pageTransform,
-                                              platform::RasterImage& cut, platform::Rect& clipRect);
+    static ClipOutcome
+    ClipImageInContextSize(const platform::Rect& pageBox,
+                           const std::function<const platform::RasterImage*()>& loadImage,
+                           const platform::AffineTransform& imageTransform,
+                           const std::vector<QVPDFClipPath>& clipPaths,
+                           const platform::AffineTransform& pageTransform,
+                           platform::RasterImage& cut, platform::Rect& clipRect);
 
     /// The file itself when it is PNG or JPEG (what every office reader
     /// shows), else a PNG copy beside it; the file itself when it cannot be read.
@@ -130,8 +131,9 @@ public:
     /// (its CTM, fill alpha and clip paths) on a page with `pageTransform`
     /// (user space to display space) and `pageBox` (display space): none when
     /// the clip hides the image. A clip of rectangles in the image's own axes
-    /// gives a cropped placement of the file (or of the copy below). With `keepMirror` a mirrored image keeps its
-    /// file and is placed with flipY; otherwise its pixels are mirrored.
+    /// gives a cropped placement of the file (or of a copy below).
+    /// With `keepMirror` a mirrored image keeps its file and is placed with
+    /// flipY; otherwise its pixels are mirrored.
     /// With `uprightQuarterTurns` an image turned by a multiple of a quarter
     /// turn (mirrored or not) gets a copy with its pixels turned and is placed
     /// upright over the same box, for readers that leave a turned picture out.

@@ -262,7 +262,9 @@ TEST(QVPDFImageCaptureTest, ClipsCropCutHideOrLeaveTheImage) {
         {"a point larger than the page under the page's clip",
          {614, 0, 0, 794, -1, -1}, {clipRect(kPage)}, 0, Case::Crop, {{0, 0}, {612, 792}},
          {1.0 / 614, 1.0 / 794, 1.0 / 614, 1.0 / 794}, 0, 0},
-        // The page's edge crops too.
+        // The page's edge crops too, where the clip cuts; alone it does not.
+        {"past the page edge, the clip holding it", {200, 0, 0, 100, 500, 100},
+         {clipRect({{0, 0}, {1000, 1000}})}, 0, Case::Whole, {}, {}, 0, 0},
         {"past the page edge", {200, 0, 0, 100, 500, 100}, {clipRect({{550, 50}, {300, 200}})},
          0, Case::Crop, {{550, 592}, {62, 100}}, {0.25, 0, 0.44, 0}, 0, 0},
         {"turned page", image, {clipRect({{100, 100}, {100, 100}})}, 90, Case::Crop,
