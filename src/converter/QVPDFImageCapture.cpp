@@ -44,15 +44,19 @@ bool holds(const Rect& outer, const Rect& inner) {
            inner.maxY() <= outer.maxY() + kContainSlack;
 }
 
-// The path is one axis-aligned rectangle, so its box is all it lets through.
-bool isRectangle(const platform::Path& path) {
-    constexpr double kSlack = 0.01;
+// How far (points) a side of a clip rectangle may lean off an axis and still
+// count as lying along it.
+constexpr double kAxisSlack = 0.01;
+
+// The corners of a path of one subpath of four straight sides (as `re`
+// builds it), in order; none for any other path.
+std::optional<std::array<Point, 4>> quadCorners(const platform::Path& path) {
     std::vector<Point> corners;
     for (const platform::PathElement& e : path.elements()) {
         switch (e.type) {
         case platform::PathElementType::MoveTo:
             if (!corners.empty())
-                return false; // a second subpath
+                return std::nullopt; // a second subpath
             corners.push_back(e.points[0]);
             break;
         case platform::PathElementType::LineTo:
@@ -61,20 +65,137 @@ bool isRectangle(const platform::Path& path) {
         case platform::PathElementType::Close:
             break;
         default:
-            return false;
+            return std::nullopt;
         }
     }
-    if (corners.size() == 5 && std::fabs(corners[4].x - corners[0].x) <= kSlack &&
-        std::fabs(corners[4].y - corners[0].y) <= kSlack)
+    if (corners.size() == 5 && std::fabs(corners[4].x - corners[0].x) <= kAxisSlack &&
+        std::fabs(corners[4].y - corners[0].y) <= kAxisSlack)
         corners.pop_back();
     if (corners.size() != 4)
+        return std::nullopt;
+    return std::array<Point, 4>{corners[0], corners[1], corners[2], corners[3]};
+}
+
+// The path is one axis-aligned rectangle, so its box is all it lets through.
+bool isRectangle(const platform::Path& path) {
+    const auto corners = quadCorners(path);
+    if (!corners)
         return false;
     for (size_t k = 0; k < 4; ++k) {
-        const Point a = corners[k], b = corners[(k + 1) % 4];
-        if (std::fabs(a.x - b.x) > kSlack && std::fabs(a.y - b.y) > kSlack)
+        const Point a = (*corners)[k], b = (*corners)[(k + 1) % 4];
+        if (std::fabs(a.x - b.x) > kAxisSlack && std::fabs(a.y - b.y) > kAxisSlack)
             return false;
     }
     return true;
+}
+
+// What clip rectangles lying along the image's own edges leave of it.
+struct AxisClip {
+    enum class Kind {
+        Other,  ///< some clip is of another shape or lies across the image
+        Whole,  ///< no side loses more than the slack
+        Hidden, ///< nothing shows
+        Cropped ///< `unit` shows
+    } kind = Kind::Other;
+    /// The part that shows, in the image's unit square.
+    Rect unit;
+};
+
+AxisClip clipInImageAxes(const AffineTransform& t, const std::vector<QVPDFClipPath>& clips,
+                         const AffineTransform& pageTransform, const Rect& pageBox) {
+    // Lengths of the image's edges on the page; a sheared image has no
+    // rectangle of its own for a document to crop.
+    const double across = std::hypot(t.a, t.b), down = std::hypot(t.c, t.d);
+    if (!std::isfinite(across) || !std::isfinite(down) || !(across > 0) || !(down > 0) ||
+        std::fabs(t.a * t.c + t.b * t.d) > 1e-9 * across * down)
+        return {};
+    const AffineTransform back = t.invert();
+    Rect unit{{0, 0}, {1, 1}};
+    // Narrows `unit` to the rectangle with these display-space corners;
+    // false when its sides do not run along the image's edges.
+    auto narrow = [&](const std::array<Point, 4>& corners) {
+        std::array<Point, 4> u;
+        for (size_t k = 0; k < 4; ++k) {
+            u[k] = back.apply(corners[k]);
+            if (!std::isfinite(u[k].x) || !std::isfinite(u[k].y))
+                return false;
+        }
+        double x0 = u[0].x, x1 = x0, y0 = u[0].y, y1 = y0;
+        for (size_t k = 0; k < 4; ++k) {
+            const Point a = u[k], b = u[(k + 1) % 4];
+            if (std::fabs(a.x - b.x) * across > kAxisSlack &&
+                std::fabs(a.y - b.y) * down > kAxisSlack)
+                return false;
+            x0 = std::min(x0, a.x), x1 = std::max(x1, a.x);
+            y0 = std::min(y0, a.y), y1 = std::max(y1, a.y);
+        }
+        unit = intersection(unit, {{x0, y0}, {x1 - x0, y1 - y0}});
+        return true;
+    };
+    bool any = false;
+    for (const QVPDFClipPath& clip : clips) {
+        auto path = QVPDFCGPathUtilities::CGPathWithNSArray(clip.path());
+        if (!path)
+            continue;
+        const auto corners = quadCorners(path->transformed(pageTransform));
+        if (!corners || !narrow(*corners))
+            return {};
+        any = true;
+    }
+    if (!any)
+        return {};
+    if (!(unit.size.width > 0) || !(unit.size.height > 0))
+        return {AxisClip::Kind::Hidden, {}};
+    const double trim = std::max({unit.minX() * across, (1 - unit.maxX()) * across,
+                                  unit.minY() * down, (1 - unit.maxY()) * down});
+    if (trim <= kContainSlack)
+        return {AxisClip::Kind::Whole, {}};
+    // What the clip cuts ends at the page's edge too (as a cut in pixels does).
+    const Rect page = pageBox.standardized();
+    if (!holds(page, QVPDFImageCapture::placementWithTransform(t, 1).coveredRect()) &&
+        !narrow({page.origin, Point{page.maxX(), page.minY()}, Point{page.maxX(), page.maxY()},
+                 Point{page.minX(), page.maxY()}}))
+        return {};
+    if (!(unit.size.width > 0) || !(unit.size.height > 0))
+        return {AxisClip::Kind::Hidden, {}};
+    return {AxisClip::Kind::Cropped, unit};
+}
+
+// The display-space corners of the part `unit` of the image `t` draws.
+std::array<Point, 4> cornersOf(const AffineTransform& t, const Rect& unit) {
+    return {t.apply(unit.origin), t.apply({unit.maxX(), unit.minY()}),
+            t.apply({unit.maxX(), unit.maxY()}), t.apply({unit.minX(), unit.maxY()})};
+}
+
+// `whole`, the file whose unit square `fileToDisplay` maps onto the page,
+// cropped to the part of it within `shown` (display-space corners): the box
+// is that part's, the crop fractions what the file loses at each side.
+QVPDFImagePlacement croppedPlacement(const QVPDFImagePlacement& whole,
+                                     const AffineTransform& fileToDisplay,
+                                     const std::array<Point, 4>& shown) {
+    const AffineTransform back = fileToDisplay.invert();
+    double u0 = 1, u1 = 0, v0 = 1, v1 = 0;
+    for (const Point& corner : shown) {
+        const Point q = back.apply(corner);
+        u0 = std::min(u0, q.x), u1 = std::max(u1, q.x);
+        v0 = std::min(v0, q.y), v1 = std::max(v1, q.y);
+    }
+    u0 = std::clamp(u0, 0.0, 1.0), u1 = std::clamp(u1, 0.0, 1.0);
+    v0 = std::clamp(v0, 0.0, 1.0), v1 = std::clamp(v1, 0.0, 1.0);
+    if (!(u1 > u0) || !(v1 > v0))
+        return whole;
+    QVPDFImagePlacement p = QVPDFImageCapture::placementWithTransform(
+        AffineTransform{u1 - u0, 0, 0, v1 - v0, u0, v0}.concat(fileToDisplay), whole.opacity);
+    p.mediaPath = whole.mediaPath;
+    p.imageTitle = whole.imageTitle;
+    // Rounding noise of the inverse is no crop.
+    auto fraction = [](double f) { return f < 1e-9 ? 0.0 : f; };
+    p.cropLeft = fraction(u0);
+    p.cropRight = fraction(1 - u1);
+    // Sample rows run from the top of the unit square down.
+    p.cropTop = fraction(1 - v1);
+    p.cropBottom = fraction(v0);
+    return p;
 }
 
 // Whether the clip paths (display space, with their rules from `clips`) let
@@ -283,9 +404,9 @@ QVPDFImagePlacement QVPDFImageCapture::placementWithTransform(const AffineTransf
 }
 
 QVPDFImageCapture::ClipOutcome QVPDFImageCapture::ClipImageInContextSize(
-    const Rect& pageBox, const platform::RasterImage* image, const AffineTransform& imageTransform,
-    const std::vector<QVPDFClipPath>& clipPaths, const AffineTransform& pageTransform,
-    platform::RasterImage& cut, Rect& clipRect) {
+    const Rect& pageBox, const std::function<const platform::RasterImage*()>& loadImage,
+    const AffineTransform& imageTransform, const std::vector<QVPDFClipPath>& clipPaths,
+    const AffineTransform& pageTransform, platform::RasterImage& cut, Rect& clipRect) {
     // The clip region lies within every clip path's box; the image within
     // its corners' box; only the page is shown.
     Rect region = pageBox.standardized();
@@ -324,6 +445,7 @@ QVPDFImageCapture::ClipOutcome QVPDFImageCapture::ClipImageInContextSize(
         return ClipOutcome::Hidden;
 
     // The image's own pixels per point, at least one, at most the cap a side.
+    const platform::RasterImage* image = loadImage ? loadImage() : nullptr;
     double scale = 1.0;
     if (image && image->isValid() && placed.displayWidth > 0 && placed.displayHeight > 0)
         scale = std::max(
@@ -387,8 +509,17 @@ QVPDFImageCapture::captureImage(const std::string& imagePath, const QVPDFRenderS
         return loaded && loaded->isValid() ? &*loaded : nullptr;
     };
 
+    // The part of the image a crop in the document shows, as display-space
+    // corners; none for a picture shown whole.
+    std::optional<std::array<Point, 4>> shown;
     const auto& clips = state.clipBezierPaths();
-    if (!clips.empty()) {
+    const AxisClip axisClip =
+        clips.empty() ? AxisClip{} : clipInImageAxes(t, clips, pageTransform, pageBox);
+    if (axisClip.kind == AxisClip::Kind::Hidden)
+        return std::nullopt;
+    if (axisClip.kind == AxisClip::Kind::Cropped)
+        shown = cornersOf(t, axisClip.unit);
+    if (!clips.empty() && axisClip.kind == AxisClip::Kind::Other) {
         // What the cut shows depends on the image, where it is drawn and the clip.
         std::string key = "clip:" + imagePath + "|";
         for (double v : {t.a, t.b, t.c, t.d, t.tx, t.ty})
@@ -418,8 +549,7 @@ QVPDFImageCapture::captureImage(const std::string& imagePath, const QVPDFRenderS
                                                        : ClipOutcome::Clipped;
             clipRect = known->box;
         } else {
-            outcome =
-                ClipImageInContextSize(pageBox, load(), t, clips, pageTransform, cut, clipRect);
+            outcome = ClipImageInContextSize(pageBox, load, t, clips, pageTransform, cut, clipRect);
         }
         if (outcome == ClipOutcome::Hidden) {
             if (derived && !known)
@@ -475,12 +605,12 @@ QVPDFImageCapture::captureImage(const std::string& imagePath, const QVPDFRenderS
                 derived->store(key, {QVPDFDerivedImageFiles::Entry::Kind::File, turned, {}});
         }
         if (!turned.empty()) {
-            QVPDFImagePlacement u = placementWithTransform(
-                AffineTransform{box.size.width, 0, 0, -box.size.height, box.minX(), box.maxY()},
-                opacity);
+            const AffineTransform upright{box.size.width,   0,          0,
+                                          -box.size.height, box.minX(), box.maxY()};
+            QVPDFImagePlacement u = placementWithTransform(upright, opacity);
             u.mediaPath = turned;
             u.imageTitle = p.imageTitle;
-            return u;
+            return shown ? croppedPlacement(u, upright, *shown) : u;
         }
     }
 
@@ -503,11 +633,11 @@ QVPDFImageCapture::captureImage(const std::string& imagePath, const QVPDFRenderS
             QVPDFImagePlacement m = placementWithTransform(unmirrored, opacity);
             m.mediaPath = mirrored;
             m.imageTitle = p.imageTitle;
-            return m;
+            return shown ? croppedPlacement(m, unmirrored, *shown) : m;
         }
     }
     p.mediaPath = pngOrJpegFile(imagePath, derived);
-    return p;
+    return shown ? croppedPlacement(p, t, *shown) : p;
 }
 
 std::string QVPDFImageCapture::pngOrJpegFile(const std::string& imagePath,

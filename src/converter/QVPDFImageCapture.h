@@ -9,10 +9,16 @@
 //   attribute on a picture (LibreOffice ignores VML's flip:y);
 // - an image stored in another format (JPEG 2000) gets a PNG copy, since
 //   office readers show PNG and JPEG media only;
-// - an image cut by the page's clip paths gets a PNG of what the clip lets
-//   through, over the box of clip, image and page together, at the image's
-//   own resolution (at least one pixel per point, at most 4096 pixels a
-//   side); an image its clip hides completely is not placed at all.
+// - an image cut by clip rectangles in its own axes (a photo drawn a point
+//   larger than the page under a clip to the page box) keeps its file and is
+//   cropped by the document: the placement names the fractions of the file
+//   cut off at each side, and its box is the part that shows. A clip that
+//   trims no more than half a point leaves the picture whole. Neither
+//   decision reads the image's pixels;
+// - an image cut by clip paths of other shapes gets a PNG of what the clip
+//   lets through, over the box of clip, image and page together, at the
+//   image's own resolution (at least one pixel per point, at most 4096
+//   pixels a side); an image its clip hides completely is not placed at all.
 //
 // Derived files are written beside the interpreter's file (the document's
 // image folder, removed with the document) and remembered per document by a
@@ -23,6 +29,7 @@
 #include "platform/image/RasterImage.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,6 +58,13 @@ struct QVPDFImagePlacement {
     std::array<platform::Point, 4> vertices{};
     /// The media file is a clipped cut-out placed upright over the clip box.
     bool clipped = false;
+    /// Fractions of the media file's width (left, right) and height (top:
+    /// its first row's side, bottom) that the document crops off before the
+    /// rest fills the box; 0 for a picture shown whole.
+    double cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
+    bool cropped() const {
+        return cropLeft != 0 || cropTop != 0 || cropRight != 0 || cropBottom != 0;
+    }
 
     platform::Rect displayRect() const {
         return {{displayX, displayY}, {displayWidth, displayHeight}};
@@ -95,17 +109,19 @@ public:
         Clipped,   ///< `cut` holds the visible part over `clipRect`
         Failed,    ///< no surface could be made: place the image as it is
     };
-    /// Draws `image` (drawn through `imageTransform`, unit square to display
+    /// Draws the image (drawn through `imageTransform`, unit square to display
     /// space) through `clipPaths` (page user space, mapped to display space by
     /// `pageTransform`) and cuts out the box of clip, image and `pageBox`.
-    /// `image` may be absent (a file that cannot be read): the cut is then
-    /// fully transparent and counts as hidden.
-    static ClipOutcome ClipImageInContextSize(const platform::Rect& pageBox,
-                                              const platform::RasterImage* image,
-                                              const platform::AffineTransform& imageTransform,
-                                              const std::vector<QVPDFClipPath>& clipPaths,
-                                              const platform::AffineTransform& pageTransform,
-                                              platform::RasterImage& cut, platform::Rect& clipRect);
+    /// `loadImage` is asked for the image only when the clip cuts it; it may
+    /// answer none (a file that cannot be read): the cut is then fully
+    /// transparent and counts as hidden.
+    static ClipOutcome
+    ClipImageInContextSize(const platform::Rect& pageBox,
+                           const std::function<const platform::RasterImage*()>& loadImage,
+                           const platform::AffineTransform& imageTransform,
+                           const std::vector<QVPDFClipPath>& clipPaths,
+                           const platform::AffineTransform& pageTransform,
+                           platform::RasterImage& cut, platform::Rect& clipRect);
 
     /// The file itself when it is PNG or JPEG (what every office reader
     /// shows), else a PNG copy beside it; the file itself when it cannot be read.
@@ -114,8 +130,10 @@ public:
     /// The whole capture of one drawn image file under the state `state`
     /// (its CTM, fill alpha and clip paths) on a page with `pageTransform`
     /// (user space to display space) and `pageBox` (display space): none when
-    /// the clip hides the image. With `keepMirror` a mirrored image keeps its
-    /// file and is placed with flipY; otherwise its pixels are mirrored.
+    /// the clip hides the image. A clip of rectangles in the image's own axes
+    /// gives a cropped placement of the file (or of a copy below).
+    /// With `keepMirror` a mirrored image keeps its file and is placed with
+    /// flipY; otherwise its pixels are mirrored.
     /// With `uprightQuarterTurns` an image turned by a multiple of a quarter
     /// turn (mirrored or not) gets a copy with its pixels turned and is placed
     /// upright over the same box, for readers that leave a turned picture out.

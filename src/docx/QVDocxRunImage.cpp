@@ -7,6 +7,8 @@
 #include "writer/XMLFileWriter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 void QVDocxRunImage::writeWithXMLWriter(XMLFileWriter& w) const {
     w.writeStartElementWithNamespace(QVDocxVML::ns_w(), "r");
@@ -61,6 +63,15 @@ void QVDocxRunImage::_writeImage2006(XMLFileWriter& w) const {
     w.writeAttributeWithNamespace(QVDocxVML::ns_r(), "id", runImageID_);
     w.writeAttributeWithNamespace(QVDocxVML::ns_o(), "title",
                                   runImageTitle_.empty() ? "Untitled" : runImageTitle_);
+    // A cropped picture: the fractions of the image cut off each side, in
+    // VML's 1/65536 units (as Word writes them).
+    for (const auto& [name, fraction] :
+         {std::pair{"croptop", info.cropTop}, std::pair{"cropleft", info.cropLeft},
+          std::pair{"cropbottom", info.cropBottom}, std::pair{"cropright", info.cropRight}}) {
+        const double units = std::nearbyint(std::clamp(fraction, 0.0, 1.0) * 65536.0);
+        if (units > 0)
+            w.writeAttribute(name, platform::formatInteger(static_cast<long long>(units)) + "f");
+    }
     w.writeEndElement();
     if (info.opacity < 1.0f) {
         w.writeStartElementWithNamespace(QVDocxVML::ns_v(), "fill");

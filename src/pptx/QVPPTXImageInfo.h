@@ -34,4 +34,7 @@ public:
     double displayHeight = 0;
     double displayX = 0;
     double displayY = 0;
+    /// Fractions of the image's width (left, right) and height (top, bottom)
+    /// cropped off before the rest fills the frame.
+    double cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
 };

@@ -587,6 +587,10 @@ void QVPPTXPDFExporter::didScanXObjectImage(QVPDFConentParser&,
     info->rotation = placement->rotation;
     info->flipY = placement->flipY;
     info->opacity = placement->opacity;
+    info->cropLeft = placement->cropLeft;
+    info->cropTop = placement->cropTop;
+    info->cropRight = placement->cropRight;
+    info->cropBottom = placement->cropBottom;
     auto picture = std::make_shared<QVPPTXPicture>();
     picture->setPictInfo(info);
     picture->setRunImageID(*id);

@@ -6,6 +6,8 @@
 #include "writer/XMLFileWriter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 void QVPPTXPicture::writeShapeWith(XMLFileWriter& w, uint32_t shapeId) {
     w.writeStartElementWithNamespace(QVOpenXMLNameSpace::nameSpace_p(), "pic");
@@ -49,7 +51,16 @@ void QVPPTXPicture::write_blipFill(XMLFileWriter& w) {
         w.writeEndElement();
     }
     w.writeEndElement(); // blip
+    // A cropped picture: the part of the image that fills the frame, each
+    // side's inset in thousandths of a percent of the image's size.
     w.writeStartElementWithNamespace(a, "srcRect");
+    for (const auto& [name, fraction] :
+         {std::pair{"l", info.cropLeft}, std::pair{"t", info.cropTop},
+          std::pair{"r", info.cropRight}, std::pair{"b", info.cropBottom}}) {
+        const double inset = std::nearbyint(std::clamp(fraction, 0.0, 1.0) * 100000.0);
+        if (inset > 0)
+            w.writeAttribute(name, QVPPTXUtilities::roundedInteger(inset));
+    }
     w.writeEndElement();
     w.writeStartElementWithNamespace(a, "stretch");
     w.writeStartElementWithNamespace(a, "fillRect");

@@ -1,6 +1,6 @@
 // What a Word document or a presentation carries besides flowing text, each on a PDF built for
 // one feature: vertical text boxes, slanted and mirrored text on paths,
-// pictures (turned, mirrored, clipped, JPEG 2000, raw samples), painted paths
+// pictures (turned, mirrored, clipped, cropped, JPEG, JPEG 2000, raw samples), painted paths
 // (a stroked rectangle, a dashed line, a mirrored line) and the stacking of a
 // picture between text painted before and after it. Each converted document
 // passes the package checker and opens in python-docx (a presentation in its
@@ -81,6 +81,8 @@ void printsWhereTheSourceHas(const std::string& format) {
     const platform::RasterImage pixels = testImage();
     const auto jpx = platform::encodeImage(pixels, platform::ImageFileType::JPEG2000, 72, 72, 1);
     ASSERT_TRUE(jpx);
+    const auto jpeg = platform::encodeImage(pixels, platform::ImageFileType::JPEG, 72, 72, 0.95);
+    ASSERT_TRUE(jpeg);
 
     const std::string words = "BT /F1 14 Tf ";
     // A plotted surface of 200 x 150 points from (100, 400): columns x rows
@@ -159,6 +161,29 @@ void printsWhereTheSourceHas(const std::string& format) {
          false,
          "q 550 450 300 200 re W n 200 0 0 100 500 500 cm /Im1 Do Q",
          {490, 182, 612, 302},
+         8},
+        // Clip rectangles along the picture's edges crop it in the document.
+        {"image-cropped-corner",
+         false,
+         "q 200 500 100 25 re W n 200 0 0 100 100 500 cm /Im1 Do Q",
+         {190, 262, 310, 297},
+         8},
+        {"image-cropped-mirrored",
+         false,
+         "q 200 550 100 50 re W n 200 0 0 -100 100 600 cm /Im1 Do Q",
+         {90, 182, 310, 302},
+         8},
+        {"image-cropped-turned-30",
+         false,
+         "q 1 0 0 1 250 450 cm " + turned(30) +
+             " 0 0 cm 0 0 100 60 re W n 200 0 0 100 -50 -20 cm /Im1 Do Q",
+         {210, 230, 346, 352},
+         8},
+        // A print to PDF: the photo a point larger than the page under the page's clip.
+        {"photo-past-page-clip",
+         false,
+         "q 0 0 612 792 re W n 614 0 0 794 -1 -1 cm /Im4 Do Q",
+         {0, 0, 612, 792},
          8},
         {"image-jpeg2000", false, "q 200 0 0 100 100 500 cm /Im2 Do Q", {90, 182, 310, 302}, 8},
         {"image-raw-gray", false, "q 200 0 0 100 100 500 cm /Im3 Do Q", {90, 182, 310, 302}, 8},
@@ -304,8 +329,12 @@ void printsWhereTheSourceHas(const std::string& format) {
         spec.mediaBox = c.mediaBox;
         if (c.rotate)
             spec.rotate = c.rotate;
+        const std::string im4 = b.addStream(
+            "<< /Type /XObject /Subtype /Image /Width 64 /Height 32 /ColorSpace /DeviceRGB "
+            "/BitsPerComponent 8 /Filter /DCTDecode >>",
+            *jpeg);
         spec.resources = "<< /Font << /F1 " + font + " >> /XObject << /Im1 " + im1 + " /Im2 " +
-                         im2 + " /Im3 " + im3 + " >> >>";
+                         im2 + " /Im3 " + im3 + " /Im4 " + im4 + " >> >>";
         b.addPage(spec);
         const std::string pdf = b.writeTo(folder + "/" + c.name + ".pdf");
         auto run =

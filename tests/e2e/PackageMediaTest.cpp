@@ -7,6 +7,7 @@
 
 #include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
+#include "platform/Files.h"
 #include "platform/image/JpegCodec.h"
 #include "platform/image/RasterImage.h"
 
@@ -119,6 +120,71 @@ print('duplicates', len(blobs) - len(set(blobs)))
          std::set<std::string>{"deck.pdf", "tmp", "deck." + std::string(c.format)})
         expected += "./" + name + "\n";
     EXPECT_EQ(left.output, expected);
+}
+
+// A print to PDF draws its page photo a point or two larger than the page
+// under a clip to the page box: the package keeps the photo's JPEG as it was
+// and the document crops it (VML crop fractions in 1/65536, a source
+// rectangle in thousandths of a percent), the picture over the page.
+TEST_P(PackageMediaTest, APhotoPastThePageClipKeepsItsJpegAndIsCropped) {
+    const Case c = GetParam();
+    const std::string folder = fixtures::makeTestFolder(std::string("package-crop-") + c.format);
+    auto picture = platform::RasterImage::make(150, 194, platform::RasterImage::Format::RGB);
+    std::mt19937 rnd(11);
+    for (uint8_t& v : picture.pixels)
+        v = static_cast<uint8_t>(rnd());
+    const auto jpeg = platform::encodeJpeg(picture, 0.9);
+    ASSERT_TRUE(jpeg);
+    fixtures::PdfBuilder b;
+    const std::string image =
+        b.addStream("<< /Type /XObject /Subtype /Image /Width 150 /Height 194 /ColorSpace "
+                    "/DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode >>",
+                    *jpeg);
+    fixtures::PageSpec page;
+    // 1.02 and 1.07 past the left and right edges, 1.12 and 1.08 past the
+    // bottom and top.
+    page.content = "q 0 0 612 792 re W n q 614.09 0 0 794.20 -1.02 -1.12 cm /Im0 Do Q Q";
+    page.resources = "<< /XObject << /Im0 " + image + " >> >>";
+    b.addPage(page);
+    const std::string pdf = b.writeTo(folder + "/photo.pdf");
+    ASSERT_TRUE(platform::writeFileInPlace(folder + "/photo.jpeg", *jpeg));
+    auto run =
+        fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + c.format + " " +
+                             fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+    ASSERT_TRUE(run.ok()) << run.output;
+    const std::string package = folder + "/photo." + c.format;
+    auto check = fixtures::checkPackage(package);
+    EXPECT_TRUE(check.ok()) << check.output;
+    auto read = fixtures::runPython(R"py(
+import re, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+media = [n for n in z.namelist() if n.startswith(sys.argv[2])]
+print('media', [n.rsplit('.', 1)[-1] for n in media],
+      'same bytes', len(media) == 1 and z.read(media[0]) == open(sys.argv[3], 'rb').read())
+if sys.argv[2].startswith('word'):
+    xml = z.read('word/document.xml').decode()
+    data = re.search(r'<v:imagedata [^>]*>', xml).group(0)
+    print(sorted(re.findall(r'(crop\w+)="(\d+)f"', data)))
+    style = re.search(r'<v:shape [^>]*style="([^"]*)"', xml).group(1)
+    print([p for p in style.split(';') if p.split(':')[0] in ('margin-left', 'margin-top', 'width', 'height')])
+else:
+    xml = z.read('ppt/slides/slide1.xml').decode()
+    print(re.search(r'<a:srcRect[^>]*>', xml).group(0))
+    frame = re.search(r'<p:pic>.*</p:pic>', xml, re.S).group(0)
+    print(re.findall(r'<a:(?:off|ext) ([^/]*)/>', frame))
+)py",
+                                    {package, c.mediaFolder, folder + "/photo.jpeg"});
+    ASSERT_TRUE(read.ok()) << read.output;
+    // Cropped off: 1.02 and 1.07 of 614.09 points across, 1.08 (top) and
+    // 1.12 (bottom) of 794.20 down.
+    const std::string kDocx =
+        "media ['jpeg'] same bytes True\n"
+        "[('cropbottom', '92'), ('cropleft', '109'), ('cropright', '114'), ('croptop', '89')]\n"
+        "['margin-left:0.00pt', 'margin-top:0.00pt', 'width:612.00pt', 'height:792.00pt']\n";
+    const std::string kPptx = "media ['jpeg'] same bytes True\n"
+                              "<a:srcRect l=\"166\" t=\"136\" r=\"174\" b=\"141\"/>\n"
+                              "['x=\"0\" y=\"0\"', 'cx=\"7772400\" cy=\"10058400\"']\n";
+    EXPECT_EQ(read.output, std::string(c.format) == "docx" ? kDocx : kPptx);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PackageMediaTest,

@@ -923,15 +923,18 @@ TEST_F(QVPPTXPDFExporterTest, EachPathIsCutByItsOwnClip) {
     EXPECT_NEAR(run[0] + run[2], 182, 0.6);
 }
 
-TEST_F(QVPPTXPDFExporterTest, ImagesShareOneMediaPartAndClipsCutThem) {
+// A clip rectangle along the image's edges crops the picture in the slide
+// (the medium is the image's own); a clip of another shape cuts a PNG.
+TEST_F(QVPPTXPDFExporterTest, ImagesShareOneMediaPartAndClipsCropOrCutThem) {
     const std::string out = convert(pdf({
         {"q 100 0 0 100 50 600 cm /Im1 Do Q q 100 0 0 100 200 600 cm /Im1 Do Q "
-         "q 300 300 50 50 re W n 200 0 0 200 250 250 cm /Im1 Do Q " // cut by the clip
-         "q 700 700 10 10 re W n 100 0 0 100 50 50 cm /Im1 Do Q"},  // clipped away
+         "q 300 300 50 50 re W n 200 0 0 200 250 250 cm /Im1 Do Q " // cropped by the clip
+         "q 700 700 10 10 re W n 100 0 0 100 50 50 cm /Im1 Do Q "   // clipped away
+         "q 300 300 m 350 300 l 325 350 l h W n 200 0 0 200 250 250 cm /Im1 Do Q"}, // cut
         {"q 100 0 0 100 50 600 cm /Im1 Do Q"},
     }));
     pugi::xml_node one = tree(out, 1), two = tree(out, 2);
-    EXPECT_EQ(kinds(one), (std::vector<std::string>{"pic", "pic", "pic"}));
+    EXPECT_EQ(kinds(one), (std::vector<std::string>{"pic", "pic", "pic", "pic"}));
     EXPECT_EQ(kinds(two), (std::vector<std::string>{"pic"}));
     auto embed = [](pugi::xml_node t, int k) {
         return std::string(
@@ -942,18 +945,33 @@ TEST_F(QVPPTXPDFExporterTest, ImagesShareOneMediaPartAndClipsCutThem) {
     };
     EXPECT_EQ(embed(one, 1), "rId2");
     EXPECT_EQ(embed(one, 2), "rId2");
-    EXPECT_EQ(embed(one, 3), "rId3");
+    EXPECT_EQ(embed(one, 3), "rId2");
+    EXPECT_EQ(embed(one, 4), "rId3");
     EXPECT_EQ(embed(two, 1), "rId2");
     const std::string rels = unzip(out, "ppt/slides/_rels/slide2.xml.rels");
     EXPECT_NE(rels.find("../media/image1.png"), std::string::npos) << rels;
-    // The cut stands over the clip box, upright.
-    auto clipped = one.select_node("p:pic[3]/p:spPr/a:xfrm").node();
-    EXPECT_NEAR(number(clipped.child("a:off"), "x"), 300, 0.01);
-    EXPECT_NEAR(number(clipped.child("a:off"), "y"), 792 - 350, 0.01);
-    EXPECT_NEAR(number(clipped.child("a:ext"), "cx"), 50, 0.01);
-    platform::RasterImage cut = picture(out, "image2.png");
-    EXPECT_GE(cut.width, 50);
-    EXPECT_NEAR(double(cut.width) / cut.height, 1.0, 0.05);
+    // The cropped picture stands over the clip box, showing the image's
+    // second quarter across and its third quarter down (rows from the top).
+    auto cropped = one.select_node("p:pic[3]/p:spPr/a:xfrm").node();
+    EXPECT_NEAR(number(cropped.child("a:off"), "x"), 300, 0.01);
+    EXPECT_NEAR(number(cropped.child("a:off"), "y"), 792 - 350, 0.01);
+    EXPECT_NEAR(number(cropped.child("a:ext"), "cx"), 50, 0.01);
+    EXPECT_NEAR(number(cropped.child("a:ext"), "cy"), 50, 0.01);
+    auto source = one.select_node("p:pic[3]/p:blipFill/a:srcRect").node();
+    EXPECT_STREQ(source.attribute("l").value(), "25000");
+    EXPECT_STREQ(source.attribute("t").value(), "50000");
+    EXPECT_STREQ(source.attribute("r").value(), "50000");
+    EXPECT_STREQ(source.attribute("b").value(), "25000");
+    // A picture shown whole names no crop.
+    EXPECT_FALSE(one.select_node("p:pic[1]/p:blipFill/a:srcRect").node().first_attribute());
+    // The cut stands over the triangle's box, upright.
+    auto cut = one.select_node("p:pic[4]/p:spPr/a:xfrm").node();
+    EXPECT_NEAR(number(cut.child("a:off"), "x"), 300, 0.01);
+    EXPECT_NEAR(number(cut.child("a:off"), "y"), 792 - 350, 0.01);
+    EXPECT_NEAR(number(cut.child("a:ext"), "cx"), 50, 0.01);
+    platform::RasterImage pixels = picture(out, "image2.png");
+    EXPECT_GE(pixels.width, 50);
+    EXPECT_NEAR(double(pixels.width) / pixels.height, 1.0, 0.05);
     auto list = fixtures::runCommand("unzip -l " + fixtures::shellQuote(out) + " 'ppt/media/*'");
     EXPECT_NE(list.output.find("2 files"), std::string::npos) << list.output;
 }
