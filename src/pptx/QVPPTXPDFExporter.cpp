@@ -735,10 +735,12 @@ void QVPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, platform::
     // Each line is in the list once; the text goes on mostly in the last.
     auto line = std::find_if(boxLines_.rbegin(), boxLines_.rend(),
                              [&](const BoxLine& l) { return l.paragraph == &paragraph; });
+    const bool rightToLeft = platform::holdsRightToLeftText(text);
     if (line == boxLines_.rend()) {
         boxLines_.push_back(
-            {&paragraph, ink, dot(origin, boxAcross_), nextCharOrigin_, {{x0, x1}}});
+            {&paragraph, ink, dot(origin, boxAcross_), nextCharOrigin_, {{x0, x1}}, rightToLeft});
     } else {
+        line->rightToLeft = line->rightToLeft || rightToLeft;
         line->ink = line->ink.unionWith(ink);
         line->end = nextCharOrigin_;
         // Text after a tab stands in a column of its own.
@@ -794,10 +796,13 @@ bool QVPPTXPDFExporter::touchesOpenBoxText(const platform::Rect& painted) const 
         return true;
     for (const BoxLine& l : boxLines_) {
         const platform::Rect& line = l.ink;
-        // A reader's face may set the line as much wider as the box has room.
+        // A reader's face may set the line as much wider as the box has room:
+        // from its left end, or from its right end where it may read right
+        // to left.
         const double w = line.size.width * kTextBoxRoom + kTextBoxMargin;
         const double m = kInkMargin;
-        if (!(painted.maxX() < line.minX() - m || painted.minX() > line.minX() + w + m ||
+        const double from = l.rightToLeft ? line.maxX() - w : line.minX();
+        if (!(painted.maxX() < from - m || painted.minX() > line.minX() + w + m ||
               painted.maxY() < line.minY() - m || painted.minY() > line.maxY() + m))
             return true;
     }
@@ -990,7 +995,7 @@ void QVPPTXPDFExporter::appendBoxPart(QVPPTXPage& page, std::shared_ptr<QVPPTXTe
         anyTabs = anyTabs || (!rightToLeft[i] && !p.tabStops.empty());
         if (rightToLeft[i])
             leftRoom = std::max(leftRoom, paragraph.textWidth() * (kTextBoxRoom - 1) +
-                                          kTextBoxMargin - p.marL);
+                                              kTextBoxMargin - p.marL);
     }
     if (anyRightToLeft) {
         if (anyTabs || !std::isfinite(leftRoom))
