@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -464,6 +465,31 @@ TEST_F(QVPPTXPDFExporterTest, ColumnsDrawnRowByRowAcrossThePageStandInABoxEach) 
         for (size_t k = 1; k < spacings.size(); ++k)
             EXPECT_DOUBLE_EQ(spacings[k], 10);
     }
+
+    // The outer columns on one baseline, the middle one's 1.7 pt lower,
+    // drawn left, right, middle: each outer line's two pieces make a line
+    // of the box (the right one after a tab stop), and the middle lines,
+    // beside them, a box of their own, 10 pt apart (a reader left out the
+    // middle lines set 1.7 pt under the outer ones).
+    std::string level;
+    for (int k = 0; k < 4; ++k)
+        for (const auto& [x, top, name] :
+             {std::tuple{36.0, 360.0, "Left"}, std::tuple{408.0, 360.0, "Right"},
+              std::tuple{222.0, 361.7, "Middle"}})
+            level += "BT /F1 1 Tf 9.5 0 0 9.5 " + std::to_string(x) + " " +
+                     std::to_string(792 - top - 10 * k) + " Tm (" + name + " line " +
+                     std::to_string(k) + ") Tj ET ";
+    pugi::xml_node levelTree = tree(convert(pdf({{level}})), 1);
+    EXPECT_EQ(shapes(levelTree), (std::vector<std::string>{
+                                     "Left line 0\tRight line 0|Left line 1\tRight line 1|"
+                                     "Left line 2\tRight line 2|Left line 3\tRight line 3",
+                                     "Middle line 0|Middle line 1|Middle line 2|Middle line 3"}));
+    std::vector<double> middle;
+    for (auto p : levelTree.select_nodes("p:sp[2]/p:txBody/a:p/a:pPr/a:lnSpc/a:spcPts"))
+        middle.push_back(p.node().attribute("val").as_double() / 100);
+    EXPECT_EQ(middle.size(), 4u);
+    for (size_t k = 1; k < middle.size(); ++k)
+        EXPECT_DOUBLE_EQ(middle[k], 10);
 
     // A line set below and within the stretch of the line before it (a
     // limit) stays stacked in its box; one beside a line on another
