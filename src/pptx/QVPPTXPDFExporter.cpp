@@ -7,6 +7,7 @@
 #include "pdf/font/QVPDFFontUtilities.h"
 #include "pdf/font/ReaderFontNames.h"
 #include "platform/pdf/PdfBudgetExceeded.h"
+#include "platform/text/Bidi.h"
 #include "pptx/QVPPTXPage.h"
 #include "pptx/QVPPTXTextbox.h"
 #include "pptx/QVPPTXUtilities.h"
@@ -734,11 +735,21 @@ void QVPPTXPDFExporter::appendPPTXTextBox(const std::u16string& text, platform::
     // Each line is in the list once; the text goes on mostly in the last.
     auto line = std::find_if(boxLines_.rbegin(), boxLines_.rend(),
                              [&](const BoxLine& l) { return l.paragraph == &paragraph; });
+    const bool rightToLeft = platform::holdsRightToLeftText(text);
     if (line == boxLines_.rend()) {
-        boxLines_.push_back({&paragraph, ink, dot(origin, boxAcross_), nextCharOrigin_});
+        boxLines_.push_back(
+            {&paragraph, ink, dot(origin, boxAcross_), nextCharOrigin_, {{x0, x1}}, rightToLeft});
     } else {
+        line->rightToLeft = line->rightToLeft || rightToLeft;
         line->ink = line->ink.unionWith(ink);
         line->end = nextCharOrigin_;
+        // Text after a tab stands in a column of its own.
+        if (text.front() == u'\t' || line->pieces.empty()) {
+            line->pieces.emplace_back(x0, x1);
+        } else {
+            line->pieces.back().first = std::min(line->pieces.back().first, x0);
+            line->pieces.back().second = std::max(line->pieces.back().second, x1);
+        }
     }
     const double advance = std::fabs(dot(minus(nextCharOrigin_, origin), boxAlong_));
     if (std::isfinite(advance))
@@ -755,6 +766,13 @@ bool QVPPTXPDFExporter::tabToColumn(const std::u16string& text, platform::Size t
     if (!(std::fabs(p.marL) < 0.05) || p.tabStops.size() >= kMaxTabStops || !std::isfinite(at) ||
         !std::isfinite(dx) || !std::isfinite(size) ||
         std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= u' '; }))
+        return false;
+    // Stops stand from the box's left edge, where a line that reads right
+    // to left does not start: its pieces are boxes of their own, each set
+    // from its right end.
+    if (platform::holdsRightToLeftText(text) ||
+        std::any_of(line.textRuns().begin(), line.textRuns().end(),
+                    [](const auto& run) { return platform::holdsRightToLeftText(run->text()); }))
         return false;
     // The text since the last stop, set as much wider as a box has room,
     // must end before the stop with half a size to spare: a tab from past
@@ -778,10 +796,13 @@ bool QVPPTXPDFExporter::touchesOpenBoxText(const platform::Rect& painted) const 
         return true;
     for (const BoxLine& l : boxLines_) {
         const platform::Rect& line = l.ink;
-        // A reader's face may set the line as much wider as the box has room.
+        // A reader's face may set the line as much wider as the box has room:
+        // from its left end, or from its right end where it may read right
+        // to left.
         const double w = line.size.width * kTextBoxRoom + kTextBoxMargin;
         const double m = kInkMargin;
-        if (!(painted.maxX() < line.minX() - m || painted.minX() > line.minX() + w + m ||
+        const double from = l.rightToLeft ? line.maxX() - w : line.minX();
+        if (!(painted.maxX() < from - m || painted.minX() > line.minX() + w + m ||
               painted.maxY() < line.minY() - m || painted.minY() > line.maxY() + m))
             return true;
     }
@@ -809,8 +830,15 @@ std::vector<QVPPTXPDFExporter::BoxPart> QVPPTXPDFExporter::openBoxParts(QVPPTXPa
     }
     if (lines.size() != boxLines_.size())
         return whole;
-    const auto alongOverlap = [](const platform::Rect& a, const platform::Rect& b) {
-        return std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX()) > 0;
+    // Lines overlap along where pieces of them do: a line whose text went
+    // on at a tab in a column beyond (columns drawn row by row across the
+    // page, the outer ones on one baseline) stands beside the column between.
+    const auto alongOverlap = [](const BoxLine& a, const BoxLine& b) {
+        for (const auto& [from, to] : a.pieces)
+            for (const auto& [otherFrom, otherTo] : b.pieces)
+                if (std::min(to, otherTo) - std::max(from, otherFrom) > 0)
+                    return true;
+        return false;
     };
     // Lines stacked side by side: one set beside a line made shortly before
     // it, their baselines closer than lines set tight are (columns drawn row
@@ -833,7 +861,7 @@ std::vector<QVPPTXPDFExporter::BoxPart> QVPPTXPDFExporter::openBoxParts(QVPPTXPa
         for (size_t j = i > kLinesBack ? i - kLinesBack : 0; j < i && !beside; ++j)
             beside = std::fabs(lines[i]->baseline - lines[j]->baseline) + kSameSize <
                          kTightLineShare * std::max(sizes[i], sizes[j]) &&
-                     !alongOverlap(lines[j]->ink, lines[i]->ink);
+                     !alongOverlap(*lines[j], *lines[i]);
     if (!beside)
         return whole;
     // Columns: each line goes on under the nearest column whose last line it
@@ -847,7 +875,7 @@ std::vector<QVPPTXPDFExporter::BoxPart> QVPPTXPDFExporter::openBoxParts(QVPPTXPa
         double nearest = 0;
         for (Column& c : columns) {
             const BoxLine& last = *lines[c.members.back()];
-            if (alongOverlap(last.ink, lines[i]->ink) && lines[i]->baseline - last.baseline >= 1 &&
+            if (alongOverlap(last, *lines[i]) && lines[i]->baseline - last.baseline >= 1 &&
                 (!under || last.baseline > nearest)) {
                 under = &c;
                 nearest = last.baseline;
@@ -944,10 +972,54 @@ void QVPPTXPDFExporter::appendBoxPart(QVPPTXPage& page, std::shared_ptr<QVPPTXTe
     // The lines set the box's width, with room to spare: readers set the
     // text in fonts of their own, and a line a little wider than measured
     // must not wrap (the box has no fill, so the room does not show).
-    const double W = widest * kTextBoxRoom + kTextBoxMargin;
+    double W = widest * kTextBoxRoom + kTextBoxMargin;
+    platform::Point corner = part.corner;
+    // A line that reads right to left starts at its right end, and a
+    // reader's face makes it longer or shorter from there: it is set flush
+    // right, its margin measured from the box's right edge to where it ends
+    // on the page, and the box reaches as far left of it as the room a
+    // wider face needs. The lines that read left to right keep their room
+    // on the right, and their margins grow by the room put before them
+    // (none before a line with tab stops, which stand only at the box's
+    // edge).
+    std::vector<bool> rightToLeft(part.paragraphs.size(), false);
+    bool anyRightToLeft = false, anyLeftToRight = false, anyTabs = false;
+    double leftRoom = 0;
+    for (size_t i = 0; i < part.paragraphs.size(); ++i) {
+        const QVPPTXParagraph& paragraph = *part.paragraphs[i];
+        if (paragraph.textRuns().empty())
+            continue;
+        rightToLeft[i] = paragraph.readsRightToLeft();
+        (rightToLeft[i] ? anyRightToLeft : anyLeftToRight) = true;
+        const QVPPTX_PPr& p = paragraph.pProperty();
+        anyTabs = anyTabs || (!rightToLeft[i] && !p.tabStops.empty());
+        if (rightToLeft[i])
+            leftRoom = std::max(leftRoom, paragraph.textWidth() * (kTextBoxRoom - 1) +
+                                              kTextBoxMargin - p.marL);
+    }
+    if (anyRightToLeft) {
+        if (anyTabs || !std::isfinite(leftRoom))
+            leftRoom = 0;
+        const double after = anyLeftToRight ? W - widest : 0;
+        W = widest + leftRoom + after;
+        corner = {corner.x - leftRoom * boxAlong_.x, corner.y - leftRoom * boxAlong_.y};
+        for (size_t i = 0; i < part.paragraphs.size(); ++i) {
+            QVPPTXParagraph& paragraph = *part.paragraphs[i];
+            if (paragraph.textRuns().empty())
+                continue;
+            QVPPTX_PPr& p = paragraph.pProperty();
+            if (!rightToLeft[i]) {
+                p.marL = static_cast<float>(p.marL + leftRoom);
+                continue;
+            }
+            // Measured as the widest line is, so that it stands at the edge.
+            const float end = static_cast<float>(p.marL + paragraph.textWidth());
+            p.marL = static_cast<float>(std::max(0.0, double(widest - end) + after));
+            p.algn = "r";
+        }
+    }
     // The frame before rotation, placed so that its centre is the centre
     // of the text as the page shows it.
-    const platform::Point corner = part.corner;
     const platform::Point centre{corner.x + W / 2 * boxAlong_.x + H / 2 * boxAcross_.x,
                                  corner.y + W / 2 * boxAlong_.y + H / 2 * boxAcross_.y};
     info->displayWidth = W;

@@ -376,6 +376,13 @@ private:
         double baseline = 0;
         /// Where the next glyph after its last string would stand.
         platform::Point end{};
+        /// The stretches along the line its pieces cover, each from its
+        /// first glyph to its last one's end: one, and one more after each
+        /// tab to a column.
+        std::vector<std::pair<double, double>> pieces;
+        /// Whether it holds right-to-left text (and may be set from its
+        /// right end).
+        bool rightToLeft = false;
     };
     std::vector<BoxLine> boxLines_;
     /// The lines of one text box the open box becomes when it ends, with

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 void writeParagraphProperties(XMLFileWriter& w, const QVPPTX_PPr& p, bool rightToLeft = false);
@@ -27,18 +28,14 @@ double QVPPTXParagraph::textWidth() const {
     return sum;
 }
 
-void QVPPTXParagraph::writeParagraphWithXMLWriter(XMLFileWriter& w) const {
-    if (textRuns_.empty())
-        return;
-    const auto a = QVOpenXMLNameSpace::nameSpace_a();
-    const QVPPTX_PPr& p = pProperty_;
-    w.writeStartElementWithNamespace(a, "p");
-    // Right-to-left text is drawn in visual order; it is written in reading
-    // order, the paragraph set right to left where it reads so. A paragraph
-    // is one line of its box.
-    bool rightToLeft = false;
-    const auto reordered = platform::runsInReadingOrder(
-        textRuns_, [](const std::shared_ptr<QVPPTXRun>& run) { return &run->text(); },
+namespace {
+
+/// The runs in reading order (none when they stand so already), and
+/// whether the line reads right to left. A paragraph is one line of its box.
+std::optional<std::vector<std::shared_ptr<QVPPTXRun>>>
+runsInReadingOrder(const std::vector<std::shared_ptr<QVPPTXRun>>& runs, bool& rightToLeft) {
+    return platform::runsInReadingOrder(
+        runs, [](const std::shared_ptr<QVPPTXRun>& run) { return &run->text(); },
         [](const std::shared_ptr<QVPPTXRun>&) { return 0.0; },
         [](const std::shared_ptr<QVPPTXRun>& run, std::u16string text, bool) {
             auto copy = std::make_shared<QVPPTXRun>(*run);
@@ -49,6 +46,26 @@ void QVPPTXParagraph::writeParagraphWithXMLWriter(XMLFileWriter& w) const {
             return copy;
         },
         &rightToLeft);
+}
+
+} // namespace
+
+bool QVPPTXParagraph::readsRightToLeft() const {
+    bool rightToLeft = false;
+    runsInReadingOrder(textRuns_, rightToLeft);
+    return rightToLeft;
+}
+
+void QVPPTXParagraph::writeParagraphWithXMLWriter(XMLFileWriter& w) const {
+    if (textRuns_.empty())
+        return;
+    const auto a = QVOpenXMLNameSpace::nameSpace_a();
+    const QVPPTX_PPr& p = pProperty_;
+    w.writeStartElementWithNamespace(a, "p");
+    // Right-to-left text is drawn in visual order; it is written in reading
+    // order, the paragraph set right to left where it reads so.
+    bool rightToLeft = false;
+    const auto reordered = runsInReadingOrder(textRuns_, rightToLeft);
     const auto& runs = reordered ? *reordered : textRuns_;
     if (rightToLeft) {
         writeParagraphProperties(w, p, true);

@@ -23,6 +23,9 @@ public:
     QVPPTXRun* lastRunText() const;
     /// The sum of the runs' widths.
     double textWidth() const;
+    /// Whether the paragraph (one line of its box) reads right to left: it
+    /// is then written right to left, its runs in reading order.
+    bool readsRightToLeft() const;
     /// a:p with its a:pPr and runs; nothing for a paragraph without runs.
     void writeParagraphWithXMLWriter(XMLFileWriter& writer) const;
 

@@ -34,7 +34,10 @@ struct QVPPTX_PPr_EndParaRPr {
 };
 
 struct QVPPTX_PPr {
-    float marL = 0; ///< left margin inside the text box
+    /// Margin inside the text box on the side the lines start: the left, or
+    /// the right in a paragraph that reads right to left (readers take
+    /// marL as the start margin).
+    float marL = 0;
     /// Exact line spacing, points; kept to the hundredth of a point the
     /// format holds, so that many lines do not drift from their places.
     float lnSpc = 0;
@@ -44,7 +47,7 @@ struct QVPPTX_PPr {
     /// stand (LibreOffice measures them from the margin, PowerPoint from the
     /// edge). When set, they are written instead of tabList.
     std::vector<float> tabStops;
-    std::string algn; ///< written by freeforms only
+    std::string algn; ///< alignment keyword; not written when empty
     QVPPTX_PPr_EndParaRPr endParaRPr;
 
     bool operator==(const QVPPTX_PPr&) const = default;

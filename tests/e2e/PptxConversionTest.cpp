@@ -157,8 +157,12 @@ TEST(PptxConversion, LinesOfOneBoxPrintOnTheirBaselines) {
 TEST(PptxConversion, ColumnsSetSideBySideAndFakeBoldPrintEveryWordOnce) {
     // Three columns of 9.5 pt lines 10 pt apart, their baselines offset, drawn
     // in order down the page across them (left, right, middle, ...): every
-    // word prints, on its baseline. A heading and a label made bold by
-    // drawing each glyph again 0.3 pt right and 0.2 pt up print once.
+    // word prints, on its baseline; so do they where the outer columns share
+    // their baselines and the middle one's stand 1.7 pt lower (the outer
+    // lines' pieces make one line of the box, the middle lines stood between
+    // them, set closer than a reader's descent, and did not print). A
+    // heading and a label made bold by drawing each glyph again 0.3 pt right
+    // and 0.2 pt up print once.
     const std::string folder = fixtures::makeTestFolder("pptx-columns-bold");
     const char* words[] = {"file",  "the",   "return", "if",    "your",  "income", "was",
                            "more",  "than",  "amount", "shown", "for",   "filing", "status",
@@ -172,18 +176,25 @@ TEST(PptxConversion, ColumnsSetSideBySideAndFakeBoldPrintEveryWordOnce) {
         }
         return text;
     };
-    const std::pair<double, double> columns[] = {{36, 360.085}, {222, 367.685}, {408, 365.985}};
-    std::vector<std::pair<double, std::string>> lines;
-    for (int k = 0; k < 40; ++k)
-        for (const auto& [x, top] : columns)
-            lines.push_back({top + 10 * k, "BT /F1 1 Tf 9.5 0 0 9.5 " + std::to_string(x) + " " +
-                                               std::to_string(792 - top - 10 * k) + " Tm (" +
-                                               line() + ") Tj ET\n"});
-    std::sort(lines.begin(), lines.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string interleaved;
-    for (const auto& l : lines)
-        interleaved += l.second;
+    // Columns at x 36, 222 and 408 whose first lines stand at `tops`, drawn
+    // line by line down the page, across the columns from the left where
+    // lines stand level.
+    auto interleaved = [&](const std::vector<double>& tops) {
+        const double xs[] = {36, 222, 408};
+        std::vector<std::pair<double, std::string>> lines;
+        for (int k = 0; k < 40; ++k)
+            for (size_t c = 0; c < tops.size(); ++c)
+                lines.push_back({tops[c] + 10 * k, "BT /F1 1 Tf 9.5 0 0 9.5 " +
+                                                       std::to_string(xs[c]) + " " +
+                                                       std::to_string(792 - tops[c] - 10 * k) +
+                                                       " Tm (" + line() + ") Tj ET\n"});
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string content;
+        for (const auto& l : lines)
+            content += l.second;
+        return content;
+    };
     // Helvetica's widths (thousandths) of the characters drawn in bold.
     const std::map<char, int> helvetica = {{' ', 278}, {':', 278}, {'A', 667}, {'N', 722},
                                            {'c', 500}, {'d', 556}, {'e', 556}, {'f', 278},
@@ -205,7 +216,8 @@ TEST(PptxConversion, ColumnsSetSideBySideAndFakeBoldPrintEveryWordOnce) {
                                  bold("Amount due:", 72, 656, 11) +
                                  "BT /F1 11 Tf 150 656 Td (1,250.00) Tj ET\n";
     for (const auto& [name, content] :
-         {std::pair{"columns", interleaved}, std::pair{"bold", fakeBold}}) {
+         {std::pair{"columns", interleaved({360.085, 367.685, 365.985})},
+          std::pair{"outer-level", interleaved({360, 361.7, 360})}, std::pair{"bold", fakeBold}}) {
         SCOPED_TRACE(name);
         fixtures::PdfBuilder b;
         fixtures::PageSpec spec;
@@ -220,7 +232,7 @@ TEST(PptxConversion, ColumnsSetSideBySideAndFakeBoldPrintEveryWordOnce) {
         EXPECT_TRUE(printed.ok()) << printed.output;
         // pdftotext reads the source's overprinted glyphs one by one: the
         // columns' words only are compared by place.
-        if (std::string(name) == "columns") {
+        if (std::string(name) != "bold") {
             auto placed = printCheck("pptx_baselines.py", pdf, pptx, folder, " 0.5 1.5");
             EXPECT_TRUE(placed.ok()) << placed.output;
         }

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -171,9 +173,9 @@ std::string convert(const std::string& folder, const std::string& format,
 const std::u32string kMarhaba = U"\uFE8E\uFE92\uFEA3\uFEAE\uFEE3"; // مرحبا
 const std::u32string kSalam = U"\uFEE1\uFEFC\uFEB4\uFEDF\uFE8D";   // السلام
 const std::u32string kAlaykum = U"\uFEE2\uFEDC\uFEF4\uFEE0\uFECB"; // عليكم
-const std::u32string kBikum = U"\uFEE2\uFEDC\uFE91";                 // بكم
-const std::u32string kMilaf = U"\uFED2\uFEE0\uFEE3";                 // ملف
-const std::u32string kRaqm = U"\uFEE2\uFED7\uFEAD";                  // رقم
+const std::u32string kBikum = U"\uFEE2\uFEDC\uFE91";               // بكم
+const std::u32string kMilaf = U"\uFED2\uFEE0\uFEE3";               // ملف
+const std::u32string kRaqm = U"\uFEE2\uFED7\uFEAD";                // رقم
 
 void expectInOrderOf(const std::string& text, const std::vector<std::string>& parts) {
     size_t from = 0;
@@ -204,8 +206,11 @@ std::string buildMarkedTable(const std::string& folder) {
                    " l S\n";
     for (int x : {72, 306, 540})
         content += std::to_string(x) + " 700 m " + std::to_string(x) + " 550 l S\n";
-    const std::u32string cells[5][2] = {{kSalam, kMarhaba}, {kRaqm, kMilaf}, {kBikum, kAlaykum},
-                                        {kMilaf, kMarhaba}, {kAlaykum, kBikum}};
+    const std::u32string cells[5][2] = {{kSalam, kMarhaba},
+                                        {kRaqm, kMilaf},
+                                        {kBikum, kAlaykum},
+                                        {kMilaf, kMarhaba},
+                                        {kAlaykum, kBikum}};
     const std::string tanween = "<" + font.hex(U"\u064B") + "> Tj\n";
     content += "BT /F1 " + std::to_string(size) + " Tf\n";
     for (int r = 0; r < 5; ++r) {
@@ -241,6 +246,72 @@ std::string buildPoster(const std::string& folder) {
     content += "ET\n";
     return writePage(folder + "/poster.pdf", font, content);
 }
+
+// A poster's right-aligned lines: a title in two pieces 80 points (over four
+// blanks) apart, the right one drawn first or the left one; three lines
+// ending at the right margin, one ending 60 points short of it, and a Latin
+// line at the left margin.
+std::string buildRightAligned(const std::string& folder, bool leftPieceFirst) {
+    ArabicFont font;
+    if (!font.ok())
+        return {};
+    auto drawn = [&](double right, double y, double size, const std::u32string& text) {
+        return at(right - 0.6 * size * double(text.size()), y) + "<" + font.hex(text) + "> Tj\n";
+    };
+    const std::u32string first = kAlaykum + U" " + kSalam, second = kBikum + U" " + kMarhaba;
+    const std::string right = drawn(540, 700, 30, first),
+                      left = drawn(540 - 18 * double(first.size()) - 80, 700, 30, second);
+    std::string content = "BT /F1 30 Tf\n" + (leftPieceFirst ? left + right : right + left);
+    content += "/F1 18 Tf\n" + drawn(540, 640, 18, kMarhaba + U" " + kBikum + U" " + kSalam) +
+               drawn(540, 614, 18, kRaqm + U" " + kMilaf) +
+               drawn(540, 588, 18, kAlaykum + U" " + kSalam + U" " + kMarhaba) +
+               drawn(480, 562, 18, kBikum + U" " + kMarhaba);
+    content += at(72, 520) + "<" + font.hex(U"Hello world") + "> Tj\nET\n";
+    return writePage(folder + (leftPieceFirst ? "/left-first.pdf" : "/right-first.pdf"), font,
+                     content);
+}
+
+// Prints the slides with LibreOffice, as written and with their face set
+// in the faces named after them (a reader's substitutes, wider and
+// narrower), and prints for each line of the source (by baseline) where it
+// starts and ends on the page and in each print, in points: "y: left right |
+// left right | ...".
+const char* kLineEnds = R"py(
+import os, re, subprocess, sys, zipfile
+source, pptx, work = sys.argv[1:4]
+def lines(pdf):
+    out = subprocess.run(['pdftotext', '-bbox', '-enc', 'UTF-8', pdf, '-'], check=True,
+                         stdout=subprocess.PIPE).stdout.decode()
+    found = {}
+    for x0, y0, x1, y1 in re.findall(
+            r'xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)"', out):
+        key = round(float(y1))
+        left, right = found.get(key, (1e9, -1e9))
+        found[key] = (min(left, float(x0)), max(right, float(x1)))
+    return found
+def printed(path):
+    env = dict(os.environ, HOME=work)
+    subprocess.run(['soffice', '--headless', '--convert-to', 'pdf', '--outdir', work, path],
+                   check=True, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env,
+                   timeout=180)
+    return lines(os.path.join(work, os.path.splitext(os.path.basename(path))[0] + '.pdf'))
+prints = [printed(pptx)]
+for n, face in enumerate(sys.argv[4:]):
+    swapped = os.path.join(work, 'face%d.pptx' % n)
+    with zipfile.ZipFile(pptx) as zin, zipfile.ZipFile(swapped, 'w') as zout:
+        for item in zin.infolist():
+            data = zin.read(item.filename)
+            if item.filename.startswith('ppt/slides/slide'):
+                data = re.sub(rb'typeface="[^"]*"', b'typeface="' + face.encode() + b'"', data)
+            zout.writestr(item, data)
+    prints.append(printed(swapped))
+for y, (left, right) in sorted(lines(source).items()):
+    row = ['%.0f %.0f' % (left, right)]
+    for p in prints:
+        near = [k for k in p if abs(k - y) <= 4]
+        row.append('%.0f %.0f' % p[near[0]] if near else 'missing')
+    print('%d: %s' % (y, ' | '.join(row)))
+)py";
 
 // The text of every paragraph of a docx or pptx, one line each, prefixed with
 // "R " when the paragraph is set right to left, and the right-to-left runs'
@@ -321,11 +392,10 @@ TEST(RightToLeftText, AMarkDrawnOverAWordJoinsIt) {
                               "\u0628\u0643\u0645|\u0639\u0644\u064A\u0643\u0645\n"
                               "\u0645\u0644\u0641|" +
                               marked + "\n\u0639\u0644\u064A\u0643\u0645|\u0628\u0643\u0645\n");
-    auto xlsx = fixtures::runPython(
-        "import sys, openpyxl\n"
-        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-        "print(ws.max_row, ws['B1'].value, ws['B4'].value)",
-        {convert(folder.path(), "xlsx", "table")});
+    auto xlsx = fixtures::runPython("import sys, openpyxl\n"
+                                    "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                    "print(ws.max_row, ws['B1'].value, ws['B4'].value)",
+                                    {convert(folder.path(), "xlsx", "table")});
     ASSERT_TRUE(xlsx.ok()) << xlsx.output;
     EXPECT_EQ(xlsx.output, "5 " + marked + " " + marked + "\n");
 
@@ -375,4 +445,53 @@ TEST(RightToLeftText, ALineDrawnInTwoPiecesReadsFromTheRight) {
         {convert(folder.path(), "docx", "poster")});
     ASSERT_TRUE(docx.ok()) << docx.output;
     EXPECT_EQ(docx.output, "True [('left', '6200')] " + first + "\t" + second + "\n");
+}
+
+TEST(RightToLeftText, SlideLinesHoldTheirRightEndInAReadersFace) {
+    for (const bool leftPieceFirst : {false, true}) {
+        SCOPED_TRACE(leftPieceFirst ? "left piece first" : "right piece first");
+        fixtures::TestFolder folder("rtl-right");
+        ASSERT_FALSE(buildRightAligned(folder.path(), leftPieceFirst).empty());
+        const std::string name = leftPieceFirst ? "left-first" : "right-first";
+        const std::string pptx = convert(folder.path(), "pptx", name);
+
+        // Each right-to-left paragraph is set right to left and flush right, the
+        // Latin one flush left; the title's pieces stand in boxes of their own
+        // (a tab stop would be measured from the left).
+        auto paragraphs = fixtures::runPython(
+            "import sys, zipfile, re\n"
+            "xml = zipfile.ZipFile(sys.argv[1]).read('ppt/slides/slide1.xml').decode()\n"
+            "for p in re.findall(r'<a:pPr[^>]*>', xml):\n"
+            "    print(re.search(r'algn=\"(\\w+)\"', p)[1], 'rtl=\"1\"' in p)\n",
+            {pptx});
+        ASSERT_TRUE(paragraphs.ok()) << paragraphs.output;
+        EXPECT_EQ(paragraphs.output, "r True\nr True\nr True\nr True\nr True\nr True\nl False\n");
+
+        // Printed in the face written, in a wider one and in a narrower one,
+        // each line of the page ends where it ends on the page (the Latin line
+        // starts where it starts); only the other end moves with the face.
+        const std::string prints = folder.path() + "/print";
+        auto ends = fixtures::runPython("import os; os.makedirs('" + prints +
+                                            "', exist_ok=True)\n" + std::string(kLineEnds),
+                                        {folder.path() + "/" + name + ".pdf", pptx, prints,
+                                         "DejaVu Sans Mono", "DejaVu Sans Condensed"});
+        ASSERT_TRUE(ends.ok()) << ends.output;
+        std::istringstream rows(ends.output);
+        int lines = 0;
+        for (std::string row; std::getline(rows, row);) {
+            SCOPED_TRACE(row);
+            double y = 0, left = 0, right = 0;
+            ASSERT_EQ(std::sscanf(row.c_str(), "%lf: %lf %lf", &y, &left, &right), 3);
+            const bool latin = left < 100;
+            size_t at = row.find('|');
+            for (int face = 0; face < 3; ++face, at = row.find('|', at + 1)) {
+                ASSERT_NE(at, std::string::npos);
+                double l = 0, r = 0;
+                ASSERT_EQ(std::sscanf(row.c_str() + at + 1, "%lf %lf", &l, &r), 2);
+                EXPECT_NEAR(latin ? l : r, latin ? left : right, 2.0) << "face " << face;
+            }
+            ++lines;
+        }
+        EXPECT_EQ(lines, 6) << ends.output;
+    }
 }

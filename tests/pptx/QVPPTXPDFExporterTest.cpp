@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -57,7 +58,8 @@ protected:
         std::vector<double> box{0, 0, 612, 792};
     };
 
-    /// Pages with Helvetica /F1, Helvetica-Bold /F2, Times-Italic /F3, a 2 x 2
+    /// Pages with Helvetica /F1, Helvetica-Bold /F2, Times-Italic /F3, a font
+    /// /F4 whose codes A to E are the Hebrew letters alef to he, a 2 x 2
     /// RGB image /Im1 and a form /Fm1 that calls itself over and over (past
     /// the page's budget of form calls).
     std::string pdf(const std::vector<Page>& pages) {
@@ -65,6 +67,10 @@ protected:
         const std::string f1 = b.addStandardFont("Helvetica");
         const std::string f2 = b.addStandardFont("Helvetica-Bold");
         const std::string f3 = b.addStandardFont("Times-Italic");
+        const std::string f4 = b.addObject(
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 69 "
+            "/Widths [600 600 600 600 600] /Encoding << /Differences [65 /afii57664 /afii57665 "
+            "/afii57666 /afii57667 /afii57668] >> >>");
         const std::string image = b.addStream(
             "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
             "/BitsPerComponent 8 >>",
@@ -80,7 +86,7 @@ protected:
             fixtures::PageSpec spec;
             spec.content = p.content;
             spec.mediaBox = p.box;
-            spec.resources = "<< /Font << /F1 " + f1 + " /F2 " + f2 + " /F3 " + f3 +
+            spec.resources = "<< /Font << /F1 " + f1 + " /F2 " + f2 + " /F3 " + f3 + " /F4 " + f4 +
                              " >> /XObject << /Im1 " + image + " /Fm1 " + form + " >> >>";
             b.addPage(spec);
         }
@@ -245,6 +251,13 @@ TEST_F(QVPPTXPDFExporterTest, ABoxGoesOnWhereItsPlaceAndStackingStayTheSame) {
          "BT /F1 12 Tf 72 700 Td (One) Tj ET 0 0 1 rg 95 690 10 30 re f "
          "BT /F1 12 Tf 72 685 Td (Two) Tj ET",
          {"One", "path", "Two"}},
+        {"a fill left of a right-to-left line, where a wider face sets it, ends the box; "
+         "one as far left of a line that reads left to right goes under it",
+         "BT /F4 12 Tf 300 700 Td (ABCDE) Tj ET 0 0 1 rg 285 690 10 30 re f "
+         "BT /F4 12 Tf 300 685 Td (EDCBA) Tj ET "
+         "BT /F1 12 Tf 300 600 Td (Latin) Tj ET 0 0 1 rg 285 590 10 30 re f "
+         "BT /F1 12 Tf 300 585 Td (Text) Tj ET",
+         {"\u05D4\u05D3\u05D2\u05D1\u05D0", "path", "\u05D0\u05D1\u05D2\u05D3\u05D4|Latin|Text"}},
         {"a paragraph's lines left of its indented first line",
          "BT /F1 12 Tf 100 700 Td (Indented first line) Tj ET "
          "BT /F1 12 Tf 72 685 Td (the paragraph goes on) Tj ET "
@@ -453,6 +466,31 @@ TEST_F(QVPPTXPDFExporterTest, ColumnsDrawnRowByRowAcrossThePageStandInABoxEach) 
             EXPECT_DOUBLE_EQ(spacings[k], 10);
     }
 
+    // The outer columns on one baseline, the middle one's 1.7 pt lower,
+    // drawn left, right, middle: each outer line's two pieces make a line
+    // of the box (the right one after a tab stop), and the middle lines,
+    // beside them, a box of their own, 10 pt apart (a reader left out the
+    // middle lines set 1.7 pt under the outer ones).
+    std::string level;
+    for (int k = 0; k < 4; ++k)
+        for (const auto& [x, top, name] :
+             {std::tuple{36.0, 360.0, "Left"}, std::tuple{408.0, 360.0, "Right"},
+              std::tuple{222.0, 361.7, "Middle"}})
+            level += "BT /F1 1 Tf 9.5 0 0 9.5 " + std::to_string(x) + " " +
+                     std::to_string(792 - top - 10 * k) + " Tm (" + name + " line " +
+                     std::to_string(k) + ") Tj ET ";
+    pugi::xml_node levelTree = tree(convert(pdf({{level}})), 1);
+    EXPECT_EQ(shapes(levelTree), (std::vector<std::string>{
+                                     "Left line 0\tRight line 0|Left line 1\tRight line 1|"
+                                     "Left line 2\tRight line 2|Left line 3\tRight line 3",
+                                     "Middle line 0|Middle line 1|Middle line 2|Middle line 3"}));
+    std::vector<double> middle;
+    for (auto p : levelTree.select_nodes("p:sp[2]/p:txBody/a:p/a:pPr/a:lnSpc/a:spcPts"))
+        middle.push_back(p.node().attribute("val").as_double() / 100);
+    EXPECT_EQ(middle.size(), 4u);
+    for (size_t k = 1; k < middle.size(); ++k)
+        EXPECT_DOUBLE_EQ(middle[k], 10);
+
     // A line set below and within the stretch of the line before it (a
     // limit) stays stacked in its box; one beside a line on another
     // baseline, far below the box's start, still starts a box.
@@ -496,9 +534,9 @@ TEST_F(QVPPTXPDFExporterTest, EachStringIsSetInItsOwnPlaceAndLook) {
     EXPECT_EQ(runs("p:sp[3]/p:txBody/a:p/a:r"), (std::vector<std::string>{"Big 2400  000000"}));
     // The boxes stand where the CTM put the same text matrix.
     auto at = [&](int box, const char* axis) {
-        return number(t.select_node(("p:sp[" + std::to_string(box) + "]/p:spPr/a:xfrm/a:off").c_str())
-                          .node(),
-                      axis);
+        return number(
+            t.select_node(("p:sp[" + std::to_string(box) + "]/p:spPr/a:xfrm/a:off").c_str()).node(),
+            axis);
     };
     EXPECT_NEAR(at(1, "x"), 72, 0.5);
     EXPECT_NEAR(at(2, "x"), 72, 0.5);
