@@ -76,6 +76,19 @@ struct QVPDFConentParser::PageContext {
         std::array<DecodedChar, 256> chars;
     };
     FontRun fontRun;
+    /// The line the last horizontal string with text stood on, in page
+    /// space: where its last glyph's own advance ends, which way its glyphs
+    /// advance (a unit vector), its em, and the spacing its glyphs are set
+    /// with (letter-spacing, in points) as the line keeps it. A string that
+    /// continues the line is set against that spacing: a character spacing
+    /// well beyond it opens word gaps.
+    struct SpacedLine {
+        double inkEndX = 0, inkEndY = 0;
+        double dirX = 1, dirY = 0;
+        double em = 0;
+        double spacing = 0;
+    };
+    std::optional<SpacedLine> spacedLine;
 
     /// A marked-content span with /ActualText whose glyphs are being shown:
     /// their text is replaced by its text, reported once at its end.
@@ -163,7 +176,10 @@ struct QVPDFConentParser::Operators {
                                  platform::Size advance);
 
     // Text (QVPDFConentParserText.cpp).
-    static void showTextString(QVPDFConentParser& p, const std::string& bytes);
+    /// `arraySpacing`: for a string of a TJ array, the letter-spacing the
+    /// array sets its glyphs with (points), when the array shows it.
+    static void showTextString(QVPDFConentParser& p, const std::string& bytes,
+                               std::optional<double> arraySpacing = std::nullopt);
     static void BT(platform::PdfScanner&, void*);
     static void ET(platform::PdfScanner&, void*);
     static void Tj(platform::PdfScanner&, void*);
