@@ -36,17 +36,52 @@ std::string readFile(const std::string& path) {
 // Helvetica's advances, per mille of the em.
 int helvetica(char c) {
     switch (c) {
-    case ' ': case 'f': case 't': case 'I': case '.': case ':': return 278;
-    case 'i': case 'l': return 222;
-    case 'r': return 333;
-    case 'c': case 'y': case 's': case 'x': case 'v': return 500;
-    case 'm': return 833;
-    case 'w': case 'C': case 'H': case 'N': case 'R': case 'D': case 'U': return 722;
-    case 'G': case 'O': return 778;
-    case 'W': return 944;
-    case 'T': return 611;
-    case 'A': case 'E': case 'P': case 'V': case 'K': case 'Y': case 'B': case 'S': return 667;
-    default: return 556;
+    case ' ':
+    case 'f':
+    case 't':
+    case 'I':
+    case '.':
+    case ':':
+        return 278;
+    case 'i':
+    case 'l':
+        return 222;
+    case 'r':
+        return 333;
+    case 'c':
+    case 'y':
+    case 's':
+    case 'x':
+    case 'v':
+        return 500;
+    case 'm':
+        return 833;
+    case 'w':
+    case 'C':
+    case 'H':
+    case 'N':
+    case 'R':
+    case 'D':
+    case 'U':
+        return 722;
+    case 'G':
+    case 'O':
+        return 778;
+    case 'W':
+        return 944;
+    case 'T':
+        return 611;
+    case 'A':
+    case 'E':
+    case 'P':
+    case 'V':
+    case 'K':
+    case 'Y':
+    case 'B':
+    case 'S':
+        return 667;
+    default:
+        return 556;
     }
 }
 
@@ -63,9 +98,9 @@ double width(const std::string& s, double size) {
 std::string convertedText(const std::string& folder, const std::string& name,
                           const std::string& format) {
     const std::string pdf = folder + "/" + name + ".pdf";
-    auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + format +
-                                    " " + fixtures::shellQuote(pdf) + " -o " +
-                                    fixtures::shellQuote(folder));
+    auto run =
+        fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + format + " " +
+                             fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
     EXPECT_TRUE(run.ok()) << run.output;
     const std::string out = folder + "/" + name + "." + format;
     std::string text;
@@ -134,11 +169,10 @@ TEST(SpacingGap, TwoGlyphStringsWhoseSpacingIsTheWordGap) {
         page.content += "ET\n";
     };
     // A word space by spacing (2.78 pt, a space of Helvetica at 10 pt).
-    line(700, 10, {{"the ", 0}, {"Geometr", 0}, {"yo", 2.78}, {"fW", 2.78}, {"ood", 0},
-                   {"wind", 0}});
+    line(700, 10,
+         {{"the ", 0}, {"Geometr", 0}, {"yo", 2.78}, {"fW", 2.78}, {"ood", 0}, {"wind", 0}});
     // A wider one at 4.8 pt.
-    line(650, 10, {{"the ", 0}, {"Geometr", 0}, {"yo", 4.8}, {"fW", 4.8}, {"ood", 0},
-                   {"wind", 0}});
+    line(650, 10, {{"the ", 0}, {"Geometr", 0}, {"yo", 4.8}, {"fW", 4.8}, {"ood", 0}, {"wind", 0}});
     line(600, 10, {{"Note: ", 0}, {"ac", 4.79}, {"ertain note", 0}});
     // A title at 20.74 pt, the spacing under a quarter of its em.
     line(540, 20.74, {{"Symmetr", 0}, {"yo", 4.787159}, {"fW", 4.787159}, {"aves", 0.000004}});
@@ -209,7 +243,8 @@ TEST(SpacingGap, TrackedHeadingsAndKernedTextReadAsBefore) {
         "(C) Tj (H) Tj (A) Tj (P) Tj (T) Tj (E) Tj (R) Tj ( ) Tj (T) Tj (W) Tj (O) Tj ET\n"
         "BT /F1 14 Tf 72 520 Td 0 Tc (Body ) Tj 3 Tc [(TO) 30 (KYO)] TJ ET\n"
         "BT /F1 14 Tf 72 480 Td 3 Tc (IN) Tj ( THE END) Tj ET\n"
-        "BT /F1 10 Tf 72 440 Td 0 Tc [(Ke) 30 (rned) -280 (te) 20 (xt) -250 (as) -260 (ever)] TJ ET\n";
+        "BT /F1 10 Tf 72 440 Td 0 Tc [(Ke) 30 (rned) -280 (te) 20 (xt) -250 (as) -260 (ever)] TJ "
+        "ET\n";
     b.addPage(page);
     b.writeTo(folder + "/tracked.pdf");
     expectInEveryFormat(folder, "tracked",

@@ -76,17 +76,17 @@ struct QVPDFConentParser::PageContext {
         std::array<DecodedChar, 256> chars;
     };
     FontRun fontRun;
-    /// The line the last horizontal string with text stood on, in page
-    /// space: where its last glyph's own advance ends, which way its glyphs
-    /// advance (a unit vector), its em, and the spacing its glyphs are set
-    /// with (letter-spacing, in points) as the line keeps it. A string that
-    /// continues the line is set against that spacing: a character spacing
-    /// well beyond it opens word gaps.
+    /// The last horizontal string with text, as shown: its matrices, where
+    /// its last glyph's own advance ends along its text space, its size,
+    /// scaling and character spacing, and the letter-spacing of the line it
+    /// continued (points) when its own spacing opened word gaps. A string
+    /// that continues its line is set against that line's letter-spacing.
+    /// Only kept here: it is measured when a string's spacing asks.
     struct SpacedLine {
-        double inkEndX = 0, inkEndY = 0;
-        double dirX = 1, dirY = 0;
-        double em = 0;
-        double spacing = 0;
+        platform::AffineTransform textMatrix, ctm;
+        double inkEnd = 0;
+        double fontSize = 0, scaling = 1, charSpacing = 0;
+        std::optional<double> lineSpacing;
     };
     std::optional<SpacedLine> spacedLine;
 

@@ -461,19 +461,26 @@ struct StringPlace {
     double em;           // its em along the line (the lesser of width and height)
 };
 
-// Fills `out`; false for a degenerate or damaged matrix.
-bool placeOf(const QVPDFRenderState& st, const ShowContext& c, double direction,
-             StringPlace& out) {
-    const platform::AffineTransform m = st.textMatrix().concat(st.ctm());
+// The place of a string shown with `textMatrix` and `ctm` at a font size
+// and horizontal scaling. Fills `out`; false for a degenerate or damaged
+// matrix.
+bool placeOf(const platform::AffineTransform& textMatrix, const platform::AffineTransform& ctm,
+             double fontSize, double scaling, StringPlace& out) {
+    const platform::AffineTransform m = textMatrix.concat(ctm);
+    const double direction = fontSize * scaling < 0 ? -1.0 : 1.0;
     const double unit = std::hypot(m.a, m.b);
     const double em =
-        std::min(std::fabs(c.fontSize * c.scaling) * unit, std::fabs(c.fontSize) * std::hypot(m.c, m.d));
+        std::min(std::fabs(fontSize * scaling) * unit, std::fabs(fontSize) * std::hypot(m.c, m.d));
     if (!(unit > 0) || !std::isfinite(unit) || !(em > 0) || !std::isfinite(em) ||
         !std::isfinite(m.tx) || !std::isfinite(m.ty))
         return false;
-    out = StringPlace{m.tx, m.ty, m.a, m.b, direction * m.a / unit, direction * m.b / unit,
-                      unit, em};
+    out =
+        StringPlace{m.tx, m.ty, m.a, m.b, direction * m.a / unit, direction * m.b / unit, unit, em};
     return true;
+}
+
+bool placeOf(const QVPDFRenderState& st, const ShowContext& c, StringPlace& out) {
+    return placeOf(st.textMatrix(), st.ctm(), c.fontSize, c.scaling, out);
 }
 
 // A string continues the line of the last one when it runs the same way on
@@ -485,18 +492,26 @@ constexpr double kSameBaselineEms = 0.1;
 constexpr double kBackEms = 0.5;
 constexpr double kAheadEms = 2.0;
 
-// The letter-spacing of the line `at` continues; none when it starts one.
-std::optional<double> spacingOfLine(const std::optional<QVPDFConentParser::PageContext::SpacedLine>& line,
-                                    const StringPlace& at) {
-    if (!line || line->dirX * at.dirX + line->dirY * at.dirY < 0.999)
+// The letter-spacing of the line `at` continues (points); none when it
+// starts one.
+std::optional<double>
+spacingOfLine(const std::optional<QVPDFConentParser::PageContext::SpacedLine>& last,
+              const StringPlace& at) {
+    StringPlace line{};
+    if (!last || !placeOf(last->textMatrix, last->ctm, last->fontSize, last->scaling, line) ||
+        line.dirX * at.dirX + line.dirY * at.dirY < 0.999)
         return std::nullopt;
-    const double dx = at.x - line->inkEndX, dy = at.y - line->inkEndY;
-    const double along = dx * line->dirX + dy * line->dirY;
-    const double across = std::fabs(dx * line->dirY - dy * line->dirX);
-    const double em = std::min(line->em, at.em);
+    const double dx = at.x - (line.x + last->inkEnd * line.stepX);
+    const double dy = at.y - (line.y + last->inkEnd * line.stepY);
+    const double along = dx * line.dirX + dy * line.dirY;
+    const double across = std::fabs(dx * line.dirY - dy * line.dirX);
+    const double em = std::min(line.em, at.em);
     if (across > kSameBaselineEms * em || along < -kBackEms * em || along > kAheadEms * em)
         return std::nullopt;
-    return line->spacing;
+    if (last->lineSpacing)
+        return last->lineSpacing;
+    const double direction = last->fontSize * last->scaling < 0 ? -1.0 : 1.0;
+    return last->charSpacing * last->scaling * direction * line.unit;
 }
 
 // The most glyphs with text a string whose spacing opens word gaps holds.
@@ -555,17 +570,21 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
     // string whose spacing opens the gap after a word's last letter) are
     // read by the line's letter-spacing: such a string is cut into its
     // glyphs, and its last one ends at its own advance, so every layout sees
-    // the gaps as it sees gaps between strings.
-    StringPlace place{};
-    const bool placed = !c.vertical && p.page_ && placeOf(*st, c, direction, place);
+    // the gaps as it sees gaps between strings. Only a spacing that opens a
+    // gap is measured (most strings have none).
     std::optional<double> lineSpacing;
     SpacingCut spacing;
     bool spacedApart = false;
-    if (placed) {
-        lineSpacing = arraySpacing ? arraySpacing : spacingOfLine(p.page_->spacedLine, place);
-        spacedApart = opensWordGaps(spacingGap * place.unit, lineSpacing, place.em);
-        spacing.spacedDots = spacedDots;
+    if (spacingGap > 0 && !c.vertical && p.page_) {
+        StringPlace place{};
+        if (placeOf(*st, c, place)) {
+            lineSpacing = arraySpacing ? arraySpacing : spacingOfLine(p.page_->spacedLine, place);
+            spacedApart = opensWordGaps(spacingGap * place.unit, lineSpacing, place.em);
+            spacing.spacedDots = spacedDots;
+        }
     }
+    // The string's start, kept for the line of the string after it.
+    const platform::AffineTransform startMatrix = st->textMatrix(), startCtm = st->ctm();
     // Strings without a wide gap (nearly all) are shown in one pass as one
     // piece; the first wide gap met hands the string to showPieces.
     bool wide = spacingGap > wideGap;
@@ -581,7 +600,8 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
     double totalWidth = 0, totalHeight = 0;
     double gapRun = 0;      // blanks and spacing since the last glyph with text
     size_t withoutText = 0; // glyphs that gave no text (the missing glyph aside)
-    std::optional<double> lastInkEnd; // where the last glyph with text ends
+    // Where the last glyph with text ends, and how many such glyphs there are.
+    std::optional<double> lastInkEnd;
     size_t inkGlyphs = 0;
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t remaining = bytes.size();
@@ -693,15 +713,11 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
     }
     if (p.page_ && c.vertical) {
         p.page_->spacedLine.reset();
-    } else if (placed && lastInkEnd) {
+    } else if (p.page_ && lastInkEnd) {
         // A string cut at its spacing leaves the line's letter-spacing as it was.
-        p.page_->spacedLine = QVPDFConentParser::PageContext::SpacedLine{
-            place.x + *lastInkEnd * place.stepX,
-            place.y + *lastInkEnd * place.stepY,
-            place.dirX,
-            place.dirY,
-            place.em,
-            spacing.on && lineSpacing ? *lineSpacing : spacingGap * place.unit};
+        p.page_->spacedLine.emplace(QVPDFConentParser::PageContext::SpacedLine{
+            startMatrix, startCtm, *lastInkEnd, c.fontSize, c.scaling, c.charSpacing,
+            spacing.on ? lineSpacing : std::nullopt});
     }
     if (withoutText > 0 && p.page_ && !p.page_->hidden() && !p.page_->actualText) {
         const auto& name = font->fontName();
@@ -779,7 +795,7 @@ double adjustmentShift(const platform::PdfShowItem& e, double fontSize) {
 std::optional<double> spacingOfArray(QVPDFConentParser& p,
                                      const std::vector<platform::PdfShowItem>& items) {
     const QVPDFRenderState* st = p.currentRenderingState();
-    if (!st || !st->font() || st->font()->wMode() != 0 || st->characterSpacing() == 0 ||
+    if (!st || st->characterSpacing() == 0 || !st->font() || st->font()->wMode() != 0 ||
         std::count_if(items.begin(), items.end(), [](const auto& e) { return e.isString; }) < 2)
         return std::nullopt;
     const ShowContext c{*st->font(),
@@ -791,7 +807,7 @@ std::optional<double> spacingOfArray(QVPDFConentParser& p,
                         QVPDF_SymbolSetOfFont(st->font()->fontName())};
     const double direction = c.fontSize * c.scaling < 0 ? -1.0 : 1.0;
     StringPlace place{};
-    if (!placeOf(*st, c, direction, place) ||
+    if (!placeOf(*st, c, place) ||
         c.charSpacing * c.scaling * direction * place.unit < qvpdf_gaps::touchingGap(place.em))
         return std::nullopt;
     double pos = 0, inkEnd = 0;
