@@ -795,21 +795,23 @@ double adjustmentShift(const platform::PdfShowItem& e, double fontSize) {
 std::optional<double> spacingOfArray(QVPDFConentParser& p,
                                      const std::vector<platform::PdfShowItem>& items) {
     const QVPDFRenderState* st = p.currentRenderingState();
-    if (!st || st->characterSpacing() == 0 || !st->font() || st->font()->wMode() != 0 ||
+    if (!st || st->characterSpacing() == 0 || !st->font() || st->font()->wMode() != 0)
+        return std::nullopt;
+    const double fontSize = st->fontSize(), scaling = st->horizontalScaling();
+    const double direction = fontSize * scaling < 0 ? -1.0 : 1.0;
+    StringPlace place{};
+    if (!placeOf(st->textMatrix(), st->ctm(), fontSize, scaling, place) ||
+        st->characterSpacing() * scaling * direction * place.unit <
+            qvpdf_gaps::touchingGap(place.em) ||
         std::count_if(items.begin(), items.end(), [](const auto& e) { return e.isString; }) < 2)
         return std::nullopt;
     const ShowContext c{*st->font(),
-                        st->fontSize(),
+                        fontSize,
                         st->characterSpacing(),
                         st->wordSpacing(),
-                        st->horizontalScaling(),
+                        scaling,
                         false,
                         QVPDF_SymbolSetOfFont(st->font()->fontName())};
-    const double direction = c.fontSize * c.scaling < 0 ? -1.0 : 1.0;
-    StringPlace place{};
-    if (!placeOf(*st, c, place) ||
-        c.charSpacing * c.scaling * direction * place.unit < qvpdf_gaps::touchingGap(place.em))
-        return std::nullopt;
     double pos = 0, inkEnd = 0;
     bool inkBefore = false;
     std::optional<double> narrowest;
