@@ -80,6 +80,19 @@ struct QVPDFConentParser::PageContext {
         std::array<DecodedChar, 256> chars;
     };
     FontRun fontRun;
+    /// The last horizontal string with text, as shown: its matrices, where
+    /// its last glyph's own advance ends along its text space, its size,
+    /// scaling and character spacing, and the letter-spacing of the line it
+    /// continued (points) when its own spacing opened word gaps. A string
+    /// that continues its line is set against that line's letter-spacing.
+    /// Only kept here: it is measured when a string's spacing asks.
+    struct SpacedLine {
+        platform::AffineTransform textMatrix, ctm;
+        double inkEnd = 0;
+        double fontSize = 0, scaling = 1, charSpacing = 0;
+        std::optional<double> lineSpacing;
+    };
+    std::optional<SpacedLine> spacedLine;
 
     /// A marked-content span with /ActualText whose glyphs are being shown:
     /// their text is replaced by its text, reported once at its end.
@@ -167,7 +180,10 @@ struct QVPDFConentParser::Operators {
                                  platform::Size advance);
 
     // Text (QVPDFConentParserText.cpp).
-    static void showTextString(QVPDFConentParser& p, const std::string& bytes);
+    /// `arraySpacing`: for a string of a TJ array, the letter-spacing the
+    /// array sets its glyphs with (points), when the array shows it.
+    static void showTextString(QVPDFConentParser& p, const std::string& bytes,
+                               std::optional<double> arraySpacing = std::nullopt);
     static void BT(platform::PdfScanner&, void*);
     static void ET(platform::PdfScanner&, void*);
     static void Tj(platform::PdfScanner&, void*);

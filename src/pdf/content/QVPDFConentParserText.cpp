@@ -1,5 +1,6 @@
 // Text state and text showing.
 #include "pdf/content/QVPDFConentParserOperators.h"
+#include "pdf/QVPDFPieceGap.h"
 #include "pdf/content/QVPDFTextCharacters.h"
 #include "pdf/font/QVPDFSimple8BitFont.h"
 #include "platform/text/Bidi.h"
@@ -268,17 +269,30 @@ struct TextWindow {
     double from, to;
 };
 
+// How a string whose character spacing opens word gaps is cut: at each
+// glyph that follows another glyph directly (the spacing alone between
+// them), and without the spacing after its last glyph. Leader dots keep
+// reading as one piece, a blank between each two (`spacedDots`).
+struct SpacingCut {
+    bool on = false;
+    bool spacedDots = false;
+};
+
 // Cuts a horizontal string that holds a wide gap into pieces at each wide
 // gap, each with its own position and the advance of its own glyphs, so text
 // on either side of a padded or spread-out stretch is placed where the page
 // shows it; wide blanks before the first or after the last glyph are left
 // out. With a `window`, glyphs outside it are left out too, each ending the
-// piece before it. Advances run in `direction` (negative for mirrored text).
-// Hands the pieces to `sink` in order; returns the string's whole advance.
+// piece before it. With `spacing` on, the string is also cut where its
+// character spacing opens a word gap. Advances run in `direction` (negative
+// for mirrored text). Hands the pieces to `sink` in order; returns the
+// string's whole advance, and in `lastInkEnd` where its last glyph with text
+// ends (its spacing excluded; none without such a glyph).
 template <typename Sink>
 [[gnu::noinline]] platform::Size
 showPieces(const ShowContext& c, const std::string& bytes, double direction, double wideGap,
-           const TextWindow* window, size_t& withoutText, Sink&& sink) {
+           const TextWindow* window, SpacingCut spacing, size_t& withoutText,
+           std::optional<double>& lastInkEnd, Sink&& sink) {
     std::u16string text;
     double totalWidth = 0, totalHeight = 0;
     // The piece being collected: where it starts, and where its last glyph
@@ -286,6 +300,9 @@ showPieces(const ShowContext& c, const std::string& bytes, double direction, dou
     double pieceStart = 0, inkEnd = 0;
     size_t inkLength = 0; // text units up to and including that glyph
     bool hasInk = false, anyInk = false, barBefore = false, slashHeld = false, pendingGap = false;
+    bool inkBefore = false; // the glyph before was one with text
+    bool dotBefore = false; // ... and one leader dot
+    lastInkEnd.reset();
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t remaining = bytes.size();
     ShownChar ch;
@@ -296,7 +313,7 @@ showPieces(const ShowContext& c, const std::string& bytes, double direction, dou
             if (hasInk)
                 sink(Piece{text.substr(0, inkLength), pieceStart, inkEnd, 0, true});
             text.clear();
-            hasInk = pendingGap = barBefore = slashHeld = false;
+            hasInk = pendingGap = barBefore = slashHeld = inkBefore = dotBefore = false;
             s += ch.bytes;
             remaining -= static_cast<size_t>(ch.bytes);
             totalWidth += ch.w;
@@ -307,13 +324,23 @@ showPieces(const ShowContext& c, const std::string& bytes, double direction, dou
         if (ch.uLen == 0 && ch.code != 0)
             ++withoutText;
         const bool ink = ch.ink;
-        if (ink && (totalWidth - (hasInk ? inkEnd : pieceStart)) * direction > wideGap) {
+        const bool dot = ink && ch.uLen == 1 && isLeaderDot(ch.u[0]);
+        bool cut = ink && (totalWidth - (hasInk ? inkEnd : pieceStart)) * direction > wideGap;
+        if (spacing.on && ink && inkBefore && hasInk && !cut) {
+            if (spacing.spacedDots && dot && dotBefore)
+                text.push_back(u' ');
+            else
+                cut = true;
+        }
+        if (cut) {
             if (hasInk)
                 sink(Piece{text.substr(0, inkLength), pieceStart, inkEnd, 0, true});
             text.clear();
             pieceStart = totalWidth;
             hasInk = pendingGap = false;
         }
+        inkBefore = ink;
+        dotBefore = dot;
         if (leavesGap(ch.code, ch.uLen, ch.dx, c.vertical))
             pendingGap = true;
         else
@@ -326,6 +353,7 @@ showPieces(const ShowContext& c, const std::string& bytes, double direction, dou
             hasInk = anyInk = true;
             inkLength = text.size();
             inkEnd = totalWidth + static_cast<double>(ch.dx) * c.fontSize * c.scaling;
+            lastInkEnd = inkEnd;
         }
         s += ch.bytes;
         remaining -= static_cast<size_t>(ch.bytes);
@@ -342,7 +370,7 @@ showPieces(const ShowContext& c, const std::string& bytes, double direction, dou
         if (!window)
             sink(Piece{std::move(text), 0, totalWidth, totalHeight, false});
     } else if (hasInk) {
-        if ((totalWidth - inkEnd) * direction > wideGap) {
+        if ((totalWidth - inkEnd) * direction > wideGap || (spacing.on && inkBefore)) {
             text.resize(inkLength);
         } else {
             inkEnd = totalWidth;
@@ -424,9 +452,88 @@ void decodeText(const ShowContext& c, const unsigned char* s, size_t remaining, 
         out.u[0] = 0x20;
 }
 
+// Where a horizontal string starts on the page and how its glyphs run.
+struct StringPlace {
+    double x, y;         // its start, in page space
+    double stepX, stepY; // one unit of its text space along the baseline
+    double dirX, dirY;   // the unit vector its glyphs advance along
+    double unit;         // points per unit of text space along the baseline
+    double em;           // its em along the line (the lesser of width and height)
+};
+
+// The place of a string shown with `textMatrix` and `ctm` at a font size
+// and horizontal scaling. Fills `out`; false for a degenerate or damaged
+// matrix.
+bool placeOf(const platform::AffineTransform& textMatrix, const platform::AffineTransform& ctm,
+             double fontSize, double scaling, StringPlace& out) {
+    const platform::AffineTransform m = textMatrix.concat(ctm);
+    const double direction = fontSize * scaling < 0 ? -1.0 : 1.0;
+    const double unit = std::hypot(m.a, m.b);
+    const double em =
+        std::min(std::fabs(fontSize * scaling) * unit, std::fabs(fontSize) * std::hypot(m.c, m.d));
+    if (!(unit > 0) || !std::isfinite(unit) || !(em > 0) || !std::isfinite(em) ||
+        !std::isfinite(m.tx) || !std::isfinite(m.ty))
+        return false;
+    out =
+        StringPlace{m.tx, m.ty, m.a, m.b, direction * m.a / unit, direction * m.b / unit, unit, em};
+    return true;
+}
+
+bool placeOf(const QVPDFRenderState& st, const ShowContext& c, StringPlace& out) {
+    return placeOf(st.textMatrix(), st.ctm(), c.fontSize, c.scaling, out);
+}
+
+// A string continues the line of the last one when it runs the same way on
+// the same baseline and starts near that one's last glyph: from half an em
+// over it (glyphs set tight) to two ems past it (a word gap, however wide a
+// justified line makes it). A superscript, the next line or a column further
+// on starts a line of its own.
+constexpr double kSameBaselineEms = 0.1;
+constexpr double kBackEms = 0.5;
+constexpr double kAheadEms = 2.0;
+
+// The letter-spacing of the line `at` continues (points); none when it
+// starts one.
+std::optional<double>
+spacingOfLine(const std::optional<QVPDFConentParser::PageContext::SpacedLine>& last,
+              const StringPlace& at) {
+    StringPlace line{};
+    if (!last || !placeOf(last->textMatrix, last->ctm, last->fontSize, last->scaling, line) ||
+        line.dirX * at.dirX + line.dirY * at.dirY < 0.999)
+        return std::nullopt;
+    const double dx = at.x - (line.x + last->inkEnd * line.stepX);
+    const double dy = at.y - (line.y + last->inkEnd * line.stepY);
+    const double along = dx * line.dirX + dy * line.dirY;
+    const double across = std::fabs(dx * line.dirY - dy * line.dirX);
+    const double em = std::min(line.em, at.em);
+    if (across > kSameBaselineEms * em || along < -kBackEms * em || along > kAheadEms * em)
+        return std::nullopt;
+    if (last->lineSpacing)
+        return last->lineSpacing;
+    const double direction = last->fontSize * last->scaling < 0 ? -1.0 : 1.0;
+    return last->charSpacing * last->scaling * direction * line.unit;
+}
+
+// The most glyphs with text a string whose spacing opens word gaps holds.
+constexpr size_t kMostGlyphsSpacedApart = 2;
+
+// Whether a string's character spacing (`spacing`, points) opens a word gap
+// after each of its glyphs: one that two strings that far apart would not be
+// joined across, and that much wider than the letter-spacing of the line it
+// continues. A uniform spacing over a whole line (a tracked heading) sets the
+// line's own letter-spacing and opens none; so does the spacing of a string
+// that starts a line, which nothing yet tells from tracking.
+bool opensWordGaps(double spacing, std::optional<double> lineSpacing, double em) {
+    if (!lineSpacing)
+        return false;
+    const double gap = qvpdf_gaps::touchingGap(em);
+    return spacing >= gap && spacing - *lineSpacing >= gap;
+}
+
 } // namespace
 
-void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
+void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
+                       std::optional<double> arraySpacing) {
     QVPDFRenderState* st = p.currentRenderingState();
     if (!st || !st->font())
         return;
@@ -457,10 +564,30 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
     const double wideGap = c.vertical ? HUGE_VAL : kWideGapEms * std::fabs(c.fontSize * c.scaling);
     // The gap a glyph leaves after itself by character spacing alone.
     const double spacingGap = c.charSpacing * c.scaling * direction;
+    const bool spacedDots = spacingGap > kSpacedDotEms * std::fabs(c.fontSize * c.scaling);
+    // Producers that leave word gaps to the character spacing (two glyphs
+    // per string with the gap between them as its spacing, one glyph per
+    // string whose spacing opens the gap after a word's last letter) are
+    // read by the line's letter-spacing: such a string is cut into its
+    // glyphs, and its last one ends at its own advance, so every layout sees
+    // the gaps as it sees gaps between strings. Only a spacing that opens a
+    // gap is measured (most strings have none).
+    std::optional<double> lineSpacing;
+    SpacingCut spacing;
+    bool spacedApart = false;
+    if (spacingGap > 0 && !c.vertical && p.page_) {
+        StringPlace place{};
+        if (placeOf(*st, c, place)) {
+            lineSpacing = arraySpacing ? arraySpacing : spacingOfLine(p.page_->spacedLine, place);
+            spacedApart = opensWordGaps(spacingGap * place.unit, lineSpacing, place.em);
+            spacing.spacedDots = spacedDots;
+        }
+    }
+    // The string's start, kept for the line of the string after it.
+    const platform::AffineTransform startMatrix = st->textMatrix(), startCtm = st->ctm();
     // Strings without a wide gap (nearly all) are shown in one pass as one
     // piece; the first wide gap met hands the string to showPieces.
     bool wide = spacingGap > wideGap;
-    const bool spacedDots = spacingGap > kSpacedDotEms * std::fabs(c.fontSize * c.scaling);
     bool afterDot = false;   // the last glyph was one leader dot
     bool barBefore = false;  // the last glyph was the bar of "maps to"
     bool slashHeld = false;  // the first glyph was a slash waiting for its sign
@@ -473,6 +600,9 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
     double totalWidth = 0, totalHeight = 0;
     double gapRun = 0;      // blanks and spacing since the last glyph with text
     size_t withoutText = 0; // glyphs that gave no text (the missing glyph aside)
+    // Where the last glyph with text ends, and how many such glyphs there are.
+    std::optional<double> lastInkEnd;
+    size_t inkGlyphs = 0;
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t remaining = bytes.size();
     // A simple font's byte decodes the same wherever it stands (its
@@ -510,6 +640,8 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
         }
         if (!blank && (uLen <= 1 || holdsText(u, uLen))) {
             gapRun = spacingGap;
+            lastInkEnd = totalWidth + static_cast<double>(dx) * c.fontSize * c.scaling;
+            ++inkGlyphs;
         } else {
             gapRun += static_cast<double>(w) * direction;
             wide = gapRun > wideGap;
@@ -535,6 +667,13 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
         totalWidth += w;
         totalHeight += h;
     }
+    // Word gaps by spacing stand after every glyph of a string, so between
+    // one-letter words only: three glyphs or more set with one spacing are
+    // letter-spaced (a tracked word), whatever the line around them.
+    if (!wide && spacedApart && inkGlyphs <= kMostGlyphsSpacedApart) {
+        spacing.on = true;
+        wide = true;
+    }
     double reportedAt = 0; // where the text matrix stands along the string
     QVPDFConentParserDelegate* const painter = O::painter(p);
     const platform::Rect* pageBox = p.page_ && p.page_->pageBox ? &*p.page_->pageBox : nullptr;
@@ -548,26 +687,37 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes) {
         withoutText = 0;
         std::vector<Piece> pieces;
         const platform::Size total =
-            showPieces(c, bytes, direction, wideGap, nullptr, withoutText,
+            showPieces(c, bytes, direction, wideGap, nullptr, spacing, withoutText, lastInkEnd,
                        [&pieces](Piece&& piece) { pieces.push_back(std::move(piece)); });
         totalWidth = total.width;
         totalHeight = total.height;
         if (const auto window = farStringWindow(p, pageBox, c, totalWidth)) {
             withoutText = 0;
-            (void)showPieces(c, bytes, direction, wideGap, &*window, withoutText, report);
+            std::optional<double> inWindow;
+            (void)showPieces(c, bytes, direction, wideGap, &*window, {}, withoutText, inWindow,
+                             report);
         } else {
             for (Piece& piece : pieces)
                 report(std::move(piece));
         }
     } else if (const auto window = farStringWindow(p, pageBox, c, totalWidth)) {
         withoutText = 0;
-        (void)showPieces(c, bytes, direction, wideGap, &*window, withoutText, report);
+        std::optional<double> inWindow;
+        (void)showPieces(c, bytes, direction, wideGap, &*window, {}, withoutText, inWindow, report);
     } else {
         if (slashHeld)
             text.push_back(0x0338);
         endWithGap(text, pendingGap);
         reportPiece(p, O::painter(p), std::move(text), 0, totalWidth, totalHeight, reportedAt,
                     !bytes.empty());
+    }
+    if (p.page_ && c.vertical) {
+        p.page_->spacedLine.reset();
+    } else if (p.page_ && lastInkEnd) {
+        // A string cut at its spacing leaves the line's letter-spacing as it was.
+        p.page_->spacedLine.emplace(QVPDFConentParser::PageContext::SpacedLine{
+            startMatrix, startCtm, *lastInkEnd, c.fontSize, c.scaling, c.charSpacing,
+            spacing.on ? lineSpacing : std::nullopt});
     }
     if (withoutText > 0 && p.page_ && !p.page_->hidden() && !p.page_->actualText) {
         const auto& name = font->fontName();
@@ -622,24 +772,90 @@ void O::doubleQuote(PdfScanner& s, void* info) {
 
 namespace {
 
+// The move of a TJ adjustment along the line, in text space.
+double adjustmentShift(const platform::PdfShowItem& e, double fontSize) {
+    // The 1/1000 is single precision: a real adjustment is multiplied in
+    // double, an integer one in single precision.
+    constexpr float kThousandth = 0.001f;
+    double adjustment;
+    if (e.isInteger)
+        adjustment = static_cast<double>(static_cast<float>(e.integer) * kThousandth);
+    else
+        adjustment = e.number * static_cast<double>(kThousandth);
+    return -(std::fabs(fontSize) * adjustment);
+}
+
+// The letter-spacing a TJ array of several strings sets its glyphs with,
+// when its character spacing is wide enough to open word gaps: the
+// narrowest gap between two glyphs with text that follow each other (points).
+// Its adjustments move strings against the spacing, so the array shows
+// whether the spacing is letter-spacing (a tracked word kerned in pieces,
+// every gap about as wide) or opens a gap where nothing takes it back. None
+// for an array of one string, or with no such two glyphs.
+std::optional<double> spacingOfArray(QVPDFConentParser& p,
+                                     const std::vector<platform::PdfShowItem>& items) {
+    const QVPDFRenderState* st = p.currentRenderingState();
+    if (!st || st->characterSpacing() == 0 || !st->font() || st->font()->wMode() != 0)
+        return std::nullopt;
+    const double fontSize = st->fontSize(), scaling = st->horizontalScaling();
+    const double direction = fontSize * scaling < 0 ? -1.0 : 1.0;
+    StringPlace place{};
+    if (!placeOf(st->textMatrix(), st->ctm(), fontSize, scaling, place) ||
+        st->characterSpacing() * scaling * direction * place.unit <
+            qvpdf_gaps::touchingGap(place.em) ||
+        std::count_if(items.begin(), items.end(), [](const auto& e) { return e.isString; }) < 2)
+        return std::nullopt;
+    const ShowContext c{*st->font(),
+                        fontSize,
+                        st->characterSpacing(),
+                        st->wordSpacing(),
+                        scaling,
+                        false,
+                        QVPDF_SymbolSetOfFont(st->font()->fontName())};
+    double pos = 0, inkEnd = 0;
+    bool inkBefore = false;
+    std::optional<double> narrowest;
+    ShownChar ch;
+    for (const platform::PdfShowItem& e : items) {
+        if (!e.isString) {
+            const double shift = adjustmentShift(e, c.fontSize);
+            if (std::isfinite(shift))
+                pos += shift;
+            continue;
+        }
+        const auto* s = reinterpret_cast<const unsigned char*>(e.bytes.data());
+        size_t remaining = e.bytes.size();
+        while (remaining > 0) {
+            decodeChar(c, s, remaining, ch);
+            if (ch.ink) {
+                if (inkBefore) {
+                    const double gap = (pos - inkEnd) * direction * place.unit;
+                    narrowest = narrowest ? std::min(*narrowest, gap) : gap;
+                }
+                inkEnd = pos + static_cast<double>(ch.dx) * c.fontSize * c.scaling;
+            }
+            inkBefore = ch.ink;
+            pos += ch.w;
+            s += ch.bytes;
+            remaining -= static_cast<size_t>(ch.bytes);
+        }
+    }
+    if (!narrowest || !std::isfinite(*narrowest))
+        return std::nullopt;
+    return narrowest;
+}
+
 void showTextArray(QVPDFConentParser& p, const std::vector<platform::PdfShowItem>& items) {
+    const std::optional<double> arraySpacing = spacingOfArray(p, items);
     for (const platform::PdfShowItem& e : items) {
         if (e.isString) {
-            O::showTextString(p, e.bytes);
+            O::showTextString(p, e.bytes, arraySpacing);
             continue;
         }
         QVPDFRenderState* st = p.currentRenderingState();
         if (!st || !st->font())
             return;
-        // The 1/1000 is single precision: a real adjustment is multiplied in
-        // double, an integer one in single precision.
-        constexpr float kThousandth = 0.001f;
-        double adjustment;
-        if (e.isInteger)
-            adjustment = static_cast<double>(static_cast<float>(e.integer) * kThousandth);
-        else
-            adjustment = e.number * static_cast<double>(kThousandth);
-        double shift = -(std::fabs(st->fontSize()) * adjustment);
+        double shift = adjustmentShift(e, st->fontSize());
         if (!std::isfinite(shift))
             continue;
         if (st->font()->wMode() != 0)

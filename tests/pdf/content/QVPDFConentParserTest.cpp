@@ -712,6 +712,59 @@ TEST(QVPDFConentParser, TextShowing) {
     }
 }
 
+// A character spacing well beyond the letter-spacing of the line a string of
+// one or two glyphs continues is a word gap after each glyph: the string is
+// cut after each, and its last glyph ends at its own advance. Glyphs 5 pt
+// wide (10 pt, half an em); the touching gap is 1.25 pt there.
+TEST(QVPDFConentParser, CharacterSpacingThatOpensWordGaps) {
+    const std::vector<std::pair<const char*, std::pair<std::string, Events>>> cases = {
+        {"two glyphs after an unspaced string: each its own piece, no spacing after the last",
+         {"BT (abc) Tj 3 Tc (de) Tj 0 Tc (fg) Tj ET",
+          {"text abc adv 15,0 tm [1 0 0 1 0 0]" + kId, "text d adv 5,0 tm [1 0 0 1 15 0]" + kId,
+           "text e adv 5,0 tm [1 0 0 1 23 0]" + kId, "text fg adv 10,0 tm [1 0 0 1 31 0]" + kId}}},
+        {"one glyph per string: the spacing after a word's last glyph is left out of it",
+         {"BT 0.2 Tc (a) Tj (b) Tj 3 Tc (c) Tj 0.1 Tc (d) Tj ET",
+          {"text a adv 5.2,0 tm [1 0 0 1 0 0]" + kId, "text b adv 5.2,0 tm [1 0 0 1 5.2 0]" + kId,
+           "text c adv 5,0 tm [1 0 0 1 10.4 0]" + kId,
+           "text d adv 5.1,0 tm [1 0 0 1 18.4 0]" + kId}}},
+        {"a line's first string sets its letter-spacing",
+         {"BT 3 Tc (de) Tj (fg) Tj ET",
+          {"text de adv 16,0 tm [1 0 0 1 0 0]" + kId, "text fg adv 16,0 tm [1 0 0 1 16 0]" + kId}}},
+        {"three glyphs set with one spacing are letter-spaced, whatever the line",
+         {"BT (abc) Tj 3 Tc (def) Tj ET",
+          {"text abc adv 15,0 tm [1 0 0 1 0 0]" + kId,
+           "text def adv 24,0 tm [1 0 0 1 15 0]" + kId}}},
+        {"a spacing under the touching gap opens none",
+         {"BT (abc) Tj 1 Tc (de) Tj ET",
+          {"text abc adv 15,0 tm [1 0 0 1 0 0]" + kId,
+           "text de adv 12,0 tm [1 0 0 1 15 0]" + kId}}},
+        {"a string on the next line starts a line of its own",
+         {"BT (abc) Tj 0 -20 Td 3 Tc (de) Tj ET",
+          {"text abc adv 15,0 tm [1 0 0 1 0 0]" + kId,
+           "text de adv 16,0 tm [1 0 0 1 0 -20]" + kId}}},
+        {"TJ adjustments that take the spacing back show a word gap, even at a line's start",
+         {"BT 3 Tc [(de) 300 (f)] TJ ET",
+          {"text d adv 5,0 tm [1 0 0 1 0 0]" + kId, "text e adv 5,0 tm [1 0 0 1 8 0]" + kId,
+           "text f adv 5,0 tm [1 0 0 1 13 0]" + kId}}},
+        {"a word kerned in pieces, every gap about as wide, is letter-spaced",
+         {"BT (abc) Tj 3 Tc [(de) 30 (f)] TJ ET",
+          {"text abc adv 15,0 tm [1 0 0 1 0 0]" + kId, "text de adv 16,0 tm [1 0 0 1 15 0]" + kId,
+           "text f adv 8,0 tm [1 0 0 1 30.7 0]" + kId}}},
+        {"leader dots stay one piece, a blank between each two",
+         {"BT (abc) Tj 3 Tc (..) Tj ET",
+          {"text abc adv 15,0 tm [1 0 0 1 0 0]" + kId,
+           "text . . adv 13,0 tm [1 0 0 1 15 0]" + kId}}},
+    };
+    for (const auto& [name, c] : cases) {
+        SCOPED_TRACE(name);
+        Result r = run(c.first, nullptr, [](QVPDFRenderState& st) {
+            st.setFont(testFont());
+            st.setFontSize(10);
+        });
+        EXPECT_EQ(r.events, c.second);
+    }
+}
+
 // A string longer than any page side (14400 pt in user space) is cut to the
 // glyphs that stand on the page, widened by the glyphs' height; shorter
 // strings are shown whole wherever they run. The text matrix moves past the

@@ -1,0 +1,258 @@
+// Word gaps that a producer leaves to the character spacing read as gaps in
+// every format: a TeX paper's strings of two glyphs whose spacing is the
+// word space after the first (the next string placed at the second glyph's
+// own end), and a print driver's glyph per string whose spacing opens the
+// gap after a word's last letter. Letter-spaced (tracked) headings and
+// kerned text read as one.
+
+#include "fixtures/PackageCheck.h"
+#include "fixtures/PdfBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+const std::string kCorvala = std::string(CORVALA_BINARY_DIR) + "/bin/corvala";
+
+std::string num(double v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+    return std::string(buf, r.ptr);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Helvetica's advances, per mille of the em.
+int helvetica(char c) {
+    switch (c) {
+    case ' ':
+    case 'f':
+    case 't':
+    case 'I':
+    case '.':
+    case ':':
+        return 278;
+    case 'i':
+    case 'l':
+        return 222;
+    case 'r':
+        return 333;
+    case 'c':
+    case 'y':
+    case 's':
+    case 'x':
+    case 'v':
+        return 500;
+    case 'm':
+        return 833;
+    case 'w':
+    case 'C':
+    case 'H':
+    case 'N':
+    case 'R':
+    case 'D':
+    case 'U':
+        return 722;
+    case 'G':
+    case 'O':
+        return 778;
+    case 'W':
+        return 944;
+    case 'T':
+        return 611;
+    case 'A':
+    case 'E':
+    case 'P':
+    case 'V':
+    case 'K':
+    case 'Y':
+    case 'B':
+    case 'S':
+        return 667;
+    default:
+        return 556;
+    }
+}
+
+double width(const std::string& s, double size) {
+    double w = 0;
+    for (char c : s)
+        w += helvetica(c) * size / 1000;
+    return w;
+}
+
+// The text of a converted file with its markup taken out and its blanks
+// (a slide writes a wide gap as two spaces) run together; csv cells are
+// parted by " | ".
+std::string convertedText(const std::string& folder, const std::string& name,
+                          const std::string& format) {
+    const std::string pdf = folder + "/" + name + ".pdf";
+    auto run =
+        fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + format + " " +
+                             fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+    EXPECT_TRUE(run.ok()) << run.output;
+    const std::string out = folder + "/" + name + "." + format;
+    std::string text;
+    if (format == "csv") {
+        auto page = fixtures::runPython(
+            "import sys; print(open(sys.argv[1], encoding='utf-16').read().replace('\\t', ' | '), "
+            "end='')",
+            {out + "/Table 1.csv"});
+        EXPECT_TRUE(page.ok()) << page.output;
+        text = page.output;
+    } else if (format == "docx" || format == "pptx") {
+        const std::string part = format == "docx" ? "word/document.xml" : "ppt/slides/slide1.xml";
+        text = fixtures::runCommand("unzip -p " + fixtures::shellQuote(out) + " " + part).output;
+        // Runs of one line follow each other; paragraphs and lines part.
+        text = std::regex_replace(text, std::regex("</(w:p|a:p)>|<a:br/>"), "\n");
+    } else {
+        text = readFile(out);
+    }
+    text = std::regex_replace(text, std::regex("<[^>]*>"), "");
+    text = std::regex_replace(text, std::regex(R"(\\[a-z]+-?[0-9]* ?|[{}])"), "");
+    return std::regex_replace(text, std::regex("[ ]+"), " ");
+}
+
+const std::vector<std::string> kAllFormats = {"txt", "html", "rtf", "docx", "pptx", "csv"};
+
+struct Expectation {
+    std::string text;
+    std::vector<std::string> formats;
+};
+
+void expectInEveryFormat(const std::string& folder, const std::string& name,
+                         const std::vector<Expectation>& expected) {
+    for (const std::string& format : kAllFormats) {
+        const std::string text = convertedText(folder, name, format);
+        for (const Expectation& e : expected) {
+            if (std::find(e.formats.begin(), e.formats.end(), format) == e.formats.end())
+                continue;
+            EXPECT_NE(text.find(e.text), std::string::npos)
+                << format << ": \"" << e.text << "\" in\n"
+                << text;
+        }
+    }
+}
+
+} // namespace
+
+// TeX set through a PostScript driver: a word broken into strings at any
+// letter, a string of two glyphs carrying the word space between them as
+// its character spacing, the next string placed by Td at the end of its
+// second glyph (its spacing after that glyph is no gap on the page).
+TEST(SpacingGap, TwoGlyphStringsWhoseSpacingIsTheWordGap) {
+    const std::string folder = fixtures::makeTestFolder("e2e-spacing-syllables");
+    fixtures::PdfBuilder b;
+    fixtures::PageSpec page;
+    page.resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " >> >>";
+    // Each line: (string, character spacing) placed one after the other,
+    // the next at the end of the last glyph of the one before.
+    auto line = [&](double y, double size,
+                    const std::vector<std::pair<std::string, double>>& strings) {
+        page.content += "BT /F1 " + num(size) + " Tf 72 " + num(y) + " Td ";
+        double at = 0;
+        for (const auto& [text, spacing] : strings) {
+            page.content += num(spacing) + " Tc " + num(at) + " 0 Td (" + text + ") Tj ";
+            at = width(text, size) + spacing * static_cast<double>(text.size() - 1);
+        }
+        page.content += "ET\n";
+    };
+    // A word space by spacing (2.78 pt, a space of Helvetica at 10 pt).
+    line(700, 10,
+         {{"the ", 0}, {"Geometr", 0}, {"yo", 2.78}, {"fW", 2.78}, {"ood", 0}, {"wind", 0}});
+    // A wider one at 4.8 pt.
+    line(650, 10, {{"the ", 0}, {"Geometr", 0}, {"yo", 4.8}, {"fW", 4.8}, {"ood", 0}, {"wind", 0}});
+    line(600, 10, {{"Note: ", 0}, {"ac", 4.79}, {"ertain note", 0}});
+    // A title at 20.74 pt, the spacing under a quarter of its em.
+    line(540, 20.74, {{"Symmetr", 0}, {"yo", 4.787159}, {"fW", 4.787159}, {"aves", 0.000004}});
+    b.addPage(page);
+    b.writeTo(folder + "/syllables.pdf");
+
+    const std::vector<std::string> flowing = {"txt", "html", "rtf", "docx", "pptx"};
+    expectInEveryFormat(folder, "syllables",
+                        {{"the Geometry of Woodwind", kAllFormats},
+                         {"Symmetry of Waves", kAllFormats},
+                         // Gaps of half an em part a sheet's cells, as gaps
+                         // between strings do.
+                         {"Note: a certain note", flowing},
+                         {"the Geometry of Woodwind\n", {"txt"}}});
+    for (const std::string& format : {std::string("txt"), std::string("html")}) {
+        const std::string text = convertedText(folder, "syllables", format);
+        EXPECT_EQ(text.find("Geometryof"), std::string::npos) << format << "\n" << text;
+        EXPECT_EQ(text.find("acertain"), std::string::npos) << format << "\n" << text;
+    }
+}
+
+// A print driver's glyph per string in device units (a text matrix scaled
+// to 0.24 pt, positions in whole units), each glyph's character spacing
+// making its advance the distance to the next glyph: the last letter of a
+// word carries the word gap.
+TEST(SpacingGap, GlyphPerStringWhoseSpacingOpensTheGapAfterAWord) {
+    const std::string folder = fixtures::makeTestFolder("e2e-spacing-driver");
+    fixtures::PdfBuilder b;
+    fixtures::PageSpec page;
+    page.resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " >> >>";
+    const double size = 42; // 10 pt
+    const std::string sentence = "This is an example of widow orphan.";
+    page.content = "BT /F1 42 Tf 0.24 0 0 0.24 0 0 Tm 449 3091 Td ";
+    double next = 0;
+    for (size_t k = 0; k < sentence.size(); ++k) {
+        const char c = sentence[k];
+        if (c == ' ')
+            continue;
+        const bool wordEnd = k + 1 < sentence.size() && sentence[k + 1] == ' ';
+        const double glyph = helvetica(c) * size / 1000;
+        // Letters a fraction of a unit apart, a word gap of about a space.
+        const double distance =
+            std::round(glyph + (wordEnd ? helvetica(' ') * size / 1000 - 3 : 0.4));
+        page.content += num(distance - glyph) + " Tc " + num(next) + " 0 Td <" +
+                        std::string(1, "0123456789ABCDEF"[c >> 4]) +
+                        std::string(1, "0123456789ABCDEF"[c & 15]) + "> Tj ";
+        next = distance;
+    }
+    page.content += "ET\n";
+    b.addPage(page);
+    b.writeTo(folder + "/driver.pdf");
+    expectInEveryFormat(folder, "driver", {{sentence, kAllFormats}});
+}
+
+// Letter-spaced headings and kerned text keep reading as one: a spacing
+// over a whole line, one string or many, kerned in pieces by TJ, after an
+// unspaced number or glyph by glyph after body text of the same size.
+TEST(SpacingGap, TrackedHeadingsAndKernedTextReadAsBefore) {
+    const std::string folder = fixtures::makeTestFolder("e2e-spacing-tracked");
+    fixtures::PdfBuilder b;
+    fixtures::PageSpec page;
+    page.resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " >> >>";
+    page.content =
+        "BT /F1 14 Tf 72 720 Td 3 Tc (CHAPTER ONE) Tj ET\n"
+        "BT /F1 14 Tf 72 680 Td 3 Tc [(AV) 60 (ENUE OF TH) 20 (E ST) 40 (AR)] TJ ET\n"
+        "BT /F1 14 Tf 72 640 Td 0 Tc (1. ) Tj 3 Tc (INTRODUCTION) Tj ET\n"
+        "BT /F1 14 Tf 72 600 Td 0 Tc (Body text in the same size) Tj 0 -20 Td 2.5 Tc "
+        "(C) Tj (H) Tj (A) Tj (P) Tj (T) Tj (E) Tj (R) Tj ( ) Tj (T) Tj (W) Tj (O) Tj ET\n"
+        "BT /F1 14 Tf 72 520 Td 0 Tc (Body ) Tj 3 Tc [(TO) 30 (KYO)] TJ ET\n"
+        "BT /F1 14 Tf 72 480 Td 3 Tc (IN) Tj ( THE END) Tj ET\n"
+        "BT /F1 10 Tf 72 440 Td 0 Tc [(Ke) 30 (rned) -280 (te) 20 (xt) -250 (as) -260 (ever)] TJ "
+        "ET\n";
+    b.addPage(page);
+    b.writeTo(folder + "/tracked.pdf");
+    expectInEveryFormat(folder, "tracked",
+                        {{"CHAPTER ONE", kAllFormats},
+                         {"AVENUE OF THE STAR", kAllFormats},
+                         {"1. INTRODUCTION", kAllFormats},
+                         {"CHAPTER TWO", kAllFormats},
+                         {"Body TOKYO", kAllFormats},
+                         {"IN THE END", kAllFormats},
+                         {"Kerned text as ever", kAllFormats}});
+}
