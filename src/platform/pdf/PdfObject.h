@@ -113,6 +113,9 @@ public:
     /// The same with a limit of the caller's; `exceeded` (when given) tells a
     /// refusal for length from one for damage.
     std::optional<std::string> streamData(uint64_t maxBytes, bool* exceeded) const;
+    /// The first `maxBytes` bytes of streamData() (decoding no further), and
+    /// whether the stream goes on beyond them; none as streamData() gives none.
+    std::optional<std::string> streamPrefix(uint64_t maxBytes, bool* more) const;
     /// Data with the generic filters undone and a final DCT/JPX filter kept.
     std::optional<PdfImageStreamData> imageStreamData() const;
     /// The stored bytes with no filter undone (decrypted); none when not a
