@@ -14,9 +14,11 @@ Files already present are kept.
                         dictionaries.
   deep-tree-2000.pdf    the same pages under a balanced page tree of nodes of
                         ten kids (four levels), as large producers write it.
-  pages-objstm-2.pdf    two text pages whose page tree holds a kid that leads
-                        back to the root (a loop), every page and node inside
-                        object streams, beside 5,000 unused objects there too.
+  pages-objstm-2.pdf    two text pages that the catalog's page tree does not
+                        reach (a node leading back to the root, a missing
+                        kid), so that they are found among the file's
+                        objects, all inside object streams beside 5,000
+                        unused objects.
   unused-objects-40000.pdf  one text page beside 40,000 small objects nothing
                         refers to, in a classic cross-reference table: the
                         table is the document's whole cost.
@@ -134,15 +136,17 @@ def unused_objects(path, count):
 
 def looped_tree(path, filler=5000):
     # 1 catalog, 2 root, 3 and 4 pages, 5 and 6 contents, 7 font, 8 a node
-    # that lists the root again among its kids: a loop, and the root's
-    # /Count no longer matches its kids. qpdf then puts every object,
-    # pages and nodes included, into object streams.
+    # that lists the root again (a loop); the root's other kid is missing,
+    # so no page is reached from the catalog, and the pages are found among
+    # the file's objects. qpdf then puts every object, pages and nodes
+    # included, into object streams.
     bodies = [b"<< /Type /Catalog /Pages 2 0 R >>",
-              b"<< /Type /Pages /Kids [3 0 R 4 0 R 8 0 R] /Count 2 >>",
+              b"<< /Type /Pages /Kids [8 0 R 9 0 R] /Count 2 >>",
               text_page(2, 5, 7), text_page(2, 6, 7),
               stream(show("First page of a looped page tree.")),
               stream(show("Second page of a looped page tree.")), HELVETICA,
-              b"<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 2 >>"]
+              b"<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 2 >>",
+              b"null"]
     bodies += [b"<< /Type /Filler /N %d >>" % i for i in range(filler)]
     write_raw(path + ".raw", bodies)
     subprocess.run(["qpdf", "--object-streams=generate", "--preserve-unreferenced",

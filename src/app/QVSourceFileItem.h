@@ -57,7 +57,7 @@ public:
     }
     /// Keeps the document the caller opened from this item's path without a
     /// password, for its conversion to take instead of opening the file
-    /// again; let go when the password changes.
+    /// again; let go when the path or the password changes.
     void keepOpenedDocument(std::shared_ptr<platform::PdfDocument> document) {
         openedDocument_ = std::move(document);
     }
@@ -86,7 +86,10 @@ public:
     std::vector<int64_t> outputPDFPageIndexs();
 
     const std::string& sourcePath() const { return sourcePath_; }
-    void setSourcePath(std::string v) { sourcePath_ = std::move(v); }
+    void setSourcePath(std::string v) {
+        sourcePath_ = std::move(v);
+        openedDocument_.reset();
+    }
     const std::optional<std::string>& sourcePassword() const { return sourcePassword_; }
     void setSourcePassword(std::optional<std::string> v) {
         sourcePassword_ = std::move(v);

@@ -187,7 +187,9 @@ std::optional<PageTreeIndex::Node> readNode(QPDF& q, PageTreeIndex& tree,
     // page more than once: that rare tree is walked whole.
     if (!tree.objects) {
         tree.objects.emplace();
-        for (const auto& entry : q.getXRefTable())
+        const std::map<QPDFObjGen, QPDFXRefEntry> xref = q.getXRefTable();
+        tree.objects->reserve(xref.size());
+        for (const auto& entry : xref)
             tree.objects->push_back(entry.first); // in order: the table is sorted
     }
     const std::optional<size_t> count = nodeCount(node, tree.objects->size());
@@ -195,18 +197,21 @@ std::optional<PageTreeIndex::Node> readNode(QPDF& q, PageTreeIndex& tree,
         return std::nullopt;
     PageTreeIndex::Node read;
     if (*count == items && items > 0) {
-        std::vector<QPDFObjGen> listed;
-        listed.reserve(items);
+        const std::vector<QPDFObjGen>& objects = *tree.objects;
+        std::vector<bool> listed(objects.size());
         for (size_t i = 0; i < items; ++i) {
             QPDFObjectHandle kid = kids.getArrayItem(int(i));
-            if (!kid.isIndirect() ||
-                !std::binary_search(tree.objects->begin(), tree.objects->end(), kid.getObjGen()))
+            if (!kid.isIndirect())
                 return std::nullopt;
-            listed.push_back(kid.getObjGen());
+            const QPDFObjGen og = kid.getObjGen();
+            auto at = std::lower_bound(objects.begin(), objects.end(), og);
+            if (at == objects.end() || !(*at == og))
+                return std::nullopt;
+            const auto index = size_t(at - objects.begin());
+            if (listed[index])
+                return std::nullopt;
+            listed[index] = true;
         }
-        std::sort(listed.begin(), listed.end());
-        if (std::adjacent_find(listed.begin(), listed.end()) != listed.end())
-            return std::nullopt;
         read.flat = true;
     } else {
         size_t sum = 0;
