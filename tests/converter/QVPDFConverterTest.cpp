@@ -381,7 +381,8 @@ TEST_F(ConverterTest, AHandedOverDocumentServesOnlyTheNextRequestOfItsPath) {
         {"AnotherPath", "/elsewhere.pdf", std::nullopt, {"start", outOfRange, "end 400"},
          {"start", outOfRange, "end 400"}},
         // A password asks for the file to be opened with it.
-        {"WithAPassword", "", "secret", {"start", "end 405"}, {"start", "end 405"}},
+        {"WithAPassword", "", "secret", {"start", outOfRange, "end 400"},
+         {"start", outOfRange, "end 400"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
