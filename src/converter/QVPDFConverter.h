@@ -64,7 +64,8 @@ public:
     /// opening the file again: opening a large file twice costs more than
     /// converting a few of its pages. The next conversion request takes it
     /// or, for another path or with a password, lets it go.
-    void handOverDocument(const std::string& path, std::shared_ptr<platform::PdfDocument> document) {
+    void handOverDocument(const std::string& path,
+                          std::shared_ptr<platform::PdfDocument> document) {
         handedPath_ = path;
         handedDocument_ = std::move(document);
     }

@@ -374,14 +374,26 @@ TEST_F(ConverterTest, AHandedOverDocumentServesOnlyTheNextRequestOfItsPath) {
     };
     const std::string outOfRange = "fail 3 401 Out of PDF Page Range(3)";
     const std::vector<Case> cases = {
-        {"SamePath", "", std::nullopt, {"start", "ok 3 1 1", "save", "end none"},
+        {"SamePath",
+         "",
+         std::nullopt,
+         {"start", "ok 3 1 1", "save", "end none"},
          {"start", outOfRange, "end 400"}},
-        {"EmptyPassword", "", "", {"start", "ok 3 1 1", "save", "end none"},
+        {"EmptyPassword",
+         "",
+         "",
+         {"start", "ok 3 1 1", "save", "end none"},
          {"start", outOfRange, "end 400"}},
-        {"AnotherPath", "/elsewhere.pdf", std::nullopt, {"start", outOfRange, "end 400"},
+        {"AnotherPath",
+         "/elsewhere.pdf",
+         std::nullopt,
+         {"start", outOfRange, "end 400"},
          {"start", outOfRange, "end 400"}},
         // A password asks for the file to be opened with it.
-        {"WithAPassword", "", "secret", {"start", outOfRange, "end 400"},
+        {"WithAPassword",
+         "",
+         "secret",
+         {"start", outOfRange, "end 400"},
          {"start", outOfRange, "end 400"}},
     };
     for (const Case& c : cases) {

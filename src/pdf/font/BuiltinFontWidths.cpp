@@ -89,7 +89,8 @@ std::optional<uint16_t> BuiltinFontWidths::getString(std::string_view glyphName)
 BuiltinFontWidths::BuiltinFontWidths(const fontdata::GlyphWidth* rows, size_t count)
     : widthsTab_(rows), widthsCount_(count) {}
 
-const std::array<int32_t, BuiltinFontWidths::kLatin1Count>& BuiltinFontWidths::latin1Widths() const {
+const std::array<int32_t, BuiltinFontWidths::kLatin1Count>&
+BuiltinFontWidths::latin1Widths() const {
     // Filled on first use: the registry makes all 14 fonts, a document uses
     // one or two of them.
     if (!latin1Ready_.load(std::memory_order_acquire)) {

@@ -7,8 +7,8 @@
 #include "platform/pdf/PdfObject.h"
 #include "platform/text/FontProgram.h"
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>

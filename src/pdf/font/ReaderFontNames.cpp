@@ -492,8 +492,8 @@ ReaderFontFace readerFontFor(const std::string& composedName, const std::string&
         }
         face.bold = face.bold || programBold ||
                     (!facts.symbolic && facts.stemV >= kBoldStemMin && facts.stemV <= kStemMax);
-        face.italic = face.italic || programItalic ||
-                      (!facts.symbolic && std::fabs(facts.italicAngle) >= 4);
+        face.italic =
+            face.italic || programItalic || (!facts.symbolic && std::fabs(facts.italicAngle) >= 4);
     }
     return face;
 }

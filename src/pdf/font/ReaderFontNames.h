@@ -12,8 +12,8 @@
 // family (a reader rarely has them installed).
 
 #include <cstdint>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 

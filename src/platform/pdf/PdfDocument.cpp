@@ -172,8 +172,7 @@ std::optional<size_t> nodeCount(QPDFObjectHandle node, size_t limit) {
 /// is taken as listing pages when each kid is a distinct reference to an
 /// object the file holds (neither test reads the kid); any other node has its
 /// kids read, and their counts (1 for a page) must add up to its /Count.
-std::optional<PageTreeIndex::Node> readNode(QPDF& q, PageTreeIndex& tree,
-                                            QPDFObjectHandle node) {
+std::optional<PageTreeIndex::Node> readNode(QPDF& q, PageTreeIndex& tree, QPDFObjectHandle node) {
     if (node.isIndirect()) {
         auto known = tree.nodes.find(node.getObjGen());
         if (known != tree.nodes.end())

@@ -9,8 +9,8 @@
 #include <qpdf/Pipeline.hh>
 
 #include <algorithm>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>

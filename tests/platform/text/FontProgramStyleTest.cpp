@@ -7,8 +7,11 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -80,8 +83,8 @@ TEST(TrueTypeStyle, AgreesWithFreeTypeOnInstalledFonts) {
         ASSERT_TRUE(whole);
         // From a short start the tables it names are asked for, then found.
         size_t needed = 0;
-        std::optional<std::pair<bool, bool>> style = platform::trueTypeStyle(
-            std::string_view(bytes).substr(0, 64), &needed);
+        std::optional<std::pair<bool, bool>> style =
+            platform::trueTypeStyle(std::string_view(bytes).substr(0, 64), &needed);
         for (int round = 0; !style && needed > 0 && round < 3; ++round)
             style = platform::trueTypeStyle(std::string_view(bytes).substr(0, needed), &needed);
         ASSERT_TRUE(style);
@@ -102,7 +105,8 @@ TEST(TrueTypeStyle, FollowsFreeTypesRules) {
     const std::vector<Case> cases = {
         {"Os2Bold", sfnt(0x00010000, {{"OS/2", os2(3, 96, 32)}, {"glyf", glyf}, {"head", head(0)}}),
          std::make_pair(true, false)},
-        {"Os2ItalicBit", sfnt(0x00010000, {{"OS/2", os2(0, 78, 1)}, {"glyf", glyf}, {"head", head(0)}}),
+        {"Os2ItalicBit",
+         sfnt(0x00010000, {{"OS/2", os2(0, 78, 1)}, {"glyf", glyf}, {"head", head(0)}}),
          std::make_pair(false, true)},
         {"Os2ObliqueBit",
          sfnt(0x74727565, {{"OS/2", os2(4, 96, 512)}, {"glyf", glyf}, {"head", head(1)}}),
