@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class PdfDocument;
+}
+
 class QVSourceFileItem {
 public:
     /// None when nothing exists at the path (a folder counts as existing).
@@ -46,7 +50,20 @@ public:
     int64_t sourcePages();
     /// Caches a page count the caller read from the document opened with the
     /// item's current password, so sourcePages need not open it again.
-    void rememberSourcePages(int64_t count) { pageCount_ = count > 0 ? count : 0; }
+    void rememberSourcePages(int64_t count) {
+        pageCount_ = count > 0 ? count : 0;
+        if (pageCount_ == 0)
+            openedDocument_.reset(); // changed or gone: what was opened is stale
+    }
+    /// Keeps the document the caller opened from this item's path without a
+    /// password, for its conversion to take instead of opening the file
+    /// again; let go when the path or the password changes.
+    void keepOpenedDocument(std::shared_ptr<platform::PdfDocument> document) {
+        openedDocument_ = std::move(document);
+    }
+    std::shared_ptr<platform::PdfDocument> takeOpenedDocument() {
+        return std::move(openedDocument_);
+    }
     /// "icon_pdf_pw" for a locked document, else "icon_pdf".
     std::string sourceFileIcon() const;
     /// "12 Pages, 1.5 MB".
@@ -69,11 +86,15 @@ public:
     std::vector<int64_t> outputPDFPageIndexs();
 
     const std::string& sourcePath() const { return sourcePath_; }
-    void setSourcePath(std::string v) { sourcePath_ = std::move(v); }
+    void setSourcePath(std::string v) {
+        sourcePath_ = std::move(v);
+        openedDocument_.reset();
+    }
     const std::optional<std::string>& sourcePassword() const { return sourcePassword_; }
     void setSourcePassword(std::optional<std::string> v) {
         sourcePassword_ = std::move(v);
         pageCount_ = 0;
+        openedDocument_.reset();
     }
     const std::optional<std::string>& outputPath() const { return outputPath_; }
     void setOutputPath(std::optional<std::string> v) { outputPath_ = std::move(v); }
@@ -109,4 +130,5 @@ private:
     bool hasEndReport_ = false;
     QVPDFOptions convertOpts_;
     std::optional<std::string> outputFolder_;
+    std::shared_ptr<platform::PdfDocument> openedDocument_;
 };

@@ -202,6 +202,7 @@ int corvalaConvert(const std::vector<std::string>& args) {
     // Files refused because their own folder cannot take the output: exit 3.
     size_t unusableFolders = 0;
     std::map<std::string, std::optional<std::string>> folderProblems;
+    bool keptOpen = false;
     for (const std::string& arg : o.files) {
         if (!platform::pathExists(arg)) {
             ++considered;
@@ -232,8 +233,17 @@ int corvalaConvert(const std::vector<std::string>& args) {
                 reporter.refused(item->sourcePath(), *bad);
                 continue;
             }
-            if (!item->sourcePassword() && doc->isUnlocked())
+            if (!item->sourcePassword() && doc->isUnlocked()) {
                 item->rememberSourcePages(static_cast<int64_t>(doc->pageCount()));
+                // The first file converts right after these checks: its run
+                // takes this open document. Later files open theirs again
+                // when their turn comes; holding a batch's documents open
+                // would hold their memory and files for the whole run.
+                if (items.empty() && !keptOpen) {
+                    item->keepOpenedDocument(std::move(doc));
+                    keptOpen = true;
+                }
+            }
             doc.reset();
             item->setSettings_outputFormat(title);
             if (o.pages) {

@@ -118,6 +118,12 @@ bool QVPDFConverter::convertPDFAtPath(const std::string& pdfPath,
                                       const std::string& destDocType,
                                       const std::string& destDocPath,
                                       const QVPDFOptions& moreOptions) {
+    // A document handed over serves this request only, and only when it is
+    // the file asked for, opened as this request would open it.
+    std::shared_ptr<platform::PdfDocument> handed = std::move(handedDocument_);
+    handedDocument_.reset();
+    if (handedPath_ != pdfPath || (pdfPassword && !pdfPassword->empty()))
+        handed.reset();
     if (isConverting_.load())
         return false;
     pdfPath_ = pdfPath;
@@ -141,10 +147,11 @@ bool QVPDFConverter::convertPDFAtPath(const std::string& pdfPath,
                     destDocPath,
                     moreOptions.copy(),
                     platform::bundleIdentifier(),
-                    returnsMemory_};
+                    returnsMemory_,
+                    std::move(handed)};
     queue_.reset(); // the previous run's worker has finished; join it
     queue_ = std::make_unique<platform::SerialQueue>("_startConvertQueue");
-    queue_->async([this, request] { worker(request); });
+    queue_->async([this, request = std::move(request)]() mutable { worker(request); });
     return true;
 }
 
@@ -160,15 +167,18 @@ void QVPDFConverter::post(std::function<void(QVPDFConverter&)> fn) {
     });
 }
 
-void QVPDFConverter::worker(const Request& request) {
+void QVPDFConverter::worker(Request& request) {
     std::optional<QVError> error;
-    std::unique_ptr<platform::PdfDocument> document;
+    // Taken out of the request, so that it is released below, on the worker.
+    std::shared_ptr<platform::PdfDocument> document = std::move(request.document);
     bool saveBegun = false;
     try {
         if (!platform::pathExists(request.pdfPath) || platform::isDirectory(request.pdfPath)) {
             error = makeError(request.domain, 404, kMissingSource);
+            document.reset();
         } else {
-            document = initPDFDocumentAtPath(request.pdfPath, request.pdfPassword);
+            if (!document)
+                document = initPDFDocumentAtPath(request.pdfPath, request.pdfPassword);
             if (!document)
                 error = makeError(request.domain, 405, kCantLoad);
             else

@@ -59,6 +59,17 @@ public:
     /// last document, after which the process ends. Read when a conversion starts.
     void setReturnsMemoryAfterConversion(bool returns) { returnsMemory_ = returns; }
 
+    /// A document the caller already opened from `path` without a password
+    /// (unlocked), for the next conversion of that path to use instead of
+    /// opening the file again: opening a large file twice costs more than
+    /// converting a few of its pages. The next conversion request takes it
+    /// or, for another path or with a password, lets it go.
+    void handOverDocument(const std::string& path,
+                          std::shared_ptr<platform::PdfDocument> document) {
+        handedPath_ = path;
+        handedDocument_ = std::move(document);
+    }
+
     const std::string& pdfPath() const { return pdfPath_; }
     const std::optional<std::string>& pdfPassword() const { return pdfPassword_; }
     const std::vector<int64_t>& pdfPageIndexs() const { return pdfPageIndexs_; }
@@ -107,9 +118,11 @@ private:
         QVPDFOptions options;
         std::string domain;
         bool returnsMemory = true;
+        /// The document handed over for this request, already open.
+        std::shared_ptr<platform::PdfDocument> document;
     };
 
-    void worker(const Request& request);
+    void worker(Request& request);
     /// Runs the pages of an opened document; returns the run's error, if any.
     /// `saveBegun` is set once the output is being saved: from then on a
     /// cancel no longer decides the run's outcome.
@@ -131,4 +144,6 @@ private:
     ExporterFactory exporterFactory_;
     std::shared_ptr<QVPDFConverter*> alive_;
     std::unique_ptr<platform::SerialQueue> queue_;
+    std::string handedPath_;
+    std::shared_ptr<platform::PdfDocument> handedDocument_;
 };

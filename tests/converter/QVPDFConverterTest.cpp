@@ -361,3 +361,58 @@ TEST(ConverterLifetime, DestroyingMidRunDropsLateReports) {
 }
 
 } // namespace
+
+// A document handed over serves the next request of its path, opened as
+// that request would open it, and only that request: the file is changed
+// after the hand-over, so which of the two was converted shows.
+TEST_F(ConverterTest, AHandedOverDocumentServesOnlyTheNextRequestOfItsPath) {
+    struct Case {
+        const char* name;
+        std::string handedPath; ///< empty: the source itself
+        std::optional<std::string> password;
+        Events first, second;
+    };
+    const std::string outOfRange = "fail 3 401 Out of PDF Page Range(3)";
+    const std::vector<Case> cases = {
+        {"SamePath",
+         "",
+         std::nullopt,
+         {"start", "ok 3 1 1", "save", "end none"},
+         {"start", outOfRange, "end 400"}},
+        {"EmptyPassword",
+         "",
+         "",
+         {"start", "ok 3 1 1", "save", "end none"},
+         {"start", outOfRange, "end 400"}},
+        {"AnotherPath",
+         "/elsewhere.pdf",
+         std::nullopt,
+         {"start", outOfRange, "end 400"},
+         {"start", outOfRange, "end 400"}},
+        // A password asks for the file to be opened with it.
+        {"WithAPassword",
+         "",
+         "secret",
+         {"start", outOfRange, "end 400"},
+         {"start", outOfRange, "end 400"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::PdfBuilder three;
+        for (int i = 0; i < 3; ++i)
+            three.addTextPage({{72, 700, 12, "page"}});
+        const std::string source = three.writeTo(folder_ + "/changing.pdf");
+        std::shared_ptr<platform::PdfDocument> opened = platform::PdfDocument::open(source);
+        ASSERT_TRUE(opened);
+        fixtures::PdfBuilder one;
+        one.addTextPage({{72, 700, 12, "page"}});
+        one.writeTo(source);
+        converter_.handOverDocument(c.handedPath.empty() ? source : folder_ + c.handedPath,
+                                    std::move(opened));
+        for (const Events* expected : {&c.first, &c.second}) {
+            recorder_ = Recorder();
+            run({3}, source, c.password);
+            EXPECT_EQ(recorder_.events, *expected);
+        }
+    }
+}

@@ -87,16 +87,28 @@ std::optional<uint16_t> BuiltinFontWidths::getString(std::string_view glyphName)
 }
 
 BuiltinFontWidths::BuiltinFontWidths(const fontdata::GlyphWidth* rows, size_t count)
-    : widthsTab_(rows), widthsCount_(count) {
-    for (size_t u = 0; u < kLatin1Count; ++u) {
-        const std::optional<uint16_t> w = getString(unicodeIDToName(static_cast<uint32_t>(u)));
-        latin1Widths_[u] = w ? int32_t(*w) : kNoWidth;
+    : widthsTab_(rows), widthsCount_(count) {}
+
+const std::array<int32_t, BuiltinFontWidths::kLatin1Count>&
+BuiltinFontWidths::latin1Widths() const {
+    // Filled on first use: the registry makes all 14 fonts, a document uses
+    // one or two of them.
+    if (!latin1Ready_.load(std::memory_order_acquire)) {
+        std::call_once(latin1Once_, [this] {
+            for (size_t u = 0; u < kLatin1Count; ++u) {
+                const std::optional<uint16_t> w =
+                    getString(unicodeIDToName(static_cast<uint32_t>(u)));
+                latin1Widths_[u] = w ? int32_t(*w) : kNoWidth;
+            }
+            latin1Ready_.store(true, std::memory_order_release);
+        });
     }
+    return latin1Widths_;
 }
 
 std::optional<uint16_t> BuiltinFontWidths::getCharacter(uint16_t unicode) const {
     if (unicode < kLatin1Count) {
-        const int32_t w = latin1Widths_[unicode];
+        const int32_t w = latin1Widths()[unicode];
         if (w == kNoWidth)
             return std::nullopt;
         return static_cast<uint16_t>(w);

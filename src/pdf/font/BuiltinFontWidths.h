@@ -5,7 +5,9 @@
 #include "pdf/font/QVPDFFontData.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,5 +44,8 @@ private:
     // takes two searches and a string.
     static constexpr int32_t kNoWidth = -1;
     static constexpr size_t kLatin1Count = 256;
-    std::array<int32_t, kLatin1Count> latin1Widths_{};
+    const std::array<int32_t, kLatin1Count>& latin1Widths() const;
+    mutable std::once_flag latin1Once_;
+    mutable std::atomic<bool> latin1Ready_{false};
+    mutable std::array<int32_t, kLatin1Count> latin1Widths_{};
 };

@@ -83,16 +83,62 @@ QVPDFFontDescriptor::initWithPDFDictionary(const platform::PdfObject& dict) {
         if (auto sub = program->getName("Subtype"))
             d->embFontSubType_ = QVPDFFontUtilities::validUTF8(*sub);
     }
-    if (program) {
-        if (auto bytes = program->streamData()) {
+    d->program_ = std::move(program);
+    return d;
+}
+
+void QVPDFFontDescriptor::readProgram() const {
+    std::call_once(programRead_, [this] {
+        if (!program_)
+            return;
+        if (auto bytes = program_->streamData()) {
             if (auto info = platform::readFontProgram(*bytes)) {
                 if (!info->fullName.empty())
-                    d->embFullName_ = QVPDFFontUtilities::validUTF8(info->fullName);
+                    embFullName_ = QVPDFFontUtilities::validUTF8(info->fullName);
                 if (!info->postScriptName.empty())
-                    d->embPostScriptName_ = QVPDFFontUtilities::validUTF8(info->postScriptName);
-                d->embFont_ = std::make_shared<const platform::FontProgramInfo>(std::move(*info));
+                    embPostScriptName_ = QVPDFFontUtilities::validUTF8(info->postScriptName);
+                embFont_ = std::make_shared<const platform::FontProgramInfo>(std::move(*info));
             }
         }
+        programDone_.store(true, std::memory_order_release);
+    });
+}
+
+std::pair<bool, bool> QVPDFFontDescriptor::embFontStyle() const {
+    if (embFontNum_ == 2 && program_ && !programDone_.load(std::memory_order_acquire)) {
+        // The table directory first, then as far as the tables it names;
+        // past a few megabytes the whole program is read after all.
+        constexpr uint64_t kFirstBytes = 4096, kMostBytes = 4u << 20;
+        uint64_t limit = kFirstBytes;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            bool more = false;
+            const std::optional<std::string> prefix = program_->streamPrefix(limit, &more);
+            if (!prefix || !more)
+                break; // unreadable, or whole: FreeType decides
+            size_t needed = 0;
+            if (auto style = platform::trueTypeStyle(*prefix, &needed))
+                return *style;
+            if (needed <= limit || needed > kMostBytes)
+                break;
+            limit = needed;
+        }
     }
-    return d;
+    if (const auto& program = embFont())
+        return {program->bold, program->italic};
+    return {false, false};
+}
+
+const std::shared_ptr<const platform::FontProgramInfo>& QVPDFFontDescriptor::embFont() const {
+    readProgram();
+    return embFont_;
+}
+
+const std::string& QVPDFFontDescriptor::embFullName() const {
+    readProgram();
+    return embFullName_;
+}
+
+const std::string& QVPDFFontDescriptor::embPostScriptName() const {
+    readProgram();
+    return embPostScriptName_;
 }

@@ -7,10 +7,13 @@
 #include "platform/pdf/PdfObject.h"
 #include "platform/text/FontProgram.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QVPDFFontDescriptor {
 public:
@@ -37,13 +40,21 @@ public:
     uint64_t flags() const { return flags_; }
     const std::optional<std::string>& fontName() const { return fontName_; }
     const std::optional<std::string>& fontFamily() const { return fontFamily_; }
-    /// The embedded program as FreeType read it; none without one or when unreadable.
-    const std::shared_ptr<const platform::FontProgramInfo>& embFont() const { return embFont_; }
+    /// The embedded program as FreeType read it; none without one or when
+    /// unreadable. Read on the first call (from any thread), not with the
+    /// descriptor: a program can be megabytes that only its widths and maps,
+    /// which the PDF's dictionaries hold, are needed of.
+    const std::shared_ptr<const platform::FontProgramInfo>& embFont() const;
     /// 0 none, 1 /FontFile, 2 /FontFile2, 3 /FontFile3.
     int64_t embFontNum() const { return embFontNum_; }
     const std::string& embFontSubType() const { return embFontSubType_; }
-    const std::string& embFullName() const { return embFullName_; }
-    const std::string& embPostScriptName() const { return embPostScriptName_; }
+    /// The style the embedded program declares of itself (bold, italic), as
+    /// embFont() gives it; a TrueType program's is read from its first
+    /// bytes when the program has not been read whole.
+    std::pair<bool, bool> embFontStyle() const;
+    /// The program's names (read with embFont()).
+    const std::string& embFullName() const;
+    const std::string& embPostScriptName() const;
 
     bool isFixedWidth() const { return flags_ & 1; }
     bool isSerif() const { return flags_ & 2; }
@@ -71,9 +82,15 @@ private:
     uint64_t flags_ = 2;
     std::optional<std::string> fontName_;
     std::optional<std::string> fontFamily_;
-    std::shared_ptr<const platform::FontProgramInfo> embFont_;
+    void readProgram() const;
+
+    /// The program's stream.
+    std::optional<platform::PdfObject> program_;
+    mutable std::once_flag programRead_;
+    mutable std::atomic<bool> programDone_{false};
+    mutable std::shared_ptr<const platform::FontProgramInfo> embFont_;
     int64_t embFontNum_ = 0;
     std::string embFontSubType_ = "Unknown embedded font type";
-    std::string embFullName_ = "Unknown embedded font full name";
-    std::string embPostScriptName_ = "Unknown embedded font postscript name";
+    mutable std::string embFullName_ = "Unknown embedded font full name";
+    mutable std::string embPostScriptName_ = "Unknown embedded font postscript name";
 };

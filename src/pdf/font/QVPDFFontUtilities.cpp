@@ -67,6 +67,16 @@ size_t utf8SequenceAt(const std::string& s, size_t i, char32_t* cp) {
 } // namespace
 
 std::u16string QVPDFFontUtilities::normalisedForScore(const std::string& s) {
+    // ASCII decomposes to itself and its only cased letters are A-Z and a-z:
+    // most font names are ASCII, and the font catalogue's hundreds of them
+    // need not go through the Unicode services.
+    if (std::all_of(s.begin(), s.end(), [](char c) { return uint8_t(c) < 0x80; })) {
+        std::u16string out;
+        for (char c : s)
+            if (c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+                out.push_back(char16_t(c));
+        return out;
+    }
     std::u16string decomposed =
         platform::canonicalDecomposition(QVPDFFontUtilities::utf8ToUtf16(s));
     std::u16string out;
@@ -223,15 +233,27 @@ QVPDFFontUtilities::FamilyNameFuzzyMatch(const std::optional<std::string>& name,
     const std::string& n = *name;
     if (catalogue.empty())
         return n;
-    std::optional<std::string> best;
-    double bestScore = 0.0;
-    const std::u16string S = normalisedForScore(n);
-    auto normalised = [](const std::u16string& cached, const std::string& text) {
-        return cached.empty() ? normalisedForScore(text) : cached;
-    };
+    // A name the catalogue holds as it is ends the search where it stands,
+    // whatever scored before it: looked for first, before any scoring.
     for (const Family& family : catalogue) {
         if (family.name == n)
             return family.name;
+        for (const Face& face : family.faces)
+            if (face.postScriptName == n)
+                return isHaveFullName(family.faces, family.name) ? family.name : face.fullName;
+    }
+    std::optional<std::string> best;
+    double bestScore = 0.0;
+    const std::u16string S = normalisedForScore(n);
+    std::u16string made;
+    auto normalised = [&made](const std::u16string& cached,
+                              const std::string& text) -> const std::u16string& {
+        if (!cached.empty())
+            return cached;
+        made = normalisedForScore(text);
+        return made;
+    };
+    for (const Family& family : catalogue) {
         double s = scoreNormalised(S, normalised(family.normalisedName, family.name), 0.8, 1);
         if (s > bestScore) {
             best = family.name;
@@ -239,8 +261,6 @@ QVPDFFontUtilities::FamilyNameFuzzyMatch(const std::optional<std::string>& name,
         }
         bool hasFull = isHaveFullName(family.faces, family.name);
         for (const Face& face : family.faces) {
-            if (face.postScriptName == n)
-                return hasFull ? family.name : face.fullName;
             s = scoreNormalised(S, normalised(face.normalisedPostScriptName, face.postScriptName),
                                 0.8, 1);
             if (s > bestScore) {

@@ -484,10 +484,16 @@ ReaderFontFace readerFontFor(const std::string& composedName, const std::string&
     // Where the name says nothing of its style, what the font itself says:
     // its slant, its stems and its program's own style.
     if (!style.said && !nameBold && !nameItalic && !known) {
-        face.bold = face.bold || facts.programBold ||
+        bool programBold = facts.programBold, programItalic = facts.programItalic;
+        if (facts.programStyle) {
+            const auto [bold, italic] = facts.programStyle();
+            programBold = programBold || bold;
+            programItalic = programItalic || italic;
+        }
+        face.bold = face.bold || programBold ||
                     (!facts.symbolic && facts.stemV >= kBoldStemMin && facts.stemV <= kStemMax);
-        face.italic = face.italic || facts.programItalic ||
-                      (!facts.symbolic && std::fabs(facts.italicAngle) >= 4);
+        face.italic =
+            face.italic || programItalic || (!facts.symbolic && std::fabs(facts.italicAngle) >= 4);
     }
     return face;
 }
@@ -554,9 +560,8 @@ ReaderFontFace readerFontFor(const QVPDFFont& font) {
         facts.weight = d->fontWeight();
         facts.stemV = d->verticalStemWidth();
         facts.averageWidth = d->averageWidth() * 1000.0; // kept in ems
-        if (const auto& program = d->embFont()) {
-            facts.programBold = program->bold;
-            facts.programItalic = program->italic;
+        if (d->embFontNum() > 0) {
+            facts.programStyle = [d] { return d->embFontStyle(); };
         }
     }
     const std::string name =

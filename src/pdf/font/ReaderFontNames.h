@@ -12,8 +12,10 @@
 // family (a reader rarely has them installed).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 /// The generic kind of a family, for outputs that name a fallback beside it
 /// (CSS's serif, sans-serif and monospace; RTF's roman, swiss and modern).
@@ -53,6 +55,9 @@ struct ReaderFontFacts {
     double averageWidth = 0;  ///< /AvgWidth in glyph space
     bool programBold = false; ///< the embedded program calls itself bold
     bool programItalic = false;
+    /// The embedded program's own bold and italic, asked only where the
+    /// name says nothing of its style (reading a program inflates it).
+    std::function<std::pair<bool, bool>()> programStyle;
 };
 
 /// The face a reader sets a PDF font's text in, for any font: the known

@@ -10,6 +10,7 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFLogger.hh>
 
+#include <algorithm>
 #include <cmath>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -152,72 +153,190 @@ std::vector<QPDFObjectHandle> collectPages(QPDF& q) {
     return pages;
 }
 
-/// The kids of a page tree that is one node listing its pages, as office
-/// exports write it, when nothing in the node itself says it is damaged: its
-/// /Count is the number of its kids, and each kid is a distinct reference to
-/// an object the file holds. Such a tree is not walked: each page is read
-/// when it is asked for (reading every page dictionary of a long document to
-/// convert a few of its pages costs more than those pages' text).
-std::optional<QPDFObjectHandle> flatPageKids(QPDF& q) {
-    try {
-        QPDFObjectHandle root = pageTreeRoot(q);
-        if (!root.isDictionary())
-            return std::nullopt;
-        QPDFObjectHandle kids = root.getKey("/Kids");
-        QPDFObjectHandle count = root.getKey("/Count");
-        if (!kids.isArray() || !count.isInteger() || count.getIntValue() < 1 ||
-            count.getIntValue() != kids.getArrayNItems())
-            return std::nullopt;
-        const std::map<QPDFObjGen, QPDFXRefEntry> xref = q.getXRefTable();
-        std::set<QPDFObjGen> listed;
-        for (int i = 0; i < kids.getArrayNItems(); ++i) {
-            // Neither test reads the kid's object.
-            QPDFObjectHandle kid = kids.getArrayItem(i);
-            if (!kid.isIndirect() || xref.count(kid.getObjGen()) == 0 ||
-                !listed.insert(kid.getObjGen()).second)
-                return std::nullopt;
-        }
-        return kids;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 bool isPageObject(QPDFObjectHandle h) {
     return h.isDictionary() && !h.getKey("/Kids").isArray() &&
            !h.getKey("/Type").isNameAndEquals("/Pages");
 }
 
+/// A node's /Count when it is a whole number of pages no larger than `limit`.
+std::optional<size_t> nodeCount(QPDFObjectHandle node, size_t limit) {
+    QPDFObjectHandle count = node.getKey("/Count");
+    if (!count.isInteger() || count.getIntValue() < 0 ||
+        static_cast<unsigned long long>(count.getIntValue()) > limit)
+        return std::nullopt;
+    return size_t(count.getIntValue());
+}
+
+/// How `node`'s pages fall among its kids, when nothing in the node says it
+/// is damaged; none otherwise. A node whose /Count is the number of its kids
+/// is taken as listing pages when each kid is a distinct reference to an
+/// object the file holds (neither test reads the kid); any other node has its
+/// kids read, and their counts (1 for a page) must add up to its /Count.
+std::optional<PageTreeIndex::Node> readNode(QPDF& q, PageTreeIndex& tree, QPDFObjectHandle node) {
+    if (node.isIndirect()) {
+        auto known = tree.nodes.find(node.getObjGen());
+        if (known != tree.nodes.end())
+            return known->second;
+    }
+    QPDFObjectHandle kids = node.getKey("/Kids");
+    if (!kids.isArray())
+        return std::nullopt;
+    const size_t items = size_t(kids.getArrayNItems());
+    // No tree lists more pages than its file has objects, unless it lists a
+    // page more than once: that rare tree is walked whole.
+    if (!tree.objects) {
+        tree.objects.emplace();
+        const std::map<QPDFObjGen, QPDFXRefEntry> xref = q.getXRefTable();
+        tree.objects->reserve(xref.size());
+        for (const auto& entry : xref)
+            tree.objects->push_back(entry.first); // in order: the table is sorted
+    }
+    const std::optional<size_t> count = nodeCount(node, tree.objects->size());
+    if (!count)
+        return std::nullopt;
+    PageTreeIndex::Node read;
+    if (*count == items && items > 0) {
+        const std::vector<QPDFObjGen>& objects = *tree.objects;
+        std::vector<bool> listed(objects.size());
+        for (size_t i = 0; i < items; ++i) {
+            QPDFObjectHandle kid = kids.getArrayItem(int(i));
+            if (!kid.isIndirect())
+                return std::nullopt;
+            const QPDFObjGen og = kid.getObjGen();
+            auto at = std::lower_bound(objects.begin(), objects.end(), og);
+            if (at == objects.end() || !(*at == og))
+                return std::nullopt;
+            const auto index = size_t(at - objects.begin());
+            if (listed[index])
+                return std::nullopt;
+            listed[index] = true;
+        }
+        read.flat = true;
+    } else {
+        size_t sum = 0;
+        std::set<QPDFObjGen> inner;
+        for (size_t i = 0; i < items; ++i) {
+            QPDFObjectHandle kid = kids.getArrayItem(int(i));
+            if (!kid.isDictionary())
+                return std::nullopt;
+            size_t pages = 1;
+            if (kid.getKey("/Kids").isArray()) {
+                // A node listed twice is walked once: its pages count once.
+                if (kid.isIndirect() && !inner.insert(kid.getObjGen()).second)
+                    return std::nullopt;
+                const std::optional<size_t> under = nodeCount(kid, tree.objects->size());
+                if (!under)
+                    return std::nullopt;
+                pages = *under;
+            } else if (kid.getKey("/Type").isNameAndEquals("/Pages")) {
+                return std::nullopt; // a node without kids
+            }
+            read.counts.push_back(pages);
+            sum += pages;
+        }
+        if (sum != *count)
+            return std::nullopt;
+    }
+    if (node.isIndirect())
+        tree.nodes.emplace(node.getObjGen(), read);
+    return read;
+}
+
+/// The catalog's page tree read by its counts, when its root says nothing of
+/// damage; none for a tree to walk whole.
+std::optional<PageTreeIndex> readPageTree(QPDF& q) {
+    try {
+        PageTreeIndex tree;
+        tree.root = pageTreeRoot(q);
+        if (!tree.root.isDictionary())
+            return std::nullopt;
+        const std::optional<PageTreeIndex::Node> root = readNode(q, tree, tree.root);
+        // An empty tree is walked: the walk knows where to look for pages
+        // when the catalog's tree gives none.
+        if (!root || (!root->flat && root->counts.empty()))
+            return std::nullopt;
+        tree.count = root->flat ? size_t(tree.root.getKey("/Kids").getArrayNItems())
+                                : nodeCount(tree.root, tree.objects->size()).value_or(0);
+        if (tree.count == 0)
+            return std::nullopt;
+        return tree;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+/// Page `number` (from 1, at most the tree's count) found by descending from
+/// the root by the nodes' counts; none when a node on the way is damaged or
+/// leads back to one above it.
+std::optional<QPDFObjectHandle> descendTo(QPDF& q, PageTreeIndex& tree, size_t number) {
+    QPDFObjectHandle node = tree.root;
+    size_t index = number - 1; // among the pages under `node`
+    std::set<QPDFObjGen> above;
+    for (;;) {
+        if (node.isIndirect() && !above.insert(node.getObjGen()).second)
+            return std::nullopt;
+        const std::optional<PageTreeIndex::Node> read = readNode(q, tree, node);
+        if (!read)
+            return std::nullopt;
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (read->flat) {
+            if (index >= size_t(kids.getArrayNItems()))
+                return std::nullopt;
+            QPDFObjectHandle kid = kids.getArrayItem(int(index));
+            // A kid that is no page: the node was damaged after all.
+            if (!isPageObject(kid))
+                return std::nullopt;
+            return kid;
+        }
+        size_t kid = 0;
+        while (kid < read->counts.size() && index >= read->counts[kid])
+            index -= read->counts[kid++];
+        if (kid == read->counts.size())
+            return std::nullopt;
+        QPDFObjectHandle next = kids.getArrayItem(int(kid));
+        if (!next.getKey("/Kids").isArray())
+            return next; // a page: its count, 1, was checked with its node
+        node = next;
+    }
+}
+
 const std::vector<QPDFObjectHandle>& pagesOf(PdfDocumentImpl& impl) {
     if (!impl.pages) {
-        impl.pageKids.reset();
+        impl.pageTree.reset();
         impl.pages = collectPages(*impl.qpdf);
     }
     return *impl.pages;
 }
 
 size_t countPages(PdfDocumentImpl& impl) {
-    if (!impl.pages && !impl.pageKidsLooked) {
-        impl.pageKidsLooked = true;
-        impl.pageKids = flatPageKids(*impl.qpdf);
+    if (!impl.pages && !impl.pageTreeLooked) {
+        impl.pageTreeLooked = true;
+        impl.pageTree = readPageTree(*impl.qpdf);
     }
-    if (!impl.pages && impl.pageKids)
-        return size_t(impl.pageKids->getArrayNItems());
+    if (!impl.pages && impl.pageTree)
+        return impl.pageTree->count;
     return pagesOf(impl).size();
 }
 
-/// Page `number` (from 1) of a document whose page count is at least `number`.
+/// Page `number` (from 1) of a document whose page count is at least
+/// `number`; a null object when the walk that damage calls for finds fewer.
 QPDFObjectHandle pageAt(PdfDocumentImpl& impl, size_t number) {
-    if (!impl.pages && impl.pageKids) {
-        QPDFObjectHandle kid = impl.pageKids->getArrayItem(int(number - 1));
-        if (isPageObject(kid)) {
-            keepPrintedAnnotations(kid);
-            return kid;
+    if (!impl.pages && impl.pageTree) {
+        std::optional<QPDFObjectHandle> page;
+        try {
+            page = descendTo(*impl.qpdf, *impl.pageTree, number);
+        } catch (const std::exception&) {
+            page.reset();
         }
-        // A kid that is no page: the node was damaged after all, and the
-        // whole tree is walked as for any other damaged tree.
+        if (page) {
+            keepPrintedAnnotations(*page);
+            return *page;
+        }
+        // Damage on the way: the whole tree is walked as for any other
+        // damaged tree, and its pages stand from now on.
     }
-    return pagesOf(impl).at(number - 1);
+    const std::vector<QPDFObjectHandle>& pages = pagesOf(impl);
+    return number <= pages.size() ? pages[number - 1] : QPDFObjectHandle();
 }
 
 enum class OpenResult { Opened, WrongPassword, Failed };

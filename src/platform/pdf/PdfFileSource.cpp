@@ -138,21 +138,29 @@ qpdf_offset_t PdfFileSource::findAndSkipNextEOL() {
         while (p < end && *p != '\r' && *p != '\n')
             ++p;
         offset_ += p - begin;
-        if (p < end)
-            break;
+        if (p < end) {
+            // The run of CRs and LFs, as far as this block holds it (a
+            // cross-reference table is thousands of lines read one by one).
+            const qpdf_offset_t result = offset_;
+            const char* q = p + 1;
+            while (q < end && (*q == '\r' || *q == '\n'))
+                ++q;
+            offset_ += q - p;
+            if (q < end)
+                return result;
+            // The run reaches the block's end: it may go on in the next.
+            for (;;) {
+                const Block* next = blockAt(offset_);
+                if (!next)
+                    break;
+                const char c = next->data[static_cast<size_t>(offset_ - next->start)];
+                if (c != '\r' && c != '\n')
+                    break;
+                ++offset_;
+            }
+            return result;
+        }
     }
-    const qpdf_offset_t result = offset_;
-    ++offset_;
-    for (;;) {
-        const Block* b = blockAt(offset_);
-        if (!b)
-            break;
-        const char c = b->data[static_cast<size_t>(offset_ - b->start)];
-        if (c != '\r' && c != '\n')
-            break;
-        ++offset_;
-    }
-    return result;
 }
 
 } // namespace platform

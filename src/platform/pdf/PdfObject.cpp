@@ -371,6 +371,28 @@ std::optional<std::string> PdfObject::streamData(uint64_t maxBytes, bool* exceed
     return std::move(sink.bytes());
 }
 
+std::optional<std::string> PdfObject::streamPrefix(uint64_t maxBytes, bool* more) const {
+    *more = false;
+    if (type() != PdfObjectType::Stream)
+        return std::nullopt;
+    LimitedSink sink(maxBytes);
+    try {
+        QPDFObjectHandle h = A::handle(*this);
+        // A predictor's row is set up whole before the first byte comes out.
+        if (!platform::predictorRowsFit(h, kMaxDecodedStreamBytes))
+            return std::nullopt;
+        bool filtered = false;
+        (void)h.pipeStreamData(&sink, &filtered, 0, qpdf_dl_all, false, false);
+        if (!filtered && !sink.exceeded())
+            return std::nullopt;
+    } catch (const std::exception&) {
+        if (!sink.exceeded())
+            return std::nullopt;
+    }
+    *more = sink.exceeded();
+    return std::move(sink.bytes());
+}
+
 namespace {
 bool isImageCodec(const std::string& f) {
     return f == "/DCTDecode" || f == "/DCT" || f == "/JPXDecode";

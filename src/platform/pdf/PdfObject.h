@@ -117,6 +117,9 @@ public:
     /// the stream within `maxBytes`; streamData refuses a stream whose rows
     /// cannot, as damaged, before decoding anything.
     bool predictorRowsFit(uint64_t maxBytes) const;
+    /// The first `maxBytes` bytes of streamData() (decoding no further), and
+    /// whether the stream goes on beyond them; none as streamData() gives none.
+    std::optional<std::string> streamPrefix(uint64_t maxBytes, bool* more) const;
     /// Data with the generic filters undone and a final DCT/JPX filter kept.
     std::optional<PdfImageStreamData> imageStreamData() const;
     /// The stored bytes with no filter undone (decrypted); none when not a

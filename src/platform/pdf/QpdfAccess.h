@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -65,6 +66,27 @@ private:
 
 class ImageFileCache;
 
+/// A page tree whose nodes are read only on the way to a page asked for.
+/// Each node read is checked: its kids' counts must add up to its /Count.
+struct PageTreeIndex {
+    /// How a node's pages fall among its kids.
+    struct Node {
+        /// /Count is the number of kids: each kid is taken for one page and
+        /// not read until it is asked for (office exports list every page
+        /// in one node).
+        bool flat = false;
+        /// Otherwise the pages under each kid (1 for a page).
+        std::vector<size_t> counts;
+    };
+    QPDFObjectHandle root;
+    size_t count = 0;
+    /// The objects the file holds, taken from its cross-reference table when
+    /// a node is first read.
+    std::optional<std::vector<QPDFObjGen>> objects; ///< sorted
+    /// Nodes already checked (indirect ones; a direct node is read anew).
+    std::map<QPDFObjGen, Node> nodes;
+};
+
 struct PdfDocumentImpl {
     std::string path;
     std::string memory;      // bytes when opened from memory
@@ -75,19 +97,19 @@ struct PdfDocumentImpl {
     bool ownerPasswordMatched = false;
     /// The document's extracted images (ImageFileCache::forDocument).
     std::shared_ptr<ImageFileCache> imageFileCache;
-    /// The pages in page-tree order, walked on first use (opening reads none:
-    /// a page dictionary can be large) and again after an unlock.
+    /// The pages in page-tree order, walked whole (opening reads none: a
+    /// page dictionary can be large) when the tree is found damaged, and
+    /// again after an unlock.
     std::optional<std::vector<QPDFObjectHandle>> pages;
-    /// Instead of `pages`, the kids of a tree that is one node listing its
-    /// pages, each read when asked for; given up for `pages` at the first
-    /// kid that is no page.
-    std::optional<QPDFObjectHandle> pageKids;
-    bool pageKidsLooked = false;
+    /// Instead of `pages`, the tree read by its /Count entries, as far as the
+    /// pages asked for lead; given up for `pages` at the first sign of damage.
+    std::optional<PageTreeIndex> pageTree;
+    bool pageTreeLooked = false;
 
     void forgetPages() {
         pages.reset();
-        pageKids.reset();
-        pageKidsLooked = false;
+        pageTree.reset();
+        pageTreeLooked = false;
     }
 };
 

@@ -268,4 +268,69 @@ std::optional<FontProgramInfo> readFontProgram(const std::string& bytes) {
     return info;
 }
 
+std::optional<std::pair<bool, bool>> trueTypeStyle(std::string_view prefix, size_t* needed) {
+    *needed = 0;
+    auto u16 = [&prefix](size_t at) {
+        return uint32_t(uint8_t(prefix[at])) << 8 | uint8_t(prefix[at + 1]);
+    };
+    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    // The table directory: version, table count, then 16 bytes a table.
+    if (prefix.size() < 12)
+        return std::nullopt;
+    const uint32_t version = u32(0);
+    if (version != 0x00010000 && version != 0x74727565) // 1.0 or 'true'
+        return std::nullopt;
+    const size_t tables = u16(4);
+    // More tables than any real font has: leave the judgement to FreeType.
+    if (tables == 0 || tables > 64)
+        return std::nullopt;
+    const size_t directoryEnd = 12 + 16 * tables;
+    if (prefix.size() < directoryEnd) {
+        *needed = directoryEnd;
+        return std::nullopt;
+    }
+    struct Table {
+        size_t offset = 0, length = 0;
+        bool present = false;
+    };
+    Table head, os2;
+    bool outlines = false;
+    for (size_t i = 0; i < tables; ++i) {
+        const size_t at = 12 + 16 * i;
+        const std::string_view tag = prefix.substr(at, 4);
+        const Table t{u32(at + 8), u32(at + 12), true};
+        if (tag == "head")
+            head = t;
+        else if (tag == "OS/2")
+            os2 = t;
+        else if (tag == "glyf" || tag == "CFF " || tag == "CFF2")
+            outlines = true;
+    }
+    // FreeType cannot open a program without a whole head table (its bytes
+    // are read only when its macStyle is what counts).
+    if (!head.present || head.length < 54)
+        return std::nullopt;
+    auto reach = [&prefix, needed](const Table& t) {
+        if (prefix.size() >= t.offset + t.length)
+            return true;
+        *needed = t.offset + t.length;
+        return false;
+    };
+    // An OS/2 table shorter than its version's fields counts as missing.
+    if (outlines && os2.present && os2.length >= 78) {
+        if (!reach(os2))
+            return std::nullopt;
+        const uint32_t os2Version = u16(os2.offset);
+        const size_t fields = os2Version >= 2 ? 96 : os2Version == 1 ? 86 : 78;
+        if (os2Version != 0xFFFF && os2.length >= fields) {
+            const uint32_t fsSelection = u16(os2.offset + 62);
+            return std::make_pair((fsSelection & 32) != 0, (fsSelection & (512 | 1)) != 0);
+        }
+    }
+    if (!reach(head))
+        return std::nullopt;
+    const uint32_t macStyle = u16(head.offset + 44);
+    return std::make_pair((macStyle & 1) != 0, (macStyle & 2) != 0);
+}
+
 } // namespace platform

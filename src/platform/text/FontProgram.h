@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -38,5 +40,15 @@ struct FontProgramInfo {
 
 /// None when FreeType cannot read the bytes as a font program.
 std::optional<FontProgramInfo> readFontProgram(const std::string& bytes);
+
+/// The style a TrueType program declares of itself (bold, italic), as
+/// readFontProgram gives it (FreeType's style flags: the OS/2 table's
+/// fsSelection, or head's macStyle without a usable OS/2 table or without
+/// outlines), read from the program's first bytes alone: a whole CJK program
+/// is megabytes, its style a few bytes near its start. None when `prefix`
+/// is no plain TrueType program's start (the program is then read whole);
+/// when the tables lie beyond `prefix`, none with `needed` set to the bytes
+/// that hold them.
+std::optional<std::pair<bool, bool>> trueTypeStyle(std::string_view prefix, size_t* needed);
 
 } // namespace platform

@@ -1,0 +1,258 @@
+#!/usr/bin/python3
+"""Writes the files that show a conversion's fixed per-document costs: what a
+run pays for the document as a whole, whatever pages it converts
+(reproducible: ReportLab's invariant mode, pikepdf with static ids).
+Benchmark them with bench/run --instructions --corpus OUTDIR (the long ones
+with --pages 1-1 or 1-20, as a user converts the first pages).
+
+    bench/make_fixed_costs.py OUTDIR
+
+Files already present are kept.
+
+  long-text-2000.pdf    2,000 pages of 50 lines of Helvetica 10 (ReportLab):
+                        converting page 1 should not cost reading 2,000 page
+                        dictionaries.
+  deep-tree-2000.pdf    the same pages under a balanced page tree of nodes of
+                        ten kids (four levels), as large producers write it.
+  pages-objstm-2.pdf    two text pages that the catalog's page tree does not
+                        reach (a node leading back to the root, a missing
+                        kid), so that they are found among the file's
+                        objects, all inside object streams beside 5,000
+                        unused objects.
+  unused-objects-40000.pdf  one text page beside 40,000 small objects nothing
+                        refers to, in a classic cross-reference table: the
+                        table is the document's whole cost.
+  one-page-plain.pdf    the same page without them (the baseline).
+  cjk-embedded-1.pdf    one line of Chinese in a composite TrueType font
+                        (Type0, CIDFontType2, Identity-H, /W widths and a
+                        ToUnicode map) that embeds the whole WenQuanYi Micro
+                        Hei program (about 4.6 MB, taken out of its .ttc).
+  cjk-not-embedded-1.pdf  the same line with the font not embedded.
+"""
+import io
+import os
+import struct
+import subprocess
+import sys
+import zlib
+
+from reportlab import rl_config
+
+rl_config.invariant = 1
+
+import pikepdf  # noqa: E402
+from pikepdf import Array, Dictionary, Name, Stream  # noqa: E402
+from reportlab.lib.pagesizes import A4  # noqa: E402
+from reportlab.pdfbase.ttfonts import TTFontFile  # noqa: E402
+from reportlab.pdfgen import canvas  # noqa: E402
+
+WQY = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+WORDS = ("annual budget review committee quarterly revenue forecast margin region office "
+         "supplier contract delivery schedule training staff policy update audit").split()
+LINE = "Quarterly report of the regional office, page %d line %d: revenue and margin."
+
+
+def text_pages(path, pages):
+    c = canvas.Canvas(path, pagesize=A4, invariant=1, pageCompression=1)
+    for p in range(1, pages + 1):
+        c.setFont("Helvetica", 10)
+        for line in range(50):
+            c.drawString(60, 800 - 15 * line, LINE % (p, line + 1))
+        c.showPage()
+    c.save()
+
+
+def save(pdf, path, **kw):
+    pdf.save(path, static_id=True, **kw)
+
+
+def deep_tree(path, source, fanout=10):
+    """Rebuilds `source`'s pages under a balanced tree of `fanout` kids a node."""
+    pdf = pikepdf.open(source)
+    pages = [p.obj for p in pdf.pages]
+    root = pdf.Root.Pages
+    level = pages
+    while len(level) > fanout:
+        nodes = []
+        for i in range(0, len(level), fanout):
+            kids = level[i:i + fanout]
+            count = sum(int(k.Count) if k.get("/Type") == Name.Pages else 1 for k in kids)
+            node = pdf.make_indirect(Dictionary(Type=Name.Pages, Kids=Array(kids), Count=count))
+            for k in kids:
+                k.Parent = node
+            nodes.append(node)
+        level = nodes
+    root.Kids = Array(level)
+    root.Count = len(pages)
+    for k in level:
+        k.Parent = root
+    save(pdf, path)
+
+
+def write_raw(path, bodies):
+    """A PDF of `bodies` (object 1 the catalog) with a classic cross-reference
+    table; objects nothing refers to are kept, as a writer that walks the
+    document would not keep them."""
+    out = io.BytesIO()
+    out.write(b"%PDF-1.5\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for number, body in enumerate(bodies, 1):
+        offsets.append(out.tell())
+        out.write(b"%d 0 obj\n" % number + body + b"\nendobj\n")
+    xref = out.tell()
+    out.write(b"xref\n0 %d\n0000000000 65535 f \n" % (len(bodies) + 1))
+    for offset in offsets:
+        out.write(b"%010d 00000 n \n" % offset)
+    out.write(b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n"
+              % (len(bodies) + 1, xref))
+    with open(path, "wb") as f:
+        f.write(out.getvalue())
+
+
+def stream(data):
+    return b"<< /Length %d >>\nstream\n" % len(data) + data + b"\nendstream"
+
+
+def text_page(parent, content, font):
+    return (b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 595 842] /Contents %d 0 R "
+            b"/Resources << /Font << /F1 %d 0 R >> >> >>" % (parent, content, font))
+
+
+HELVETICA = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"
+
+
+def show(text):
+    return b"BT /F1 12 Tf 72 760 Td (" + text.encode("latin-1") + b") Tj ET"
+
+
+def unused_objects(path, count):
+    # 1 catalog, 2 pages, 3 page, 4 content, 5 font, then the unused objects.
+    bodies = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              text_page(2, 4, 5), stream(show("One page among many unused objects.")),
+              HELVETICA]
+    bodies += [b"<< /Type /Filler /N %d >>" % i for i in range(count)]
+    write_raw(path, bodies)
+
+
+def looped_tree(path, filler=5000):
+    # 1 catalog, 2 root, 3 and 4 pages, 5 and 6 contents, 7 font, 8 a node
+    # that lists the root again (a loop); the root's other kid is missing,
+    # so no page is reached from the catalog, and the pages are found among
+    # the file's objects. qpdf then puts every object, pages and nodes
+    # included, into object streams.
+    bodies = [b"<< /Type /Catalog /Pages 2 0 R >>",
+              b"<< /Type /Pages /Kids [8 0 R 9 0 R] /Count 2 >>",
+              text_page(2, 5, 7), text_page(2, 6, 7),
+              stream(show("First page of a looped page tree.")),
+              stream(show("Second page of a looped page tree.")), HELVETICA,
+              b"<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 2 >>",
+              b"null"]
+    bodies += [b"<< /Type /Filler /N %d >>" % i for i in range(filler)]
+    write_raw(path + ".raw", bodies)
+    subprocess.run(["qpdf", "--object-streams=generate", "--preserve-unreferenced",
+                    "--static-id", path + ".raw", path], check=False)
+    os.remove(path + ".raw")
+    if not os.path.exists(path):
+        sys.exit("qpdf did not write " + path)
+
+
+# The order the OpenType recommendations give tables in a file, which font
+# tools write a standalone TrueType font in (a collection shares its tables
+# and keeps them where they fell).
+TABLE_ORDER = ["head", "hhea", "maxp", "OS/2", "hmtx", "LTSH", "VDMX", "hdmx", "cmap", "fpgm",
+               "prep", "cvt ", "loca", "glyf", "kern", "name", "post", "gasp", "PCLT"]
+
+
+def ttf_from_ttc(ttc, index=0):
+    """The `index`th font of a TrueType collection as a TrueType file, its
+    tables in the recommended order."""
+    data = open(ttc, "rb").read()
+    if data[:4] != b"ttcf":
+        return data
+    (offset,) = struct.unpack(">I", data[12 + 4 * index:16 + 4 * index])
+    num = struct.unpack(">H", data[offset + 4:offset + 6])[0]
+    entries = {}
+    for i in range(num):
+        tag, checksum, start, length = struct.unpack(
+            ">4sIII", data[offset + 12 + 16 * i:offset + 28 + 16 * i])
+        entries[tag] = (checksum, data[start:start + length])
+    rank = {t.encode("latin-1"): n for n, t in enumerate(TABLE_ORDER)}
+    physical = sorted(entries, key=lambda t: (rank.get(t, len(rank)), t))
+    pos = 12 + 16 * num
+    placed = {}
+    body = bytearray()
+    for tag in physical:
+        checksum, table = entries[tag]
+        placed[tag] = (checksum, pos + len(body), len(table))
+        body += table + b"\0" * (-len(table) % 4)
+    directory = b"".join(struct.pack(">4sIII", tag, *placed[tag]) for tag in sorted(placed))
+    return bytes(data[offset:offset + 12]) + directory + bytes(body)
+
+
+def cjk_line(path, embedded):
+    text = "中文报告第一季度收入与利润"
+    font_file = TTFontFile(WQY, subfontIndex=0, validate=0)
+    gids = [font_file.charToGlyph[ord(ch)] for ch in text]
+    scale = 1000.0 / font_file.unitsPerEm
+    widths = Array()
+    for gid in sorted(set(gids)):
+        widths.extend([gid, Array([int(round(font_file.hmetrics[gid][0] * scale))])])
+    pdf = pikepdf.new()
+    pdf.add_blank_page(page_size=(595, 842))
+    page = pdf.pages[0]
+    cmap = ["/CIDInit /ProcSet findresource begin 12 dict begin begincmap",
+            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def",
+            "/CMapName /Adobe-Identity-UCS def /CMapType 2 def",
+            "1 begincodespacerange <0000> <FFFF> endcodespacerange",
+            "%d beginbfchar" % len(set(gids))]
+    for ch in sorted(set(text)):
+        cmap.append("<%04X> <%04X>" % (font_file.charToGlyph[ord(ch)], ord(ch)))
+    cmap += ["endbfchar", "endcmap CMapName currentdict /CMap defineresource pop end end"]
+    descriptor = Dictionary(Type=Name.FontDescriptor, FontName=Name("/WenQuanYiMicroHei"),
+                            Flags=4, FontBBox=Array([-100, -200, 1100, 900]), ItalicAngle=0,
+                            Ascent=880, Descent=-120, CapHeight=700, StemV=80)
+    if embedded:
+        program = ttf_from_ttc(WQY)
+        descriptor.FontFile2 = pdf.make_indirect(
+            Stream(pdf, zlib.compress(program, 6), Filter=Name.FlateDecode, Length1=len(program)))
+    cid_font = Dictionary(Type=Name.Font, Subtype=Name.CIDFontType2,
+                          BaseFont=Name("/WenQuanYiMicroHei"),
+                          CIDSystemInfo=Dictionary(Registry="Adobe", Ordering="Identity",
+                                                   Supplement=0),
+                          FontDescriptor=pdf.make_indirect(descriptor), DW=1000, W=widths,
+                          CIDToGIDMap=Name.Identity)
+    font = Dictionary(Type=Name.Font, Subtype=Name.Type0, BaseFont=Name("/WenQuanYiMicroHei"),
+                      Encoding=Name("/Identity-H"),
+                      DescendantFonts=Array([pdf.make_indirect(cid_font)]),
+                      ToUnicode=pdf.make_indirect(Stream(pdf, "\n".join(cmap).encode())))
+    page.obj.Resources = Dictionary(Font=Dictionary(F1=pdf.make_indirect(font)))
+    shown = "".join("%04X" % g for g in gids)
+    page.obj.Contents = pdf.make_indirect(
+        Stream(pdf, ("BT /F1 14 Tf 72 760 Td <%s> Tj ET" % shown).encode()))
+    save(pdf, path)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    long_text = os.path.join(out, "long-text-2000.pdf")
+    jobs = [("long-text-2000.pdf", lambda p: text_pages(p, 2000)),
+            ("deep-tree-2000.pdf", lambda p: deep_tree(p, long_text)),
+            ("pages-objstm-2.pdf", looped_tree),
+            ("unused-objects-40000.pdf", lambda p: unused_objects(p, 40000)),
+            ("one-page-plain.pdf", lambda p: unused_objects(p, 0)),
+            ("cjk-embedded-1.pdf", lambda p: cjk_line(p, True)),
+            ("cjk-not-embedded-1.pdf", lambda p: cjk_line(p, False))]
+    for name, make in jobs:
+        path = os.path.join(out, name)
+        if os.path.exists(path):
+            continue
+        make(path + ".part")
+        os.replace(path + ".part", path)
+        print("made", path, file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
