@@ -43,6 +43,7 @@ bool QVDeflater::begin(Sink sink) {
     if (effort_ == Effort::Fast && deflateTune(&stream_->z, 8, 32, 258, 128) != Z_OK)
         return false;
     sink_ = std::move(sink);
+    searchShortened_ = false;
     inSize_ = 0;
     crc_ = 0;
     size_ = 0;
@@ -53,6 +54,13 @@ bool QVDeflater::begin(Sink sink) {
 
 bool QVDeflater::deflatePending(int flush) {
     z_stream& z = stream_->z;
+    // A large part: the rest goes at level 3's own search lengths (the
+    // compressed bytes differ, what they inflate to does not).
+    if (effort_ == Effort::Fast && !searchShortened_ && size_ > kLargeStream) {
+        if (deflateTune(&z, 4, 6, 32, 32) != Z_OK)
+            return false;
+        searchShortened_ = true;
+    }
     z.next_in = reinterpret_cast<Bytef*>(in_.get());
     z.avail_in = static_cast<uInt>(inSize_);
     for (;;) {

@@ -24,12 +24,18 @@ public:
         Default,
         /// Greedy matching (zlib's level 3, with longer matches sought): about
         /// 2.3 times fewer instructions on the long, repetitive markup of a
-        /// document or slide, for a part some 13 % larger.
+        /// document or slide, for a part some 13 % larger. Past the first
+        /// kLargeStream bytes of a stream the longer search stops (level 3
+        /// as zlib sets it): a third fewer instructions again on a large
+        /// part (a slide of drawings, a long document), some 7 % larger.
         Fast,
         /// zlib's level 1: for pictures that are already compressed but
         /// still worth deflating, whose repeats are short and few.
         Fastest,
     };
+
+    /// Input of a stream past which the fast effort searches less.
+    static constexpr uint64_t kLargeStream = 256 * 1024;
 
     explicit QVDeflater(Effort effort = Effort::Default);
     ~QVDeflater();
@@ -60,6 +66,7 @@ private:
     Sink sink_;
     bool active_ = false;
     bool failed_ = false;
+    bool searchShortened_ = false;
     uint32_t crc_ = 0;
     uint64_t size_ = 0;
 };

@@ -631,6 +631,35 @@ void XMLFileWriter::writeEndElementWithNamespace(std::optional<std::string_view>
     popElement();
 }
 
+void XMLFileWriter::writeEmptyElementWithAttributes(
+    std::optional<std::string_view> namespaceURI, std::string_view localName,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> attributes) {
+    // Bindings made since the last start tag are declared on this one, and
+    // without automatic empty elements it ends with an end tag: the long way.
+    if (!automaticEmptyElements_ || namespaceURIs_.size() != namespaceCounts_.back()) {
+        writeStartElementWithNamespace(namespaceURI, localName);
+        for (const auto& [name, value] : attributes)
+            writeAttribute(name, value);
+        writeEndElement();
+        return;
+    }
+    const std::string* prefix = namespaceURI ? &prefixOf(*namespaceURI) : nullptr;
+    closeStartTagIfOpen();
+    writeLineBreakAndIndentation(level_);
+    write("<");
+    writeName(prefix, localName);
+    for (const auto& [name, value] : attributes) {
+        write(" ");
+        write(name);
+        write("=\"");
+        writeEscaped(value);
+        write("\"");
+    }
+    write("/>");
+    newElement_ = false;
+    emptyElement_ = true;
+}
+
 void XMLFileWriter::writeEmptyElement(std::string_view localName) {
     writeEmptyElementWithNamespace(std::nullopt, localName);
 }

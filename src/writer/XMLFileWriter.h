@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -110,6 +111,13 @@ public:
     void writeEndElement(std::string_view localName);
     void writeEndElementWithNamespace(std::optional<std::string_view> namespaceURI,
                                       std::string_view localName);
+    /// An element with these attributes and no content, as one tag ending in
+    /// "/>": the bytes writeStartElementWithNamespace, writeAttribute for each
+    /// attribute and writeEndElement() write, in one call, for elements
+    /// written by the thousand (the points of a drawing).
+    void writeEmptyElementWithAttributes(
+        std::optional<std::string_view> namespaceURI, std::string_view localName,
+        std::initializer_list<std::pair<std::string_view, std::string_view>> attributes);
     void writeEmptyElement(std::string_view localName);
     /// <name>text</name>, with an end tag even when the text is empty.
     void writeTextElement(std::string_view localName, std::string_view text);
