@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -176,9 +177,38 @@ void QVPPTXFreeform::write_ln(XMLFileWriter& w, const QVPPTXFreeformInfo& info) 
 }
 
 void QVPPTXFreeform::write_SpPr_custGeom(XMLFileWriter& w, const QVPPTXFreeformInfo& info) {
-    const auto a = QVOpenXMLNameSpace::nameSpace_a();
     const std::string W = extent(info.displayWidth), H = extent(info.displayHeight);
     const platform::Point O = info.displayOrigin();
+    // A drawing repeated on page after page (a frame, a letterhead) makes
+    // the same geometry each time: it is made once and written again.
+    if (runCGPath_.elements().size() < kLeastRepeatedElements) {
+        writeCustGeom(w, W, H, O);
+        return;
+    }
+    std::string key;
+    key.reserve(W.size() + H.size() + 32 + runCGPath_.elements().size() * 52);
+    auto putDouble = [&key](double v) {
+        char bytes[sizeof v];
+        std::memcpy(bytes, &v, sizeof v);
+        key.append(bytes, sizeof v);
+    };
+    key.append(W).push_back('\0');
+    key.append(H).push_back('\0');
+    putDouble(O.x);
+    putDouble(O.y);
+    for (const platform::PathElement& e : runCGPath_.elements()) {
+        key.push_back(static_cast<char>(e.type));
+        for (int k = 0; k < platform::pointCountOf(e.type); ++k) {
+            putDouble(e.points[k].x);
+            putDouble(e.points[k].y);
+        }
+    }
+    w.writeRepeatedMarkup(key, [&](XMLFileWriter& writer) { writeCustGeom(writer, W, H, O); });
+}
+
+void QVPPTXFreeform::writeCustGeom(XMLFileWriter& w, const std::string& W, const std::string& H,
+                                   const platform::Point& O) const {
+    const auto a = QVOpenXMLNameSpace::nameSpace_a();
     const std::vector<QVPPTXPathElement> elements = pointsWithCGPath(runCGPath_);
 
     // A drawing's every point is named by two guides, a connection site and

@@ -49,6 +49,19 @@ public:
     bool append(std::string_view bytes);
     /// Compresses what is left and ends the stream; false on a failure.
     bool finish();
+    /// Compresses what is left and ends the stream without its final block,
+    /// on a byte boundary: a segment appendDeflated can put into other
+    /// streams (it refers to nothing before its start). False on a failure.
+    bool finishSegment();
+    /// Puts a segment made by finishSegment of `size` bytes with CRC-32
+    /// `crc` into this stream after what was appended so far, as if those
+    /// bytes had been appended; `tail` is their last 32 KiB (or all of them),
+    /// which later input may refer back to. The stream's bytes are the same;
+    /// only the compressing of the segment is spared.
+    bool appendDeflated(std::string_view compressed, uint32_t crc, uint64_t size,
+                        std::string_view tail);
+    /// Bytes a segment's tail keeps: deflate's window.
+    static constexpr size_t kWindow = 32 * 1024;
     bool active() const { return active_; }
 
     uint32_t crc() const { return crc_; }

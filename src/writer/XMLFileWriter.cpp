@@ -504,6 +504,49 @@ void XMLFileWriter::writeMarkup(std::string_view markup) {
     emptyElement_ = true;
 }
 
+void XMLFileWriter::writeRepeatedMarkup(std::string_view key,
+                                        const std::function<void(XMLFileWriter&)>& make) {
+    // A held stretch stays in the buffer and must be able to go back.
+    if (!output_ || !output_->keepsRepeatedMarkup() || held_ || !automaticEmptyElements_) {
+        make(*this);
+        return;
+    }
+    closeStartTagIfOpen();
+    // The same markup needs the same place and names: its level, the
+    // layout and every bound prefix are part of the key.
+    std::string fullKey(key);
+    fullKey += '\0';
+    fullKey += std::to_string(level_);
+    fullKey += '\0';
+    fullKey += indentation_;
+    fullKey += '\0';
+    fullKey += lineBreak_;
+    for (const auto& [uri, prefix] : namespaceURIPrefixMap_) {
+        fullKey += '\0';
+        fullKey += uri;
+        fullKey += '\0';
+        fullKey += prefix;
+    }
+    if (const uint64_t size = output_->repeatedMarkupSize(fullKey)) {
+        flushBuffer();
+        ++flushes_; // marks before this point no longer find their markup in the buffer
+        if (!output_->writeRepeatedMarkup(fullKey))
+            failWrite();
+        bytesWritten_ += size;
+        newElement_ = false;
+        emptyElement_ = true;
+        return;
+    }
+    flushBuffer();
+    holdOutput();
+    const MarkupMark mark = markMarkup();
+    make(*this);
+    if (level_ == mark.level && !newElement_)
+        if (auto markup = markupSince(mark); markup && !markup->empty())
+            output_->keepRepeatedMarkup(fullKey, *markup);
+    commitHeldOutput();
+}
+
 void XMLFileWriter::writeStartElement(std::string_view localName) {
     writeStartElementWithNamespace(std::nullopt, localName);
 }

@@ -36,6 +36,17 @@ public:
     virtual bool write(std::string_view bytes) = 0;
     /// Completes the output; false when that failed. Called once.
     virtual bool close() = 0;
+
+    // Markup repeated part after part (a drawing on every slide), kept by
+    // an output that can write it again cheaper than it is made. By default
+    // nothing is kept.
+    virtual bool keepsRepeatedMarkup() const { return false; }
+    /// The length of the markup kept under `key`; 0 when none is kept.
+    virtual uint64_t repeatedMarkupSize(std::string_view /*key*/) const { return 0; }
+    /// Keeps `markup`, just written, under `key` (when there is room).
+    virtual void keepRepeatedMarkup(std::string_view /*key*/, std::string_view /*markup*/) {}
+    /// Writes the markup kept under `key` again; false when it could not be written.
+    virtual bool writeRepeatedMarkup(std::string_view /*key*/) { return false; }
 };
 
 class XMLFileWriter {
@@ -145,6 +156,14 @@ public:
     MarkupMark markMarkup();
     std::optional<std::string_view> markupSince(const MarkupMark& mark) const;
     void writeMarkup(std::string_view markup);
+    /// Markup made the same way again and again, part after part (a frame
+    /// drawn on every page): `key` holds everything `make` makes it from.
+    /// Where the output keeps such markup, the first time `make` writes it
+    /// and it is kept, and every later time under the same key (at the same
+    /// level, with the same prefixes) the kept markup is written instead,
+    /// without calling `make`. Elsewhere `make` is called each time. `make`
+    /// writes whole elements and binds no prefixes.
+    void writeRepeatedMarkup(std::string_view key, const std::function<void(XMLFileWriter&)>& make);
     /// Tells this writer from every other one made in the process (a record
     /// kept for one writer is never written into another).
     uint64_t id() const { return id_; }
