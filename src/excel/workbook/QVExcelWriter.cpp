@@ -182,8 +182,15 @@ QVExcelPartOpener QVExcelWriter::partOpener() {
             date = std::chrono::system_clock::to_time_t((*clock_)());
         archive_->setFixedEntryDate(date);
         auto entry = archive_->entryOutput(part);
-        if (!entry)
+        if (!entry) {
+            // The package could not take a write (a full disk): every later
+            // worksheet would fail the same way, so the cause is told now.
+            if (const int cause = archive_->writeErrno(); cause != 0)
+                throw XMLWriteFailed(platform::WriteFailure::describe(
+                    "Could not write the worksheet " + part + " into the package " + archivePath_,
+                    cause));
             return nullptr;
+        }
         return XMLFileWriter::initWithOutput(
             path, std::make_unique<RecordingOutput>(std::move(entry), [this, part] {
                 completedParts_.insert(part);
