@@ -213,8 +213,20 @@ bool writeAll(int fd, const char* data, size_t size, std::optional<int64_t> at) 
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     const std::string tmp = path + ".part-" + std::to_string(::getpid());
     // errno stays the failing call's (a full disk), for the caller to name.
-    if (!writeFileInPlace(tmp, bytes))
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
+    bool ok = writeAll(fd, bytes.data(), bytes.size());
+    int cause = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        cause = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        errno = cause;
+        return false;
+    }
     if (!renamePath(tmp, path)) {
         const int cause = errno;
         ::unlink(tmp.c_str());
