@@ -36,6 +36,11 @@ Files already present are kept.
                    Courier in growing sizes, each page inside the same
                    ornamental frame of 640 small filled and stroked paths
                    (a drawing a docx stores as one picture).
+  ruled-frame-14.pdf  a font sample (a waterfall of sizes, then two columns
+                   of 44 lines at 7 pt) inside a ruled frame of 258 double
+                   rules, each a filled path of two thin rectangles (516
+                   subpaths): a slide makes them freeforms of 2,064 points,
+                   whose guides and connection sites are most of its XML.
   kerned-20.pdf    20 A4 pages of 60 lines of Helvetica 9 (WinAnsi), each line
                    the same 70 characters as a TJ array with a kerning number
                    after every two characters, as word processors write
@@ -393,6 +398,52 @@ def font_sample(path, pages):
     c.save()
 
 
+def ruled_frame_sample(path, pages):
+    """Each page inside a ruled frame of 258 double rules: each a path of its
+    own of two thin rectangles, 516 subpaths in all."""
+    c = canvas.Canvas(path, pagesize=A4, invariant=1, pageCompression=1)
+    w, h = A4
+    faces = ("Helvetica", "Times-Roman", "Courier", "Helvetica-Bold", "Times-Italic")
+    for page in range(1, pages + 1):
+        c.setFillColorRGB(0.25, 0.25, 0.3)
+        for side, count in enumerate((65, 64, 65, 64)):
+            for k in range(count):
+                t = k / count
+                # Every fifth rule is longer, as on a ruler.
+                n = 6 if k % 5 else 12
+                x, y, rw, rh, dx, dy = [(36 + t * (w - 72), 30, 0.6, n, 1.6, 0),
+                                        (w - 30 - n, 36 + t * (h - 72), n, 0.6, 0, 1.6),
+                                        (w - 36 - t * (w - 72), h - 30 - n, 0.6, n, -1.6, 0),
+                                        (30, h - 36 - t * (h - 72), n, 0.6, 0, -1.6)][side]
+                p = c.beginPath()
+                p.rect(x, y, rw, rh)
+                p.rect(x + dx, y + dy, rw, rh)
+                c.drawPath(p, stroke=0, fill=1)
+        c.setFillGray(0)
+        face = faces[(page - 1) % len(faces)]
+        c.setFont("Helvetica-Bold", 16)
+        c.drawString(72, h - 90, "%s - sample %d" % (face, page))
+        y = h - 130
+        for size in range(8, 20, 2):
+            c.setFont(face, size)
+            c.drawString(72, y, "Sphinx of black quartz, judge my vow %d" % size)
+            y -= size * 1.6 + 6
+        # Below the waterfall, the face set solid in two columns at 7 pt.
+        c.setFont(face, 7)
+        for column in range(2):
+            for line in range(44):
+                words = [SAMPLE_WORDS[(page * 7 + column * 44 + line * 3 + k) % len(SAMPLE_WORDS)]
+                         for k in range(9)]
+                c.drawString(72 + column * 232, y - 14 - line * 8.4, " ".join(words))
+        c.showPage()
+    c.save()
+
+
+SAMPLE_WORDS = ("quartz glyph kerning ligature serif baseline x-height ascender descender "
+                "counter stroke italic weight tracking leading small caps figures "
+                "oldstyle lining tabular fraction swash ornament").split()
+
+
 def nested_clips(path, count):
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import make_shape_pages
@@ -595,6 +646,7 @@ def main():
             ("bitonal-1.pdf", lambda p: bitonal(p, out)),
             ("inline-2000.pdf", lambda p: inline_images(p, 2000)),
             ("font-sample-14.pdf", lambda p: font_sample(p, 14)),
+            ("ruled-frame-14.pdf", lambda p: ruled_frame_sample(p, 14)),
             ("kerned-20.pdf", lambda p: kerned_text(p, 20, False)),
             ("kerned-tt-20.pdf", lambda p: kerned_text(p, 20, True))]
     jobs += [("nested-clips-%d.pdf" % n, lambda p, n=n: nested_clips(p, n))

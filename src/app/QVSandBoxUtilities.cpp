@@ -76,7 +76,8 @@ std::optional<std::string> QVSandBoxUtilities::problemWithFolder(const std::stri
     if (!platform::isDirectory(folder))
         return std::string("is a file, not a folder");
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return std::string("is not writable (permission denied)");
+        return std::string(errno == EROFS ? "is not writable (read-only file system)"
+                                          : "is not writable (permission denied)");
     // The rights alone do not tell (/proc, a read-only mount, root's rights):
     // a new file is tried and removed at once.
     const std::string probe = platform::appendPathComponent(

@@ -46,16 +46,7 @@ ScratchArea::ScratchArea() : folder_(platform::scratchFolder()) {}
 
 ScratchArea::~ScratchArea() { cleanUp(); }
 
-void ScratchArea::releaseReservation(const std::string& path) {
-    struct stat st;
-    if (path.empty())
-        return;
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (S_ISREG(st.st_mode) && st.st_size == 0)
-            ::unlink(path.c_str());
-        else if (S_ISDIR(st.st_mode))
-            ::rmdir(path.c_str()); // fails, keeping the folder, unless it is empty
-    }
+void ScratchArea::removeParts(const std::string& path) {
     namespace fs = std::filesystem;
     const std::string folder = platform::deletingLastPathComponent(path);
     const std::string target = platform::lastPathComponent(path);
@@ -67,6 +58,40 @@ void ScratchArea::releaseReservation(const std::string& path) {
             parts.push_back(it->path().string());
     for (const std::string& part : parts)
         platform::removeAll(part);
+}
+
+bool ScratchArea::keepFinishedOutput(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    if (S_ISREG(st.st_mode) && st.st_size == 0)
+        return ::unlink(path.c_str()) != 0;
+    if (S_ISDIR(st.st_mode))
+        return ::rmdir(path.c_str()) != 0; // fails, keeping the folder, unless it is empty
+    return true;
+}
+
+void ScratchArea::releaseReservation(const std::string& path) {
+    if (path.empty())
+        return;
+    // The hidden names first: once they are gone nothing moves to the name.
+    removeParts(path);
+    keepFinishedOutput(path);
+}
+
+ScratchArea::InProgress ScratchArea::abandonUnsaved() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The work folders (where packages are made) and the hidden names beside
+    // the output go first: from then on no output can move into place, and
+    // the name shows for good whether one had.
+    platform::removeAll(folder_);
+    if (reserved_.empty())
+        return InProgress::None;
+    removeParts(reserved_);
+    if (keepFinishedOutput(reserved_))
+        return InProgress::Saved;
+    reserved_.clear();
+    return InProgress::Unsaved;
 }
 
 bool ScratchArea::watchFromOutside() {

@@ -41,12 +41,36 @@ public:
     /// for the way out on a second signal.
     void cleanUp();
 
+    /// What abandonUnsaved found of the document in progress.
+    enum class InProgress {
+        None,    ///< no output was reserved: no document in progress
+        Unsaved, ///< its output was not in place; nothing of it is left
+        Saved,   ///< its finished output stands at its name (kept)
+    };
+    /// For the way out on a second signal, from any thread: removes the
+    /// folder and the hidden names the reserved output is written under
+    /// first, so it can no longer move into place, and only then looks at
+    /// its name: what it finds there is what the disk holds from then on
+    /// (a placeholder still there is released). The reservation stays known
+    /// when the output was saved.
+    InProgress abandonUnsaved();
+
     /// What a run that ended early left of the output reserved at `path`: an
     /// empty file or an empty folder at the name itself (a reservation that
     /// never received its output) and the hidden names beside it that the
     /// output was being written under (".NAME.part", ".NAME2.part",
     /// ".NAME.partial-..."). A finished output is kept.
     static void releaseReservation(const std::string& path);
+
+private:
+    /// Removes the hidden names beside `path` its output is written under.
+    static void removeParts(const std::string& path);
+    /// True when a finished output stands at `path`; an empty file or an
+    /// empty folder there (a reservation that never received its output) is
+    /// removed.
+    static bool keepFinishedOutput(const std::string& path);
+
+public:
 
 private:
     std::mutex mutex_;

@@ -177,7 +177,13 @@ int corvalaConvert(const std::vector<std::string>& args) {
     QVPDFConverterManager manager;
     manager.setEndsWithProcess(true);
     std::atomic<bool> running{false};
+    // Set with `running` and never cleared: the run has been started.
+    std::atomic<bool> started{false};
     SignalWatcher signals([&](int count) {
+        // After the run there is nothing left to stop: it has reported what
+        // it saved, and the status says so.
+        if (started.load() && !running.load())
+            return;
         if (count == 1 && running.load()) {
             // Ordinary cancel: the page in progress finishes, nothing else starts.
             platform::MainQueue::shared().async([&manager] { manager.stopConversion(); });
@@ -185,10 +191,22 @@ int corvalaConvert(const std::vector<std::string>& args) {
         }
         // Before the run (a password prompt) or a second signal: out at once,
         // leaving the terminal, the output folder and the scratch area clean.
+        // Whatever was unsaved is dropped first; an output saved before that
+        // (the last save finished between the signals) stays, and the run,
+        // which starts nothing more, ends by itself and reports it, with the
+        // status it earned. A third signal leaves at once all the same.
         PasswordPrompt::restoreTerminal();
+        const ScratchArea::InProgress found = scratch.abandonUnsaved();
+        if (started.load() && count == 2 && found != ScratchArea::InProgress::Unsaved)
+            return;
         scratch.cleanUp();
         static const char message[] = "\ncorvala: interrupted\n";
-        [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, message, sizeof message - 1);
+        static const char savedMessage[] =
+            "\ncorvala: interrupted (the output in progress had been saved)\n";
+        const bool saved = found == ScratchArea::InProgress::Saved;
+        [[maybe_unused]] ssize_t n =
+            saved ? ::write(STDERR_FILENO, savedMessage, sizeof savedMessage - 1)
+                  : ::write(STDERR_FILENO, message, sizeof message - 1);
         _exit(130);
     });
 
@@ -287,6 +305,7 @@ int corvalaConvert(const std::vector<std::string>& args) {
     manager.setMa_sourceItems(items);
     manager.setDelegate(&reporter);
     running = true;
+    started = true;
     if (!signals.interrupted()) {
         manager.startConversion();
         platform::MainQueue::shared().runUntil([&manager] { return !manager.isConverting(); });

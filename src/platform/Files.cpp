@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -26,19 +28,38 @@ std::string homeFolder() {
     return "/tmp";
 }
 
+namespace {
+
+/// Why the folder TMPDIR names cannot hold scratch folders; none when it can.
+std::optional<std::string> unusableTemporaryFolder(const char* t) {
+    if (!isDirectory(t))
+        return std::string("is not a folder");
+    // A folder that takes no new entries (a read-only file system, no write
+    // permission) fails every work folder: it is passed over like a missing one.
+    if (::access(t, W_OK | X_OK) != 0)
+        return std::string(errno == EROFS ? "is on a read-only file system"
+                                          : "is not writable (permission denied)");
+    return std::nullopt;
+}
+
+} // namespace
+
 std::string systemTempFolder() {
     // A TMPDIR that names no folder is not made: creating it would leave
     // folders behind that nothing removes.
-    if (const char* t = std::getenv("TMPDIR"); t && *t && isDirectory(t))
+    if (const char* t = std::getenv("TMPDIR"); t && *t && !unusableTemporaryFolder(t))
         return t;
     return "/tmp";
 }
 
 std::optional<std::string> temporaryFolderProblem() {
     const char* t = std::getenv("TMPDIR");
-    if (!t || !*t || isDirectory(t))
+    if (!t || !*t)
         return std::nullopt;
-    return std::string("TMPDIR (") + t + ") is not a folder; using " + systemTempFolder() +
+    const auto problem = unusableTemporaryFolder(t);
+    if (!problem)
+        return std::nullopt;
+    return std::string("TMPDIR (") + t + ") " + *problem + "; using " + systemTempFolder() +
            " instead";
 }
 
@@ -63,7 +84,12 @@ bool createDirectories(const std::string& path) {
         return false;
     std::error_code ec;
     fs::create_directories(path, ec);
-    return isDirectory(path);
+    if (isDirectory(path))
+        return true;
+    // The cause is the creation's, not the check's after it.
+    if (ec)
+        errno = ec.value();
+    return false;
 }
 
 bool removeAll(const std::string& path) {
@@ -185,21 +211,26 @@ bool writeAll(int fd, const char* data, size_t size, std::optional<int64_t> at) 
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
-    std::string tmp = path + ".part-" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            return false;
-        }
+    const std::string tmp = path + ".part-" + std::to_string(::getpid());
+    // errno stays the failing call's (a full disk), for the caller to name.
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, bytes.data(), bytes.size());
+    int cause = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        cause = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        errno = cause;
+        return false;
     }
     if (!renamePath(tmp, path)) {
-        std::remove(tmp.c_str());
+        const int cause = errno;
+        ::unlink(tmp.c_str());
+        errno = cause;
         return false;
     }
     return true;
@@ -216,6 +247,85 @@ std::string siblingTemporaryPath(const std::string& target) {
     return appendPathComponent(folder, base + "last");
 }
 
+namespace {
+
+/// Copies a file's bytes into a new file; false with errno set by the call
+/// that failed (a full disk's ENOSPC, not a later close's or a library's
+/// general error).
+bool copyFileContents(const std::string& from, const std::string& to, mode_t mode) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
+    if (out < 0) {
+        const int cause = errno;
+        ::close(in);
+        errno = cause;
+        return false;
+    }
+    constexpr size_t kChunk = 256 * 1024;
+    auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.get(), kChunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (!writeAll(out, buffer.get(), static_cast<size_t>(n))) {
+            ok = false;
+            break;
+        }
+    }
+    int cause = ok ? 0 : errno;
+    // A file system may report a full disk only when the file is closed.
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        cause = errno;
+    }
+    ::close(in);
+    errno = cause;
+    return ok;
+}
+
+/// Copies a file, a symbolic link (as a link) or a folder tree to `to`,
+/// which must not exist; false with errno from the call that failed.
+bool copyTree(const std::string& from, const std::string& to) {
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode)) {
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+        const ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
+        if (n < 0)
+            return false;
+        target.resize(static_cast<size_t>(n));
+        return ::symlink(target.c_str(), to.c_str()) == 0;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return copyFileContents(from, to, st.st_mode);
+    if (::mkdir(to.c_str(), (st.st_mode & 07777) | S_IRWXU) != 0)
+        return false;
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    if (ec) {
+        errno = ec.value();
+        return false;
+    }
+    for (const std::string& name : names)
+        if (!copyTree(from + "/" + name, to + "/" + name))
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool moveIntoPlace(const std::string& from, const std::string& to, std::string& why) {
     if (std::rename(from.c_str(), to.c_str()) == 0)
         return true;
@@ -225,13 +335,9 @@ bool moveIntoPlace(const std::string& from, const std::string& to, std::string& 
     }
     const std::string temp = siblingTemporaryPath(to);
     RemoveOnExit guard(temp);
-    std::error_code ec;
-    std::filesystem::copy(from, temp,
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::copy_symlinks,
-                          ec);
-    if (ec) {
-        why = "Could not copy " + from + " to " + temp + ": " + ec.message();
+    if (!copyTree(from, temp)) {
+        const int cause = errno;
+        why = "Could not copy " + from + " to " + temp + ": " + std::strerror(cause);
         return false;
     }
     if (std::rename(temp.c_str(), to.c_str()) != 0) {

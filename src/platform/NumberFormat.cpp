@@ -13,6 +13,19 @@ std::string formatFixed(double value, int decimals) {
     if (std::isinf(value))
         return value < 0 ? "-inf" : "inf";
     char buf[400];
+    // Whole numbers (coordinates of drawings, written by the thousand) skip
+    // the general conversion: below 2^53 every double rounds to its nearest
+    // whole number exactly, halves to even as the conversion rounds them,
+    // and a negative value that rounds to 0 keeps its sign ("-0") as there.
+    constexpr double kExactWhole = 9007199254740992.0; // 2^53
+    if (decimals == 0 && std::fabs(value) < kExactWhole) {
+        const double whole = std::nearbyint(value);
+        char* at = buf;
+        if (whole == 0 && std::signbit(value))
+            *at++ = '-';
+        auto r = std::to_chars(at, buf + sizeof buf, static_cast<long long>(whole));
+        return std::string(buf, r.ptr);
+    }
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     if (r.ec != std::errc())
         return "0";

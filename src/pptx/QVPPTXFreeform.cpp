@@ -7,6 +7,8 @@
 #include "writer/XMLFileWriter.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -175,71 +177,125 @@ void QVPPTXFreeform::write_ln(XMLFileWriter& w, const QVPPTXFreeformInfo& info) 
 }
 
 void QVPPTXFreeform::write_SpPr_custGeom(XMLFileWriter& w, const QVPPTXFreeformInfo& info) {
-    const auto a = QVOpenXMLNameSpace::nameSpace_a();
     const std::string W = extent(info.displayWidth), H = extent(info.displayHeight);
     const platform::Point O = info.displayOrigin();
-    const std::vector<QVPPTXPathElement> elements = pointsWithCGPath(runCGPath_);
-    auto X = [&](const platform::Point& pt) { return U::emu(pt.x - O.x); };
-    auto Y = [&](const platform::Point& pt) { return U::emu(pt.y - O.y); };
+    // A drawing repeated on page after page (a frame, a letterhead) makes
+    // the same geometry each time: it is made once and written again.
+    if (runCGPath_.elements().size() < kLeastRepeatedElements) {
+        writeCustGeom(w, W, H, O);
+        return;
+    }
+    std::string key;
+    key.reserve(W.size() + H.size() + 32 + runCGPath_.elements().size() * 52);
+    auto putDouble = [&key](double v) {
+        char bytes[sizeof v];
+        std::memcpy(bytes, &v, sizeof v);
+        key.append(bytes, sizeof v);
+    };
+    key.append(W).push_back('\0');
+    key.append(H).push_back('\0');
+    putDouble(O.x);
+    putDouble(O.y);
+    for (const platform::PathElement& e : runCGPath_.elements()) {
+        key.push_back(static_cast<char>(e.type));
+        for (int k = 0; k < platform::pointCountOf(e.type); ++k) {
+            putDouble(e.points[k].x);
+            putDouble(e.points[k].y);
+        }
+    }
+    w.writeRepeatedMarkup(key, [&](XMLFileWriter& writer) { writeCustGeom(writer, W, H, O); });
+}
 
+void QVPPTXFreeform::writeCustGeom(XMLFileWriter& w, const std::string& W, const std::string& H,
+                                   const platform::Point& O) const {
+    const auto a = QVOpenXMLNameSpace::nameSpace_a();
+    const std::vector<QVPPTXPathElement> elements = pointsWithCGPath(runCGPath_);
+
+    // A drawing's every point is named by two guides, a connection site and
+    // the path: thousands of elements a slide. Their numbers are written
+    // once each into one buffer and the elements go out in one call each.
+    std::string numbers;
+    std::vector<std::pair<size_t, size_t>> spans; // offset, length in `numbers`
+    auto put = [&](long long v) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        spans.emplace_back(numbers.size(), static_cast<size_t>(r.ptr - buf));
+        numbers.append(buf, r.ptr);
+    };
+    size_t points = 0;
+    for (const QVPPTXPathElement& e : elements)
+        points += e.points.size();
+    numbers.reserve(points * 16 + elements.size() * 4);
+    spans.reserve(points * 2 + elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) {
+        put(static_cast<long long>(i));
+        for (const platform::Point& pt : elements[i].points) {
+            put(U::roundedWhole((pt.x - O.x) * U::kEMUPerPoint));
+            put(U::roundedWhole((pt.y - O.y) * U::kEMUPerPoint));
+        }
+    }
+    auto text = [&](size_t k) {
+        return std::string_view(numbers).substr(spans[k].first, spans[k].second);
+    };
+    // Where element i's numbers start in `spans`: its index, then x and y of each point.
+    std::vector<size_t> first(elements.size());
+    for (size_t i = 0, k = 0; i < elements.size(); ++i) {
+        first[i] = k;
+        k += 1 + 2 * elements[i].points.size();
+    }
+
+    std::string name, formula;
     w.writeStartElementWithNamespace(a, "custGeom");
     empty(w, "avLst");
     w.writeStartElementWithNamespace(a, "gdLst");
     for (size_t i = 0; i < elements.size(); ++i) {
-        if (elements[i].points.empty())
+        const size_t n = elements[i].points.size();
+        if (n == 0)
             continue;
-        const platform::Point& last = elements[i].points.back();
-        const std::string index = platform::formatInteger(static_cast<long long>(i));
-        w.writeStartElementWithNamespace(a, "gd");
-        w.writeAttribute("name", "connsiteX" + index);
-        w.writeAttribute("fmla", "*/ " + X(last) + " w " + W);
-        w.writeEndElement();
-        w.writeStartElementWithNamespace(a, "gd");
-        w.writeAttribute("name", "connsiteY" + index);
-        w.writeAttribute("fmla", "*/ " + Y(last) + " h " + H);
-        w.writeEndElement();
+        const std::string_view index = text(first[i]);
+        const size_t last = first[i] + 1 + 2 * (n - 1);
+        for (int axis = 0; axis < 2; ++axis) {
+            name.assign(axis == 0 ? "connsiteX" : "connsiteY").append(index);
+            formula.assign("*/ ").append(text(last + axis)).append(axis == 0 ? " w " : " h ");
+            formula.append(axis == 0 ? W : H);
+            w.writeEmptyElementWithAttributes(a, "gd", {{"name", name}, {"fmla", formula}});
+        }
     }
     w.writeEndElement(); // gdLst
     empty(w, "ahLst");
     w.writeStartElementWithNamespace(a, "cxnLst");
+    std::string siteX, siteY;
     for (size_t i = 0; i < elements.size(); ++i) {
         if (elements[i].points.empty())
             continue;
-        const std::string index = platform::formatInteger(static_cast<long long>(i));
+        const std::string_view index = text(first[i]);
         w.writeStartElementWithNamespace(a, "cxn");
         w.writeAttribute("ang", index);
-        w.writeStartElementWithNamespace(a, "pos");
-        w.writeAttribute("x", "connsiteX" + index);
-        w.writeAttribute("y", "connsiteY" + index);
-        w.writeEndElement();
+        siteX.assign("connsiteX").append(index);
+        siteY.assign("connsiteY").append(index);
+        w.writeEmptyElementWithAttributes(a, "pos", {{"x", siteX}, {"y", siteY}});
         w.writeEndElement();
     }
     w.writeEndElement(); // cxnLst
-    w.writeStartElementWithNamespace(a, "rect");
-    w.writeAttribute("l", "l");
-    w.writeAttribute("t", "t");
-    w.writeAttribute("r", "r");
-    w.writeAttribute("b", "b");
-    w.writeEndElement();
+    w.writeEmptyElementWithAttributes(a, "rect", {{"l", "l"}, {"t", "t"}, {"r", "r"}, {"b", "b"}});
     w.writeStartElementWithNamespace(a, "pathLst");
     w.writeStartElementWithNamespace(a, "path");
     w.writeAttribute("w", W);
     w.writeAttribute("h", H);
     static const char* const kCommands[] = {"moveTo", "lnTo", "quadBezTo", "cubicBezTo"};
-    for (const QVPPTXPathElement& e : elements) {
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const QVPPTXPathElement& e = elements[i];
         if (e.type == 4) {
             // Every subpath closes where the page closes it.
-            empty(w, "close");
+            w.writeEmptyElementWithAttributes(a, "close", {});
             continue;
         }
         if (e.type < 0 || e.type > 3 || e.points.empty())
             continue;
         w.writeStartElementWithNamespace(a, kCommands[e.type]);
-        for (const platform::Point& pt : e.points) {
-            w.writeStartElementWithNamespace(a, "pt");
-            w.writeAttribute("x", X(pt));
-            w.writeAttribute("y", Y(pt));
-            w.writeEndElement();
+        for (size_t p = 0; p < e.points.size(); ++p) {
+            const size_t k = first[i] + 1 + 2 * p;
+            w.writeEmptyElementWithAttributes(a, "pt", {{"x", text(k)}, {"y", text(k + 1)}});
         }
         w.writeEndElement();
     }

@@ -81,6 +81,12 @@ protected:
 
 private:
     void write_SpPr_custGeom(XMLFileWriter& writer, const QVPPTXFreeformInfo& info);
+    /// The geometry's markup for the path box's extents (EMU) and origin.
+    void writeCustGeom(XMLFileWriter& writer, const std::string& W, const std::string& H,
+                       const platform::Point& O) const;
+    /// Geometries of fewer path elements are made anew each time: their
+    /// markup is short enough to compress anew (see XMLFileWriter::writeRepeatedMarkup).
+    static constexpr size_t kLeastRepeatedElements = 32;
     void write_ln(XMLFileWriter& writer, const QVPPTXFreeformInfo& info);
 
     platform::Path runCGPath_;

@@ -37,13 +37,16 @@ QVPPTX_RunPr QVPPTXUtilities::defaultRunProperty() {
     return r;
 }
 
-std::string QVPPTXUtilities::roundedInteger(double value) {
+long long QVPPTXUtilities::roundedWhole(double value) {
     if (!std::isfinite(value))
-        return "0";
+        return 0;
     // The widest DrawingML coordinate (ST_Coordinate) is about 2.7e13.
     constexpr double kLimit = 27273042316900.0;
-    return platform::formatInteger(
-        static_cast<long long>(std::nearbyint(std::clamp(value, -kLimit, kLimit))));
+    return static_cast<long long>(std::nearbyint(std::clamp(value, -kLimit, kLimit)));
+}
+
+std::string QVPPTXUtilities::roundedInteger(double value) {
+    return platform::formatInteger(roundedWhole(value));
 }
 
 std::string QVPPTXUtilities::getNewImagePath(const std::string& path) {

@@ -32,6 +32,8 @@ public:
     /// A whole number from a double, to the nearest (halves to even); 0 for
     /// what is not a number, and limited to what DrawingML coordinates hold.
     static std::string roundedInteger(double value);
+    /// The number roundedInteger writes.
+    static long long roundedWhole(double value);
     /// Points as EMU.
     static std::string emu(double points) { return roundedInteger(points * kEMUPerPoint); }
 

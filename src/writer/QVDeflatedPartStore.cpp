@@ -17,6 +17,16 @@ public:
             store_.abandon();
     }
     bool write(std::string_view bytes) override { return store_.append(bytes); }
+    bool keepsRepeatedMarkup() const override { return true; }
+    uint64_t repeatedMarkupSize(std::string_view key) const override {
+        return store_.repeatedMarkupSize(key);
+    }
+    void keepRepeatedMarkup(std::string_view key, std::string_view markup) override {
+        store_.keepRepeatedMarkup(key, markup);
+    }
+    bool writeRepeatedMarkup(std::string_view key) override {
+        return store_.appendRepeatedMarkup(key);
+    }
     bool close() override {
         closed_ = true;
         return store_.finish();
@@ -75,6 +85,55 @@ std::unique_ptr<XMLOutput> QVDeflatedPartStore::output(const std::string& name) 
 
 bool QVDeflatedPartStore::append(std::string_view bytes) {
     if (!open_ || failed_ || !deflater_.append(bytes))
+        failed_ = true;
+    return !failed_;
+}
+
+uint64_t QVDeflatedPartStore::repeatedMarkupSize(std::string_view key) const {
+    const auto it = repeated_.find(key);
+    return it == repeated_.end() ? 0 : it->second.size;
+}
+
+void QVDeflatedPartStore::keepRepeatedMarkup(std::string_view key, std::string_view markup) {
+    if (markup.size() < kLeastRepeatedMarkup ||
+        repeatedBytes_ + key.size() + markup.size() > kRepeatedMarkupLimit ||
+        repeated_.find(key) != repeated_.end())
+        return;
+    RepeatedMarkup kept;
+    kept.markup.assign(markup);
+    kept.size = markup.size();
+    repeatedBytes_ += key.size() + markup.size();
+    repeated_.emplace(std::string(key), std::move(kept));
+}
+
+bool QVDeflatedPartStore::appendRepeatedMarkup(std::string_view key) {
+    const auto it = repeated_.find(key);
+    if (!open_ || failed_ || it == repeated_.end()) {
+        failed_ = true;
+        return false;
+    }
+    RepeatedMarkup& kept = it->second;
+    if (!kept.deflated) {
+        // Compressed once, on its own: the segment refers to nothing before it.
+        std::string compressed;
+        if (!segmentDeflater_.begin([&compressed](const char* d, size_t n) {
+                compressed.append(d, n);
+                return true;
+            }) ||
+            !segmentDeflater_.append(kept.markup) || !segmentDeflater_.finishSegment()) {
+            failed_ = true;
+            return false;
+        }
+        kept.crc = segmentDeflater_.crc();
+        const size_t tail = static_cast<size_t>(std::min<uint64_t>(kept.size, QVDeflater::kWindow));
+        kept.tail = kept.markup.substr(kept.markup.size() - tail);
+        kept.compressed = std::move(compressed);
+        repeatedBytes_ -= kept.markup.size();
+        repeatedBytes_ += kept.compressed.size() + kept.tail.size();
+        std::string().swap(kept.markup);
+        kept.deflated = true;
+    }
+    if (!deflater_.appendDeflated(kept.compressed, kept.crc, kept.size, kept.tail))
         failed_ = true;
     return !failed_;
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,8 +59,28 @@ public:
     bool readCompressed(const Part& part,
                         const std::function<bool(const char*, size_t)>& sink) const;
 
+    /// Markup kept for writing again (XMLFileWriter::writeRepeatedMarkup):
+    /// at most this much in all, and nothing shorter than the least (below
+    /// it compressing anew costs little more than putting a segment in).
+    static constexpr size_t kRepeatedMarkupLimit = 16 * 1024 * 1024;
+    static constexpr size_t kLeastRepeatedMarkup = 4 * 1024;
+
 private:
     friend class QVDeflatedPartStoreOutput;
+    /// Markup kept under a key: as written the first time, then (once it is
+    /// written again) compressed once as a segment put into every part that
+    /// repeats it.
+    struct RepeatedMarkup {
+        std::string markup;
+        std::string compressed;
+        std::string tail;
+        uint64_t size = 0;
+        uint32_t crc = 0;
+        bool deflated = false;
+    };
+    uint64_t repeatedMarkupSize(std::string_view key) const;
+    void keepRepeatedMarkup(std::string_view key, std::string_view markup);
+    bool appendRepeatedMarkup(std::string_view key);
     bool append(std::string_view bytes);
     bool finish();
     void abandon();
@@ -80,4 +101,7 @@ private:
     bool failed_ = false; ///< of the open part
     std::string openName_;
     uint64_t openOffset_ = 0;
+    std::map<std::string, RepeatedMarkup, std::less<>> repeated_;
+    size_t repeatedBytes_ = 0;
+    QVDeflater segmentDeflater_{QVDeflater::Effort::Fast};
 };

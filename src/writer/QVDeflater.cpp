@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -43,6 +44,7 @@ bool QVDeflater::begin(Sink sink) {
     if (effort_ == Effort::Fast && deflateTune(&stream_->z, 8, 32, 258, 128) != Z_OK)
         return false;
     sink_ = std::move(sink);
+    searchShortened_ = false;
     inSize_ = 0;
     crc_ = 0;
     size_ = 0;
@@ -53,6 +55,13 @@ bool QVDeflater::begin(Sink sink) {
 
 bool QVDeflater::deflatePending(int flush) {
     z_stream& z = stream_->z;
+    // A large part: the rest goes at level 3's own search lengths (the
+    // compressed bytes differ, what they inflate to does not).
+    if (effort_ == Effort::Fast && !searchShortened_ && size_ > kLargeStream) {
+        if (deflateTune(&z, 4, 6, 32, 32) != Z_OK)
+            return false;
+        searchShortened_ = true;
+    }
     z.next_in = reinterpret_cast<Bytef*>(in_.get());
     z.avail_in = static_cast<uInt>(inSize_);
     for (;;) {
@@ -89,6 +98,39 @@ bool QVDeflater::append(std::string_view bytes) {
             return false;
         }
     }
+    return true;
+}
+
+bool QVDeflater::finishSegment() {
+    if (!active_)
+        return false;
+    active_ = false;
+    const bool ok = !failed_ && deflatePending(Z_SYNC_FLUSH);
+    sink_ = nullptr;
+    return ok;
+}
+
+bool QVDeflater::appendDeflated(std::string_view compressed, uint32_t crc, uint64_t size,
+                                std::string_view tail) {
+    if (!active_ || failed_)
+        return false;
+    // The tail is the whole window, or the whole segment when it is shorter.
+    if (tail.size() != std::min<uint64_t>(size, kWindow))
+        return false;
+    // The stream so far ends on a byte boundary with all its input
+    // compressed, so the segment's blocks follow as they are; then the
+    // compressor is given the segment's last bytes as its history, as the
+    // reader will have them before what comes next. (Given less than a
+    // window, what it had before stays history too, as for the reader.)
+    if (!deflatePending(Z_SYNC_FLUSH) ||
+        (!compressed.empty() && !sink_(compressed.data(), compressed.size())) ||
+        deflateSetDictionary(&stream_->z, reinterpret_cast<const Bytef*>(tail.data()),
+                             static_cast<uInt>(tail.size())) != Z_OK) {
+        failed_ = true;
+        return false;
+    }
+    crc_ = static_cast<uint32_t>(crc32_combine64(crc_, crc, static_cast<z_off64_t>(size)));
+    size_ += size;
     return true;
 }
 

@@ -24,12 +24,18 @@ public:
         Default,
         /// Greedy matching (zlib's level 3, with longer matches sought): about
         /// 2.3 times fewer instructions on the long, repetitive markup of a
-        /// document or slide, for a part some 13 % larger.
+        /// document or slide, for a part some 13 % larger. Past the first
+        /// kLargeStream bytes of a stream the longer search stops (level 3
+        /// as zlib sets it): a third fewer instructions again on a large
+        /// part (a slide of drawings, a long document), some 7 % larger.
         Fast,
         /// zlib's level 1: for pictures that are already compressed but
         /// still worth deflating, whose repeats are short and few.
         Fastest,
     };
+
+    /// Input of a stream past which the fast effort searches less.
+    static constexpr uint64_t kLargeStream = 256 * 1024;
 
     explicit QVDeflater(Effort effort = Effort::Default);
     ~QVDeflater();
@@ -43,6 +49,19 @@ public:
     bool append(std::string_view bytes);
     /// Compresses what is left and ends the stream; false on a failure.
     bool finish();
+    /// Compresses what is left and ends the stream without its final block,
+    /// on a byte boundary: a segment appendDeflated can put into other
+    /// streams (it refers to nothing before its start). False on a failure.
+    bool finishSegment();
+    /// Puts a segment made by finishSegment of `size` bytes with CRC-32
+    /// `crc` into this stream after what was appended so far, as if those
+    /// bytes had been appended; `tail` is their last 32 KiB (or all of them),
+    /// which later input may refer back to. The stream's bytes are the same;
+    /// only the compressing of the segment is spared.
+    bool appendDeflated(std::string_view compressed, uint32_t crc, uint64_t size,
+                        std::string_view tail);
+    /// Bytes a segment's tail keeps: deflate's window.
+    static constexpr size_t kWindow = 32 * 1024;
     bool active() const { return active_; }
 
     uint32_t crc() const { return crc_; }
@@ -60,6 +79,7 @@ private:
     Sink sink_;
     bool active_ = false;
     bool failed_ = false;
+    bool searchShortened_ = false;
     uint32_t crc_ = 0;
     uint64_t size_ = 0;
 };

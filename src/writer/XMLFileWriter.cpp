@@ -504,6 +504,49 @@ void XMLFileWriter::writeMarkup(std::string_view markup) {
     emptyElement_ = true;
 }
 
+void XMLFileWriter::writeRepeatedMarkup(std::string_view key,
+                                        const std::function<void(XMLFileWriter&)>& make) {
+    // A held stretch stays in the buffer and must be able to go back.
+    if (!output_ || !output_->keepsRepeatedMarkup() || held_ || !automaticEmptyElements_) {
+        make(*this);
+        return;
+    }
+    closeStartTagIfOpen();
+    // The same markup needs the same place and names: its level, the
+    // layout and every bound prefix are part of the key.
+    std::string fullKey(key);
+    fullKey += '\0';
+    fullKey += std::to_string(level_);
+    fullKey += '\0';
+    fullKey += indentation_;
+    fullKey += '\0';
+    fullKey += lineBreak_;
+    for (const auto& [uri, prefix] : namespaceURIPrefixMap_) {
+        fullKey += '\0';
+        fullKey += uri;
+        fullKey += '\0';
+        fullKey += prefix;
+    }
+    if (const uint64_t size = output_->repeatedMarkupSize(fullKey)) {
+        flushBuffer();
+        ++flushes_; // marks before this point no longer find their markup in the buffer
+        if (!output_->writeRepeatedMarkup(fullKey))
+            failWrite();
+        bytesWritten_ += size;
+        newElement_ = false;
+        emptyElement_ = true;
+        return;
+    }
+    flushBuffer();
+    holdOutput();
+    const MarkupMark mark = markMarkup();
+    make(*this);
+    if (level_ == mark.level && !newElement_)
+        if (auto markup = markupSince(mark); markup && !markup->empty())
+            output_->keepRepeatedMarkup(fullKey, *markup);
+    commitHeldOutput();
+}
+
 void XMLFileWriter::writeStartElement(std::string_view localName) {
     writeStartElementWithNamespace(std::nullopt, localName);
 }
@@ -629,6 +672,35 @@ void XMLFileWriter::writeEndElementWithNamespace(std::optional<std::string_view>
     writeName(prefix, localName);
     write(">");
     popElement();
+}
+
+void XMLFileWriter::writeEmptyElementWithAttributes(
+    std::optional<std::string_view> namespaceURI, std::string_view localName,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> attributes) {
+    // Bindings made since the last start tag are declared on this one, and
+    // without automatic empty elements it ends with an end tag: the long way.
+    if (!automaticEmptyElements_ || namespaceURIs_.size() != namespaceCounts_.back()) {
+        writeStartElementWithNamespace(namespaceURI, localName);
+        for (const auto& [name, value] : attributes)
+            writeAttribute(name, value);
+        writeEndElement();
+        return;
+    }
+    const std::string* prefix = namespaceURI ? &prefixOf(*namespaceURI) : nullptr;
+    closeStartTagIfOpen();
+    writeLineBreakAndIndentation(level_);
+    write("<");
+    writeName(prefix, localName);
+    for (const auto& [name, value] : attributes) {
+        write(" ");
+        write(name);
+        write("=\"");
+        writeEscaped(value);
+        write("\"");
+    }
+    write("/>");
+    newElement_ = false;
+    emptyElement_ = true;
 }
 
 void XMLFileWriter::writeEmptyElement(std::string_view localName) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +36,17 @@ public:
     virtual bool write(std::string_view bytes) = 0;
     /// Completes the output; false when that failed. Called once.
     virtual bool close() = 0;
+
+    // Markup repeated part after part (a drawing on every slide), kept by
+    // an output that can write it again cheaper than it is made. By default
+    // nothing is kept.
+    virtual bool keepsRepeatedMarkup() const { return false; }
+    /// The length of the markup kept under `key`; 0 when none is kept.
+    virtual uint64_t repeatedMarkupSize(std::string_view /*key*/) const { return 0; }
+    /// Keeps `markup`, just written, under `key` (when there is room).
+    virtual void keepRepeatedMarkup(std::string_view /*key*/, std::string_view /*markup*/) {}
+    /// Writes the markup kept under `key` again; false when it could not be written.
+    virtual bool writeRepeatedMarkup(std::string_view /*key*/) { return false; }
 };
 
 class XMLFileWriter {
@@ -110,6 +122,13 @@ public:
     void writeEndElement(std::string_view localName);
     void writeEndElementWithNamespace(std::optional<std::string_view> namespaceURI,
                                       std::string_view localName);
+    /// An element with these attributes and no content, as one tag ending in
+    /// "/>": the bytes writeStartElementWithNamespace, writeAttribute for each
+    /// attribute and writeEndElement() write, in one call, for elements
+    /// written by the thousand (the points of a drawing).
+    void writeEmptyElementWithAttributes(
+        std::optional<std::string_view> namespaceURI, std::string_view localName,
+        std::initializer_list<std::pair<std::string_view, std::string_view>> attributes);
     void writeEmptyElement(std::string_view localName);
     /// <name>text</name>, with an end tag even when the text is empty.
     void writeTextElement(std::string_view localName, std::string_view text);
@@ -137,6 +156,14 @@ public:
     MarkupMark markMarkup();
     std::optional<std::string_view> markupSince(const MarkupMark& mark) const;
     void writeMarkup(std::string_view markup);
+    /// Markup made the same way again and again, part after part (a frame
+    /// drawn on every page): `key` holds everything `make` makes it from.
+    /// Where the output keeps such markup, the first time `make` writes it
+    /// and it is kept, and every later time under the same key (at the same
+    /// level, with the same prefixes) the kept markup is written instead,
+    /// without calling `make`. Elsewhere `make` is called each time. `make`
+    /// writes whole elements and binds no prefixes.
+    void writeRepeatedMarkup(std::string_view key, const std::function<void(XMLFileWriter&)>& make);
     /// Tells this writer from every other one made in the process (a record
     /// kept for one writer is never written into another).
     uint64_t id() const { return id_; }

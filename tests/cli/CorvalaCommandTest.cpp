@@ -1016,6 +1016,61 @@ print(p.returncode, ends, summary)
     }
 }
 
+// A TMPDIR that names a folder taking no new entries is passed over as a
+// missing one is, with a warning that says why; an output folder on a
+// read-only file system is refused as such.
+TEST_F(CorvalaCommand, AnUnwritableTemporaryFolderIsPassedOver) {
+    pdf("one.pdf");
+    struct Case {
+        const char* name;
+        std::string tmpdir;
+        std::string warning;
+    };
+    std::vector<Case> cases;
+    const std::string readOnly = folder_ + "/read-only";
+    fs::create_directories(readOnly);
+    const bool mounted =
+        ::geteuid() == 0 &&
+        fixtures::runCommand("mount -t tmpfs -o size=64k,ro tmpfs " + shellQuote(readOnly))
+                .exitCode == 0;
+    if (mounted)
+        cases.push_back({"read-only file system", readOnly,
+                         "TMPDIR (" + readOnly + ") is on a read-only file system; using /tmp "
+                                                 "instead"});
+    const std::string locked = folder_ + "/locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec |
+                                fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    if (::geteuid() != 0) // root writes into a folder of mode 555
+        cases.push_back({"mode 555", locked,
+                         "TMPDIR (" + locked + ") is not writable (permission denied); using "
+                                               "/tmp instead"});
+    for (const char* format : {"docx", "xlsx", "csv", "pptx"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + format);
+            fs::remove_all(folder_ + "/out");
+            fs::create_directory(folder_ + "/out");
+            auto r = fixtures::runCommand("cd " + shellQuote(folder_) + " && TMPDIR=" +
+                                          shellQuote(c.tmpdir) + " " + shellQuote(kCorvala) +
+                                          " convert -f " + format + " -o out one.pdf </dev/null");
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+            EXPECT_TRUE(has(r.output, "corvala: warning: " + c.warning)) << r.output;
+            EXPECT_EQ(entries(folder_ + "/out"), std::vector<std::string>{"one." + std::string(format)});
+        }
+    if (mounted) {
+        Result refused = run("convert one.pdf -o read-only");
+        EXPECT_EQ(refused.status, 3) << refused.output;
+        EXPECT_TRUE(has(refused.output, "corvala: output folder read-only is not writable "
+                                        "(read-only file system)"))
+            << refused.output;
+        fixtures::runCommand("umount -l " + shellQuote(readOnly));
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+    if (cases.empty())
+        GTEST_SKIP() << "neither a read-only file system nor a folder of mode 555 can be tried here";
+}
+
 TEST_F(CorvalaCommand, AMissingTemporaryFolderIsNotMade) {
     pdf("one.pdf");
     // TMPDIR names a folder that does not exist: the command says so, works
@@ -1028,4 +1083,106 @@ TEST_F(CorvalaCommand, AMissingTemporaryFolderIsNotMade) {
         << r.output;
     EXPECT_FALSE(fs::exists(folder_ + "/missing"));
     EXPECT_TRUE(fs::exists(folder_ + "/one.pptx"));
+}
+
+namespace {
+
+/// A small file system of its own (tmpfs) at a folder, unmounted when the
+/// object goes; mounted() is false where it cannot be made (not root, no
+/// mount permission in a container).
+class SmallDisk {
+public:
+    SmallDisk(const std::string& folder, const std::string& size) : folder_(folder) {
+        fs::create_directories(folder);
+        auto r = fixtures::runCommand("mount -t tmpfs -o size=" + size + " tmpfs " +
+                                      shellQuote(folder) + " 2>&1");
+        mounted_ = r.exitCode == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_)
+            fixtures::runCommand("umount -l " + shellQuote(folder_) + " 2>&1");
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+} // namespace
+
+// A disk that fills, under the work folder, the output folder or both:
+// every format stops at the first failed write with one error that names
+// the cause ("No space left on device"), no page reported failed after it,
+// and nothing left behind in either folder. Where the work folder alone is
+// small and the format keeps its work in memory, the output is written whole.
+TEST_F(CorvalaCommand, AFullDiskStopsTheFileAndNamesTheCause) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a small file system needs root";
+    fixtures::PdfBuilder b;
+    for (int p = 0; p < 300; ++p) {
+        std::vector<fixtures::PdfBuilder::TextLine> lines;
+        for (int r = 0; r < 80; ++r)
+            lines.push_back({40, 780.0 - r * 9.6, 8,
+                             "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do "
+                             "eiusmod tempor line " +
+                                 std::to_string(r + 1)});
+        b.addTextPage(lines);
+    }
+    b.writeTo(folder_ + "/long.pdf");
+
+    enum class Full { Work, Output, Both };
+    struct Case {
+        const char* format;
+        Full full;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"xlsx", Full::Work, true},    {"xlsx", Full::Output, true}, {"xlsx", Full::Both, true},
+        {"csv", Full::Work, true},     {"csv", Full::Output, true},  {"csv", Full::Both, true},
+        {"docx", Full::Output, true},  {"docx", Full::Both, true},   {"pptx", Full::Output, true},
+        {"pptx", Full::Both, true},    {"txt", Full::Output, true},  {"html", Full::Both, true},
+        {"rtf", Full::Output, true},   {"docx", Full::Work, false},  {"txt", Full::Work, false},
+    };
+    for (const Case& c : cases) {
+        const char* where = c.full == Full::Work     ? "the work folder"
+                            : c.full == Full::Output ? "the output folder"
+                                                     : "both folders";
+        SCOPED_TRACE(std::string(c.format) + ", full disk under " + where);
+        const std::string disk = folder_ + "/disk";
+        SmallDisk small(disk, "128k");
+        if (!small.mounted())
+            GTEST_SKIP() << "no tmpfs can be mounted here";
+        const std::string out = c.full == Full::Work ? folder_ + "/out" : disk + "/out";
+        const std::string tmp = c.full == Full::Output ? scratch_ : disk + "/tmp";
+        fs::create_directories(out);
+        fs::create_directories(tmp);
+        // Standard error alone: what the user is told.
+        auto r = fixtures::runCommand("(cd " + shellQuote(folder_) + " && TMPDIR=" +
+                                      shellQuote(tmp) + " " + shellQuote(kCorvala) +
+                                      " convert long.pdf -f " + c.format + " -o " +
+                                      shellQuote(out) + " </dev/null 2>&1 >/dev/null)");
+        std::vector<std::string> left = entries(out);
+        if (c.fails) {
+            EXPECT_EQ(r.exitCode, 1) << r.output;
+            const std::regex error("long.pdf: error: [^\n]*: No space left on device\n");
+            EXPECT_EQ(std::distance(std::sregex_iterator(r.output.begin(), r.output.end(), error),
+                                    std::sregex_iterator()),
+                      1)
+                << r.output;
+            EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 2) << r.output;
+            EXPECT_TRUE(has(r.output, "long.pdf: failed: Can't save the document. (last error: "))
+                << r.output;
+            EXPECT_EQ(left, std::vector<std::string>{}) << r.output;
+        } else {
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+            EXPECT_EQ(left, std::vector<std::string>{std::string("long.") + c.format});
+        }
+        EXPECT_EQ(entries(tmp), std::vector<std::string>{}) << r.output;
+        fs::remove_all(out);
+        fs::remove_all(scratch_);
+        fs::create_directory(scratch_);
+    }
 }

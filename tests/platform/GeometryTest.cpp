@@ -71,6 +71,30 @@ TEST(NumberFormat, NoLocaleAndExactRoundTrip) {
     EXPECT_FALSE(parseInteger("99999999999999999999"));
 }
 
+// Whole numbers come out as the general conversion writes them with no
+// decimals, to the byte: halves to even, the sign of a negative value that
+// rounds to 0, values past 2^53, and a spread of coordinates.
+TEST(NumberFormat, WholeNumbersAsTheGeneralConversionWritesThem) {
+    auto general = [](double v) {
+        char buf[400];
+        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0);
+        return std::string(buf, r.ptr);
+    };
+    std::vector<double> values = {0.0,     -0.0,   0.5,        -0.5,         1.5,      2.5,
+                                  -2.5,    0.49999999999999994, -0.3, 1e15 + 0.5, 9007199254740991.0,
+                                  9007199254740992.0, -9007199254740993.0, 1e300, -1e-300,
+                                  4503599627370495.5, 123456.5, -123456.5};
+    uint64_t state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;
+        values.push_back((unit - 0.5) * (i % 2 ? 40000.0 : 2e7));
+        values.push_back(std::round(values.back()) + 0.5); // an exact half
+    }
+    for (double v : values)
+        EXPECT_EQ(formatFixed(v, 0), general(v)) << v;
+}
+
 // Every decimal reads as the exact-rounding general parser reads it, to the
 // bit: plain ones of up to 15 digits and longer ones, signs, leading and
 // trailing points and zeros.

@@ -315,3 +315,28 @@ TEST(QVZipArchiveEstimate, NoiseIsPlainlyIncompressibleTextIsNot) {
 }
 
 } // namespace
+
+namespace {
+
+// A write the disk refuses (/dev/full: every write fails with ENOSPC) fails
+// the call that made it, and every later one, even one that only buffers
+// (a new entry's header): the archive keeps the first failure's cause for
+// the callers to name, whichever call they see fail first.
+TEST(QVZipArchiveFullDisk, EveryCallAfterAFailedWriteFailsWithItsCause) {
+    std::mt19937 rnd(9);
+    std::string noise(3 * 1024 * 1024, '\0'); // past the output buffer: it must be written
+    for (char& c : noise)
+        c = static_cast<char>(rnd());
+    QVZipArchive archive;
+    ASSERT_TRUE(archive.CreateZipFile2("/dev/full"));
+    EXPECT_EQ(archive.writeErrno(), 0);
+    EXPECT_FALSE(archive.addDataToZip(noise, "media/photo.png"));
+    EXPECT_EQ(archive.writeErrno(), ENOSPC);
+    EXPECT_FALSE(archive.openEntry("xl/worksheets/sheet2.xml"));
+    EXPECT_EQ(archive.entryOutput("xl/worksheets/sheet3.xml"), nullptr);
+    EXPECT_FALSE(archive.addDataToZip("<small/>", "small.xml"));
+    EXPECT_FALSE(archive.CloseZipFile2());
+    EXPECT_EQ(archive.writeErrno(), ENOSPC);
+}
+
+} // namespace

@@ -393,3 +393,51 @@ TEST_F(XMLFileWriterTest, LargePartsStreamWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// An element written in one call comes out as the one written call by call:
+// after text, after a child, inside an open start tag, with values to
+// escape, with a binding made just before it (declared on it) and with no
+// automatic empty elements.
+TEST_F(XMLFileWriterTest, EmptyElementInOneCallAsCallByCall) {
+    const std::string a = "urn:a";
+    struct Case {
+        const char* name;
+        std::function<void(XMLFileWriter&)> before;
+    };
+    const Case cases[] = {
+        {"first child", [](XMLFileWriter&) {}},
+        {"after text", [](XMLFileWriter& w) { w.writeCharacters("text"); }},
+        {"after a child", [](XMLFileWriter& w) { w.writeEmptyElement("child"); }},
+        {"with a new binding", [](XMLFileWriter& w) { w.setPrefix(std::string("b"), "urn:b"); }},
+        {"no automatic empty elements",
+         [](XMLFileWriter& w) { w.setAutomaticEmptyElements(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto body = [&](bool oneCall) {
+            return [&, oneCall](XMLFileWriter& w) {
+                w.setPrefix(std::string("a"), a);
+                w.writeStartElementWithNamespace(a, "root");
+                w.writeAttribute("open", "yes");
+                c.before(w);
+                if (oneCall) {
+                    w.writeEmptyElementWithAttributes(a, "pt", {{"x", "1<2"}, {"y", "\"q\""}});
+                    w.writeEmptyElementWithAttributes(std::nullopt, "close", {});
+                } else {
+                    w.writeStartElementWithNamespace(a, "pt");
+                    w.writeAttribute("x", "1<2");
+                    w.writeAttribute("y", "\"q\"");
+                    w.writeEndElement();
+                    w.writeStartElement("close");
+                    w.writeEndElement();
+                }
+                w.writeEndElementWithNamespace(a, "root");
+            };
+        };
+        EXPECT_EQ(written(body(true), true), written(body(false), true));
+    }
+}
+
+} // namespace

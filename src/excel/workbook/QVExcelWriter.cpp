@@ -182,8 +182,15 @@ QVExcelPartOpener QVExcelWriter::partOpener() {
             date = std::chrono::system_clock::to_time_t((*clock_)());
         archive_->setFixedEntryDate(date);
         auto entry = archive_->entryOutput(part);
-        if (!entry)
+        if (!entry) {
+            // The package could not take a write (a full disk): every later
+            // worksheet would fail the same way, so the cause is told now.
+            if (const int cause = archive_->writeErrno(); cause != 0)
+                throw XMLWriteFailed(platform::WriteFailure::describe(
+                    "Could not write the worksheet " + part + " into the package " + archivePath_,
+                    cause));
             return nullptr;
+        }
         return XMLFileWriter::initWithOutput(
             path, std::make_unique<RecordingOutput>(std::move(entry), [this, part] {
                 completedParts_.insert(part);
@@ -212,8 +219,10 @@ void QVExcelWriter::recordSheetParts(const std::vector<std::string>& paths,
                                      const std::string& what) {
     const std::string prefix = savedWorkFolder_ + "/";
     if (paths.empty()) {
-        fail("The worksheet of " + what + " could not be written");
-        throw WriterFailure(failureReason_);
+        // This page's own reason (the document's first failure is kept apart).
+        const std::string reason = "The worksheet of " + what + " could not be written";
+        fail(reason);
+        throw WriterFailure(reason);
     }
     for (const std::string& p : paths) {
         const bool inside = p.size() > prefix.size() && p.compare(0, prefix.size(), prefix) == 0;
@@ -221,8 +230,10 @@ void QVExcelWriter::recordSheetParts(const std::vector<std::string>& paths,
         const bool known =
             std::find(sheetParts_.begin(), sheetParts_.end(), part) != sheetParts_.end();
         if (!inside || known || completedParts_.count(part) == 0) {
-            fail("The worksheet " + p + " of " + what + " is not a new part of the workbook");
-            throw WriterFailure(failureReason_);
+            const std::string reason =
+                "The worksheet " + p + " of " + what + " is not a new part of the workbook";
+            fail(reason);
+            throw WriterFailure(reason);
         }
         sheetParts_.push_back(part);
     }

@@ -1,0 +1,80 @@
+#include "app/ScratchArea.h"
+
+#include "fixtures/PdfBuilder.h"
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> entries(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+// A second signal drops what is unsaved before it looks at the output's
+// name, and what it reports is what the disk holds: a finished output is
+// kept and told as saved; a placeholder, the hidden names it was being
+// written under and the work folders go, and it is told as unsaved.
+TEST(ScratchArea, AbandoningTellsWhatTheOutputFolderHolds) {
+    struct Case {
+        const char* name;
+        bool reserve;
+        std::string atName; // bytes at the reserved name; "-" for nothing, "/" for a folder
+        ScratchArea::InProgress expected;
+        std::set<std::string> left;
+    };
+    const Case cases[] = {
+        {"nothing in progress", false, "-", ScratchArea::InProgress::None, {}},
+        {"placeholder, package half-written beside it", true, "",
+         ScratchArea::InProgress::Unsaved, {}},
+        {"finished before the signal", true, "PK finished", ScratchArea::InProgress::Saved,
+         {"report.docx"}},
+        {"empty csv folder reserved", true, "/", ScratchArea::InProgress::Unsaved, {}},
+        {"placeholder already gone", true, "-", ScratchArea::InProgress::Unsaved, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = fixtures::makeTestFolder("scratch-abandon-case");
+        fs::remove_all(folder + "/out");
+        fs::remove_all(folder + "/tmp");
+        fs::create_directories(folder + "/out");
+        fs::create_directories(folder + "/tmp");
+        fixtures::TmpdirAt tmp(folder + "/tmp");
+        ScratchArea scratch;
+        const std::string output = folder + "/out/report.docx";
+        if (c.atName == "/") {
+            fs::create_directory(output);
+        } else if (c.atName != "-") {
+            ASSERT_TRUE(platform::writeFileInPlace(output, c.atName));
+        }
+        ASSERT_TRUE(platform::writeFileInPlace(folder + "/out/.report.docx.partial-1", "PK half"));
+        if (c.reserve)
+            scratch.recordReservation(output);
+        fs::create_directories(scratch.folder() + "/Temp-1/report.docx");
+        ASSERT_TRUE(platform::writeFileInPlace(scratch.folder() + "/Temp-1/report.docx/.package",
+                                               "PK work"));
+
+        EXPECT_EQ(scratch.abandonUnsaved(), c.expected);
+        EXPECT_FALSE(platform::pathExists(scratch.folder()));
+        std::set<std::string> left = entries(folder + "/out");
+        if (!c.reserve)
+            left.erase(".report.docx.partial-1"); // no reservation names it
+        EXPECT_EQ(left, c.left);
+        if (c.expected == ScratchArea::InProgress::Saved) {
+            EXPECT_EQ(platform::readFile(output).value_or(""), c.atName);
+        }
+        // The way out after it keeps a saved output too.
+        scratch.cleanUp();
+        EXPECT_EQ(platform::pathExists(output), c.expected == ScratchArea::InProgress::Saved);
+    }
+}
+
+} // namespace
