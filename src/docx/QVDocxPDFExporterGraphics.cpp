@@ -147,6 +147,13 @@ void QVDocxPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     QVDocxPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
+    // A pattern's paint is not drawn; painted as its space's default it was
+    // a black slab where the page shows a photo or a light hatch, and the
+    // text on it unreadable. The fill or stroke is left out instead.
+    if (s) {
+        fill = fill && !s->fillsWithPattern();
+        stroke = stroke && !s->strokesWithPattern();
+    }
     if (!page || !s || (!stroke && !fill) || page->runPathArray().size() >= kMaxPathsPerPage)
         return;
     const platform::AffineTransform t = s->ctm().concat(currentPageTransform());

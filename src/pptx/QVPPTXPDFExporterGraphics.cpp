@@ -244,6 +244,12 @@ void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
+    // A pattern's paint is not drawn: as its space's black default it hid
+    // the text over it. The fill or stroke is left out instead.
+    if (s) {
+        fill = fill && !s->fillsWithPattern();
+        stroke = stroke && !s->strokesWithPattern();
+    }
     if (!page || !s || path.isEmpty() || (!stroke && !fill))
         return;
     const platform::AffineTransform T = s->ctm().concat(slideTransform());

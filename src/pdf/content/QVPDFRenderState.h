@@ -114,6 +114,11 @@ public:
     void setFillPattern(std::shared_ptr<const QVPDFPattern> p) { fillPattern_ = std::move(p); }
     const std::shared_ptr<const QVPDFPattern>& strokePattern() const { return strokePattern_; }
     void setStrokePattern(std::shared_ptr<const QVPDFPattern> p) { strokePattern_ = std::move(p); }
+    /// Whether the fill (stroke) colour space is a pattern space. Patterns
+    /// are not painted: such a colour stands for no colour the state knows,
+    /// only for the space's black default.
+    bool fillsWithPattern() const;
+    bool strokesWithPattern() const;
     /// The fill (stroke) colour through its space's getRGB; black without a space.
     QVPDFRGB currentFillRGBColor() const;
     QVPDFRGB currentStrokeRGBColor() const;
@@ -188,6 +193,14 @@ public:
     void setClipBezierPaths(std::vector<QVPDFClipPath> paths);
     /// Appends the path (already in page user space) with its rule, unless it is empty.
     void clipState(const platform::Path& path, int32_t type);
+    /// The area the running forms' bounding boxes leave visible, in page user
+    /// space: the common part of the boxes of every form being run, each box
+    /// taken as the upright rectangle around it on the page. None outside
+    /// forms. Kept apart from the clip list: only what places text on a page
+    /// reads it.
+    const std::optional<platform::Rect>& formBox() const { return formBox_; }
+    /// Narrows the area to a form's box (already in page user space).
+    void enterFormBox(const platform::Rect& box);
 
     /// Applies the parameters the dictionary holds; none changes nothing. A
     /// /Font given by resource name is looked up in `fonts`; a font that cannot
@@ -235,4 +248,5 @@ private:
     std::shared_ptr<platform::Path> cgPath_;
     int32_t clip_ = kClipNone;
     std::shared_ptr<std::vector<QVPDFClipPath>> clipBezierPaths_;
+    std::optional<platform::Rect> formBox_;
 };
