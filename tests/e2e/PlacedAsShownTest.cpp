@@ -2,8 +2,9 @@
 // three constructs a viewer shows otherwise than their content says: text of
 // a form that lies wholly outside the form's bounding box (a figure taken
 // from another document's page holds that whole page's text), paths filled
-// or stroked with a pattern (which no output paints: as the pattern space's
-// black default they hid the text over them), and a font descriptor whose
+// or stroked with a pattern (no output paints one: as the pattern space's
+// black default they hid the text over them; a shading's mean colour stands
+// for it, a tiling pattern is left out), and a font descriptor whose
 // ascent and descent span several ems (another face's box, which spread
 // every line of a Word document).
 
@@ -120,7 +121,7 @@ TEST(PlacedAsShown, TextWhollyOutsideItsFormsBoxIsLeftOutOfPlacedFormats) {
     }
 }
 
-TEST(PlacedAsShown, PatternPaintIsLeftOutNotPaintedBlack) {
+TEST(PlacedAsShown, PatternPaintIsItsMeanColourOrLeftOutNotBlack) {
     const std::string folder = fixtures::makeTestFolder("placed-pattern");
     fixtures::PdfBuilder b;
     const std::string font = b.addStandardFont("Helvetica");
@@ -134,15 +135,22 @@ TEST(PlacedAsShown, PatternPaintIsLeftOutNotPaintedBlack) {
         b.addStream("<< /Type /Pattern /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 6 6] "
                     "/XStep 6 /YStep 6 /Resources << >> >>",
                     "0 0 m 6 6 l S");
+    // A shading pattern from (1, 0.8, 0.6) to (0.6, 0.8, 1): its mean is #CCCCCC.
+    const std::string shading =
+        b.addObject("<< /Type /Pattern /PatternType 2 /Shading << /ShadingType 2 /ColorSpace "
+                    "/DeviceRGB /Coords [50 0 350 0] /Function << /FunctionType 2 /Domain [0 1] "
+                    "/C0 [1 0.8 0.6] /C1 [0.6 0.8 1] /N 1 >> >> >>");
     fixtures::PageSpec page;
     page.resources = "<< /Font << /F1 " + font + " >> /Pattern << /P19 " + coloured + " /P2 " +
-                     uncoloured + " >> /ColorSpace << /CsP [/Pattern /DeviceRGB] >> >>";
+                     uncoloured + " /Sh1 " + shading +
+                     " >> /ColorSpace << /CsP [/Pattern /DeviceRGB] >> >>";
     page.content = "/Pattern cs /P19 scn 50 680 500 40 re f\n"
                    "0 0 0.3 rg BT /F1 14 Tf 60 695 Td (Headline over a light pattern) Tj ET\n"
                    "/Pattern CS /P19 SCN 4 w 50 600 m 550 600 l S\n"
                    "/CsP cs 0.2 0.6 0.2 /P2 scn 50 500 200 40 re f\n"
                    // A plain fill beside them stays as it is.
                    "1 0 0 rg 300 500 100 40 re f\n"
+                   "/Pattern cs /Sh1 scn 50 300 300 60 re f\n"
                    // Text in a pattern colour keeps its colour rule: it is there.
                    "/Pattern cs /P19 scn BT /F1 12 Tf 60 450 Td (Patterned words) Tj ET\n";
     b.addPage(page);
@@ -159,13 +167,15 @@ TEST(PlacedAsShown, PatternPaintIsLeftOutNotPaintedBlack) {
         EXPECT_EQ(fixtures::occurrences(xml, "headline over a light pattern"), 1u);
         EXPECT_EQ(fixtures::occurrences(xml, "patterned words"), 1u);
         if (format == "docx") {
-            // One shape: the red fill; no black fill or stroke.
-            EXPECT_EQ(fixtures::occurrences(xml, "<v:shape "), 1u) << xml;
+            // Two shapes: the red fill and the shading's; no black fill or stroke.
+            EXPECT_EQ(fixtures::occurrences(xml, "<v:shape "), 2u) << xml;
             EXPECT_EQ(fixtures::occurrences(xml, "fillcolor=\"#ff0000\""), 1u);
+            EXPECT_EQ(fixtures::occurrences(xml, "fillcolor=\"#cccccc\""), 1u);
             EXPECT_EQ(fixtures::occurrences(xml, "color=\"#000000\""), 0u);
         } else {
-            EXPECT_EQ(fixtures::occurrences(xml, "<p:sp>"), 3u) << xml; // two texts, one fill
+            EXPECT_EQ(fixtures::occurrences(xml, "<p:sp>"), 4u) << xml; // two texts, two fills
             EXPECT_EQ(fixtures::occurrences(xml, "<a:srgbclr val=\"ff0000\""), 1u);
+            EXPECT_EQ(fixtures::occurrences(xml, "<a:srgbclr val=\"cccccc\""), 1u);
             // Black stands only for the patterned words' colour.
             EXPECT_EQ(fixtures::occurrences(xml, "<a:srgbclr val=\"000000\""), 1u);
         }

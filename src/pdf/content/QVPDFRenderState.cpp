@@ -109,6 +109,18 @@ bool QVPDFRenderState::strokesWithPattern() const {
     return strokeColorSpace_ && strokeColorSpace_->getMode() == QVPDFColorSpace::kPattern;
 }
 
+std::optional<QVPDFRGB> QVPDFRenderState::pathFillRGBColor() const {
+    if (fillsWithPattern())
+        return fillPatternRGB_;
+    return currentFillRGBColor();
+}
+
+std::optional<QVPDFRGB> QVPDFRenderState::pathStrokeRGBColor() const {
+    if (strokesWithPattern())
+        return strokePatternRGB_;
+    return currentStrokeRGBColor();
+}
+
 void QVPDFRenderState::enterFormBox(const platform::Rect& box) {
     const platform::Rect b = box.standardized();
     // A box that is no number bounds nothing.

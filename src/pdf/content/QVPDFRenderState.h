@@ -107,9 +107,15 @@ public:
         strokeColorSpace_ = std::move(s);
     }
     const QVPDFColor& fillColor() const { return fillColor_; }
-    void setFillColor(const QVPDFColor& c) { fillColor_ = c; }
+    void setFillColor(const QVPDFColor& c) {
+        fillColor_ = c;
+        fillPatternRGB_.reset();
+    }
     const QVPDFColor& strokeColor() const { return strokeColor_; }
-    void setStrokeColor(const QVPDFColor& c) { strokeColor_ = c; }
+    void setStrokeColor(const QVPDFColor& c) {
+        strokeColor_ = c;
+        strokePatternRGB_.reset();
+    }
     const std::shared_ptr<const QVPDFPattern>& fillPattern() const { return fillPattern_; }
     void setFillPattern(std::shared_ptr<const QVPDFPattern> p) { fillPattern_ = std::move(p); }
     const std::shared_ptr<const QVPDFPattern>& strokePattern() const { return strokePattern_; }
@@ -119,6 +125,17 @@ public:
     /// only for the space's black default.
     bool fillsWithPattern() const;
     bool strokesWithPattern() const;
+    /// The colour that stands for the fill (stroke) pattern chosen last in a
+    /// pattern space (a shading's mean colour); none for a pattern without
+    /// one. Any colour set afterwards clears it.
+    void setFillPatternRGB(std::optional<QVPDFRGB> c) { fillPatternRGB_ = c; }
+    void setStrokePatternRGB(std::optional<QVPDFRGB> c) { strokePatternRGB_ = c; }
+    /// The colour a path's fill (stroke) paints: the current colour, or in
+    /// a pattern space the colour standing for the pattern; none when a
+    /// pattern has none (the paint is then left out). Text keeps the current
+    /// colour whatever its space.
+    std::optional<QVPDFRGB> pathFillRGBColor() const;
+    std::optional<QVPDFRGB> pathStrokeRGBColor() const;
     /// The fill (stroke) colour through its space's getRGB; black without a space.
     QVPDFRGB currentFillRGBColor() const;
     QVPDFRGB currentStrokeRGBColor() const;
@@ -223,6 +240,8 @@ private:
     std::shared_ptr<const QVPDFColorSpace> strokeColorSpace_;
     QVPDFColor fillColor_{};
     QVPDFColor strokeColor_{};
+    std::optional<QVPDFRGB> fillPatternRGB_;
+    std::optional<QVPDFRGB> strokePatternRGB_;
     std::shared_ptr<const QVPDFPattern> fillPattern_;
     std::shared_ptr<const QVPDFPattern> strokePattern_;
     int32_t blendMode_ = 0;
