@@ -57,21 +57,6 @@ void setDeviceColor(PdfScanner& s, void* info, bool stroke, int n,
     }
 }
 
-// The mean colour of the shading pattern of that name in the resources;
-// none for a tiling pattern (its cell would have to be drawn to know it) and
-// for a name the resources do not hold.
-std::optional<QVPDFRGB> patternMeanRGB(QVPDFConentParser& p, const std::string& name) {
-    if (!p.resources())
-        return std::nullopt;
-    auto patterns = p.resources()->getDictionary("Pattern");
-    if (!patterns)
-        return std::nullopt;
-    const platform::PdfObject pattern = patterns->get(name);
-    if (pattern.getInteger("PatternType").value_or(0) != 2)
-        return std::nullopt;
-    return QVPDFShading::meanRGBOfObject(pattern.get("Shading"));
-}
-
 // SC/sc, SCN/scn: as many operands as the current space has components.
 void setColor(PdfScanner& s, void* info, bool stroke, bool allowPatternName) {
     QVPDFRenderState* st = O::parser(info).currentRenderingState();
@@ -87,7 +72,7 @@ void setColor(PdfScanner& s, void* info, bool stroke, bool allowPatternName) {
         std::string name;
         std::optional<QVPDFRGB> mean;
         if (s.popName(name))
-            mean = patternMeanRGB(O::parser(info), name);
+            mean = O::patternMeanRGB(O::parser(info), name);
         if (stroke)
             st->setStrokePatternRGB(mean);
         else
@@ -111,6 +96,24 @@ void setColor(PdfScanner& s, void* info, bool stroke, bool allowPatternName) {
 }
 
 } // namespace
+
+std::optional<QVPDFRGB> O::patternMeanRGB(QVPDFConentParser& p, const std::string& name) {
+    if (!p.resources())
+        return std::nullopt;
+    auto patterns = p.resources()->getDictionary("Pattern");
+    if (!patterns)
+        return std::nullopt;
+    const platform::PdfObject pattern = patterns->get(name);
+    if (pattern.getInteger("PatternType").value_or(0) != 2)
+        return std::nullopt;
+    const platform::PdfObjectId id = pattern.objectId();
+    if (!id.isIndirect() || !p.page_)
+        return QVPDFShading::meanRGBOfObject(pattern.get("Shading"));
+    auto [known, added] = p.page_->patternMeans.try_emplace(id.key());
+    if (added)
+        known->second = QVPDFShading::meanRGBOfObject(pattern.get("Shading"));
+    return known->second;
+}
 
 void O::CS(PdfScanner& s, void* info) {
     setColorSpace(s, info, true);
