@@ -400,7 +400,8 @@ bool QVPDFPageExporter::isTextOffPage(platform::Size textOffset) const {
     return box->right < 0 || box->bottom < 0 || box->left > page.width || box->top > page.height;
 }
 
-std::optional<QVPDFPageExporter::Extent> QVPDFPageExporter::textCornersBox(platform::Size textOffset) const {
+std::optional<QVPDFPageExporter::Extent>
+QVPDFPageExporter::textCornersBox(platform::Size textOffset) const {
     const QVPDFRenderState* s =
         renderingStateStack_ ? renderingStateStack_->topRenderingState() : nullptr;
     if (!s)
@@ -435,8 +436,8 @@ bool QVPDFPageExporter::isTextOutsideFormBox(platform::Size textOffset) const {
     if (!text)
         return false;
     const platform::Rect shown = currentPageTransform_.applyToRect(*s->formBox());
-    return text->right < shown.minX() || text->left > shown.maxX() ||
-           text->bottom < shown.minY() || text->top > shown.maxY();
+    return text->right < shown.minX() || text->left > shown.maxX() || text->bottom < shown.minY() ||
+           text->top > shown.maxY();
 }
 
 platform::Size QVPDFPageExporter::convertToDisplaySpaceWidth(double width) const {

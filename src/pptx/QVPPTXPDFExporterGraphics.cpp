@@ -94,8 +94,8 @@ std::string pathPictureDigest(const platform::Path& userPath, const QVPDFRenderS
     put(stroke);
     put(fill);
     put(s.usesEvenOddFillRule());
-    for (const QVPDFRGB& c : {s.pathFillRGBColor().value_or(QVPDFRGB{}),
-                              s.pathStrokeRGBColor().value_or(QVPDFRGB{})}) {
+    for (const QVPDFRGB& c :
+         {s.pathFillRGBColor().value_or(QVPDFRGB{}), s.pathStrokeRGBColor().value_or(QVPDFRGB{})}) {
         put(c.r);
         put(c.g);
         put(c.b);

@@ -456,8 +456,7 @@ QVPPTXUtilities::PathPaint QVPPTXUtilities::PathPaint::of(const QVPDFRenderState
     p.evenOdd = evenOdd;
     // A pattern paints the colour standing for it (its fill is left out
     // before a path comes here when it has none).
-    p.fillPaint =
-        paintOf(state.pathFillRGBColor().value_or(QVPDFRGB{}), state.currentFillAlpha());
+    p.fillPaint = paintOf(state.pathFillRGBColor().value_or(QVPDFRGB{}), state.currentFillAlpha());
     p.strokePaint =
         paintOf(state.pathStrokeRGBColor().value_or(QVPDFRGB{}), state.currentStrokeAlpha());
     p.style.width = state.lineWidth();

@@ -115,8 +115,7 @@ TEST(PlacedAsShown, TextWhollyOutsideItsFormsBoxIsLeftOutOfPlacedFormats) {
                 EXPECT_EQ(fixtures::occurrences(text, words), 1u) << words;
             // The flowing formats read every string, as pdftotext does.
             for (const std::string& words : c.hidden)
-                EXPECT_EQ(fixtures::occurrences(text, words), format == "txt" ? 1u : 0u)
-                    << words;
+                EXPECT_EQ(fixtures::occurrences(text, words), format == "txt" ? 1u : 0u) << words;
         }
     }
 }
@@ -202,13 +201,13 @@ TEST(PlacedAsShown, RunawayAscentAndDescentDoNotSpreadWordLines) {
     for (int r = 0; r < 12; ++r, y -= 15) {
         content += "BT /F1 10 Tf 60 " + std::to_string(y) + " Td (Row " + std::to_string(r) +
                    " label) Tj 200 0 Td (" + std::to_string(r * 3) + ".5) Tj ET\n";
-        content += "0.5 w 55 " + std::to_string(y - 4) + " m 500 " + std::to_string(y - 4) +
-                   " l S\n";
+        content +=
+            "0.5 w 55 " + std::to_string(y - 4) + " m 500 " + std::to_string(y - 4) + " l S\n";
     }
     y -= 20;
     for (int l = 0; l < 30; ++l, y -= 12.5)
-        content += "BT /F1 10 Tf 60 " + std::to_string(y) + " Td (Body line " +
-                   std::to_string(l) + " of the running text, set at ten points.) Tj ET\n";
+        content += "BT /F1 10 Tf 60 " + std::to_string(y) + " Td (Body line " + std::to_string(l) +
+                   " of the running text, set at ten points.) Tj ET\n";
     std::vector<std::vector<int>> lines;
     for (const std::string metrics : {"/Ascent 3117 /Descent -2463", "/Ascent 950 /Descent -222"}) {
         fixtures::PdfBuilder b;

@@ -124,15 +124,17 @@ std::optional<QVPDFRGB> QVPDFRenderState::pathStrokeRGBColor() const {
 void QVPDFRenderState::enterFormBox(const platform::Rect& box) {
     const platform::Rect b = box.standardized();
     // A box that is no number bounds nothing.
-    if (!std::isfinite(b.origin.x) || !std::isfinite(b.origin.y) ||
-        !std::isfinite(b.size.width) || !std::isfinite(b.size.height))
+    if (!std::isfinite(b.origin.x) || !std::isfinite(b.origin.y) || !std::isfinite(b.size.width) ||
+        !std::isfinite(b.size.height))
         return;
     if (!formBox_) {
         formBox_ = b;
         return;
     }
-    const double x0 = std::max(formBox_->minX(), b.minX()), y0 = std::max(formBox_->minY(), b.minY());
-    const double x1 = std::min(formBox_->maxX(), b.maxX()), y1 = std::min(formBox_->maxY(), b.maxY());
+    const double x0 = std::max(formBox_->minX(), b.minX()),
+                 y0 = std::max(formBox_->minY(), b.minY());
+    const double x1 = std::min(formBox_->maxX(), b.maxX()),
+                 y1 = std::min(formBox_->maxY(), b.maxY());
     formBox_ = platform::Rect{{x0, y0}, {std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)}};
 }
 

@@ -24,9 +24,10 @@ namespace {
 // unreadable, as other libraries opened on demand fail.
 #define CORVALA_FREETYPE_FUNCTIONS(X)                                                              \
     X(Done_Face)                                                                                   \
-    X(Done_FreeType) X(Get_CID_From_Glyph_Index) X(Get_CID_Is_Internally_CID_Keyed)                \
-        X(Get_Char_Index) X(Get_First_Char) X(Get_Glyph_Name) X(Get_Next_Char) X(Get_PS_Font_Info) \
-            X(Get_Postscript_Name) X(Get_Sfnt_Name) X(Get_Sfnt_Name_Count) X(Get_Sfnt_Table)        \
+    X(Done_FreeType)                                                                               \
+    X(Get_CID_From_Glyph_Index) X(Get_CID_Is_Internally_CID_Keyed) X(Get_Char_Index)               \
+        X(Get_First_Char) X(Get_Glyph_Name) X(Get_Next_Char) X(Get_PS_Font_Info)                   \
+            X(Get_Postscript_Name) X(Get_Sfnt_Name) X(Get_Sfnt_Name_Count) X(Get_Sfnt_Table)       \
                 X(Init_FreeType) X(Load_Glyph) X(New_Memory_Face) X(Set_Charmap)
 
 struct FreeTypeLibrary {

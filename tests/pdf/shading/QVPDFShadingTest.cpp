@@ -184,9 +184,8 @@ TEST(QVPDFShading, MeanColourOfFunctionsAndMeshes) {
          "<< /ShadingType 2 /ColorSpace /Pattern /Coords [0 0 1 0] /Function << /FunctionType 2 "
          "/Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>"});
     const std::optional<QVPDFRGB> expected[] = {
-        QVPDFRGB{204, 204, 204}, QVPDFRGB{255, 0, 0},     QVPDFRGB{85, 85, 85},
-        QVPDFRGB{255, 255, 255}, QVPDFRGB{128, 128, 128}, std::nullopt,
-        std::nullopt,            std::nullopt};
+        QVPDFRGB{204, 204, 204}, QVPDFRGB{255, 0, 0}, QVPDFRGB{85, 85, 85}, QVPDFRGB{255, 255, 255},
+        QVPDFRGB{128, 128, 128}, std::nullopt,        std::nullopt,         std::nullopt};
     for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
         const std::optional<QVPDFRGB> mean = QVPDFShading::meanRGBOfObject(o[i]);
