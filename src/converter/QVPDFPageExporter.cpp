@@ -127,6 +127,8 @@ private:
         const PinnedTextState pinned(exporter_);
         if (exporter_.isTextOffPage(textOffset))
             return;
+        if (exporter_.leavesOutTextOutsideFormBoxes() && exporter_.isTextOutsideFormBox(textOffset))
+            return;
         if (showsText(text))
             ++exporter_.pageVisibleStrings_;
         exporter_.didScanText(parser, text, textOffset);
@@ -398,6 +400,22 @@ bool QVPDFPageExporter::isTextOffPage(platform::Size textOffset) const {
         if (cx - widthBound / 2 >= 0 && cx <= page.width && cy >= 0 && cy <= page.height)
             return false;
     }
+    const std::optional<Extent> box = textCornersBox(textOffset);
+    // Geometry that is no number says nothing about where the text is.
+    if (!box)
+        return false;
+    return box->right < 0 || box->bottom < 0 || box->left > page.width || box->top > page.height;
+}
+
+std::optional<QVPDFPageExporter::Extent>
+QVPDFPageExporter::textCornersBox(platform::Size textOffset) const {
+    const QVPDFRenderState* s =
+        renderingStateStack_ ? renderingStateStack_->topRenderingState() : nullptr;
+    if (!s)
+        return std::nullopt;
+    const double size = s->fontSize();
+    const double ascent = s->font() ? s->font()->ascent() : 0;
+    const double descent = s->font() ? s->font()->descent() : 0;
     // Only the corners: this runs for every string shown.
     platform::Point corners[4];
     QVPDF_CTMLeftCorners(size, ascent, descent, currentDisplayTextTransform(), corners[0],
@@ -406,15 +424,27 @@ bool QVPDFPageExporter::isTextOffPage(platform::Size textOffset) const {
                          corners[3]);
     double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
     for (const platform::Point& c : corners) {
-        // Geometry that is no number says nothing about where the text is.
         if (!std::isfinite(c.x) || !std::isfinite(c.y))
-            return false;
+            return std::nullopt;
         left = std::min(left, c.x);
         right = std::max(right, c.x);
         top = std::min(top, c.y);
         bottom = std::max(bottom, c.y);
     }
-    return right < 0 || bottom < 0 || left > page.width || top > page.height;
+    return Extent{left, top, right, bottom};
+}
+
+bool QVPDFPageExporter::isTextOutsideFormBox(platform::Size textOffset) const {
+    const QVPDFRenderState* s =
+        renderingStateStack_ ? renderingStateStack_->topRenderingState() : nullptr;
+    if (!s || !s->formBox())
+        return false;
+    const std::optional<Extent> text = textCornersBox(textOffset);
+    if (!text)
+        return false;
+    const platform::Rect shown = currentPageTransform_.applyToRect(*s->formBox());
+    return text->right < shown.minX() || text->left > shown.maxX() || text->bottom < shown.minY() ||
+           text->top > shown.maxY();
 }
 
 platform::Size QVPDFPageExporter::convertToDisplaySpaceWidth(double width) const {

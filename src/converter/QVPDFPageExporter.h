@@ -10,6 +10,7 @@
 #include "platform/Geometry.h"
 
 #include <memory>
+#include <optional>
 
 class RenderingStateStack;
 class QVPDFRenderState;
@@ -82,6 +83,11 @@ protected:
     /// writing as text turned a quarter clockwise that reads down its
     /// column, instead of the pen's matrix and a downward advance.
     virtual bool placesVerticalWritingTurned() const { return false; }
+    /// An exporter that places text where the page shows it answers true to
+    /// be told no string that lies wholly outside the bounding box of a form
+    /// that draws it: a figure taken from another document's page brings
+    /// that whole page's text, of which a viewer shows what the box holds.
+    virtual bool leavesOutTextOutsideFormBoxes() const { return false; }
     void notePageTextGeometry(const std::u16string& text, const QVPDF_CTMInfo& geometry);
     /// Before a page is read again turned: the writer's page takes its new
     /// size and forgets what the first reading put into it.
@@ -103,6 +109,15 @@ private:
     /// text position lies wholly outside the media box: text no reader of the
     /// page sees, which no output keeps.
     bool isTextOffPage(platform::Size textOffset) const;
+    /// Whether that glyph box lies wholly outside the area the running
+    /// forms' boxes leave visible (false outside forms).
+    bool isTextOutsideFormBox(platform::Size textOffset) const;
+    /// The display-space box around the glyph boxes' left corners where a
+    /// string `textOffset` long starts and ends; none when a corner is no number.
+    struct Extent {
+        double left, top, right, bottom;
+    };
+    std::optional<Extent> textCornersBox(platform::Size textOffset) const;
 
     /// The glyphs' turn and the whole way to display space at the current
     /// text position, worked out afresh only when something they are made of

@@ -47,11 +47,14 @@ bool isDroppedUnit(const std::u16string& text) {
     return text.size() == 1 && (text[0] <= 0x20);
 }
 
+// A line's ascent and descent within sane bounds: a descriptor's runaway
+// values made every word of ten-point text a box over fifty points tall and
+// spread the document's lines and table rows.
 double fontAscentOf(const QVPDFRenderState& s) {
-    return s.font() ? s.font()->ascent() : 0;
+    return s.font() ? s.font()->lineExtent().ascent : 0;
 }
 double fontDescentOf(const QVPDFRenderState& s) {
-    return s.font() ? s.font()->descent() : 0;
+    return s.font() ? s.font()->lineExtent().descent : 0;
 }
 
 // The display point of a text-space point (0, k em) at the current text

@@ -147,6 +147,14 @@ void QVDocxPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     QVDocxPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
+    // A pattern paints its mean colour where it has one (a shading's); else
+    // its fill or stroke is left out. Painted as its space's black default it
+    // was a black slab where the page shows a photo or a light hatch, and
+    // the text on it unreadable.
+    const std::optional<QVPDFRGB> fillPaint = s ? s->pathFillRGBColor() : std::nullopt;
+    const std::optional<QVPDFRGB> strokePaint = s ? s->pathStrokeRGBColor() : std::nullopt;
+    fill = fill && fillPaint;
+    stroke = stroke && strokePaint;
     if (!page || !s || (!stroke && !fill) || page->runPathArray().size() >= kMaxPathsPerPage)
         return;
     const platform::AffineTransform t = s->ctm().concat(currentPageTransform());
@@ -158,7 +166,7 @@ void QVDocxPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
         std::fabs(box.origin.y) > kFarOffPage * 2 || box.size.width > kFarOffPage * 4 ||
         box.size.height > kFarOffPage * 4)
         return;
-    const QVPDFRGB fillColor = s->currentFillRGBColor();
+    const QVPDFRGB fillColor = fillPaint.value_or(QVPDFRGB{});
     if (fill && !stroke && fillColor == QVPDFRGB{255, 255, 255}) {
         // A white page background paints nothing a document needs.
         const platform::Rect& m = currentPageMediaBox();
@@ -193,7 +201,7 @@ void QVDocxPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
         if (!relative.empty() && total > 0)
             info.strokeDashPattern = std::move(relative);
     }
-    info.strokecolor = s->currentStrokeRGBColor();
+    info.strokecolor = strokePaint.value_or(QVPDFRGB{});
     info.fillcolor = fillColor;
 
     closeOpenTextForGraphics();

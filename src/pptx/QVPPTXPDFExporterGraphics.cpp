@@ -94,7 +94,8 @@ std::string pathPictureDigest(const platform::Path& userPath, const QVPDFRenderS
     put(stroke);
     put(fill);
     put(s.usesEvenOddFillRule());
-    for (const QVPDFRGB& c : {s.currentFillRGBColor(), s.currentStrokeRGBColor()}) {
+    for (const QVPDFRGB& c :
+         {s.pathFillRGBColor().value_or(QVPDFRGB{}), s.pathStrokeRGBColor().value_or(QVPDFRGB{})}) {
         put(c.r);
         put(c.g);
         put(c.b);
@@ -244,6 +245,13 @@ void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
+    // A pattern paints its mean colour where it has one (a shading's); else
+    // its fill or stroke is left out: as its space's black default it hid
+    // the text over it.
+    if (s) {
+        fill = fill && s->pathFillRGBColor();
+        stroke = stroke && s->pathStrokeRGBColor();
+    }
     if (!page || !s || path.isEmpty() || (!stroke && !fill))
         return;
     const platform::AffineTransform T = s->ctm().concat(slideTransform());
@@ -271,7 +279,7 @@ void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     RunPath run;
     const bool pictured = cut || path.elements().size() >= kRasterElements;
     if (!pictured) {
-        const QVPDFRGB fillColour = s->currentFillRGBColor();
+        const QVPDFRGB fillColour = s->pathFillRGBColor().value_or(QVPDFRGB{});
         if (fill && !stroke && fillColour.r >= 255 && fillColour.g >= 255 && fillColour.b >= 255) {
             // A white box over the whole page is its background.
             const platform::Rect M = slideFit_.applyToRect(currentPageMediaBox());
@@ -300,7 +308,8 @@ void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
             std::isfinite(s->lineDashPhase()) ? std::clamp(s->lineDashPhase(), -1e15, 1e15) : 0);
         info->lineCap = s->lineCapStyle();
         info->lineJoin = s->lineJoinStyle();
-        info->strokecolor = stroke ? rgbValue(s->currentStrokeRGBColor()) : 0xffffff;
+        info->strokecolor =
+            stroke ? rgbValue(s->pathStrokeRGBColor().value_or(QVPDFRGB{})) : 0xffffff;
         info->fillcolor = fill ? rgbValue(fillColour) : 0xffffff;
         run.freeform = std::move(info);
     } else {

@@ -457,8 +457,11 @@ QVPPTXUtilities::PathPaint QVPPTXUtilities::PathPaint::of(const QVPDFRenderState
     p.stroke = stroke;
     p.fill = fill;
     p.evenOdd = evenOdd;
-    p.fillPaint = paintOf(state.currentFillRGBColor(), state.currentFillAlpha());
-    p.strokePaint = paintOf(state.currentStrokeRGBColor(), state.currentStrokeAlpha());
+    // A pattern paints the colour standing for it (its fill is left out
+    // before a path comes here when it has none).
+    p.fillPaint = paintOf(state.pathFillRGBColor().value_or(QVPDFRGB{}), state.currentFillAlpha());
+    p.strokePaint =
+        paintOf(state.pathStrokeRGBColor().value_or(QVPDFRGB{}), state.currentStrokeAlpha());
     p.style.width = state.lineWidth();
     p.style.cap = state.lineCapStyle();
     p.style.join = state.lineJoinStyle();

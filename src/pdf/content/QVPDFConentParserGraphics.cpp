@@ -3,6 +3,7 @@
 #include "pdf/colour/QVPDFDeviceGrayColorSpace.h"
 #include "pdf/colour/QVPDFDeviceRGBColorSpace.h"
 #include "pdf/content/QVPDFConentParserOperators.h"
+#include "pdf/shading/QVPDFShading.h"
 
 using platform::PdfScanner;
 using O = QVPDFConentParser::Operators;
@@ -64,9 +65,20 @@ void setColor(PdfScanner& s, void* info, bool stroke, bool allowPatternName) {
     const auto& space = stroke ? st->strokeColorSpace() : st->fillColorSpace();
     if (!space)
         return;
-    // Patterns are not painted: a colour in a pattern space changes nothing.
-    if (allowPatternName && space->getMode() == QVPDFColorSpace::kPattern)
+    // Patterns are not painted: a colour in a pattern space changes nothing
+    // of the colour. A shading pattern's mean colour is kept beside it for
+    // the outputs that paint a path with it instead of leaving it out.
+    if (allowPatternName && space->getMode() == QVPDFColorSpace::kPattern) {
+        std::string name;
+        std::optional<QVPDFRGB> mean;
+        if (s.popName(name))
+            mean = O::patternMeanRGB(O::parser(info), name);
+        if (stroke)
+            st->setStrokePatternRGB(mean);
+        else
+            st->setFillPatternRGB(mean);
         return;
+    }
     int n = std::clamp(space->getNComps(), 0, QVPDFColor::kMaxComponents);
     double v[QVPDFColor::kMaxComponents];
     if (!O::popReals(s, v, n))
@@ -84,6 +96,24 @@ void setColor(PdfScanner& s, void* info, bool stroke, bool allowPatternName) {
 }
 
 } // namespace
+
+std::optional<QVPDFRGB> O::patternMeanRGB(QVPDFConentParser& p, const std::string& name) {
+    if (!p.resources())
+        return std::nullopt;
+    auto patterns = p.resources()->getDictionary("Pattern");
+    if (!patterns)
+        return std::nullopt;
+    const platform::PdfObject pattern = patterns->get(name);
+    if (pattern.getInteger("PatternType").value_or(0) != 2)
+        return std::nullopt;
+    const platform::PdfObjectId id = pattern.objectId();
+    if (!id.isIndirect() || !p.page_)
+        return QVPDFShading::meanRGBOfObject(pattern.get("Shading"));
+    auto [known, added] = p.page_->patternMeans.try_emplace(id.key());
+    if (added)
+        known->second = QVPDFShading::meanRGBOfObject(pattern.get("Shading"));
+    return known->second;
+}
 
 void O::CS(PdfScanner& s, void* info) {
     setColorSpace(s, info, true);

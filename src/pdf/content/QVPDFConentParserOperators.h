@@ -50,6 +50,9 @@ struct QVPDFConentParser::PageContext {
     /// Collections by resource dictionary, so a form invoked again and again
     /// parses its fonts once per page.
     std::map<uint64_t, std::shared_ptr<Collections>> cache;
+    /// The mean colours of the shading patterns chosen so far, by object:
+    /// a pattern chosen for each of thousands of paths is read once.
+    std::map<uint64_t, std::optional<QVPDFRGB>> patternMeans;
     /// Inline images met so far on the page; names them "EI-1", "EI-2", ...
     uint64_t inlineImageCount = 0;
     /// The page's box in default user space (setPageBox), for cutting text
@@ -259,6 +262,11 @@ struct QVPDFConentParser::Operators {
     // XObjects and inline images (QVPDFConentParserXObject.cpp).
     static void Do(platform::PdfScanner&, void*);
     static void EI(platform::PdfScanner&, void*);
+    /// The mean colour of the shading pattern of that name in the resources
+    /// (once per pattern object and page); none for a tiling pattern, whose
+    /// cell would have to be drawn to know it, and for a name the resources
+    /// do not hold.
+    static std::optional<QVPDFRGB> patternMeanRGB(QVPDFConentParser& p, const std::string& name);
     static void runFormXObject(QVPDFConentParser& p, const std::string& name,
                                const platform::PdfObject& stream);
     /// Runs a form's stream in a child interpreter on the page's stack, with

@@ -98,6 +98,10 @@ void O::runFormXObject(QVPDFConentParser& p, const std::string& name, const PdfO
     form->setCtm(st->ctm());
     auto state = std::make_unique<QVPDFRenderState>(*st);
     state->setCtm(form->matrixTransform().concat(st->ctm()));
+    // Viewers show of a form only what falls inside its box; a box without
+    // area (a producer's placeholder) is taken as no box at all.
+    if (const auto& b = form->bbox(); form->hasBBox() && b[2] != b[0] && b[3] != b[1])
+        state->enterFormBox(state->ctm().applyToRect({{b[0], b[1]}, {b[2] - b[0], b[3] - b[1]}}));
     // A transparency group is composited as one picture under the opacity
     // in force where it is painted, so the alphas its own dictionaries set
     // are relative to that; any other form's set the alpha itself, as the

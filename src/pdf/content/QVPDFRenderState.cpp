@@ -5,6 +5,9 @@
 #include "pdf/content/QVPDFExtGState.h"
 #include "pdf/font/QVPDFFont.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 const platform::Path& emptyPath() {
     static const platform::Path empty;
@@ -96,6 +99,43 @@ void QVPDFRenderState::setClipBezierPaths(std::vector<QVPDFClipPath> paths) {
         clipBezierPaths_.reset();
     else
         clipBezierPaths_ = std::make_shared<std::vector<QVPDFClipPath>>(std::move(paths));
+}
+
+bool QVPDFRenderState::fillsWithPattern() const {
+    return fillColorSpace_ && fillColorSpace_->getMode() == QVPDFColorSpace::kPattern;
+}
+
+bool QVPDFRenderState::strokesWithPattern() const {
+    return strokeColorSpace_ && strokeColorSpace_->getMode() == QVPDFColorSpace::kPattern;
+}
+
+std::optional<QVPDFRGB> QVPDFRenderState::pathFillRGBColor() const {
+    if (fillsWithPattern())
+        return fillPatternRGB_;
+    return currentFillRGBColor();
+}
+
+std::optional<QVPDFRGB> QVPDFRenderState::pathStrokeRGBColor() const {
+    if (strokesWithPattern())
+        return strokePatternRGB_;
+    return currentStrokeRGBColor();
+}
+
+void QVPDFRenderState::enterFormBox(const platform::Rect& box) {
+    const platform::Rect b = box.standardized();
+    // A box that is no number bounds nothing.
+    if (!std::isfinite(b.origin.x) || !std::isfinite(b.origin.y) || !std::isfinite(b.size.width) ||
+        !std::isfinite(b.size.height))
+        return;
+    if (!formBox_) {
+        formBox_ = b;
+        return;
+    }
+    const double x0 = std::max(formBox_->minX(), b.minX()),
+                 y0 = std::max(formBox_->minY(), b.minY());
+    const double x1 = std::min(formBox_->maxX(), b.maxX()),
+                 y1 = std::min(formBox_->maxY(), b.maxY());
+    formBox_ = platform::Rect{{x0, y0}, {std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)}};
 }
 
 void QVPDFRenderState::clipState(const platform::Path& path, int32_t type) {

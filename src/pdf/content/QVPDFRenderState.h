@@ -107,13 +107,35 @@ public:
         strokeColorSpace_ = std::move(s);
     }
     const QVPDFColor& fillColor() const { return fillColor_; }
-    void setFillColor(const QVPDFColor& c) { fillColor_ = c; }
+    void setFillColor(const QVPDFColor& c) {
+        fillColor_ = c;
+        fillPatternRGB_.reset();
+    }
     const QVPDFColor& strokeColor() const { return strokeColor_; }
-    void setStrokeColor(const QVPDFColor& c) { strokeColor_ = c; }
+    void setStrokeColor(const QVPDFColor& c) {
+        strokeColor_ = c;
+        strokePatternRGB_.reset();
+    }
     const std::shared_ptr<const QVPDFPattern>& fillPattern() const { return fillPattern_; }
     void setFillPattern(std::shared_ptr<const QVPDFPattern> p) { fillPattern_ = std::move(p); }
     const std::shared_ptr<const QVPDFPattern>& strokePattern() const { return strokePattern_; }
     void setStrokePattern(std::shared_ptr<const QVPDFPattern> p) { strokePattern_ = std::move(p); }
+    /// Whether the fill (stroke) colour space is a pattern space. Patterns
+    /// are not painted: such a colour stands for no colour the state knows,
+    /// only for the space's black default.
+    bool fillsWithPattern() const;
+    bool strokesWithPattern() const;
+    /// The colour that stands for the fill (stroke) pattern chosen last in a
+    /// pattern space (a shading's mean colour); none for a pattern without
+    /// one. Any colour set afterwards clears it.
+    void setFillPatternRGB(std::optional<QVPDFRGB> c) { fillPatternRGB_ = c; }
+    void setStrokePatternRGB(std::optional<QVPDFRGB> c) { strokePatternRGB_ = c; }
+    /// The colour a path's fill (stroke) paints: the current colour, or in
+    /// a pattern space the colour standing for the pattern; none when a
+    /// pattern has none (the paint is then left out). Text keeps the current
+    /// colour whatever its space.
+    std::optional<QVPDFRGB> pathFillRGBColor() const;
+    std::optional<QVPDFRGB> pathStrokeRGBColor() const;
     /// The fill (stroke) colour through its space's getRGB; black without a space.
     QVPDFRGB currentFillRGBColor() const;
     QVPDFRGB currentStrokeRGBColor() const;
@@ -188,6 +210,14 @@ public:
     void setClipBezierPaths(std::vector<QVPDFClipPath> paths);
     /// Appends the path (already in page user space) with its rule, unless it is empty.
     void clipState(const platform::Path& path, int32_t type);
+    /// The area the running forms' bounding boxes leave visible, in page user
+    /// space: the common part of the boxes of every form being run, each box
+    /// taken as the upright rectangle around it on the page. None outside
+    /// forms. Kept apart from the clip list: only what places text on a page
+    /// reads it.
+    const std::optional<platform::Rect>& formBox() const { return formBox_; }
+    /// Narrows the area to a form's box (already in page user space).
+    void enterFormBox(const platform::Rect& box);
 
     /// Applies the parameters the dictionary holds; none changes nothing. A
     /// /Font given by resource name is looked up in `fonts`; a font that cannot
@@ -210,6 +240,8 @@ private:
     std::shared_ptr<const QVPDFColorSpace> strokeColorSpace_;
     QVPDFColor fillColor_{};
     QVPDFColor strokeColor_{};
+    std::optional<QVPDFRGB> fillPatternRGB_;
+    std::optional<QVPDFRGB> strokePatternRGB_;
     std::shared_ptr<const QVPDFPattern> fillPattern_;
     std::shared_ptr<const QVPDFPattern> strokePattern_;
     int32_t blendMode_ = 0;
@@ -235,4 +267,5 @@ private:
     std::shared_ptr<platform::Path> cgPath_;
     int32_t clip_ = kClipNone;
     std::shared_ptr<std::vector<QVPDFClipPath>> clipBezierPaths_;
+    std::optional<platform::Rect> formBox_;
 };

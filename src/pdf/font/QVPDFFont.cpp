@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 QVPDFFont::~QVPDFFont() = default;
 
@@ -43,6 +44,22 @@ std::shared_ptr<const QVPDFFont> QVPDFFont::fontWithDictionary(const platform::P
         return QVPDFType0Font::initWithDictionary(dict, objectKey);
     // Descendants (CIDFontType0/2) are never fonts for the interpreter.
     return nullptr;
+}
+
+QVPDFFont::LineExtent QVPDFFont::lineExtent() const {
+    const double a = ascent(), d = descent();
+    const double span = a - d;
+    if (!(span > kRunawayLineSpanEms) || !std::isfinite(span))
+        return {a, d};
+    if (fontDescriptor_ && fontDescriptor_->embFont()) {
+        const platform::FontProgramInfo& program = *fontDescriptor_->embFont();
+        const double own = program.typoAscender - program.typoDescender;
+        if (own > 0 && own <= kRunawayLineSpanEms && program.typoDescender <= 0)
+            return {program.typoAscender, program.typoDescender};
+    }
+    // The runaway box is another face's, so its proportion says nothing of
+    // this one: the usual split of a text face, four fifths above the baseline.
+    return {kFallbackLineSpanEms * 0.8, -kFallbackLineSpanEms * 0.2};
 }
 
 void QVPDFFont::setSubtypeBaseFontName(const platform::PdfObject& dict) {

@@ -38,6 +38,22 @@ public:
     virtual double widthOfSpace() const { return 0.0; }
     virtual double ascent() const { return 0.95; }
     virtual double descent() const { return -0.35; }
+    /// The ascent and descent (fractions of the em, descent negative) that a
+    /// line set in the font takes: ascent() and descent(), unless together
+    /// they span more than kRunawayLineSpanEms (a descriptor that carries
+    /// another face's box, such as a Cambria subset with the Cambria Math
+    /// family's, over 5 ems). Such values give way to the embedded program's
+    /// own typographic ascender and descender when these are sane, else to
+    /// kFallbackLineSpanEms, four fifths of it above the baseline.
+    struct LineExtent {
+        double ascent, descent;
+    };
+    LineExtent lineExtent() const;
+    /// Two ems hold every text face's ascent and descent (symbol and display
+    /// faces of real documents reach 1.75); a span beyond is runaway.
+    static constexpr double kRunawayLineSpanEms = 2.0;
+    /// About what a text face takes above and below its baseline together.
+    static constexpr double kFallbackLineSpanEms = 1.2;
     /// Lower-left corner as origin, upper-right corner in the size fields.
     virtual platform::Rect fontBBox() const { return {{0.95, -0.35}, {1.0, 1.0}}; }
     /// Writing mode: 0 horizontal; any other value vertical (composite fonts

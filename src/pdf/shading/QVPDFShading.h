@@ -3,9 +3,11 @@
 // `sh` can find them, but no output paints them; the kinds that read their
 // dictionary derive from this class.
 
+#include "pdf/colour/QVPDFColor.h"
 #include "platform/pdf/PdfObject.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QVPDFResourceCache;
@@ -24,6 +26,13 @@ public:
     static std::shared_ptr<const QVPDFShading>
     ShadingWithDictionary(const platform::PdfObject& dictionary, QVPDFResourceCache& cache);
     int shadingType() const { return shadingType_; }
+
+    /// The mean of the colours a shading (a dictionary, or the stream of a
+    /// mesh) paints, as red, green and blue: a function's colours sampled
+    /// over its domain, a mesh's vertex colours. None when its colours cannot
+    /// be read. For an output that paints no gradient, the colour that
+    /// stands for one best.
+    static std::optional<QVPDFRGB> meanRGBOfObject(const platform::PdfObject& shading);
 
 private:
     int shadingType_;

@@ -38,6 +38,7 @@ bool QVPDFFormXObject::parse(const platform::PdfObject& stream) {
         b[i] = *n;
     }
     bbox_ = b;
+    hasBBox_ = true;
     return true;
 }
 

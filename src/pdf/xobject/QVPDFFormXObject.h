@@ -21,9 +21,12 @@ public:
     /// /Matrix, or the identity when it is not six finite numbers.
     platform::AffineTransform matrixTransform() const;
     const std::array<double, 4>& bbox() const { return bbox_; }
+    /// Whether /BBox held four numbers (bbox() is all zeros otherwise).
+    bool hasBBox() const { return hasBBox_; }
 
 private:
     int64_t formType_ = 1;
     std::array<double, 6> matrix_{1, 0, 0, 1, 0, 0};
     std::array<double, 4> bbox_{0, 0, 0, 0};
+    bool hasBBox_ = false;
 };

@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
+#include FT_TRUETYPE_TABLES_H
 #include FT_TYPE1_TABLES_H
 #include FT_CID_H
 
@@ -23,10 +24,11 @@ namespace {
 // unreadable, as other libraries opened on demand fail.
 #define CORVALA_FREETYPE_FUNCTIONS(X)                                                              \
     X(Done_Face)                                                                                   \
-    X(Done_FreeType) X(Get_CID_From_Glyph_Index) X(Get_CID_Is_Internally_CID_Keyed)                \
-        X(Get_Char_Index) X(Get_First_Char) X(Get_Glyph_Name) X(Get_Next_Char) X(Get_PS_Font_Info) \
-            X(Get_Postscript_Name) X(Get_Sfnt_Name) X(Get_Sfnt_Name_Count) X(Init_FreeType)        \
-                X(Load_Glyph) X(New_Memory_Face) X(Set_Charmap)
+    X(Done_FreeType)                                                                               \
+    X(Get_CID_From_Glyph_Index) X(Get_CID_Is_Internally_CID_Keyed) X(Get_Char_Index)               \
+        X(Get_First_Char) X(Get_Glyph_Name) X(Get_Next_Char) X(Get_PS_Font_Info)                   \
+            X(Get_Postscript_Name) X(Get_Sfnt_Name) X(Get_Sfnt_Name_Count) X(Get_Sfnt_Table)       \
+                X(Init_FreeType) X(Load_Glyph) X(New_Memory_Face) X(Set_Charmap)
 
 struct FreeTypeLibrary {
 #define CORVALA_FREETYPE_MEMBER(name) decltype(&::FT_##name) name = nullptr;
@@ -228,6 +230,25 @@ void readBlankGlyphNames(FT_Face face, FontProgramInfo& info) {
     std::sort(info.blankGlyphNames.begin(), info.blankGlyphNames.end());
 }
 
+/// The typographic ascender and descender in ems (see FontProgramInfo).
+void readTypoMetrics(FT_Face face, FontProgramInfo& info) {
+    const double em = face->units_per_EM;
+    if (!(em > 0))
+        return;
+    if (FT_IS_SFNT(face)) {
+        const auto* os2 = static_cast<const TT_OS2*>(freetype().Get_Sfnt_Table(face, FT_SFNT_OS2));
+        if (os2 && os2->version != 0xFFFF && os2->sTypoAscender > os2->sTypoDescender) {
+            info.typoAscender = os2->sTypoAscender / em;
+            info.typoDescender = os2->sTypoDescender / em;
+            return;
+        }
+    }
+    if (face->ascender > face->descender) {
+        info.typoAscender = face->ascender / em;
+        info.typoDescender = face->descender / em;
+    }
+}
+
 } // namespace
 
 std::optional<FontProgramInfo> readFontProgram(const std::string& bytes) {
@@ -265,6 +286,7 @@ std::optional<FontProgramInfo> readFontProgram(const std::string& bytes) {
     if (info.glyphUnicodes.empty())
         readGlyphNames(rawFace, info);
     readBlankGlyphNames(rawFace, info);
+    readTypoMetrics(rawFace, info);
     return info;
 }
 

@@ -36,6 +36,12 @@ struct FontProgramInfo {
     /// contour: a subset's blank under a name of its own, such as "g3"),
     /// sorted; read for programs of glyph names up to 8,192 glyphs.
     std::vector<std::string> blankGlyphNames;
+    /// The program's own typographic ascender and descender as fractions of
+    /// its em (descender negative): the OS/2 table's typographic values, else
+    /// the face's (hhea, or a Type 1 or CFF program's box); both 0 when the
+    /// program gives none.
+    double typoAscender = 0;
+    double typoDescender = 0;
 };
 
 /// None when FreeType cannot read the bytes as a font program.

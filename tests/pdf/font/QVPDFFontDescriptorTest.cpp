@@ -133,4 +133,59 @@ TEST(QVPDFFontDescriptor, UnreadableProgramKeepsTheDefaults) {
     EXPECT_EQ(d->embPostScriptName(), "Unknown embedded font postscript name");
 }
 
+// A line takes the font's ascent and descent while they span two ems at most
+// (a TeX symbol font's 1.71 included); a descriptor with another face's
+// runaway box gives way to the embedded program's typographic values, or,
+// without a program, to 1.2 ems split as a text face's.
+TEST(QVPDFFontDescriptor, LineExtentStaysWithinSaneBounds) {
+    struct Case {
+        const char* what;
+        const char* metrics;
+        const char* program; // a program file for /FontFile2, or none
+        const char* subtype;
+        double ascent, descent;
+    };
+    const Case rows[] = {
+        {"sane Cambria", "/Ascent 950 /Descent -222", nullptr, "TrueType", 0.95, -0.222},
+        {"symbol font", "/Ascent 750 /Descent -960", nullptr, "Type1", 0.75, -0.96},
+        {"runaway, no program", "/Ascent 3117 /Descent -2463", nullptr, "TrueType", 0.96, -0.24},
+        {"runaway, composite", "/Ascent 3117 /Descent -2463", nullptr, "Type0", 0.96, -0.24},
+        {"runaway descent only", "/Ascent 900 /Descent -1500", nullptr, "TrueType", 0.96, -0.24},
+        // DejaVu Sans: typographic ascender 1556, descender -492 of 2048 units.
+        {"runaway, program", "/Ascent 3117 /Descent -2463",
+         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "TrueType", 1556.0 / 2048,
+         -492.0 / 2048},
+    };
+    for (const Case& c : rows) {
+        auto loaded = fonttest::loadFont([&](fixtures::PdfBuilder& b) {
+            std::string file;
+            if (c.program) {
+                auto bytes = platform::readFile(c.program);
+                EXPECT_TRUE(bytes) << c.program << " (scripts/deps installs it)";
+                file = " /FontFile2 " + b.addStream("<< >>", bytes.value_or(""));
+            }
+            const std::string fd =
+                b.addObject(std::string("<< /Type /FontDescriptor /FontName /Cambria /Flags 32 "
+                                        "/FontBBox [-1475 -2463 2868 3117] ") +
+                            c.metrics + file + " >>");
+            if (std::string(c.subtype) == "Type0") {
+                const std::string cid = b.addObject(
+                    "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Cambria /CIDSystemInfo "
+                    "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                    "/FontDescriptor " +
+                    fd + " >>");
+                return b.addObject("<< /Type /Font /Subtype /Type0 /BaseFont /Cambria /Encoding "
+                                   "/Identity-H /DescendantFonts [" +
+                                   cid + "] >>");
+            }
+            return b.addObject(std::string("<< /Type /Font /Subtype /") + c.subtype +
+                               " /BaseFont /Cambria /FontDescriptor " + fd + " >>");
+        });
+        ASSERT_TRUE(loaded.font) << c.what;
+        const QVPDFFont::LineExtent line = loaded.font->lineExtent();
+        EXPECT_NEAR(line.ascent, c.ascent, 1e-9) << c.what;
+        EXPECT_NEAR(line.descent, c.descent, 1e-9) << c.what;
+    }
+}
+
 } // namespace

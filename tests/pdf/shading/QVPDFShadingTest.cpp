@@ -135,3 +135,65 @@ TEST(QVPDFShading, PatternsKeepTheirResourceName) {
     const QVPDFPattern& asPattern = tiling;
     EXPECT_EQ(asPattern.objectKey(), "P0");
 }
+
+// The mean colour that stands for a shading where no gradient is painted:
+// a function's colours sampled over its domain, a mesh's vertex (corner)
+// colours read from its stream, byte-aligned per vertex or patch.
+TEST(QVPDFShading, MeanColourOfFunctionsAndMeshes) {
+    fixtures::PdfBuilder builder;
+    auto bytes = [](std::initializer_list<int> v) {
+        std::string s;
+        for (int b : v)
+            s += static_cast<char>(b);
+        return s;
+    };
+    // Three vertices (flag, x, y, r, g, b a byte each): red, green, blue.
+    const std::string triangles = builder.addStream(
+        "<< /ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 "
+        "/BitsPerFlag 8 /Decode [0 255 0 255 0 1 0 1 0 1] >>",
+        bytes({0, 0, 0, 255, 0, 0, 0, 10, 0, 0, 255, 0, 0, 0, 10, 0, 0, 255}));
+    // Two white vertices of 4-bit flags and coordinates and 1-bit colours,
+    // each padded to a byte (read unpadded, the second is black).
+    const std::string padded = builder.addStream(
+        "<< /ShadingType 4 /ColorSpace /DeviceGray /BitsPerCoordinate 4 /BitsPerComponent 1 "
+        "/BitsPerFlag 4 /Decode [0 15 0 15 0 1] >>",
+        bytes({0x00, 0x08, 0x00, 0x08}));
+    // One Coons patch: its 12 points, then corner values t of 0, 0, 1, 1
+    // through a function from black to white.
+    std::string patch(1, '\0');
+    patch += std::string(24, '\x05');
+    patch += bytes({0, 0, 255, 255});
+    const std::string coons = builder.addStream(
+        "<< /ShadingType 6 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 "
+        "/BitsPerFlag 8 /Decode [0 255 0 255 0 1] /Function << /FunctionType 2 /Domain [0 1] "
+        "/C0 [0 0 0] /C1 [1 1 1] /N 1 >> >>",
+        patch);
+    testobjects::Objects o = testobjects::make(
+        builder,
+        {"<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] /Function << /FunctionType "
+         "2 /Domain [0 1] /C0 [1 0.8 0.6] /C1 [0.6 0.8 1] /N 1 >> >>",
+         // One function per component, over a domain of its own.
+         "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [0 0 0 0 0 1] /Domain [2 4] "
+         "/Function [<< /FunctionType 2 /Domain [2 4] /C0 [1] /C1 [1] /N 1 >> << /FunctionType "
+         "2 /Domain [2 4] /C0 [0] /C1 [0] /N 1 >> << /FunctionType 2 /Domain [2 4] /C0 [0] /C1 "
+         "[0] /N 1 >>] >>",
+         triangles, padded, coons,
+         // No colours to read: no function, no stream, no usable space.
+         "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] >>",
+         "<< /ShadingType 4 /ColorSpace /DeviceRGB >>",
+         "<< /ShadingType 2 /ColorSpace /Pattern /Coords [0 0 1 0] /Function << /FunctionType 2 "
+         "/Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>"});
+    const std::optional<QVPDFRGB> expected[] = {
+        QVPDFRGB{204, 204, 204}, QVPDFRGB{255, 0, 0}, QVPDFRGB{85, 85, 85}, QVPDFRGB{255, 255, 255},
+        QVPDFRGB{128, 128, 128}, std::nullopt,        std::nullopt,         std::nullopt};
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const std::optional<QVPDFRGB> mean = QVPDFShading::meanRGBOfObject(o[i]);
+        ASSERT_EQ(mean.has_value(), expected[i].has_value());
+        if (mean) {
+            EXPECT_EQ(mean->r, expected[i]->r);
+            EXPECT_EQ(mean->g, expected[i]->g);
+            EXPECT_EQ(mean->b, expected[i]->b);
+        }
+    }
+}
