@@ -383,7 +383,12 @@ std::shared_ptr<QVExcelRunText> QVExcelPDFExporter::newRun(const QVExcelRunTextP
 void QVExcelPDFExporter::takePiece(const LinePiece& piece, bool mayBeMark) {
     const std::shared_ptr<QVExcelRunText>& run = piece.run;
     if (piece.blank) {
-        releaseHeldMark();
+        // A vowel sign or tanween drawn before its word waits on through a
+        // blank: right-to-left text draws the blank after a word at its
+        // left, where the line's pieces are taken from.
+        if (heldMark_ && !qvpdf_marks::isMarkText(heldMark_->run->text(),
+                                                  heldMark_->run->textWidth()))
+            releaseHeldMark();
         // Blanks are no cell content: they only carry the word before them
         // on to a word that touches their end.
         addTrailingBlanks(*run, piece.em);
@@ -744,6 +749,9 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
     QVExcelPage::RunList& runs = currentPage_->allRunTextArray();
     bool closed = isLastRunClosed_;
     const double lastEnd = lastRunTextEnd();
+    // Blanks drawn after the last run are its word space already: only a
+    // word that touches their end goes on from it.
+    const bool afterBlanks = trailingBlankLength_ > 0;
     trailingBlankLength_ = 0;
     isLastRunClosed_ = false;
     // An overprint goes before anything can join it: glyphs drawn twice in a
@@ -814,7 +822,7 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
                 last.setTextWidth(last.textWidth() + run->textWidth());
                 joined = true;
                 glyphGap = gap;
-            } else if (gap >= kJoinTolerance && spacedGap < kJoinTolerance &&
+            } else if (gap >= kJoinTolerance && spacedGap < kJoinTolerance && !afterBlanks &&
                        !isGapFilled(runs, a.xRight, *run)) {
                 // A gap up to a word space (and a point more) is a word gap:
                 // a font without a space glyph is given half an em, and TeX

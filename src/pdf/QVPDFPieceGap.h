@@ -25,8 +25,9 @@ inline double touchingGap(double smallerEm) {
     return std::max(kTouchingGap, std::isfinite(smallerEm) ? kTouchingEms * smallerEm : 0.0);
 }
 
-/// Whether a piece of text is a glyph of a figure placed by itself: one or
-/// two digits or signs of a number ("~7" of a tracked "~70%", "%", ",").
+/// Whether a piece of text is part of a figure placed piece by piece: digits
+/// and signs of a number only, of any length ("~7" of a tracked "~70%", "%",
+/// ",", the ",75" a producer drew in one string among single glyphs).
 /// Letters keep the point: TeX's math sets its letters a tenth of an em
 /// apart where a reader sees a gap ("Y /X", "f dA").
 inline bool isFigurePiece(std::u16string_view text) {
@@ -34,14 +35,14 @@ inline bool isFigurePiece(std::u16string_view text) {
     const auto figure = [&](char16_t c) {
         return (c >= u'0' && c <= u'9') || kSigns.find(c) != std::u16string_view::npos;
     };
-    return !text.empty() && text.size() <= 2 && std::all_of(text.begin(), text.end(), figure);
+    return !text.empty() && std::all_of(text.begin(), text.end(), figure);
 }
 
 /// Whether a piece `gap` after the piece before it (negative: overlapping
-/// it) continues it directly. Beyond a point, only the glyphs of a figure
-/// placed one by one in one font (`oneByOne`: each piece `isFigurePiece`)
-/// continue each other; longer pieces keep the narrow gaps a typesetter
-/// sets between words (around a dash, before a French colon). Such glyphs
+/// it) continues it directly. Beyond a point, only the pieces of a figure
+/// placed piece by piece in one font (`oneByOne`: each piece `isFigurePiece`)
+/// continue each other; text keeps the narrow gaps a typesetter sets
+/// between words (around a dash, before a French colon). Such pieces
 /// continue each other when the gap is under `touchingGap` of the smaller
 /// em and, when the glyphs before were set `gapBefore` apart, wider than
 /// that by less than the same: figures set tight (glyphs over each other)

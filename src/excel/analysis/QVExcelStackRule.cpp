@@ -39,10 +39,32 @@ bool QVExcelStackRule::isNumber(const QVExcelRunText& run) {
     return QVExcelNumber::initWithNumberString(run.text(), run.pieceStarts()).isNumber();
 }
 
+bool QVExcelStackRule::isNumberOrRange(const QVExcelRunText& run) {
+    if (isNumber(run))
+        return true;
+    // A dash with a digit before it (blanks aside): the end of the first
+    // number. Its own sign stays with the second ("1 - -2").
+    const std::u16string& text = run.text();
+    for (size_t k = 1; k + 1 < text.size(); ++k) {
+        const char16_t c = text[k];
+        if (c != u'-' && c != 0x2013 && c != 0x2212)
+            continue;
+        size_t before = k;
+        while (before > 0 && text[before - 1] == u' ')
+            --before;
+        if (before == 0 || !(text[before - 1] >= u'0' && text[before - 1] <= u'9'))
+            continue;
+        const std::u16string_view all(text);
+        return QVExcelNumber::initWithNumberString(all.substr(0, k)).isNumber() &&
+               QVExcelNumber::initWithNumberString(all.substr(k + 1)).isNumber();
+    }
+    return false;
+}
+
 bool QVExcelStackRule::number(const QVExcelRunText& run) const {
     auto [it, isNew] = numbers_.try_emplace(&run, false);
     if (isNew)
-        it->second = isNumber(run);
+        it->second = isNumberOrRange(run);
     return it->second;
 }
 

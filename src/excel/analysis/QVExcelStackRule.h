@@ -5,7 +5,8 @@
 // fall between the table's lines chains its rows into one row group. Two
 // lines stay apart when both are numbers, or when another column of the row
 // group has runs of its own on both lines, one of them a number: a table row
-// runs across, a wrapped cell does not.
+// runs across, a wrapped cell does not. A range of two numbers ("30.02 -
+// 31.50", a price table's bids) counts as a number here.
 
 #include "excel/analysis/QVExcelRunText.h"
 
@@ -30,6 +31,9 @@ public:
 
     /// The run's text, without surrounding blanks, reads as a number.
     static bool isNumber(const QVExcelRunText& run);
+    /// The run reads as a number, or as two numbers joined by a dash (a
+    /// hyphen, en dash or minus sign, blanks around it or not).
+    static bool isNumberOrRange(const QVExcelRunText& run);
 
 private:
     struct Place {

@@ -236,8 +236,23 @@ uint64_t rowsOfPageRow(const Tree& tree, uint32_t row, uint64_t start) {
 }
 
 // Column numbers over the pass-2 tree. Each returns the next free column.
+// A leaf's runs take columns in their order from the top; runs on one line
+// (overlapping a little, of other sizes: a currency sign in a font of its own
+// kerned into its figure) take them from the left, as the line reads.
 uint64_t columnLeaf(RunSpan runs, uint64_t start) {
     uint64_t column = start;
+    if (runs.size() > 1 && !isRowsInRunTexts(runs)) {
+        std::vector<const RunPtr*> along;
+        along.reserve(runs.size());
+        for (const RunPtr& r : runs)
+            along.push_back(&r);
+        std::stable_sort(along.begin(), along.end(), [](const RunPtr* a, const RunPtr* b) {
+            return (*a)->ctmInfo().xLeft < (*b)->ctmInfo().xLeft;
+        });
+        for (const RunPtr* r : along)
+            (*r)->setColumnIndex(column++);
+        return column;
+    }
     for (const RunPtr& r : runs)
         r->setColumnIndex(column++);
     return column;
