@@ -13,6 +13,10 @@ constexpr double kSameLine = 1.0;
 // Runs looked at while comparing lines: a sound row group needs a few per
 // pair; past this a hostile page's lines stack as they always did.
 constexpr size_t kMaxWork = 10'000'000;
+// Lines of different columns whose baselines lie within this share of a
+// line's height of each other are one row of a table (as the row numbers
+// count them).
+constexpr double kSameRowShare = 0.3;
 
 } // namespace
 
@@ -24,8 +28,15 @@ QVExcelStackRule::QVExcelStackRule(const std::vector<RunList>& columnGroups) {
     std::stable_sort(byBase.begin(), byBase.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < byBase.size(); ++i) {
-        if (i == 0 || !(byBase[i].first - byBase[i - 1].first <= kSameLine))
+        const QVPDF_CTMInfo& g = byBase[i].second.second->ctmInfo();
+        const double height = std::fabs(g.yBottom - g.yTop);
+        if (i == 0 || !(byBase[i].first - byBase[i - 1].first <= kSameLine)) {
             lines_.emplace_back();
+            lineBase_.push_back(byBase[i].first);
+            lineHeight_.push_back(height);
+        } else if (height < lineHeight_.back()) {
+            lineHeight_.back() = height;
+        }
         lines_.back().push_back(byBase[i].second);
         places_[byBase[i].second.second] = {lines_.size() - 1, byBase[i].second.first};
     }
@@ -68,36 +79,55 @@ bool QVExcelStackRule::number(const QVExcelRunText& run) const {
     return it->second;
 }
 
-// Another column group has runs on both lines, one of them a number.
+// Another column group has runs on both lines, one of them a number. A
+// line's runs in other columns may stand a little off its baseline (a
+// table's labels set a point or two above its figures): the lines whose
+// baselines lie within kSameRowShare of a line's height of a line, and
+// nearer to it than to the other, count as its own.
 bool QVExcelStackRule::linesRunAcross(size_t upper, size_t lower, size_t ownColumn) const {
     auto [memo, isNew] = across_.try_emplace({upper, lower, ownColumn}, false);
     if (!isNew)
         return memo->second;
-    const auto& a = lines_[upper];
-    const auto& b = lines_[lower];
-    work_ += a.size() + b.size();
-    if (work_ > kMaxWork)
-        return false;
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const size_t column = a[i].first;
-        if (column < b[j].first) {
-            ++i;
-        } else if (b[j].first < column) {
-            ++j;
-        } else {
-            const bool other = column != ownColumn;
-            bool anyNumber = false;
-            for (; i < a.size() && a[i].first == column; ++i)
-                anyNumber = anyNumber || (other && number(*a[i].second));
-            for (; j < b.size() && b[j].first == column; ++j)
-                anyNumber = anyNumber || (other && number(*b[j].second));
-            if (anyNumber) {
-                memo->second = true;
-                return true;
+    const double upperBase = lineBase_[upper], lowerBase = lineBase_[lower];
+    // The lines that count as `line`'s own, from the lines around it.
+    const auto band = [&](size_t line, double other) {
+        const double reach = kSameRowShare * lineHeight_[line];
+        const double base = lineBase_[line];
+        size_t first = line, last = line;
+        while (first > 0 && base - lineBase_[first - 1] <= reach &&
+               std::fabs(lineBase_[first - 1] - base) < std::fabs(lineBase_[first - 1] - other))
+            --first;
+        while (last + 1 < lineBase_.size() && lineBase_[last + 1] - base <= reach &&
+               std::fabs(lineBase_[last + 1] - base) < std::fabs(lineBase_[last + 1] - other))
+            ++last;
+        return std::make_pair(first, last);
+    };
+    const auto [u0, u1] = band(upper, lowerBase);
+    const auto [l0, l1] = band(lower, upperBase);
+    // Per column other than the run's own: (runs on the upper line, on the
+    // lower line, a number among them).
+    std::map<size_t, std::tuple<bool, bool, bool>> columns;
+    const auto note = [&](size_t from, size_t to, bool onUpper) {
+        for (size_t k = from; k <= to; ++k) {
+            work_ += lines_[k].size();
+            for (const auto& [column, run] : lines_[k]) {
+                if (column == ownColumn)
+                    continue;
+                auto& [up, low, anyNumber] = columns[column];
+                (onUpper ? up : low) = true;
+                anyNumber = anyNumber || number(*run);
             }
         }
-    }
+    };
+    note(u0, u1, true);
+    note(l0, l1, false);
+    if (work_ > kMaxWork)
+        return false;
+    for (const auto& [column, seen] : columns)
+        if (std::get<0>(seen) && std::get<1>(seen) && std::get<2>(seen)) {
+            memo->second = true;
+            return true;
+        }
     return false;
 }
 

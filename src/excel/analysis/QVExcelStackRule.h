@@ -45,6 +45,8 @@ private:
     std::unordered_map<const QVExcelRunText*, Place> places_;
     // Per line, its runs as (column group, run), ordered by column group.
     std::vector<std::vector<std::pair<size_t, const QVExcelRunText*>>> lines_;
+    // Per line, its first baseline and its smallest run height.
+    std::vector<double> lineBase_, lineHeight_;
     mutable std::unordered_map<const QVExcelRunText*, bool> numbers_;
     mutable std::map<std::tuple<size_t, size_t, size_t>, bool> across_; // lines, own column
     mutable size_t work_ = 0;
