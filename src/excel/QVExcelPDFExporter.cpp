@@ -749,8 +749,11 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
     QVExcelPage::RunList& runs = currentPage_->allRunTextArray();
     bool closed = isLastRunClosed_;
     const double lastEnd = lastRunTextEnd();
-    // Blanks drawn after the last run are its word space already: only a
-    // word that touches their end goes on from it.
+    // Blanks drawn after the last run are its word space already: a word
+    // goes on from them when it touches their end, or stands about one more
+    // word space after it (a justified line's stretched gap), not when it
+    // stands apart by less than that (a register's next field, set a third
+    // of an em after its field's blank).
     const bool afterBlanks = trailingBlankLength_ > 0;
     trailingBlankLength_ = 0;
     isLastRunClosed_ = false;
@@ -822,7 +825,8 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
                 last.setTextWidth(last.textWidth() + run->textWidth());
                 joined = true;
                 glyphGap = gap;
-            } else if (gap >= kJoinTolerance && spacedGap < kJoinTolerance && !afterBlanks &&
+            } else if (gap >= kJoinTolerance && spacedGap < kJoinTolerance &&
+                       (!afterBlanks || spacedGap > -kJoinTolerance) &&
                        !isGapFilled(runs, a.xRight, *run)) {
                 // A gap up to a word space (and a point more) is a word gap:
                 // a font without a space glyph is given half an em, and TeX
