@@ -814,8 +814,7 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
             // Asked only past a touching gap (continuesDirectly's own first test).
             const auto oneByOne = [&] {
                 return last.rPr().rFont() == run->rPr().rFont() && !tail &&
-                       qvpdf_gaps::isFigurePiece(lastPieceOf(last)) &&
-                       qvpdf_gaps::isFigurePiece(run->text());
+                       qvpdf_gaps::areFigurePieces(lastPieceOf(last), run->text());
             };
             if (level && (std::fabs(gap) < qvpdf_gaps::kTouchingGap ||
                           qvpdf_gaps::continuesDirectly(gap,

@@ -25,9 +25,8 @@ inline double touchingGap(double smallerEm) {
     return std::max(kTouchingGap, std::isfinite(smallerEm) ? kTouchingEms * smallerEm : 0.0);
 }
 
-/// Whether a piece of text is part of a figure placed piece by piece: digits
-/// and signs of a number only, of any length ("~7" of a tracked "~70%", "%",
-/// ",", the ",75" a producer drew in one string among single glyphs).
+/// Whether a piece of text is a glyph of a figure placed by itself: one or
+/// two digits or signs of a number ("~7" of a tracked "~70%", "%", ",").
 /// Letters keep the point: TeX's math sets its letters a tenth of an em
 /// apart where a reader sees a gap ("Y /X", "f dA").
 inline bool isFigurePiece(std::u16string_view text) {
@@ -35,12 +34,31 @@ inline bool isFigurePiece(std::u16string_view text) {
     const auto figure = [&](char16_t c) {
         return (c >= u'0' && c <= u'9') || kSigns.find(c) != std::u16string_view::npos;
     };
-    return !text.empty() && std::all_of(text.begin(), text.end(), figure);
+    return !text.empty() && text.size() <= 2 && std::all_of(text.begin(), text.end(), figure);
+}
+
+/// Whether two pieces drawn one after the other may be pieces of one figure
+/// placed piece by piece: glyphs of a figure placed by themselves
+/// (`isFigurePiece`), or, when either piece is longer, both made of digits
+/// and the marks that group and part them ("7,92" then ",75"), each longer
+/// one holding a digit. A longer piece beside a dash, a colon or a leader's
+/// dots keeps its gap: "5:00 – 6:00", "Contents .... 5".
+inline bool areFigurePieces(std::u16string_view before, std::u16string_view after) {
+    if (isFigurePiece(before) && isFigurePiece(after))
+        return true;
+    const auto body = [](std::u16string_view text) {
+        const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+        return !text.empty() &&
+               std::all_of(text.begin(), text.end(),
+                           [&](char16_t c) { return digit(c) || c == u',' || c == u'.'; }) &&
+               (text.size() <= 2 || std::any_of(text.begin(), text.end(), digit));
+    };
+    return body(before) && body(after);
 }
 
 /// Whether a piece `gap` after the piece before it (negative: overlapping
 /// it) continues it directly. Beyond a point, only the pieces of a figure
-/// placed piece by piece in one font (`oneByOne`: each piece `isFigurePiece`)
+/// placed piece by piece in one font (`oneByOne`: `areFigurePieces`)
 /// continue each other; text keeps the narrow gaps a typesetter sets
 /// between words (around a dash, before a French colon). Such pieces
 /// continue each other when the gap is under `touchingGap` of the smaller

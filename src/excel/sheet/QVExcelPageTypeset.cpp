@@ -236,9 +236,12 @@ uint64_t rowsOfPageRow(const Tree& tree, uint32_t row, uint64_t start) {
 }
 
 // Column numbers over the pass-2 tree. Each returns the next free column.
-// A leaf's runs take columns in their order from the top; runs on one line
-// (overlapping a little, of other sizes: a currency sign in a font of its own
-// kerned into its figure) take them from the left, as the line reads.
+// A leaf's runs take columns in their order from the top; runs side by side
+// on one line, each overlapping the one before by a point at most (a
+// currency sign in a font of its own kerned into its figure), take them from
+// the left, as the line reads.
+constexpr double kKernedOverlap = 1.0;
+
 uint64_t columnLeaf(RunSpan runs, uint64_t start) {
     uint64_t column = start;
     if (runs.size() > 1 && !isRowsInRunTexts(runs)) {
@@ -249,9 +252,15 @@ uint64_t columnLeaf(RunSpan runs, uint64_t start) {
         std::stable_sort(along.begin(), along.end(), [](const RunPtr* a, const RunPtr* b) {
             return (*a)->ctmInfo().xLeft < (*b)->ctmInfo().xLeft;
         });
-        for (const RunPtr* r : along)
-            (*r)->setColumnIndex(column++);
-        return column;
+        bool sideBySide = true;
+        for (size_t k = 1; k < along.size() && sideBySide; ++k)
+            sideBySide = (*along[k])->ctmInfo().xLeft >=
+                         (*along[k - 1])->ctmInfo().xRight - kKernedOverlap;
+        if (sideBySide) {
+            for (const RunPtr* r : along)
+                (*r)->setColumnIndex(column++);
+            return column;
+        }
     }
     for (const RunPtr& r : runs)
         r->setColumnIndex(column++);
