@@ -13,10 +13,11 @@ constexpr double kSameLine = 1.0;
 // Runs looked at while comparing lines: a sound row group needs a few per
 // pair; past this a hostile page's lines stack as they always did.
 constexpr size_t kMaxWork = 10'000'000;
-// Lines of different columns whose baselines lie within this share of a
-// line's height of each other are one row of a table (as the row numbers
-// count them).
-constexpr double kSameRowShare = 0.3;
+// A row's figures stand at most this share of a line's height off its
+// label's baseline (a superscript stands farther).
+constexpr double kSameRowShare = 0.2;
+// ...and are at least this share of its height, as it is of theirs.
+constexpr double kLineSizeShare = 0.8;
 
 } // namespace
 
@@ -79,11 +80,25 @@ bool QVExcelStackRule::number(const QVExcelRunText& run) const {
     return it->second;
 }
 
+namespace {
+
+// Whether a run is about as high as a line of `height`: a row's figures
+// are; a footnote's number raised beside another column's line is not.
+bool isOfLineSize(const QVExcelRunText& run, double height) {
+    const QVPDF_CTMInfo& g = run.ctmInfo();
+    const double own = std::fabs(g.yBottom - g.yTop);
+    return own >= kLineSizeShare * height && height >= kLineSizeShare * own;
+}
+
+} // namespace
+
 // Another column group has runs on both lines, one of them a number. A
-// line's runs in other columns may stand a little off its baseline (a
-// table's labels set a point or two above its figures): the lines whose
-// baselines lie within kSameRowShare of a line's height of a line, and
-// nearer to it than to the other, count as its own.
+// row's figures may stand a little off its label's baseline (a price
+// table's labels set a point or two above them): figures of the line's size
+// on the lines whose baselines lie within kSameRowShare of a line's height
+// of a line, and nearer to it than to the other, count as its own. Text
+// there does not (the lines of another text column, at a leading of their
+// own).
 bool QVExcelStackRule::linesRunAcross(size_t upper, size_t lower, size_t ownColumn) const {
     auto [memo, isNew] = across_.try_emplace({upper, lower, ownColumn}, false);
     if (!isNew)
@@ -107,20 +122,23 @@ bool QVExcelStackRule::linesRunAcross(size_t upper, size_t lower, size_t ownColu
     // Per column other than the run's own: (runs on the upper line, on the
     // lower line, a number among them).
     std::map<size_t, std::tuple<bool, bool, bool>> columns;
-    const auto note = [&](size_t from, size_t to, bool onUpper) {
+    const auto note = [&](size_t from, size_t to, size_t own, bool onUpper) {
         for (size_t k = from; k <= to; ++k) {
             work_ += lines_[k].size();
             for (const auto& [column, run] : lines_[k]) {
                 if (column == ownColumn)
                     continue;
+                const bool isNumber = number(*run);
+                if (k != own && (!isNumber || !isOfLineSize(*run, lineHeight_[own])))
+                    continue;
                 auto& [up, low, anyNumber] = columns[column];
                 (onUpper ? up : low) = true;
-                anyNumber = anyNumber || number(*run);
+                anyNumber = anyNumber || isNumber;
             }
         }
     };
-    note(u0, u1, true);
-    note(l0, l1, false);
+    note(u0, u1, upper, true);
+    note(l0, l1, lower, false);
     if (work_ > kMaxWork)
         return false;
     for (const auto& [column, seen] : columns)

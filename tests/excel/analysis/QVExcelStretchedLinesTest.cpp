@@ -112,7 +112,8 @@ TEST(QVExcelStretchedLines, JoinsOnlyTheWordsOfAStretchedLineOfProse) {
 TEST(QVExcelStretchedLines, AHeaderOverColumnsOfFiguresFarBelowKeepsItsWords) {
     // Five headings 6 pt apart at y = 100, and below them, beyond the lines
     // the gutter test looks at, rows of figures centred under each heading
-    // (or under only some of a line of prose's words).
+    // (or under only some of a line of prose's words): columns of two
+    // figures or more.
     const std::vector<std::u16string> heads = {u"Mixtral", u"Llama-3", u"Qwen1.5", u"Qwen-110B",
                                                u"Qwen2"};
     const std::vector<std::u16string> prose = {u"shift", u"work", u"that", u"includes",
@@ -128,10 +129,14 @@ TEST(QVExcelStretchedLines, AHeaderOverColumnsOfFiguresFarBelowKeepsItsWords) {
     } cases[] = {
         {"figures 32 pt below", heads, {132, 146}, {0, 1, 2, 3, 4}, std::nullopt, u"77.8", true},
         {"a group label between", heads, {128, 142}, {0, 1, 2, 3, 4}, 114.0, u"77.8", true},
-        {"a stub heading over labels", heads, {132}, {1, 2, 3, 4}, std::nullopt, u"-1.5%", true},
-        {"figures under half the words", heads, {132}, {0, 2}, std::nullopt, u"77.8", false},
-        {"words below, not figures", heads, {132}, {0, 1, 2, 3, 4}, std::nullopt, u"n/a", false},
-        {"figures past five heights", heads, {165}, {0, 1, 2, 3, 4}, std::nullopt, u"77.8",
+        {"a stub heading over labels", heads, {132, 146}, {1, 2, 3, 4}, std::nullopt, u"-1.5%",
+         true},
+        {"figures under half the words", heads, {132, 146}, {0, 2}, std::nullopt, u"77.8", false},
+        {"words below, not figures", heads, {132, 146}, {0, 1, 2, 3, 4}, std::nullopt, u"n/a",
+         false},
+        // A chart's labels under a justified line: one figure under each word.
+        {"one row of figures", heads, {132}, {0, 1, 2, 3, 4}, std::nullopt, u"10%", false},
+        {"figures past eight heights", heads, {200, 214}, {0, 1, 2, 3, 4}, std::nullopt, u"77.8",
          false},
         {"prose over a table", prose, {132, 146}, {0, 2, 4, 6}, std::nullopt, u"77.8", false},
     };
