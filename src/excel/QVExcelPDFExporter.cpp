@@ -58,6 +58,10 @@ bool isBlankText(const std::u16string& text) {
     return std::all_of(text.begin(), text.end(), QVPDF_IsWhitespaceCharacter);
 }
 
+// A word this near the end of blanks drawn before it goes on from them, as
+// the table joins the pieces of one line (points).
+constexpr double kAfterBlanksGap = 2.0;
+
 // Leader dots drawn one at a time and set apart by less than this many ems
 // (of the line's height) are one leader, a space between each two.
 constexpr double kLeaderGapEms = 1.0;
@@ -750,10 +754,11 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
     bool closed = isLastRunClosed_;
     const double lastEnd = lastRunTextEnd();
     // Blanks drawn after the last run are its word space already: a word
-    // goes on from them when it touches their end, or stands about one more
-    // word space after it (a justified line's stretched gap), not when it
-    // stands apart by less than that (a register's next field, set a third
-    // of an em after its field's blank).
+    // goes on from them when it stands within kAfterBlanksGap of their end,
+    // or about one more word space after it (a justified line's stretched
+    // gaps), not when it stands apart by more than the one and less than the
+    // other (a register's next field, set a third of an em after its
+    // field's blank).
     const bool afterBlanks = trailingBlankLength_ > 0;
     trailingBlankLength_ = 0;
     isLastRunClosed_ = false;
@@ -825,7 +830,7 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
                 joined = true;
                 glyphGap = gap;
             } else if (gap >= kJoinTolerance && spacedGap < kJoinTolerance &&
-                       (!afterBlanks || spacedGap > -kJoinTolerance) &&
+                       (!afterBlanks || gap < kAfterBlanksGap || spacedGap > -kJoinTolerance) &&
                        !isGapFilled(runs, a.xRight, *run)) {
                 // A gap up to a word space (and a point more) is a word gap:
                 // a font without a space glyph is given half an em, and TeX
