@@ -237,10 +237,10 @@ uint64_t rowsOfPageRow(const Tree& tree, uint32_t row, uint64_t start) {
 
 // Column numbers over the pass-2 tree. Each returns the next free column.
 // A leaf's runs take columns in their order from the top; runs side by side
-// on one line, each overlapping the one before by a point at most (a
-// currency sign in a font of its own kerned into its figure), take them from
-// the left, as the line reads.
-constexpr double kKernedOverlap = 1.0;
+// on one line, each overlapping the one before by a point and a half at most
+// (a currency sign in a font of its own kerned into its figure up to a
+// point), take them from the left, as the line reads.
+constexpr double kKernedOverlap = 1.5;
 
 uint64_t columnLeaf(RunSpan runs, uint64_t start) {
     uint64_t column = start;
