@@ -755,11 +755,15 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
     const double lastEnd = lastRunTextEnd();
     // Blanks drawn after the last run are its word space already: a word
     // goes on from them when it stands within kAfterBlanksGap of their end,
-    // or about one more word space after it (a justified line's stretched
-    // gaps), not when it stands apart by more than the one and less than the
-    // other (a register's next field, set a third of an em after its
-    // field's blank).
+    // or about one more blank or word space after it (a justified line's
+    // stretched gaps), not when it stands apart by more than the one and
+    // less than the other (a register's next field, set a third of an em
+    // after its field's blank).
     const bool afterBlanks = trailingBlankLength_ > 0;
+    const double blankWidth =
+        afterBlanks && !runs.empty()
+            ? (runs.back()->ctmInfo().xRight - trailingBlankStart_) / double(trailingBlankLength_)
+            : 0.0;
     trailingBlankLength_ = 0;
     isLastRunClosed_ = false;
     // An overprint goes before anything can join it: glyphs drawn twice in a
@@ -830,7 +834,9 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
                 joined = true;
                 glyphGap = gap;
             } else if (gap >= kJoinTolerance && spacedGap < kJoinTolerance &&
-                       (!afterBlanks || gap < kAfterBlanksGap || spacedGap > -kJoinTolerance) &&
+                       (!afterBlanks || gap < kAfterBlanksGap ||
+                        std::fabs(gap - blankWidth) < kJoinTolerance ||
+                        spacedGap > -kJoinTolerance) &&
                        !isGapFilled(runs, a.xRight, *run)) {
                 // A gap up to a word space (and a point more) is a word gap:
                 // a font without a space glyph is given half an em, and TeX
