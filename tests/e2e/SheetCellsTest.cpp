@@ -55,9 +55,9 @@ double helvetica(const std::string& text, double size) {
 }
 
 // A document of the given pages with Helvetica as /F1, Courier as /F2 and,
-// when given, the font `f3` adds as /F3; converted to xlsx, its rows.
-std::string rowsOf(const std::string& name, const std::vector<std::string>& pages,
-                   const std::function<std::string(fixtures::PdfBuilder&)>& f3 = nullptr) {
+// when given, the font `f3` adds as /F3, in a folder of its own; its path.
+std::string writePdf(const std::string& name, const std::vector<std::string>& pages,
+                     const std::function<std::string(fixtures::PdfBuilder&)>& f3 = nullptr) {
     const std::string folder = fixtures::makeTestFolder("e2e-sheet-cells-" + name);
     fixtures::PdfBuilder b;
     std::string resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " /F2 " +
@@ -71,10 +71,21 @@ std::string rowsOf(const std::string& name, const std::vector<std::string>& page
         spec.resources = resources;
         b.addPage(spec);
     }
-    const std::string pdf = b.writeTo(folder + "/" + name + ".pdf");
-    auto run = fixtures::convertInFolder(kCorvala, pdf, folder);
+    return b.writeTo(folder + "/" + name + ".pdf");
+}
+
+// The PDF converted to `format` beside it; the output's path.
+std::string convert(const std::string& pdf, const std::string& format) {
+    const std::string folder = pdf.substr(0, pdf.rfind('/'));
+    auto run = fixtures::convertInFolder(kCorvala, pdf, folder, format);
     EXPECT_TRUE(run.ok()) << run.output;
-    auto rows = fixtures::runPython(kRows, {folder + "/" + name + ".xlsx"});
+    return pdf.substr(0, pdf.size() - 4) + "." + format;
+}
+
+// The document's rows, converted to xlsx.
+std::string rowsOf(const std::string& name, const std::vector<std::string>& pages,
+                   const std::function<std::string(fixtures::PdfBuilder&)>& f3 = nullptr) {
+    auto rows = fixtures::runPython(kRows, {convert(writePdf(name, pages, f3), "xlsx")});
     EXPECT_TRUE(rows.ok()) << rows.output;
     return rows.output;
 }
@@ -245,7 +256,28 @@ TEST(SheetCells, ATanweenDrawnBeforeItsWordJoinsItThroughABlank) {
             // The letters in reading order, the tanween after its alif.
             expected += "\u0643\u062A\u0627\u0628\u0627\u064B\nNext line\n";
         }
-    EXPECT_EQ(rowsOf("tanween", pages, addArabicFont), expected);
+    const std::string pdf = writePdf("tanween", pages, addArabicFont);
+    auto rows = fixtures::runPython(kRows, {convert(pdf, "xlsx")});
+    ASSERT_TRUE(rows.ok()) << rows.output;
+    EXPECT_EQ(rows.output, expected);
+    // The flowing formats and Word: the word with its mark on every page,
+    // no mark alone.
+    const std::string marked = "\u0643\u062A\u0627\u0628\u0627\u064B";
+    const std::string txt = platform::readFile(convert(pdf, "txt")).value_or("");
+    auto docx = fixtures::runPython(
+        "import sys, docx\n"
+        "for p in docx.Document(sys.argv[1]).paragraphs:\n"
+        "    if p.text.strip(): print(p.text.strip())",
+        {convert(pdf, "docx")});
+    ASSERT_TRUE(docx.ok()) << docx.output;
+    for (const std::string& text : {txt, docx.output}) {
+        size_t words = 0;
+        for (size_t at = text.find(marked); at != std::string::npos; at = text.find(marked, at + 1))
+            ++words;
+        EXPECT_EQ(words, pages.size()) << text;
+        EXPECT_EQ(text.find("\n\u064B"), std::string::npos) << text;
+        EXPECT_NE(text.compare(0, 2, "\u064B"), 0) << text;
+    }
 }
 
 TEST(SheetCells, HeadingsOverColumnsOfFiguresKeepACellEach) {
