@@ -40,20 +40,25 @@ inline bool isFigurePiece(std::u16string_view text) {
 /// Whether two pieces drawn one after the other may be pieces of one figure
 /// placed piece by piece: glyphs of a figure placed by themselves
 /// (`isFigurePiece`), or, when either piece is longer, both made of digits
-/// and the marks that group and part them ("7,92" then ",75"), each longer
-/// one holding a digit. A longer piece beside a dash, a colon or a leader's
-/// dots keeps its gap: "5:00 – 6:00", "Contents .... 5".
+/// and the marks that group and part them, each longer one holding a digit,
+/// where one of them is a single glyph or a mark stands at their joint ("2"
+/// then ",75", "7,92" then ",756"). Whole numbers drawn side by side ("123"
+/// "45") and a longer piece beside a dash, a colon or a leader's dots
+/// ("5:00 – 6:00", "Contents .... 5") keep their gap.
 inline bool areFigurePieces(std::u16string_view before, std::u16string_view after) {
     if (isFigurePiece(before) && isFigurePiece(after))
         return true;
-    const auto body = [](std::u16string_view text) {
-        const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto mark = [](char16_t c) { return c == u',' || c == u'.'; };
+    const auto body = [&](std::u16string_view text) {
         return !text.empty() &&
                std::all_of(text.begin(), text.end(),
-                           [&](char16_t c) { return digit(c) || c == u',' || c == u'.'; }) &&
+                           [&](char16_t c) { return digit(c) || mark(c); }) &&
                (text.size() <= 2 || std::any_of(text.begin(), text.end(), digit));
     };
-    return body(before) && body(after);
+    return body(before) && body(after) &&
+           (before.size() == 1 || after.size() == 1 || mark(before.back()) ||
+            mark(after.front()));
 }
 
 /// Whether a piece `gap` after the piece before it (negative: overlapping

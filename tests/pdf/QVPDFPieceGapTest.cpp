@@ -20,8 +20,10 @@ TEST(QVPDFPieceGap, AFiguresPiecesContinueEachOtherWhateverTheirLength) {
         {u"7", u",", true},
         {u"2", u",75", true},  // a three-glyph piece among single glyphs
         {u",75", u"6", true},
-        {u"7,9", u"2,75", true},
-        {u"7,92", u",756", true},
+        {u"7,92", u",756", true}, // a mark at the joint
+        {u"7,9", u"2", true},
+        {u"7,9", u"2,75", false},   // as whole numbers side by side do
+        {u"123", u"45", false},
         {u"~7", u"0%", true},  // the short pieces of a tracked percentage
         {u"5:00", u"\u2013", false}, // a range's dash keeps its narrow gaps
         {u"\u2013", u"6:00", false},
