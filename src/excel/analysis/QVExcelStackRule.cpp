@@ -103,6 +103,8 @@ bool QVExcelStackRule::linesRunAcross(size_t upper, size_t lower, size_t ownColu
     auto [memo, isNew] = across_.try_emplace({upper, lower, ownColumn}, false);
     if (!isNew)
         return memo->second;
+    if (work_ > kMaxWork)
+        return false;
     const double upperBase = lineBase_[upper], lowerBase = lineBase_[lower];
     // The lines that count as `line`'s own, from the lines around it.
     const auto band = [&](size_t line, double other) {
@@ -119,30 +121,32 @@ bool QVExcelStackRule::linesRunAcross(size_t upper, size_t lower, size_t ownColu
     };
     const auto [u0, u1] = band(upper, lowerBase);
     const auto [l0, l1] = band(lower, upperBase);
-    // Per column other than the run's own: (runs on the upper line, on the
-    // lower line, a number among them).
-    std::map<size_t, std::tuple<bool, bool, bool>> columns;
+    // Per column other than the run's own: whether it has runs on the upper
+    // and on the lower line, and those runs.
+    struct Seen {
+        bool upper = false, lower = false;
+        std::vector<const QVExcelRunText*> runs;
+    };
+    std::map<size_t, Seen> columns;
     const auto note = [&](size_t from, size_t to, size_t own, bool onUpper) {
         for (size_t k = from; k <= to; ++k) {
             work_ += lines_[k].size();
             for (const auto& [column, run] : lines_[k]) {
-                if (column == ownColumn)
+                if (column == ownColumn ||
+                    (k != own && (!isOfLineSize(*run, lineHeight_[own]) || !number(*run))))
                     continue;
-                const bool isNumber = number(*run);
-                if (k != own && (!isNumber || !isOfLineSize(*run, lineHeight_[own])))
-                    continue;
-                auto& [up, low, anyNumber] = columns[column];
-                (onUpper ? up : low) = true;
-                anyNumber = anyNumber || isNumber;
+                Seen& seen = columns[column];
+                (onUpper ? seen.upper : seen.lower) = true;
+                seen.runs.push_back(run);
             }
         }
     };
     note(u0, u1, upper, true);
     note(l0, l1, lower, false);
-    if (work_ > kMaxWork)
-        return false;
     for (const auto& [column, seen] : columns)
-        if (std::get<0>(seen) && std::get<1>(seen) && std::get<2>(seen)) {
+        if (seen.upper && seen.lower &&
+            std::any_of(seen.runs.begin(), seen.runs.end(),
+                        [this](const QVExcelRunText* r) { return number(*r); })) {
             memo->second = true;
             return true;
         }
