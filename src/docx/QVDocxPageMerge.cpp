@@ -205,8 +205,8 @@ QVDocxPage::_findMergeRunArray(std::span<const std::shared_ptr<QVDocxRunText>> r
             std::fabs(gap) < qvpdf_gaps::kTouchingGap * condensed ||
             qvpdf_gaps::continuesDirectly(gap, std::min(emAlong(*group.back()), emAlong(run)),
                                           gapBefore,
-                                          qvpdf_gaps::isFigurePiece(group.back()->runText()) &&
-                                              qvpdf_gaps::isFigurePiece(run.runText()),
+                                          qvpdf_gaps::areFigurePieces(group.back()->runText(),
+                                                                      run.runText()),
                                           condensed);
         gapBefore = touching ? std::optional<double>(gap) : std::nullopt;
         gap = std::max(gap, 0.0);

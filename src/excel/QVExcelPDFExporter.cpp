@@ -58,6 +58,10 @@ bool isBlankText(const std::u16string& text) {
     return std::all_of(text.begin(), text.end(), QVPDF_IsWhitespaceCharacter);
 }
 
+// A word this near the end of blanks drawn before it goes on from them, as
+// the table joins the pieces of one line (points).
+constexpr double kAfterBlanksGap = 2.0;
+
 // Leader dots drawn one at a time and set apart by less than this many ems
 // (of the line's height) are one leader, a space between each two.
 constexpr double kLeaderGapEms = 1.0;
@@ -383,7 +387,12 @@ std::shared_ptr<QVExcelRunText> QVExcelPDFExporter::newRun(const QVExcelRunTextP
 void QVExcelPDFExporter::takePiece(const LinePiece& piece, bool mayBeMark) {
     const std::shared_ptr<QVExcelRunText>& run = piece.run;
     if (piece.blank) {
-        releaseHeldMark();
+        // A vowel sign or tanween drawn before its word waits on through a
+        // blank: right-to-left text draws the blank after a word at its
+        // left, where the line's pieces are taken from.
+        if (heldMark_ && !qvpdf_marks::isMarkText(heldMark_->run->text(),
+                                                  heldMark_->run->textWidth()))
+            releaseHeldMark();
         // Blanks are no cell content: they only carry the word before them
         // on to a word that touches their end.
         addTrailingBlanks(*run, piece.em);
@@ -744,6 +753,17 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
     QVExcelPage::RunList& runs = currentPage_->allRunTextArray();
     bool closed = isLastRunClosed_;
     const double lastEnd = lastRunTextEnd();
+    // Blanks drawn after the last run are its word space already: a word
+    // goes on from them when it stands within kAfterBlanksGap of their end,
+    // or about one more blank or word space after it (a justified line's
+    // stretched gaps), not when it stands apart by more than the one and
+    // less than the other (a register's next field, set a third of an em
+    // after its field's blank).
+    const bool afterBlanks = trailingBlankLength_ > 0;
+    const double blankWidth =
+        afterBlanks && !runs.empty()
+            ? (runs.back()->ctmInfo().xRight - trailingBlankStart_) / double(trailingBlankLength_)
+            : 0.0;
     trailingBlankLength_ = 0;
     isLastRunClosed_ = false;
     // An overprint goes before anything can join it: glyphs drawn twice in a
@@ -803,8 +823,7 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
             // Asked only past a touching gap (continuesDirectly's own first test).
             const auto oneByOne = [&] {
                 return last.rPr().rFont() == run->rPr().rFont() && !tail &&
-                       qvpdf_gaps::isFigurePiece(lastPieceOf(last)) &&
-                       qvpdf_gaps::isFigurePiece(run->text());
+                       qvpdf_gaps::areFigurePieces(lastPieceOf(last), run->text());
             };
             if (level && (std::fabs(gap) < qvpdf_gaps::kTouchingGap ||
                           qvpdf_gaps::continuesDirectly(gap,
@@ -815,6 +834,9 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
                 joined = true;
                 glyphGap = gap;
             } else if (gap >= kJoinTolerance && spacedGap < kJoinTolerance &&
+                       (!afterBlanks || gap < kAfterBlanksGap ||
+                        std::fabs(gap - blankWidth) < kJoinTolerance ||
+                        spacedGap > -kJoinTolerance) &&
                        !isGapFilled(runs, a.xRight, *run)) {
                 // A gap up to a word space (and a point more) is a word gap:
                 // a font without a space glyph is given half an em, and TeX

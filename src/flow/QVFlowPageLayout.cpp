@@ -812,8 +812,7 @@ QVFlowPage::LineSect QVFlowPage::_collectLinePartArrayInSameBaseLine(const RunTe
         // are a figure's glyphs set one by one is asked only of the others.
         if (qvpdf_gaps::continuesDirectly(gap, em, gapBefore, false, scale))
             return true;
-        return qvpdf_gaps::isFigurePiece(run.runText()) &&
-               qvpdf_gaps::isFigurePiece(before.runText()) &&
+        return qvpdf_gaps::areFigurePieces(before.runText(), run.runText()) &&
                QVDocx_RPrIsEqual(run.rProperty(), before.rProperty()) &&
                qvpdf_gaps::continuesDirectly(gap, em, gapBefore, true, scale);
     };

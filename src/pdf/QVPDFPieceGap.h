@@ -37,11 +37,35 @@ inline bool isFigurePiece(std::u16string_view text) {
     return !text.empty() && text.size() <= 2 && std::all_of(text.begin(), text.end(), figure);
 }
 
+/// Whether two pieces drawn one after the other may be pieces of one figure
+/// placed piece by piece: glyphs of a figure placed by themselves
+/// (`isFigurePiece`), or, when either piece is longer, both made of digits
+/// and the marks that group and part them, each longer one holding a digit,
+/// where one of them is a single glyph or a mark stands at their joint ("2"
+/// then ",75", "7,92" then ",756"). Whole numbers drawn side by side ("123"
+/// "45") and a longer piece beside a dash, a colon or a leader's dots
+/// ("5:00 – 6:00", "Contents .... 5") keep their gap.
+inline bool areFigurePieces(std::u16string_view before, std::u16string_view after) {
+    if (isFigurePiece(before) && isFigurePiece(after))
+        return true;
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto mark = [](char16_t c) { return c == u',' || c == u'.'; };
+    const auto body = [&](std::u16string_view text) {
+        return !text.empty() &&
+               std::all_of(text.begin(), text.end(),
+                           [&](char16_t c) { return digit(c) || mark(c); }) &&
+               (text.size() <= 2 || std::any_of(text.begin(), text.end(), digit));
+    };
+    return body(before) && body(after) &&
+           (before.size() == 1 || after.size() == 1 || mark(before.back()) ||
+            mark(after.front()));
+}
+
 /// Whether a piece `gap` after the piece before it (negative: overlapping
-/// it) continues it directly. Beyond a point, only the glyphs of a figure
-/// placed one by one in one font (`oneByOne`: each piece `isFigurePiece`)
-/// continue each other; longer pieces keep the narrow gaps a typesetter
-/// sets between words (around a dash, before a French colon). Such glyphs
+/// it) continues it directly. Beyond a point, only the pieces of a figure
+/// placed piece by piece in one font (`oneByOne`: `areFigurePieces`)
+/// continue each other; text keeps the narrow gaps a typesetter sets
+/// between words (around a dash, before a French colon). Such pieces
 /// continue each other when the gap is under `touchingGap` of the smaller
 /// em and, when the glyphs before were set `gapBefore` apart, wider than
 /// that by less than the same: figures set tight (glyphs over each other)

@@ -327,10 +327,14 @@ template <class Run> void foldOverlayMarksIntoBases(std::vector<std::shared_ptr<
 
 /// Nonspacing marks drawn as strings of their own (an Arabic tanween set
 /// raised over the end of its word) join the glyph they are drawn over, in
-/// the run drawn just before or just after them: apart, on a baseline of
-/// their own, they made a line of their own. `runs` are in drawing order; a
-/// run folded away is reset.
+/// the run drawn just before or just after them, or, when the runs after
+/// them are a word drawn glyph by glyph on one line (right-to-left text
+/// draws the glyph under the mark last), in one of those: apart, on a
+/// baseline of their own, they made a line of their own. `runs` are in
+/// drawing order; a run folded away is reset.
 template <class Run> void foldMarksIntoWords(std::vector<std::shared_ptr<Run>>& runs) {
+    // Glyphs of a word drawn one by one looked at after a mark, at most.
+    constexpr size_t kMostGlyphsAfter = 32;
     for (size_t i = 0; i < runs.size(); ++i) {
         std::shared_ptr<Run>& mark = runs[i];
         if (!mark || !isMarkText(mark->runText(), mark->textWidth()))
@@ -338,10 +342,28 @@ template <class Run> void foldMarksIntoWords(std::vector<std::shared_ptr<Run>>& 
         Run* before = nullptr;
         for (size_t j = i; j > 0 && !before; --j)
             before = runs[j - 1].get();
-        Run* after = nullptr;
-        for (size_t j = i + 1; j < runs.size() && !after; ++j)
-            after = runs[j].get();
-        for (Run* base : {before, after}) {
+        std::vector<Run*> after;
+        for (size_t j = i + 1; j < runs.size() && after.size() < kMostGlyphsAfter; ++j) {
+            Run* r = runs[j].get();
+            // A blank (drawn at the word's left) holds no glyph to mark.
+            if (!r || std::all_of(r->runText().begin(), r->runText().end(),
+                                  [](char16_t c) { return c == u' '; }))
+                continue;
+            // The runs after the first go on along its line, each touching
+            // one drawn before it there.
+            if (!after.empty()) {
+                const Run& last = *after.back();
+                const double lastEnd = detail::start(last) + last.textWidth();
+                const double end = detail::start(*r) + r->textWidth();
+                if (!(std::fabs(detail::baseline(*r) - detail::baseline(*after.front())) < 1.0) ||
+                    !(std::fabs(detail::start(*r) - lastEnd) < 1.0 ||
+                      std::fabs(end - detail::start(last)) < 1.0))
+                    break;
+            }
+            after.push_back(r);
+        }
+        for (size_t k = 0; k <= after.size(); ++k) {
+            Run* base = k == 0 ? before : after[k - 1];
             const size_t at = base ? markPlaceIn(*mark, *base) : std::u16string::npos;
             if (at == std::u16string::npos)
                 continue;

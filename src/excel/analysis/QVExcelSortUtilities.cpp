@@ -233,7 +233,7 @@ bool mayStack(const QVExcelStackRule* rule, const QVExcelRunText& upper,
               const QVExcelRunText& lower) {
     if (rule)
         return rule->mayStack(upper, lower);
-    return !(QVExcelStackRule::isNumber(upper) && QVExcelStackRule::isNumber(lower));
+    return !(QVExcelStackRule::isNumberOrRange(upper) && QVExcelStackRule::isNumberOrRange(lower));
 }
 
 void mergedInHeight(Span s, std::vector<size_t>& members, bool sorted,

@@ -13,6 +13,11 @@ constexpr double kSameLine = 1.0;
 // Runs looked at while comparing lines: a sound row group needs a few per
 // pair; past this a hostile page's lines stack as they always did.
 constexpr size_t kMaxWork = 10'000'000;
+// A row's figures stand at most this share of a line's height off its
+// label's baseline (a superscript stands farther).
+constexpr double kSameRowShare = 0.2;
+// ...and are at least this share of its height, as it is of theirs.
+constexpr double kLineSizeShare = 0.8;
 
 } // namespace
 
@@ -24,8 +29,15 @@ QVExcelStackRule::QVExcelStackRule(const std::vector<RunList>& columnGroups) {
     std::stable_sort(byBase.begin(), byBase.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < byBase.size(); ++i) {
-        if (i == 0 || !(byBase[i].first - byBase[i - 1].first <= kSameLine))
+        const QVPDF_CTMInfo& g = byBase[i].second.second->ctmInfo();
+        const double height = std::fabs(g.yBottom - g.yTop);
+        if (i == 0 || !(byBase[i].first - byBase[i - 1].first <= kSameLine)) {
             lines_.emplace_back();
+            lineBase_.push_back(byBase[i].first);
+            lineHeight_.push_back(height);
+        } else if (height < lineHeight_.back()) {
+            lineHeight_.back() = height;
+        }
         lines_.back().push_back(byBase[i].second);
         places_[byBase[i].second.second] = {lines_.size() - 1, byBase[i].second.first};
     }
@@ -39,43 +51,105 @@ bool QVExcelStackRule::isNumber(const QVExcelRunText& run) {
     return QVExcelNumber::initWithNumberString(run.text(), run.pieceStarts()).isNumber();
 }
 
+bool QVExcelStackRule::isNumberOrRange(const QVExcelRunText& run) {
+    if (isNumber(run))
+        return true;
+    // A dash with a digit before it (blanks aside): the end of the first
+    // number. Its own sign stays with the second ("1 - -2").
+    const std::u16string& text = run.text();
+    for (size_t k = 1; k + 1 < text.size(); ++k) {
+        const char16_t c = text[k];
+        if (c != u'-' && c != 0x2013 && c != 0x2212)
+            continue;
+        size_t before = k;
+        while (before > 0 && text[before - 1] == u' ')
+            --before;
+        if (before == 0 || !(text[before - 1] >= u'0' && text[before - 1] <= u'9'))
+            continue;
+        const std::u16string_view all(text);
+        return QVExcelNumber::initWithNumberString(all.substr(0, k)).isNumber() &&
+               QVExcelNumber::initWithNumberString(all.substr(k + 1)).isNumber();
+    }
+    return false;
+}
+
 bool QVExcelStackRule::number(const QVExcelRunText& run) const {
     auto [it, isNew] = numbers_.try_emplace(&run, false);
     if (isNew)
-        it->second = isNumber(run);
+        it->second = isNumberOrRange(run);
     return it->second;
 }
 
-// Another column group has runs on both lines, one of them a number.
+namespace {
+
+// Whether a run is about as high as a line of `height`: a row's figures
+// are; a footnote's number raised beside another column's line is not.
+bool isOfLineSize(const QVExcelRunText& run, double height) {
+    const QVPDF_CTMInfo& g = run.ctmInfo();
+    const double own = std::fabs(g.yBottom - g.yTop);
+    return own >= kLineSizeShare * height && height >= kLineSizeShare * own;
+}
+
+} // namespace
+
+// Another column group has runs on both lines, one of them a number. A
+// row's figures may stand a little off its label's baseline (a price
+// table's labels set a point or two above them): figures of the line's size
+// on the lines whose baselines lie within kSameRowShare of a line's height
+// of a line, and nearer to it than to the other, count as its own. Text
+// there does not (the lines of another text column, at a leading of their
+// own).
 bool QVExcelStackRule::linesRunAcross(size_t upper, size_t lower, size_t ownColumn) const {
     auto [memo, isNew] = across_.try_emplace({upper, lower, ownColumn}, false);
     if (!isNew)
         return memo->second;
-    const auto& a = lines_[upper];
-    const auto& b = lines_[lower];
-    work_ += a.size() + b.size();
     if (work_ > kMaxWork)
         return false;
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const size_t column = a[i].first;
-        if (column < b[j].first) {
-            ++i;
-        } else if (b[j].first < column) {
-            ++j;
-        } else {
-            const bool other = column != ownColumn;
-            bool anyNumber = false;
-            for (; i < a.size() && a[i].first == column; ++i)
-                anyNumber = anyNumber || (other && number(*a[i].second));
-            for (; j < b.size() && b[j].first == column; ++j)
-                anyNumber = anyNumber || (other && number(*b[j].second));
-            if (anyNumber) {
-                memo->second = true;
-                return true;
+    const double upperBase = lineBase_[upper], lowerBase = lineBase_[lower];
+    // The lines that count as `line`'s own, from the lines around it.
+    const auto band = [&](size_t line, double other) {
+        const double reach = kSameRowShare * lineHeight_[line];
+        const double base = lineBase_[line];
+        size_t first = line, last = line;
+        while (first > 0 && base - lineBase_[first - 1] <= reach &&
+               std::fabs(lineBase_[first - 1] - base) < std::fabs(lineBase_[first - 1] - other))
+            --first;
+        while (last + 1 < lineBase_.size() && lineBase_[last + 1] - base <= reach &&
+               std::fabs(lineBase_[last + 1] - base) < std::fabs(lineBase_[last + 1] - other))
+            ++last;
+        return std::make_pair(first, last);
+    };
+    const auto [u0, u1] = band(upper, lowerBase);
+    const auto [l0, l1] = band(lower, upperBase);
+    // Per column other than the run's own: whether it has runs on the upper
+    // and on the lower line, and those runs.
+    struct Seen {
+        bool upper = false, lower = false;
+        std::vector<const QVExcelRunText*> runs;
+    };
+    std::map<size_t, Seen> columns;
+    const auto note = [&](size_t from, size_t to, size_t own, bool onUpper) {
+        for (size_t k = from; k <= to; ++k) {
+            work_ += lines_[k].size();
+            for (const auto& [column, run] : lines_[k]) {
+                if (column == ownColumn ||
+                    (k != own && (!isOfLineSize(*run, lineHeight_[own]) || !number(*run))))
+                    continue;
+                Seen& seen = columns[column];
+                (onUpper ? seen.upper : seen.lower) = true;
+                seen.runs.push_back(run);
             }
         }
-    }
+    };
+    note(u0, u1, upper, true);
+    note(l0, l1, lower, false);
+    for (const auto& [column, seen] : columns)
+        if (seen.upper && seen.lower &&
+            std::any_of(seen.runs.begin(), seen.runs.end(),
+                        [this](const QVExcelRunText* r) { return number(*r); })) {
+            memo->second = true;
+            return true;
+        }
     return false;
 }
 

@@ -5,7 +5,8 @@
 // fall between the table's lines chains its rows into one row group. Two
 // lines stay apart when both are numbers, or when another column of the row
 // group has runs of its own on both lines, one of them a number: a table row
-// runs across, a wrapped cell does not.
+// runs across, a wrapped cell does not. A range of two numbers ("30.02 -
+// 31.50", a price table's bids) counts as a number here.
 
 #include "excel/analysis/QVExcelRunText.h"
 
@@ -30,6 +31,9 @@ public:
 
     /// The run's text, without surrounding blanks, reads as a number.
     static bool isNumber(const QVExcelRunText& run);
+    /// The run reads as a number, or as two numbers joined by a dash (a
+    /// hyphen, en dash or minus sign, blanks around it or not).
+    static bool isNumberOrRange(const QVExcelRunText& run);
 
 private:
     struct Place {
@@ -41,6 +45,8 @@ private:
     std::unordered_map<const QVExcelRunText*, Place> places_;
     // Per line, its runs as (column group, run), ordered by column group.
     std::vector<std::vector<std::pair<size_t, const QVExcelRunText*>>> lines_;
+    // Per line, its first baseline and its smallest run height.
+    std::vector<double> lineBase_, lineHeight_;
     mutable std::unordered_map<const QVExcelRunText*, bool> numbers_;
     mutable std::map<std::tuple<size_t, size_t, size_t>, bool> across_; // lines, own column
     mutable size_t work_ = 0;

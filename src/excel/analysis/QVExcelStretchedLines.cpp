@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -193,6 +195,58 @@ bool wordsLineUpAround(const RunList& runs, size_t from, size_t to) {
     return 4 * aligned >= 3 * (to - from - 2);
 }
 
+/// Whether the words of runs[from, to) head columns of figures: below the
+/// line, within kHeaderReach of its heights, two or more rows whose figures
+/// (digits and signs, no letters) stand each under one of its words and no
+/// other, under three or more and at least three quarters of its words. A
+/// table's header stands over its columns however far its rows begin below
+/// it (a group label between, a rule's space); a line of prose over a table
+/// meets few of its columns under its many words, and one over a chart
+/// meets one row of its axis's labels at most.
+bool headsFigureColumns(const RunList& runs, size_t from, size_t to) {
+    constexpr double kHeaderReach = 8.0;
+    constexpr size_t kRows = 2;
+    const QVPDF_CTMInfo& first = runs[from]->ctmInfo();
+    const double height = std::fabs(first.yBottom - first.yTop);
+    const size_t words = to - from;
+    // (baseline, word) of each figure below that stands under one word.
+    std::vector<std::pair<double, size_t>> figures;
+    for (const auto& run : runs) {
+        const QVPDF_CTMInfo& g = run->ctmInfo();
+        const double below = g.yBase - first.yBase;
+        if (!(below > 0.5 * height && below <= kHeaderReach * height))
+            continue;
+        size_t under = words, over = 0;
+        for (size_t i = from; i < to && over < 2; ++i) {
+            const QVPDF_CTMInfo& w = runs[i]->ctmInfo();
+            if (g.xLeft < w.xRight && g.xRight > w.xLeft) {
+                under = i - from;
+                ++over;
+            }
+        }
+        const std::u16string& text = run->text();
+        if (over == 1 && letters(text) == 0 && std::any_of(text.begin(), text.end(), isDigit))
+            figures.push_back({g.yBase, under});
+    }
+    std::sort(figures.begin(), figures.end());
+    size_t rows = 0;
+    std::vector<bool> headed(words, false);
+    for (size_t i = 0; i < figures.size();) {
+        std::fill(headed.begin(), headed.end(), false);
+        size_t count = 0, end = i;
+        for (; end < figures.size() &&
+               (end == i || figures[end].first - figures[end - 1].first < kBaselineTolerance);
+             ++end)
+            if (!headed[figures[end].second]) {
+                headed[figures[end].second] = true;
+                ++count;
+            }
+        rows += count >= 3 && 4 * count >= 3 * words;
+        i = end;
+    }
+    return rows >= kRows;
+}
+
 } // namespace
 
 void QVExcelStretchedLines::join(RunList& runs) {
@@ -205,7 +259,7 @@ void QVExcelStretchedLines::join(RunList& runs) {
         while (end < runs.size() && gapBetween(*runs[end - 1], *runs[end]) > 0)
             ++end;
         if (!isStretchedLine(runs, i, end) || !fewGuttersAround(runs, i, end) ||
-            wordsLineUpAround(runs, i, end)) {
+            wordsLineUpAround(runs, i, end) || headsFigureColumns(runs, i, end)) {
             // Not a stretched line as a whole: its first run stands alone,
             // and a stretched line may start after it.
             joined.push_back(runs[i++]);

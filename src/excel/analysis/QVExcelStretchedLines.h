@@ -4,10 +4,12 @@
 // would stand in a cell of its own. A stretch of words drawn one after the
 // other on one baseline, three or more gaps that are all about as wide as
 // each other and under an em and a half, with few of them over gutters the
-// lines beside it leave and its words not lined up with theirs, is one line
-// of text: its words join with one space each. The cells of a table's row
-// stand at their columns, whose gaps differ, or hold numbers; its header
-// stands over the gutters between them, or lines up with its cells.
+// lines beside it leave, its words not lined up with theirs and not heading
+// columns of figures below it, is one line of text: its words join with one
+// space each. The cells of a table's row stand at their columns, whose gaps
+// differ, or hold numbers; its header stands over the gutters between them,
+// lines up with its cells, or stands over its columns of figures however far
+// below (a group label between).
 
 #include "excel/analysis/QVExcelRunText.h"
 

@@ -236,8 +236,32 @@ uint64_t rowsOfPageRow(const Tree& tree, uint32_t row, uint64_t start) {
 }
 
 // Column numbers over the pass-2 tree. Each returns the next free column.
+// A leaf's runs take columns in their order from the top; runs side by side
+// on one line, each overlapping the one before by a point and a half at most
+// (a currency sign in a font of its own kerned into its figure up to a
+// point), take them from the left, as the line reads.
+constexpr double kKernedOverlap = 1.5;
+
 uint64_t columnLeaf(RunSpan runs, uint64_t start) {
     uint64_t column = start;
+    if (runs.size() > 1 && !isRowsInRunTexts(runs)) {
+        std::vector<const RunPtr*> along;
+        along.reserve(runs.size());
+        for (const RunPtr& r : runs)
+            along.push_back(&r);
+        std::stable_sort(along.begin(), along.end(), [](const RunPtr* a, const RunPtr* b) {
+            return (*a)->ctmInfo().xLeft < (*b)->ctmInfo().xLeft;
+        });
+        bool sideBySide = true;
+        for (size_t k = 1; k < along.size() && sideBySide; ++k)
+            sideBySide = (*along[k])->ctmInfo().xLeft >=
+                         (*along[k - 1])->ctmInfo().xRight - kKernedOverlap;
+        if (sideBySide) {
+            for (const RunPtr* r : along)
+                (*r)->setColumnIndex(column++);
+            return column;
+        }
+    }
     for (const RunPtr& r : runs)
         r->setColumnIndex(column++);
     return column;

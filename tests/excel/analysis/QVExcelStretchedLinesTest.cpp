@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,64 @@ TEST(QVExcelStretchedLines, JoinsOnlyTheWordsOfAStretchedLineOfProse) {
         RunList runs = page(c.words, c.gaps, c.beside, c.belowOnly);
         QVExcelStretchedLines::join(runs);
         EXPECT_EQ(textsOfLine(runs), c.line);
+    }
+}
+
+TEST(QVExcelStretchedLines, AHeaderOverColumnsOfFiguresFarBelowKeepsItsWords) {
+    // Five headings 6 pt apart at y = 100, and below them, beyond the lines
+    // the gutter test looks at, rows of figures centred under each heading
+    // (or under only some of a line of prose's words): columns of two
+    // figures or more.
+    const std::vector<std::u16string> heads = {u"Mixtral", u"Llama-3", u"Qwen1.5", u"Qwen-110B",
+                                               u"Qwen2"};
+    const std::vector<std::u16string> prose = {u"shift", u"work", u"that", u"includes",
+                                               u"night", u"hours", u"every", u"week"};
+    const struct {
+        const char* what;
+        std::vector<std::u16string> words;
+        std::vector<double> rows;    // tops of the rows of figures
+        std::vector<size_t> columns; // the words with figures under them
+        std::optional<double> label; // top of a group label spanning the line
+        std::u16string figure = u"77.8";
+        bool apart;
+    } cases[] = {
+        {"figures 32 pt below", heads, {132, 146}, {0, 1, 2, 3, 4}, std::nullopt, u"77.8", true},
+        {"a group label between", heads, {128, 142}, {0, 1, 2, 3, 4}, 114.0, u"77.8", true},
+        {"a stub heading over labels", heads, {132, 146}, {1, 2, 3, 4}, std::nullopt, u"-1.5%",
+         true},
+        {"figures under half the words", heads, {132, 146}, {0, 2}, std::nullopt, u"77.8", false},
+        {"words below, not figures", heads, {132, 146}, {0, 1, 2, 3, 4}, std::nullopt, u"n/a",
+         false},
+        // A chart's labels under a justified line: one figure under each word.
+        {"one row of figures", heads, {132}, {0, 1, 2, 3, 4}, std::nullopt, u"10%", false},
+        {"figures past eight heights", heads, {200, 214}, {0, 1, 2, 3, 4}, std::nullopt, u"77.8",
+         false},
+        {"prose over a table", prose, {132, 146}, {0, 2, 4, 6}, std::nullopt, u"77.8", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunList runs;
+        std::vector<std::pair<double, double>> extents;
+        double x = 50;
+        for (const auto& w : c.words) {
+            runs.push_back(run10(w, x, 100));
+            extents.push_back({x, x + 5.0 * static_cast<double>(w.size())});
+            x = extents.back().second + 6.0;
+        }
+        if (c.label)
+            runs.push_back(run10(u"Instruction-tuned models, five-shot accuracy", 60, *c.label));
+        for (double top : c.rows)
+            for (size_t k : c.columns) {
+                const double middle = 0.5 * (extents[k].first + extents[k].second);
+                runs.push_back(
+                    run10(c.figure, middle - 2.5 * static_cast<double>(c.figure.size()), top));
+            }
+        QVExcelStretchedLines::join(runs);
+        std::vector<std::u16string> joined;
+        for (const auto& w : c.words)
+            joined.push_back(joined.empty() ? w : joined.back() + u" " + w);
+        EXPECT_EQ(textsOfLine(runs),
+                  c.apart ? c.words : std::vector<std::u16string>{joined.back()});
     }
 }
 

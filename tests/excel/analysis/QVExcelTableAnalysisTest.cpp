@@ -281,6 +281,53 @@ TEST_F(TableAnalysis, TableRowsBesideATextColumnKeepTheirCells) {
     EXPECT_EQ(r["beside"].row, 1u);
 }
 
+TEST_F(TableAnalysis, RowsOfNumberRangesBesideAChartKeepTheirCells) {
+    // A price table: labels, then bids as ranges, rows 12 points apart and
+    // touching, beside a chart's axis labels at a pitch of their own that
+    // chains the rows into one row group. A range is a number to the rule
+    // that keeps a table's rows apart; a line that is no range may stack.
+    // Labels stand `lift` above their figures' baseline.
+    auto line = [](const std::u16string& text, double left, double right, int k,
+                   double lift = 0) {
+        const double y = 12 * k - lift;
+        auto r = run("", {left, right, 82.0 + y, 92.0 + y, 94.07 + y});
+        r->setText(text);
+        return r;
+    };
+    const struct {
+        std::u16string first, second; // the ranges of the two rows
+        bool apart;
+    } cases[] = {
+        {u"30.02 - 31.50", u"31.02 - 32.50", true},
+        {u"30.02-31.50", u"31.02-32.50", true},
+        {u"30.02 \u2013 31.50", u"31.02 \u2013 32.50", true},
+        {u"-1.5 - -0.5", u"-2.5 - -1.5", true},
+        {u"30.02 - high", u"31.02 - high", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first.begin(), c.first.end()));
+        std::vector<std::shared_ptr<QVExcelRunText>> runs;
+        for (int j = 0; j < 6; ++j)
+            runs.push_back(run(std::to_string(36 - j) + ".00",
+                               {300, 320, 76.0 + 10.25 * j, 86.0 + 10.25 * j, 88.07 + 10.25 * j}));
+        runs.push_back(line(u"Central Illinois", 50, 110, 0, 1.8));
+        runs.push_back(line(u"Indiana/Ohio", 50, 100, 1, 1.8));
+        runs.push_back(line(c.first, 150, 210, 0));
+        runs.push_back(line(c.second, 150, 210, 1));
+        const auto r = analyse(runs);
+        if (c.apart) {
+            // An axis label between may take a row of its own between them.
+            ASSERT_EQ(r.count("Central Illinois"), 1u);
+            ASSERT_EQ(r.count("Indiana/Ohio"), 1u);
+            EXPECT_LT(r.at("Central Illinois").row, r.at("Indiana/Ohio").row);
+            EXPECT_EQ(r.at("Central Illinois").column, r.at("Indiana/Ohio").column);
+            EXPECT_EQ(r.count(std::string(c.first.begin(), c.first.end())), 1u);
+        } else {
+            EXPECT_EQ(r.count("Central Illinois Indiana/Ohio"), 1u);
+        }
+    }
+}
+
 TEST_F(TableAnalysis, HeadingBetweenOrOverTwoValueColumns) {
     auto values = [] {
         return std::vector<std::shared_ptr<QVExcelRunText>>{
