@@ -3,6 +3,7 @@
 
 #include "excel/QVExcelPDFExporter.h"
 #include "pdf/QVPDFLineOrder.h"
+#include "pdf/QVPDFTextMarks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -75,7 +76,15 @@ void QVExcelPDFExporter::takeLinePieces() {
     pieceExtents_.clear();
     for (const LinePiece& p : pieces)
         pieceExtents_.push_back({p.run->ctmInfo().xLeft, p.run->ctmInfo().xRight, p.wordSpace});
-    for (size_t i : QVPDF_LineReadingOrder(pieceExtents_, kLineTolerance))
+    const std::vector<size_t> order = QVPDF_LineReadingOrder(pieceExtents_, kLineTolerance);
+    // A nonspacing mark drawn before its word joins the glyph it stands over
+    // wherever that glyph comes in the line: right-to-left text puts what is
+    // drawn after the word (a blank, the next word) at its left, taken first.
+    if (heldMark_ && qvpdf_marks::isMarkText(heldMark_->run->text(), heldMark_->run->textWidth()))
+        for (size_t i : order)
+            if (!pieces[i].blank && foldHeldMarkInto(*pieces[i].run))
+                break;
+    for (size_t i : order)
         takePiece(pieces[i], false);
     // The runs that joined others are no one's now: they make the next pieces.
     for (LinePiece& p : pieces)

@@ -220,7 +220,8 @@ TEST(SheetCells, ATanweenDrawnBeforeItsWordJoinsItThroughABlank) {
     // A 12 pt word drawn glyph by glyph (right to left, as it reads, or left
     // to right), its tanween drawn first, 3.9 pt above the baseline over the
     // leftmost glyph; a blank drawn after the word at its left, touching it,
-    // or before it, or none.
+    // and then another word touching the blank at its left (the line's
+    // pieces are taken from the left), or the blank before it, or none.
     const std::string word = "ABACD"; // left to right as the page shows it
     const auto advance = [](char c) {
         return 12.0 * (c == 'A' ? 0.3 : c == 'D' ? 0.55 : c == ' ' ? 0.25 : c == 'M' ? 0.233 : 0.5);
@@ -232,7 +233,7 @@ TEST(SheetCells, ATanweenDrawnBeforeItsWordJoinsItThroughABlank) {
     std::vector<std::string> pages;
     std::string expected;
     for (const bool rightToLeft : {true, false})
-        for (const char* blank : {"after", "before", "none"}) {
+        for (const char* blank : {"after", "after, then a word", "before", "none"}) {
             SCOPED_TRACE(std::string(rightToLeft ? "right to left, " : "left to right, ") +
                          "blank " + blank);
             std::vector<double> xs;
@@ -249,12 +250,19 @@ TEST(SheetCells, ATanweenDrawnBeforeItsWordJoinsItThroughABlank) {
                 const size_t i = rightToLeft ? word.size() - 1 - k : k;
                 content += glyph(xs[i], 700, word[i]);
             }
-            if (std::string(blank) == "after")
+            const bool wordAfter = std::string(blank) == "after, then a word";
+            if (std::string(blank) == "after" || wordAfter)
                 content += space;
+            if (wordAfter) { // "بك" right to left, ending where the blank starts
+                const double end = 200 - advance(' ');
+                content += glyph(end - advance('B'), 700, 'B');
+                content += glyph(end - advance('B') - advance('D'), 700, 'D');
+            }
             content += show("F1", 10, 100, 650, "Next line");
             pages.push_back(content);
             // The letters in reading order, the tanween after its alif.
-            expected += "\u0643\u062A\u0627\u0628\u0627\u064B\nNext line\n";
+            expected += std::string("\u0643\u062A\u0627\u0628\u0627\u064B") +
+                        (wordAfter ? " \u0628\u0643" : "") + "\nNext line\n";
         }
     const std::string pdf = writePdf("tanween", pages, addArabicFont);
     auto rows = fixtures::runPython(kRows, {convert(pdf, "xlsx")});
