@@ -492,26 +492,58 @@ constexpr double kSameBaselineEms = 0.1;
 constexpr double kBackEms = 0.5;
 constexpr double kAheadEms = 2.0;
 
-// The letter-spacing of the line `at` continues (points); none when it
-// starts one.
-std::optional<double>
-spacingOfLine(const std::optional<QVPDFConentParser::PageContext::SpacedLine>& last,
-              const StringPlace& at) {
-    StringPlace line{};
+// Whether a string at `at` continues the line of the last string (`line`
+// its place once worked out).
+bool continuesLine(const std::optional<QVPDFConentParser::PageContext::SpacedLine>& last,
+                   const StringPlace& at, StringPlace& line) {
     if (!last || !placeOf(last->textMatrix, last->ctm, last->fontSize, last->scaling, line) ||
         line.dirX * at.dirX + line.dirY * at.dirY < 0.999)
-        return std::nullopt;
+        return false;
     const double dx = at.x - (line.x + last->inkEnd * line.stepX);
     const double dy = at.y - (line.y + last->inkEnd * line.stepY);
     const double along = dx * line.dirX + dy * line.dirY;
     const double across = std::fabs(dx * line.dirY - dy * line.dirX);
     const double em = std::min(line.em, at.em);
-    if (across > kSameBaselineEms * em || along < -kBackEms * em || along > kAheadEms * em)
+    return across <= kSameBaselineEms * em && along >= -kBackEms * em && along <= kAheadEms * em;
+}
+
+// The letter-spacing (points) of the line of the last string, at `line`,
+// for a string that continues it.
+double spacingOfLine(const QVPDFConentParser::PageContext::SpacedLine& last,
+                     const StringPlace& line) {
+    if (last.lineSpacing)
+        return *last.lineSpacing;
+    const double direction = last.fontSize * last.scaling < 0 ? -1.0 : 1.0;
+    return last.charSpacing * last.scaling * direction * line.unit;
+}
+
+// A line that follows a line whose spacing opened word gaps continues its
+// paragraph when it is set in the same font and size, one line pitch below
+// it (half an em to two ems), and starts where that line started or up to a
+// first line's indent left of it. A heading is further below, centred or in
+// a font of its own; a line without such gaps shows no producer that leaves
+// word gaps to the spacing.
+constexpr double kLeastPitchEms = 0.5;
+constexpr double kMostPitchEms = 2.0;
+constexpr double kIndentEms = 3.0;
+constexpr double kSameStartEms = 0.25;
+
+// The letter-spacing handed on to a string at `at` that starts the next
+// line of a paragraph whose lines open word gaps by spacing (points).
+std::optional<double>
+spacingOfParagraph(const std::optional<QVPDFConentParser::PageContext::SpacedParagraph>& last,
+                   const StringPlace& at, const QVPDFFont* font, double fontSize,
+                   double scaling) {
+    if (!last || !last->wordGaps || last->font != font || last->fontSize != fontSize ||
+        last->scaling != scaling || last->dirX * at.dirX + last->dirY * at.dirY < 0.999)
         return std::nullopt;
-    if (last->lineSpacing)
-        return last->lineSpacing;
-    const double direction = last->fontSize * last->scaling < 0 ? -1.0 : 1.0;
-    return last->charSpacing * last->scaling * direction * line.unit;
+    const double dx = at.x - last->x, dy = at.y - last->y;
+    const double along = dx * last->dirX + dy * last->dirY;
+    const double below = dx * last->dirY - dy * last->dirX;
+    if (below < kLeastPitchEms * at.em || below > kMostPitchEms * at.em ||
+        along < -kIndentEms * at.em || along > kSameStartEms * at.em)
+        return std::nullopt;
+    return std::max(0.0, last->leastSpacing);
 }
 
 // The most glyphs with text a string whose spacing opens word gaps holds.
@@ -572,14 +604,29 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
     // glyphs, and its last one ends at its own advance, so every layout sees
     // the gaps as it sees gaps between strings. Only a spacing that opens a
     // gap is measured (most strings have none).
+    // Once a spacing has been met on the page, each string's line is
+    // followed too, so that the next line of a paragraph whose spacing
+    // opened word gaps reads its first string by that letter-spacing.
     std::optional<double> lineSpacing;
     SpacingCut spacing;
     bool spacedApart = false;
-    if (spacingGap > 0 && !c.vertical && p.page_) {
-        StringPlace place{};
+    std::optional<StringPlace> here;
+    bool onLine = false; // continues the last string's line
+    if ((spacingGap > 0 || (p.page_ && p.page_->spacedParagraph)) && !c.vertical && p.page_) {
+        StringPlace place{}, line{};
         if (placeOf(*st, c, place)) {
-            lineSpacing = arraySpacing ? arraySpacing : spacingOfLine(p.page_->spacedLine, place);
-            spacedApart = opensWordGaps(spacingGap * place.unit, lineSpacing, place.em);
+            here = place;
+            onLine = continuesLine(p.page_->spacedLine, place, line);
+        }
+        if (here && spacingGap > 0) {
+            if (arraySpacing)
+                lineSpacing = arraySpacing;
+            else if (onLine)
+                lineSpacing = spacingOfLine(*p.page_->spacedLine, line);
+            else
+                lineSpacing = spacingOfParagraph(p.page_->spacedParagraph, *here, font.get(),
+                                                 c.fontSize, c.scaling);
+            spacedApart = opensWordGaps(spacingGap * here->unit, lineSpacing, here->em);
             spacing.spacedDots = spacedDots;
         }
     }
@@ -710,6 +757,23 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
         endWithGap(text, pendingGap);
         reportPiece(p, O::painter(p), std::move(text), 0, totalWidth, totalHeight, reportedAt,
                     !bytes.empty());
+    }
+    if (p.page_ && c.vertical) {
+        p.page_->spacedParagraph.reset();
+    } else if (p.page_ && here && lastInkEnd) {
+        auto& line = p.page_->spacedParagraph;
+        const double own = spacingGap * here->unit;
+        if (line && onLine) {
+            line->wordGaps = line->wordGaps || spacing.on;
+            if (!spacing.on)
+                line->leastSpacing = std::min(line->leastSpacing, own);
+        } else if (!onLine) {
+            line.emplace(QVPDFConentParser::PageContext::SpacedParagraph{
+                font.get(), c.fontSize, c.scaling, here->x, here->y, here->dirX, here->dirY,
+                spacing.on && lineSpacing ? *lineSpacing : own, spacing.on});
+        }
+        // A string met amid a line not followed does not know where that line
+        // starts: that line is left out, and the next one is followed.
     }
     if (p.page_ && c.vertical) {
         p.page_->spacedLine.reset();
