@@ -94,6 +94,15 @@ struct QVPDFConentParser::PageContext {
         double inkEnd = 0;
         double fontSize = 0, scaling = 1, charSpacing = 0;
         std::optional<double> lineSpacing;
+        /// Where it stands on the page, kept when it was worked out.
+        struct Place {
+            double x, y;         // its start, in page space
+            double stepX, stepY; // one unit of its text space along the baseline
+            double dirX, dirY;   // the unit vector its glyphs advance along
+            double unit;         // points per unit of text space along the baseline
+            double em;           // its em along the line (the lesser of width and height)
+        };
+        std::optional<Place> place;
     };
     std::optional<SpacedLine> spacedLine;
     /// The line the last string stood on, followed once a string's spacing

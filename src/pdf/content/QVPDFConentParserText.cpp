@@ -453,13 +453,7 @@ void decodeText(const ShowContext& c, const unsigned char* s, size_t remaining, 
 }
 
 // Where a horizontal string starts on the page and how its glyphs run.
-struct StringPlace {
-    double x, y;         // its start, in page space
-    double stepX, stepY; // one unit of its text space along the baseline
-    double dirX, dirY;   // the unit vector its glyphs advance along
-    double unit;         // points per unit of text space along the baseline
-    double em;           // its em along the line (the lesser of width and height)
-};
+using StringPlace = QVPDFConentParser::PageContext::SpacedLine::Place;
 
 // The place of a string shown with `textMatrix` and `ctm` at a font size
 // and horizontal scaling. Fills `out`; false for a degenerate or damaged
@@ -496,8 +490,13 @@ constexpr double kAheadEms = 2.0;
 // its place once worked out).
 bool continuesLine(const std::optional<QVPDFConentParser::PageContext::SpacedLine>& last,
                    const StringPlace& at, StringPlace& line) {
-    if (!last || !placeOf(last->textMatrix, last->ctm, last->fontSize, last->scaling, line) ||
-        line.dirX * at.dirX + line.dirY * at.dirY < 0.999)
+    if (!last)
+        return false;
+    if (last->place)
+        line = *last->place;
+    else if (!placeOf(last->textMatrix, last->ctm, last->fontSize, last->scaling, line))
+        return false;
+    if (line.dirX * at.dirX + line.dirY * at.dirY < 0.999)
         return false;
     const double dx = at.x - (line.x + last->inkEnd * line.stepX);
     const double dy = at.y - (line.y + last->inkEnd * line.stepY);
@@ -781,7 +780,7 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
         // A string cut at its spacing leaves the line's letter-spacing as it was.
         p.page_->spacedLine.emplace(QVPDFConentParser::PageContext::SpacedLine{
             startMatrix, startCtm, *lastInkEnd, c.fontSize, c.scaling, c.charSpacing,
-            spacing.on ? lineSpacing : std::nullopt});
+            spacing.on ? lineSpacing : std::nullopt, here});
     }
     if (withoutText > 0 && p.page_ && !p.page_->hidden() && !p.page_->actualText) {
         const auto& name = font->fontName();
