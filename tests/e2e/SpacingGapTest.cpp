@@ -176,6 +176,14 @@ TEST(SpacingGap, TwoGlyphStringsWhoseSpacingIsTheWordGap) {
     line(600, 10, {{"Note: ", 0}, {"ac", 4.79}, {"ertain note", 0}});
     // A title at 20.74 pt, the spacing under a quarter of its em.
     line(540, 20.74, {{"Symmetr", 0}, {"yo", 4.787159}, {"fW", 4.787159}, {"aves", 0.000004}});
+    // A paragraph's next line that starts with such a string: the line
+    // above shows the spacing opening word gaps, not tracking. Its other
+    // strings have a spacing next to none, as TeX sets them.
+    const double none = 0.0001;
+    line(480, 10,
+         {{"the ", none}, {"Geometr", none}, {"yo", 4.8}, {"fW", 4.8}, {"ood", none},
+          {"wind", none}});
+    line(468, 10, {{"ac", 4.79}, {"ertain tune", none}});
     b.addPage(page);
     b.writeTo(folder + "/syllables.pdf");
 
@@ -186,6 +194,8 @@ TEST(SpacingGap, TwoGlyphStringsWhoseSpacingIsTheWordGap) {
                          // Gaps of half an em part a sheet's cells, as gaps
                          // between strings do.
                          {"Note: a certain note", flowing},
+                         {"Woodwind\na certain tune", {"txt"}},
+                         {"a certain tune", flowing},
                          {"the Geometry of Woodwind\n", {"txt"}}});
     for (const std::string& format : {std::string("txt"), std::string("html")}) {
         const std::string text = convertedText(folder, "syllables", format);
@@ -229,7 +239,9 @@ TEST(SpacingGap, GlyphPerStringWhoseSpacingOpensTheGapAfterAWord) {
 
 // Letter-spaced headings and kerned text keep reading as one: a spacing
 // over a whole line, one string or many, kerned in pieces by TJ, after an
-// unspaced number or glyph by glyph after body text of the same size.
+// unspaced number or glyph by glyph after body text of the same size, or
+// under a paragraph whose spacing opens word gaps but not where its next
+// line would start.
 TEST(SpacingGap, TrackedHeadingsAndKernedTextReadAsBefore) {
     const std::string folder = fixtures::makeTestFolder("e2e-spacing-tracked");
     fixtures::PdfBuilder b;
@@ -244,7 +256,15 @@ TEST(SpacingGap, TrackedHeadingsAndKernedTextReadAsBefore) {
         "BT /F1 14 Tf 72 520 Td 0 Tc (Body ) Tj 3 Tc [(TO) 30 (KYO)] TJ ET\n"
         "BT /F1 14 Tf 72 480 Td 3 Tc (IN) Tj ( THE END) Tj ET\n"
         "BT /F1 10 Tf 72 440 Td 0 Tc [(Ke) 30 (rned) -280 (te) 20 (xt) -250 (as) -260 (ever)] TJ "
-        "ET\n";
+        "ET\n"
+        // Under lines whose spacing opens word gaps (the gap after "s" of
+        // "Waves"): a heading further below, and one centred a line below.
+        "BT /F1 14 Tf 72 400 Td 0 Tc (Wave) Tj 35.784 0 Td 4.8 Tc (so) Tj 19.584 0 Td 0 Tc "
+        "(f the sea) Tj ET\n"
+        "BT /F1 14 Tf 72 360 Td 3 Tc (AT) Tj ( THE END) Tj ET\n"
+        "BT /F1 14 Tf 72 320 Td 0 Tc (Wave) Tj 35.784 0 Td 4.8 Tc (so) Tj 19.584 0 Td 0 Tc "
+        "(f the lake) Tj ET\n"
+        "BT /F1 14 Tf 150 303 Td 3 Tc (ON) Tj ( TOP) Tj ET\n";
     b.addPage(page);
     b.writeTo(folder + "/tracked.pdf");
     expectInEveryFormat(folder, "tracked",
@@ -254,5 +274,8 @@ TEST(SpacingGap, TrackedHeadingsAndKernedTextReadAsBefore) {
                          {"CHAPTER TWO", kAllFormats},
                          {"Body TOKYO", kAllFormats},
                          {"IN THE END", kAllFormats},
-                         {"Kerned text as ever", kAllFormats}});
+                         {"Kerned text as ever", kAllFormats},
+                         {"Waves of the sea", kAllFormats},
+                         {"AT THE END", kAllFormats},
+                         {"ON TOP", kAllFormats}});
 }

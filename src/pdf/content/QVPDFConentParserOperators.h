@@ -94,8 +94,32 @@ struct QVPDFConentParser::PageContext {
         double inkEnd = 0;
         double fontSize = 0, scaling = 1, charSpacing = 0;
         std::optional<double> lineSpacing;
+        /// Where it stands on the page, kept when it was worked out.
+        struct Place {
+            double x, y;         // its start, in page space
+            double stepX, stepY; // one unit of its text space along the baseline
+            double dirX, dirY;   // the unit vector its glyphs advance along
+            double unit;         // points per unit of text space along the baseline
+            double em;           // its em along the line (the lesser of width and height)
+        };
+        std::optional<Place> place;
     };
     std::optional<SpacedLine> spacedLine;
+    /// The line the last string stood on, followed once a string's spacing
+    /// has been met on the page: where it starts (page space) and runs, the
+    /// font and size of its first string, the least spacing of its strings
+    /// not cut (points), and whether a string on it was cut at word gaps its
+    /// spacing opened. Such a line's next line in the same paragraph hands
+    /// its letter-spacing on to that line's first string. The font is only
+    /// compared, never used.
+    struct SpacedParagraph {
+        const QVPDFFont* font = nullptr;
+        double fontSize = 0, scaling = 1;
+        double x = 0, y = 0, dirX = 1, dirY = 0;
+        double leastSpacing = 0;
+        bool wordGaps = false;
+    };
+    std::optional<SpacedParagraph> spacedParagraph;
 
     /// A marked-content span with /ActualText whose glyphs are being shown:
     /// their text is replaced by its text, reported once at its end.

@@ -453,13 +453,7 @@ void decodeText(const ShowContext& c, const unsigned char* s, size_t remaining, 
 }
 
 // Where a horizontal string starts on the page and how its glyphs run.
-struct StringPlace {
-    double x, y;         // its start, in page space
-    double stepX, stepY; // one unit of its text space along the baseline
-    double dirX, dirY;   // the unit vector its glyphs advance along
-    double unit;         // points per unit of text space along the baseline
-    double em;           // its em along the line (the lesser of width and height)
-};
+using StringPlace = QVPDFConentParser::PageContext::SpacedLine::Place;
 
 // The place of a string shown with `textMatrix` and `ctm` at a font size
 // and horizontal scaling. Fills `out`; false for a degenerate or damaged
@@ -492,26 +486,63 @@ constexpr double kSameBaselineEms = 0.1;
 constexpr double kBackEms = 0.5;
 constexpr double kAheadEms = 2.0;
 
-// The letter-spacing of the line `at` continues (points); none when it
-// starts one.
-std::optional<double>
-spacingOfLine(const std::optional<QVPDFConentParser::PageContext::SpacedLine>& last,
-              const StringPlace& at) {
-    StringPlace line{};
-    if (!last || !placeOf(last->textMatrix, last->ctm, last->fontSize, last->scaling, line) ||
-        line.dirX * at.dirX + line.dirY * at.dirY < 0.999)
-        return std::nullopt;
+// Whether a string at `at` continues the line of the last string (`line`
+// its place once worked out).
+bool continuesLine(const std::optional<QVPDFConentParser::PageContext::SpacedLine>& last,
+                   const StringPlace& at, StringPlace& line) {
+    if (!last)
+        return false;
+    if (last->place)
+        line = *last->place;
+    else if (!placeOf(last->textMatrix, last->ctm, last->fontSize, last->scaling, line))
+        return false;
+    if (line.dirX * at.dirX + line.dirY * at.dirY < 0.999)
+        return false;
     const double dx = at.x - (line.x + last->inkEnd * line.stepX);
     const double dy = at.y - (line.y + last->inkEnd * line.stepY);
     const double along = dx * line.dirX + dy * line.dirY;
     const double across = std::fabs(dx * line.dirY - dy * line.dirX);
     const double em = std::min(line.em, at.em);
-    if (across > kSameBaselineEms * em || along < -kBackEms * em || along > kAheadEms * em)
+    return across <= kSameBaselineEms * em && along >= -kBackEms * em && along <= kAheadEms * em;
+}
+
+// The letter-spacing (points) of the line of the last string, at `line`,
+// for a string that continues it.
+double spacingOfLine(const QVPDFConentParser::PageContext::SpacedLine& last,
+                     const StringPlace& line) {
+    if (last.lineSpacing)
+        return *last.lineSpacing;
+    const double direction = last.fontSize * last.scaling < 0 ? -1.0 : 1.0;
+    return last.charSpacing * last.scaling * direction * line.unit;
+}
+
+// A line that follows a line whose spacing opened word gaps continues its
+// paragraph when it is set in the same font and size, one line pitch below
+// it (half an em to two ems), and starts where that line started or up to a
+// first line's indent left of it. A heading is further below, centred or in
+// a font of its own; a line without such gaps shows no producer that leaves
+// word gaps to the spacing.
+constexpr double kLeastPitchEms = 0.5;
+constexpr double kMostPitchEms = 2.0;
+constexpr double kIndentEms = 3.0;
+constexpr double kSameStartEms = 0.25;
+
+// The letter-spacing handed on to a string at `at` that starts the next
+// line of a paragraph whose lines open word gaps by spacing (points).
+std::optional<double>
+spacingOfParagraph(const std::optional<QVPDFConentParser::PageContext::SpacedParagraph>& last,
+                   const StringPlace& at, const QVPDFFont* font, double fontSize,
+                   double scaling) {
+    if (!last || !last->wordGaps || last->font != font || last->fontSize != fontSize ||
+        last->scaling != scaling || last->dirX * at.dirX + last->dirY * at.dirY < 0.999)
         return std::nullopt;
-    if (last->lineSpacing)
-        return last->lineSpacing;
-    const double direction = last->fontSize * last->scaling < 0 ? -1.0 : 1.0;
-    return last->charSpacing * last->scaling * direction * line.unit;
+    const double dx = at.x - last->x, dy = at.y - last->y;
+    const double along = dx * last->dirX + dy * last->dirY;
+    const double below = dx * last->dirY - dy * last->dirX;
+    if (below < kLeastPitchEms * at.em || below > kMostPitchEms * at.em ||
+        along < -kIndentEms * at.em || along > kSameStartEms * at.em)
+        return std::nullopt;
+    return std::max(0.0, last->leastSpacing);
 }
 
 // The most glyphs with text a string whose spacing opens word gaps holds.
@@ -572,14 +603,29 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
     // glyphs, and its last one ends at its own advance, so every layout sees
     // the gaps as it sees gaps between strings. Only a spacing that opens a
     // gap is measured (most strings have none).
+    // Once a spacing has been met on the page, each string's line is
+    // followed too, so that the next line of a paragraph whose spacing
+    // opened word gaps reads its first string by that letter-spacing.
     std::optional<double> lineSpacing;
     SpacingCut spacing;
     bool spacedApart = false;
-    if (spacingGap > 0 && !c.vertical && p.page_) {
-        StringPlace place{};
+    std::optional<StringPlace> here;
+    bool onLine = false; // continues the last string's line
+    if ((spacingGap > 0 || (p.page_ && p.page_->spacedParagraph)) && !c.vertical && p.page_) {
+        StringPlace place{}, line{};
         if (placeOf(*st, c, place)) {
-            lineSpacing = arraySpacing ? arraySpacing : spacingOfLine(p.page_->spacedLine, place);
-            spacedApart = opensWordGaps(spacingGap * place.unit, lineSpacing, place.em);
+            here = place;
+            onLine = continuesLine(p.page_->spacedLine, place, line);
+        }
+        if (here && spacingGap > 0) {
+            if (arraySpacing)
+                lineSpacing = arraySpacing;
+            else if (onLine)
+                lineSpacing = spacingOfLine(*p.page_->spacedLine, line);
+            else
+                lineSpacing = spacingOfParagraph(p.page_->spacedParagraph, *here, font.get(),
+                                                 c.fontSize, c.scaling);
+            spacedApart = opensWordGaps(spacingGap * here->unit, lineSpacing, here->em);
             spacing.spacedDots = spacedDots;
         }
     }
@@ -712,12 +758,29 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
                     !bytes.empty());
     }
     if (p.page_ && c.vertical) {
+        p.page_->spacedParagraph.reset();
+    } else if (p.page_ && here && lastInkEnd) {
+        auto& line = p.page_->spacedParagraph;
+        const double own = spacingGap * here->unit;
+        if (line && onLine) {
+            line->wordGaps = line->wordGaps || spacing.on;
+            if (!spacing.on)
+                line->leastSpacing = std::min(line->leastSpacing, own);
+        } else if (!onLine) {
+            line.emplace(QVPDFConentParser::PageContext::SpacedParagraph{
+                font.get(), c.fontSize, c.scaling, here->x, here->y, here->dirX, here->dirY,
+                spacing.on && lineSpacing ? *lineSpacing : own, spacing.on});
+        }
+        // A string met amid a line not followed does not know where that line
+        // starts: that line is left out, and the next one is followed.
+    }
+    if (p.page_ && c.vertical) {
         p.page_->spacedLine.reset();
     } else if (p.page_ && lastInkEnd) {
         // A string cut at its spacing leaves the line's letter-spacing as it was.
         p.page_->spacedLine.emplace(QVPDFConentParser::PageContext::SpacedLine{
             startMatrix, startCtm, *lastInkEnd, c.fontSize, c.scaling, c.charSpacing,
-            spacing.on ? lineSpacing : std::nullopt});
+            spacing.on ? lineSpacing : std::nullopt, here});
     }
     if (withoutText > 0 && p.page_ && !p.page_->hidden() && !p.page_->actualText) {
         const auto& name = font->fontName();
