@@ -342,27 +342,35 @@ std::optional<std::string> PdfObject::streamData() const {
     return streamData(kMaxDecodedStreamBytes, nullptr);
 }
 
+namespace {
+// Decodes the stream into `sink` as far as its limit, the predictor rows
+// checked against the whole stream's limit first (a row is set up whole before
+// any byte comes out). False when nothing usable came: the filters cannot be
+// undone, or the rows cannot fit; a sink that ran full counts as usable.
+bool pipeLimited(QPDFObjectHandle h, uint64_t rowLimit, LimitedSink& sink) {
+    try {
+        if (!platform::predictorRowsFit(h, rowLimit))
+            return false;
+        // As qpdf's getStreamData: what a damaged filter decoded before the
+        // damage is kept; a stream whose filters cannot be undone gives none.
+        bool filtered = false;
+        (void)h.pipeStreamData(&sink, &filtered, 0, qpdf_dl_all, false, false);
+        return filtered || sink.exceeded();
+    } catch (const std::exception&) {
+        // The sink's refusal passed on by qpdf, or a failure to read the stream.
+        return sink.exceeded();
+    }
+}
+} // namespace
+
 std::optional<std::string> PdfObject::streamData(uint64_t maxBytes, bool* exceeded) const {
     if (exceeded)
         *exceeded = false;
     if (type() != PdfObjectType::Stream)
         return std::nullopt;
     LimitedSink sink(maxBytes);
-    try {
-        QPDFObjectHandle h = A::handle(*this);
-        if (!platform::predictorRowsFit(h, maxBytes))
-            return std::nullopt;
-        // As qpdf's getStreamData: what a damaged filter decoded before the
-        // damage is kept; a stream whose filters cannot be undone gives none.
-        bool filtered = false;
-        (void)h.pipeStreamData(&sink, &filtered, 0, qpdf_dl_all, false, false);
-        if (!filtered && !sink.exceeded())
-            return std::nullopt;
-    } catch (const std::exception&) {
-        // The sink's refusal passed on by qpdf, or a failure to read the stream.
-        if (!sink.exceeded())
-            return std::nullopt;
-    }
+    if (!pipeLimited(A::handle(*this), maxBytes, sink))
+        return std::nullopt;
     if (sink.exceeded()) {
         if (exceeded)
             *exceeded = true;
@@ -376,19 +384,8 @@ std::optional<std::string> PdfObject::streamPrefix(uint64_t maxBytes, bool* more
     if (type() != PdfObjectType::Stream)
         return std::nullopt;
     LimitedSink sink(maxBytes);
-    try {
-        QPDFObjectHandle h = A::handle(*this);
-        // A predictor's row is set up whole before the first byte comes out.
-        if (!platform::predictorRowsFit(h, kMaxDecodedStreamBytes))
-            return std::nullopt;
-        bool filtered = false;
-        (void)h.pipeStreamData(&sink, &filtered, 0, qpdf_dl_all, false, false);
-        if (!filtered && !sink.exceeded())
-            return std::nullopt;
-    } catch (const std::exception&) {
-        if (!sink.exceeded())
-            return std::nullopt;
-    }
+    if (!pipeLimited(A::handle(*this), kMaxDecodedStreamBytes, sink))
+        return std::nullopt;
     *more = sink.exceeded();
     return std::move(sink.bytes());
 }
