@@ -330,24 +330,29 @@ TEST(SheetCells, HeadingsOverColumnsOfFiguresKeepACellEach) {
 TEST(SheetCells, TableRowsBesideAChartKeepTheirRows) {
     // A price table, rows 12.4 pt apart, its labels 1.8 pt above its figures'
     // baseline, its bids ranges; beside it a chart's axis labels at a pitch
-    // of 10.25 pt, falling between the rows.
+    // of 10.25 pt, falling between the rows. At a smaller size the labels'
+    // offset is a larger share of the line's height.
     const std::vector<std::string> labels = {"Central Illinois", "Indiana/Ohio", "Iowa",
-                                             "Nebraska"};
-    std::string content;
-    for (size_t i = 0; i < labels.size(); ++i) {
-        const double y = 650 - 12.4 * static_cast<double>(i);
-        const std::string low = std::to_string(30 + i) + ".02", high = std::to_string(31 + i) + ".50";
-        content += show("F1", 10, 40, y + 1.8, labels[i]) +
-                   show("F1", 10, 130, y, low + " - " + high);
-    }
-    for (int k = 0; k < 6; ++k)
-        content += show("F1", 10, 300, 664.3 - 10.25 * k, std::to_string(36 - k) + ".00");
-    content += "0.5 w 330 664 m 330 600 l S 330 600 m 520 600 l S\n";
-    const std::string rows = rowsOf("chart", {content});
-    for (size_t i = 0; i < labels.size(); ++i) {
-        const std::string row = labels[i] + "|" + std::to_string(30 + i) + ".02 - " +
-                                std::to_string(31 + i) + ".50";
-        EXPECT_NE(rows.find(row), std::string::npos) << row << " in\n" << rows;
+                                             "Nebraska", "Kansas", "Minnesota"};
+    for (const double size : {10.0, 9.0, 8.0}) {
+        SCOPED_TRACE(size);
+        std::string content;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const double y = 650 - 12.4 * static_cast<double>(i);
+            const std::string low = std::to_string(30 + i) + ".02",
+                              high = std::to_string(31 + i) + ".50";
+            content += show("F1", size, 40, y + 1.8, labels[i]) +
+                       show("F1", size, 130, y, low + " - " + high);
+        }
+        for (int k = 0; k < 9; ++k)
+            content += show("F1", size, 300, 664.3 - 10.25 * k, std::to_string(36 - k) + ".00");
+        content += "0.5 w 330 664 m 330 570 l S 330 570 m 520 570 l S\n";
+        const std::string rows = rowsOf("chart", {content});
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const std::string row = labels[i] + "|" + std::to_string(30 + i) + ".02 - " +
+                                    std::to_string(31 + i) + ".50";
+            EXPECT_NE(rows.find(row), std::string::npos) << row << " in\n" << rows;
+        }
     }
 }
 

@@ -14,8 +14,9 @@ constexpr double kSameLine = 1.0;
 // pair; past this a hostile page's lines stack as they always did.
 constexpr size_t kMaxWork = 10'000'000;
 // A row's figures stand at most this share of a line's height off its
-// label's baseline (a superscript stands farther).
-constexpr double kSameRowShare = 0.2;
+// label's baseline (labels set 1.8 pt above 9 pt figures are a fifth of the
+// height off; a superscript of the line's size stands farther).
+constexpr double kSameRowShare = 0.3;
 // ...and are at least this share of its height, as it is of theirs.
 constexpr double kLineSizeShare = 0.8;
 
