@@ -70,9 +70,6 @@ private:
     /// removed.
     static bool keepFinishedOutput(const std::string& path);
 
-public:
-
-private:
     std::mutex mutex_;
     std::string folder_;
     std::string reserved_;

@@ -104,17 +104,17 @@ double advanceOf(const platform::AffineTransform& shownAt, const platform::Affin
     return along > 0 ? ((end.x - origin.x) * ux + (end.y - origin.y) * uy) / along : 0;
 }
 
+} // namespace
+
 // A line's ascent and descent within sane bounds: a descriptor's runaway
 // values made every word of ten-point text a box over fifty points tall and
 // spread the document's lines and table rows.
-double fontAscent(const QVPDFRenderState& s) {
+double QVDocxPDFExporter::fontAscent(const QVPDFRenderState& s) {
     return s.font() ? s.font()->lineExtent().ascent : 0;
 }
-double fontDescent(const QVPDFRenderState& s) {
+double QVDocxPDFExporter::fontDescent(const QVPDFRenderState& s) {
     return s.font() ? s.font()->lineExtent().descent : 0;
 }
-
-} // namespace
 
 QVDocxPDFExporter::~QVDocxPDFExporter() = default;
 

@@ -210,4 +210,8 @@ private:
     std::shared_ptr<const ShownArea> lastShownArea_;
     /// The box of `page` (display space) that the clips of `s` let through.
     platform::Rect shownArea(const QVPDFRenderState& s, const platform::Rect& page);
+    /// The ascent and descent (ems) a line in the current font takes, within
+    /// sane bounds (QVPDFFont::lineExtent); 0 without a font.
+    static double fontAscent(const QVPDFRenderState& s);
+    static double fontDescent(const QVPDFRenderState& s);
 };

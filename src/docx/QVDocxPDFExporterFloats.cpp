@@ -47,16 +47,6 @@ bool isDroppedUnit(const std::u16string& text) {
     return text.size() == 1 && (text[0] <= 0x20);
 }
 
-// A line's ascent and descent within sane bounds: a descriptor's runaway
-// values made every word of ten-point text a box over fifty points tall and
-// spread the document's lines and table rows.
-double fontAscentOf(const QVPDFRenderState& s) {
-    return s.font() ? s.font()->lineExtent().ascent : 0;
-}
-double fontDescentOf(const QVPDFRenderState& s) {
-    return s.font() ? s.font()->lineExtent().descent : 0;
-}
-
 // The display point of a text-space point (0, k em) at the current text
 // position: k = ascent gives the top of the text's start, the middle of
 // ascent and descent its centre line.
@@ -81,7 +71,7 @@ QVDocx_PPr boxParagraphProperty(double line, double left) {
 
 QVPDF_CTMInfo QVDocxPDFExporter::currentCTMInfo() const {
     const QVPDFRenderState* s = renderingStateStack()->topRenderingState();
-    return QVPDF_CTMInfoMake(s->fontSize(), fontAscentOf(*s), fontDescentOf(*s),
+    return QVPDF_CTMInfoMake(s->fontSize(), fontAscent(*s), fontDescent(*s),
                              currentDisplayTextTransform());
 }
 
@@ -89,7 +79,7 @@ void QVDocxPDFExporter::advancePrediction(platform::Size textOffset) {
     const QVPDFRenderState* s = renderingStateStack()->topRenderingState();
     nextCharTransform_ = nextDisplayTextTransform(textOffset);
     nextCharFontSize_ = s->fontSize();
-    nextCharCTMInfo_ = QVPDF_CTMInfoMake(nextCharFontSize_, fontAscentOf(*s), fontDescentOf(*s),
+    nextCharCTMInfo_ = QVPDF_CTMInfoMake(nextCharFontSize_, fontAscent(*s), fontDescent(*s),
                                          nextCharTransform_);
 }
 
@@ -124,7 +114,7 @@ void QVDocxPDFExporter::newDocxTextBox(const std::u16string& text, platform::Siz
     QVDocxTextBoxInfo info;
     // The anchor is the top of the first line at its start: the box's
     // right edge at 90 degrees, its left edge at 270.
-    const platform::Point anchor = emPoint(*s, currentDisplayTextTransform(), fontAscentOf(*s));
+    const platform::Point anchor = emPoint(*s, currentDisplayTextTransform(), fontAscent(*s));
     info.displayX = anchor.x;
     info.displayY = anchor.y;
     info.displayWidth = std::fabs(page->sectProperty().pgSz.w - info.displayX - 10.0);
@@ -168,7 +158,7 @@ void QVDocxPDFExporter::usingDocxTextBox(const std::u16string& text, platform::S
     const double along = down ? g.bottomLeft.y - p.bottomLeft.y : p.bottomLeft.y - g.bottomLeft.y;
     const double across = down ? p.bottomLeft.x - g.bottomLeft.x : g.bottomLeft.x - p.bottomLeft.x;
     // A line's indent is measured along the lines, from the box's anchor.
-    const platform::Point start = emPoint(*s, currentDisplayTextTransform(), fontAscentOf(*s));
+    const platform::Point start = emPoint(*s, currentDisplayTextTransform(), fontAscent(*s));
     const double indent = down ? start.y - box.displayY : box.displayY - start.y;
     const double h = g.fontSize.height;
 
@@ -306,7 +296,7 @@ void QVDocxPDFExporter::newDocxTextPath(const std::u16string& text, platform::Si
     info.fitpath = false;
     info.rProperty = currentRProperty();
     textPathStartCentre_ =
-        emPoint(*s, currentDisplayTextTransform(), (fontAscentOf(*s) + fontDescentOf(*s)) / 2);
+        emPoint(*s, currentDisplayTextTransform(), (fontAscent(*s) + fontDescent(*s)) / 2);
     page->setIsUsingTextPath(true);
     page->cachedTextPathInfo() = info;
     page->cachedTextPathString().clear();
@@ -354,7 +344,7 @@ void QVDocxPDFExporter::endTextPathWritingIfNeed() {
     platform::Point end = start;
     if (const QVPDFRenderState* s =
             renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr)
-        end = emPoint(*s, nextCharTransform_, (fontAscentOf(*s) + fontDescentOf(*s)) / 2);
+        end = emPoint(*s, nextCharTransform_, (fontAscent(*s) + fontDescent(*s)) / 2);
     double width = std::hypot(end.x - start.x, end.y - start.y);
     if (!std::isfinite(width))
         width = 0;

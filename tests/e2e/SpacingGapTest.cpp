@@ -7,30 +7,20 @@
 
 #include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
+#include "platform/Files.h"
+#include "platform/NumberFormat.h"
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 namespace {
 
 const std::string kCorvala = std::string(CORVALA_BINARY_DIR) + "/bin/corvala";
 
 std::string num(double v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
-    return std::string(buf, r.ptr);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return platform::formatFixed(v, 4);
 }
 
 // Helvetica's advances, per mille of the em.
@@ -98,9 +88,7 @@ double width(const std::string& s, double size) {
 std::string convertedText(const std::string& folder, const std::string& name,
                           const std::string& format) {
     const std::string pdf = folder + "/" + name + ".pdf";
-    auto run =
-        fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + format + " " +
-                             fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+    auto run = fixtures::convertInFolder(kCorvala, pdf, folder, format);
     EXPECT_TRUE(run.ok()) << run.output;
     const std::string out = folder + "/" + name + "." + format;
     std::string text;
@@ -117,7 +105,7 @@ std::string convertedText(const std::string& folder, const std::string& name,
         // Runs of one line follow each other; paragraphs and lines part.
         text = std::regex_replace(text, std::regex("</(w:p|a:p)>|<a:br/>"), "\n");
     } else {
-        text = readFile(out);
+        text = platform::readFile(out).value_or("");
     }
     text = std::regex_replace(text, std::regex("<[^>]*>"), "");
     text = std::regex_replace(text, std::regex(R"(\\[a-z]+-?[0-9]* ?|[{}])"), "");

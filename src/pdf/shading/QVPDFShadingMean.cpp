@@ -51,20 +51,19 @@ public:
         if (functions_.empty()) {
             for (int i = 0; i < count && i < QVPDFColor::kMaxComponents; ++i)
                 comps[i] = in[i];
-        } else if (functions_.size() == 1) {
-            QVPDFFunction::Values input{}, output{};
+        } else {
+            QVPDFFunction::Values input{};
             for (int i = 0; i < count && i < QVPDFFunction::kMaxInputs; ++i)
                 input[static_cast<size_t>(i)] = in[i];
-            functions_[0]->transformInput(input, output);
-            for (int i = 0; i < QVPDFColor::kMaxComponents; ++i)
-                comps[i] = output[static_cast<size_t>(i)];
-        } else {
+            // One function gives every component; an array, one each.
             for (size_t k = 0; k < functions_.size(); ++k) {
-                QVPDFFunction::Values input{}, output{};
-                for (int i = 0; i < count && i < QVPDFFunction::kMaxInputs; ++i)
-                    input[static_cast<size_t>(i)] = in[i];
+                QVPDFFunction::Values output{};
                 functions_[k]->transformInput(input, output);
-                comps[k] = output[0];
+                if (functions_.size() == 1)
+                    for (int i = 0; i < QVPDFColor::kMaxComponents; ++i)
+                        comps[i] = output[static_cast<size_t>(i)];
+                else
+                    comps[k] = output[0];
             }
         }
         QVPDFColor colour;
