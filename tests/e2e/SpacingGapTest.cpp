@@ -172,6 +172,13 @@ TEST(SpacingGap, TwoGlyphStringsWhoseSpacingIsTheWordGap) {
          {{"the ", none}, {"Geometr", none}, {"yo", 4.8}, {"fW", 4.8}, {"ood", none},
           {"wind", none}});
     line(468, 10, {{"ac", 4.79}, {"ertain tune", none}});
+    // A paragraph's first line that starts with such strings, nothing above
+    // to tell the spacing from tracking: the string after each tells it,
+    // going on from its last glyph. And one glyph whose spacing after it is
+    // the word gap, the next string with none.
+    line(420, 10, {{"ac", 4.79}, {"ertain note of the", none}});
+    line(380, 10, {{"Ia", 4.79}, {"mt", 4.79}, {"he clarinet", none}});
+    page.content += "BT /F1 10 Tf 72 340 Td 4.79 Tc (A) Tj 0 Tc (certain flute) Tj ET\n";
     b.addPage(page);
     b.writeTo(folder + "/syllables.pdf");
 
@@ -184,11 +191,15 @@ TEST(SpacingGap, TwoGlyphStringsWhoseSpacingIsTheWordGap) {
                          {"Note: a certain note", flowing},
                          {"Woodwind\na certain tune", {"txt"}},
                          {"a certain tune", flowing},
+                         {"a certain note of the", flowing},
+                         {"I am the clarinet", flowing},
+                         {"A certain flute", flowing},
                          {"the Geometry of Woodwind\n", {"txt"}}});
     for (const std::string& format : {std::string("txt"), std::string("html")}) {
         const std::string text = convertedText(folder, "syllables", format);
         EXPECT_EQ(text.find("Geometryof"), std::string::npos) << format << "\n" << text;
-        EXPECT_EQ(text.find("acertain"), std::string::npos) << format << "\n" << text;
+        for (const char* glued : {"acertain", "Iam", "amthe", "Acertain"})
+            EXPECT_EQ(text.find(glued), std::string::npos) << format << "\n" << text;
     }
 }
 
@@ -228,8 +239,8 @@ TEST(SpacingGap, GlyphPerStringWhoseSpacingOpensTheGapAfterAWord) {
 // Letter-spaced headings and kerned text keep reading as one: a spacing
 // over a whole line, one string or many, kerned in pieces by TJ, after an
 // unspaced number or glyph by glyph after body text of the same size, or
-// under a paragraph whose spacing opens word gaps but not where its next
-// line would start.
+// under a paragraph whose spacing opens word gaps (where its next line would
+// start only when the tracking goes on after the first string).
 TEST(SpacingGap, TrackedHeadingsAndKernedTextReadAsBefore) {
     const std::string folder = fixtures::makeTestFolder("e2e-spacing-tracked");
     fixtures::PdfBuilder b;
@@ -252,7 +263,10 @@ TEST(SpacingGap, TrackedHeadingsAndKernedTextReadAsBefore) {
         "BT /F1 14 Tf 72 360 Td 3 Tc (AT) Tj ( THE END) Tj ET\n"
         "BT /F1 14 Tf 72 320 Td 0 Tc (Wave) Tj 35.784 0 Td 4.8 Tc (so) Tj 19.584 0 Td 0 Tc "
         "(f the lake) Tj ET\n"
-        "BT /F1 14 Tf 150 303 Td 3 Tc (ON) Tj ( TOP) Tj ET\n";
+        "BT /F1 14 Tf 150 303 Td 3 Tc (ON) Tj ( TOP) Tj ET\n"
+        "BT /F1 14 Tf 72 260 Td 0 Tc (Wave) Tj 35.784 0 Td 4.8 Tc (so) Tj 19.584 0 Td 0 Tc "
+        "(f the wind) Tj ET\n"
+        "BT /F1 14 Tf 72 244 Td 3 Tc (UP) Tj ( THE HILL) Tj ET\n";
     b.addPage(page);
     b.writeTo(folder + "/tracked.pdf");
     expectInEveryFormat(folder, "tracked",
@@ -265,5 +279,7 @@ TEST(SpacingGap, TrackedHeadingsAndKernedTextReadAsBefore) {
                          {"Kerned text as ever", kAllFormats},
                          {"Waves of the sea", kAllFormats},
                          {"AT THE END", kAllFormats},
-                         {"ON TOP", kAllFormats}});
+                         {"ON TOP", kAllFormats},
+                         {"Waves of the wind", kAllFormats},
+                         {"UP THE HILL", kAllFormats}});
 }

@@ -60,6 +60,8 @@ void QVPDFConentParser::startParser() {
     platform::PdfScanner scanner(contentStream_, operatorTable(), this);
     scanner.setOperationBudget(&page_->operations);
     (void)scanner.scan();
+    // A string held for the one after it is told before its stream ends.
+    Operators::settleHeldString(*this);
     Operators::closeMarkedContent(*this, markedDepth);
     if (isPage)
         (void)Operators::settleSoftHyphen(*this, nullptr, {});

@@ -37,17 +37,7 @@ std::u16string readableActualText(std::u16string text) {
 // Reports `text` in a copy of `state` pushed for the report.
 void reportIn(QVPDFConentParser& p, std::unique_ptr<QVPDFRenderState> state,
               const std::u16string& text, platform::Size advance) {
-    RenderingStateStack& stack = *p.renderingStateStack();
-    const size_t depthBefore = stack.depth();
-    stack.saveRenderingState(std::move(state));
-    struct Pop {
-        RenderingStateStack& stack;
-        size_t depth;
-        ~Pop() {
-            while (stack.depth() > depth)
-                (void)stack.restoreRenderingState();
-        }
-    } pop{stack, depthBefore};
+    const PushedRenderingState pushed(*p.renderingStateStack(), std::move(state));
     p.delegate()->didScanText(p, text, advance);
 }
 
@@ -55,12 +45,14 @@ void reportIn(QVPDFConentParser& p, std::unique_ptr<QVPDFRenderState> state,
 
 void O::BMC(PdfScanner&, void* info) {
     QVPDFConentParser& p = parser(info);
+    settleHeldString(p);
     if (p.page_)
         p.page_->markedContent.push_back(false);
 }
 
 void O::BDC(PdfScanner& s, void* info) {
     QVPDFConentParser& p = parser(info);
+    settleHeldString(p);
     if (!p.page_)
         return;
     PageContext& page = *p.page_;
@@ -95,6 +87,7 @@ void O::BDC(PdfScanner& s, void* info) {
 
 void O::EMC(PdfScanner&, void* info) {
     QVPDFConentParser& p = parser(info);
+    settleHeldString(p);
     if (p.page_ && p.page_->markedContent.size() > p.markedFloor_)
         closeMarkedContent(p, p.page_->markedContent.size() - 1);
 }

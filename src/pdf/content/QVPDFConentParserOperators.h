@@ -120,6 +120,33 @@ struct QVPDFConentParser::PageContext {
         bool wordGaps = false;
     };
     std::optional<SpacedParagraph> spacedParagraph;
+    /// A string that starts a line, one or two glyphs set a word gap apart
+    /// by its character spacing, held unreported until the string after it
+    /// shows whether that spacing parts words (the next string goes on from
+    /// its last glyph, or with a narrower spacing) or tracks the line (the
+    /// next string keeps the spacing, from where the spacing ends). Both
+    /// readings are kept: the string whole, and cut at its spacing as a
+    /// string amid a line is. Settled by the next string shown, and before
+    /// anything else is reported or the stream ends; with no string after
+    /// it on its line, the paragraph above decides as it would have.
+    struct HeldString {
+        /// A piece to report: its text, where it starts and ends along the
+        /// string (text space), its height, and whether it holds glyphs.
+        struct Piece {
+            std::u16string text;
+            double start, end, height;
+            bool glyphs;
+        };
+        /// The state at the string's start.
+        std::unique_ptr<QVPDFRenderState> state;
+        std::vector<Piece> whole, cut;
+        size_t glyphs = 0;  // glyphs with text
+        double spacing = 0; // its character spacing, points
+        /// The letter-spacing the paragraph above hands on, when the string's
+        /// spacing opens word gaps against it.
+        std::optional<double> paragraphSpacing;
+    };
+    std::optional<HeldString> heldString;
 
     /// A marked-content span with /ActualText whose glyphs are being shown:
     /// their text is replaced by its text, reported once at its end.
@@ -205,6 +232,12 @@ struct QVPDFConentParser::Operators {
     /// the piece is another span's): true when the piece was reported.
     static bool settleSoftHyphen(QVPDFConentParser& p, const std::u16string* piece,
                                  platform::Size advance);
+    /// Reports a held line-initial string (see PageContext::HeldString),
+    /// cut or whole. `next`: where the string shown after it starts and its
+    /// character spacing (points); none when something else comes first.
+    static void settleHeldString(QVPDFConentParser& p,
+                                 const PageContext::SpacedLine::Place* next = nullptr,
+                                 double nextSpacing = 0);
 
     // Text (QVPDFConentParserText.cpp).
     /// `arraySpacing`: for a string of a TJ array, the letter-spacing the

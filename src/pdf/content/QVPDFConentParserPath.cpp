@@ -15,6 +15,7 @@ platform::Path* pathOf(void* info) {
 // Reports the path (an empty one paints nothing), then applies a clip that W
 // or W* requested for it, and starts a new path.
 void O::paint(QVPDFConentParser& p, bool close, bool evenOdd, bool stroke, bool fill) {
+    settleHeldString(p);
     QVPDFRenderState* st = p.currentRenderingState();
     if (!st)
         return;

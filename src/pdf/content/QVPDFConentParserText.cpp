@@ -255,13 +255,8 @@ void reportPiece(QVPDFConentParser& p, QVPDFConentParserDelegate* delegate, std:
 // a large character spacing. Word gaps, even in justified lines, stay below.
 constexpr double kWideGapEms = 0.8;
 
-// One piece of a string to report: its text, where it starts and ends along
-// the string, its height, and whether it holds glyphs (see reportPiece).
-struct Piece {
-    std::u16string text;
-    double start, end, height;
-    bool glyphs;
-};
+// One piece of a string to report (see reportPiece).
+using Piece = QVPDFConentParser::PageContext::HeldString::Piece;
 
 // The stretch of a string's advances, in its text space, whose glyphs stand
 // on the page (see farStringWindow).
@@ -486,6 +481,15 @@ constexpr double kSameBaselineEms = 0.1;
 constexpr double kBackEms = 0.5;
 constexpr double kAheadEms = 2.0;
 
+// How far `at` stands from the end of the last glyph of the string `last`
+// (placed at `line`), along that string's baseline and across it (points).
+std::pair<double, double> fromLastGlyph(const QVPDFConentParser::PageContext::SpacedLine& last,
+                                        const StringPlace& line, const StringPlace& at) {
+    const double dx = at.x - (line.x + last.inkEnd * line.stepX);
+    const double dy = at.y - (line.y + last.inkEnd * line.stepY);
+    return {dx * line.dirX + dy * line.dirY, std::fabs(dx * line.dirY - dy * line.dirX)};
+}
+
 // Whether a string at `at` continues the line of the last string (`line`
 // its place once worked out).
 bool continuesLine(const std::optional<QVPDFConentParser::PageContext::SpacedLine>& last,
@@ -498,10 +502,7 @@ bool continuesLine(const std::optional<QVPDFConentParser::PageContext::SpacedLin
         return false;
     if (line.dirX * at.dirX + line.dirY * at.dirY < 0.999)
         return false;
-    const double dx = at.x - (line.x + last->inkEnd * line.stepX);
-    const double dy = at.y - (line.y + last->inkEnd * line.stepY);
-    const double along = dx * line.dirX + dy * line.dirY;
-    const double across = std::fabs(dx * line.dirY - dy * line.dirX);
+    const auto [along, across] = fromLastGlyph(*last, line, at);
     const double em = std::min(line.em, at.em);
     return across <= kSameBaselineEms * em && along >= -kBackEms * em && along <= kAheadEms * em;
 }
@@ -568,6 +569,19 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
     QVPDFRenderState* st = p.currentRenderingState();
     if (!st || !st->font())
         return;
+    if (p.page_ && p.page_->heldString) {
+        // Where this string starts, and its spacing, settle the one held.
+        const double size = st->fontSize(), scale = st->horizontalScaling();
+        StringPlace at{};
+        const bool placed = st->font()->wMode() == 0 &&
+                            placeOf(st->textMatrix(), st->ctm(), size, scale, at);
+        const double sign = size * scale < 0 ? -1.0 : 1.0;
+        settleHeldString(p, placed ? &at : nullptr,
+                         placed ? st->characterSpacing() * scale * sign * at.unit : 0);
+        st = p.currentRenderingState();
+        if (!st || !st->font())
+            return;
+    }
     // The font stays alive through the loop even if a report changes the state.
     std::shared_ptr<const QVPDFFont> font = st->font();
     QVPDF_SymbolSet symbols;
@@ -713,15 +727,22 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
         totalWidth += w;
         totalHeight += h;
     }
+    QVPDFConentParserDelegate* const painter = O::painter(p);
+    // A line's first string whose spacing is as wide as a word gap has no
+    // line to be set against yet: the string after it decides (only one with
+    // something to report, outside /ActualText and a held soft hyphen).
+    const bool held = !wide && here && !onLine && !arraySpacing && inkGlyphs > 0 &&
+                      inkGlyphs <= kMostGlyphsSpacedApart && painter &&
+                      spacingGap * here->unit >= qvpdf_gaps::touchingGap(here->em) &&
+                      !p.page_->actualText && !p.page_->softHyphen;
     // Word gaps by spacing stand after every glyph of a string, so between
     // one-letter words only: three glyphs or more set with one spacing are
     // letter-spaced (a tracked word), whatever the line around them.
-    if (!wide && spacedApart && inkGlyphs <= kMostGlyphsSpacedApart) {
+    if (!wide && !held && spacedApart && inkGlyphs <= kMostGlyphsSpacedApart) {
         spacing.on = true;
         wide = true;
     }
     double reportedAt = 0; // where the text matrix stands along the string
-    QVPDFConentParserDelegate* const painter = O::painter(p);
     const platform::Rect* pageBox = p.page_ && p.page_->pageBox ? &*p.page_->pageBox : nullptr;
     auto report = [&](Piece&& piece) {
         reportPiece(p, painter, std::move(piece.text), piece.start, piece.end, piece.height,
@@ -750,6 +771,24 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
         withoutText = 0;
         std::optional<double> inWindow;
         (void)showPieces(c, bytes, direction, wideGap, &*window, {}, withoutText, inWindow, report);
+    } else if (held) {
+        if (slashHeld)
+            text.push_back(0x0338);
+        endWithGap(text, pendingGap);
+        PageContext::HeldString hold;
+        hold.state = std::make_unique<QVPDFRenderState>(*st);
+        hold.whole.push_back(Piece{std::move(text), 0, totalWidth, totalHeight, true});
+        size_t counted = 0; // already counted above
+        std::optional<double> inkEnd;
+        (void)showPieces(c, bytes, direction, wideGap, nullptr, SpacingCut{true, spacedDots},
+                         counted, inkEnd, [&hold](Piece&& piece) {
+                             hold.cut.push_back(std::move(piece));
+                         });
+        hold.glyphs = inkGlyphs;
+        hold.spacing = spacingGap * here->unit;
+        if (spacedApart)
+            hold.paragraphSpacing = lineSpacing;
+        p.page_->heldString = std::move(hold);
     } else {
         if (slashHeld)
             text.push_back(0x0338);
@@ -790,6 +829,47 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
     // The glyphs take their room: the next string starts after them.
     if (QVPDFRenderState* after = p.currentRenderingState())
         after->translateTextPosition({totalWidth - reportedAt, totalHeight});
+}
+
+void O::settleHeldString(QVPDFConentParser& p, const StringPlace* next, double nextSpacing) {
+    if (!p.page_ || !p.page_->heldString)
+        return;
+    PageContext& page = *p.page_;
+    PageContext::HeldString held = std::move(*page.heldString);
+    page.heldString.reset();
+    // With nothing after it on its line, the paragraph above decides.
+    std::optional<double> letterSpacing = held.paragraphSpacing;
+    bool cut = letterSpacing.has_value();
+    StringPlace line{};
+    if (next && continuesLine(page.spacedLine, *next, line)) {
+        // A string that goes on from the last glyph carries on its word: the
+        // spacing stood between that glyph and the one before, a word gap.
+        // One with a spacing narrower by a word gap shows the line's own
+        // letter-spacing. Tracking keeps its spacing, from where it ends.
+        const double along = fromLastGlyph(*page.spacedLine, line, *next).first;
+        const double gap = qvpdf_gaps::touchingGap(std::min(line.em, next->em));
+        cut = (held.glyphs > 1 && along < 0.5 * held.spacing) ||
+              nextSpacing <= held.spacing - gap;
+        if (cut && !letterSpacing)
+            letterSpacing = std::min(nextSpacing, 0.0);
+    }
+    if (cut) {
+        // The line's letter-spacing, as a string cut amid a line leaves it.
+        if (page.spacedLine)
+            page.spacedLine->lineSpacing = letterSpacing;
+        if (page.spacedParagraph) {
+            page.spacedParagraph->wordGaps = true;
+            page.spacedParagraph->leastSpacing = *letterSpacing;
+        }
+    }
+    QVPDFConentParserDelegate* const painter = O::painter(p);
+    if (!painter || !p.renderingStateStack())
+        return;
+    const PushedRenderingState pushed(*p.renderingStateStack(), std::move(held.state));
+    double reportedAt = 0;
+    for (Piece& piece : cut ? held.cut : held.whole)
+        reportPiece(p, painter, std::move(piece.text), piece.start, piece.end, piece.height,
+                    reportedAt, piece.glyphs);
 }
 
 void O::BT(PdfScanner&, void* info) {

@@ -39,6 +39,7 @@ void reportImage(QVPDFConentParser& p, const std::string& name) {
 
 void O::Do(PdfScanner& s, void* info) {
     QVPDFConentParser& p = parser(info);
+    settleHeldString(p);
     std::string name;
     if (!s.popName(name) || !p.resources_)
         return;
@@ -63,6 +64,7 @@ void O::Do(PdfScanner& s, void* info) {
 
 void O::EI(PdfScanner& s, void* info) {
     QVPDFConentParser& p = parser(info);
+    settleHeldString(p);
     PdfObject image;
     if (!s.popStream(image)) {
         std::cerr << "Couldn't create stream from inline image!\n";

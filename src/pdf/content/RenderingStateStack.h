@@ -25,3 +25,24 @@ public:
 private:
     std::vector<std::unique_ptr<QVPDFRenderState>> stack_;
 };
+
+/// Pushes a state onto a stack for as long as it lives, and pops it and
+/// whatever was pushed above it after, also when a report throws.
+class PushedRenderingState {
+public:
+    PushedRenderingState(RenderingStateStack& stack, std::unique_ptr<QVPDFRenderState> state)
+        : stack_(stack), depth_(stack.depth()) {
+        stack.saveRenderingState(std::move(state));
+    }
+    ~PushedRenderingState() {
+        while (stack_.depth() > depth_)
+            (void)stack_.restoreRenderingState();
+    }
+    PushedRenderingState(const PushedRenderingState&) = delete;
+    PushedRenderingState& operator=(const PushedRenderingState&) = delete;
+
+private:
+    RenderingStateStack& stack_;
+    size_t depth_;
+};
+

@@ -788,6 +788,33 @@ TEST(QVPDFConentParser, CharacterSpacingThatOpensWordGaps) {
            "text d adv 5,0 tm [1 0 0 1 15.75 -90]" + kId,
            "text e adv 5,0 tm [1 0 0 1 23.75 -90]" + kId,
            "text lm adv 32,0 tm [1 0 0 1 0 -102]" + kId}}},
+        // A line's first string is told once the string after it shows what
+        // its spacing is.
+        {"the next string going on from a first string's last glyph: its spacing was word gaps",
+         {"BT 3 Tc (de) Tj 13 0 Td 0 Tc (fg) Tj -13 -20 Td 3 Tc (hi) Tj 13 0 Td (jk) Tj 13 0 Td "
+          "0 Tc (lm) Tj ET",
+          {"text d adv 5,0 tm [1 0 0 1 0 0]" + kId, "text e adv 5,0 tm [1 0 0 1 8 0]" + kId,
+           "text fg adv 10,0 tm [1 0 0 1 13 0]" + kId, "text h adv 5,0 tm [1 0 0 1 0 -20]" + kId,
+           "text i adv 5,0 tm [1 0 0 1 8 -20]" + kId, "text j adv 5,0 tm [1 0 0 1 13 -20]" + kId,
+           "text k adv 5,0 tm [1 0 0 1 21 -20]" + kId,
+           "text lm adv 10,0 tm [1 0 0 1 26 -20]" + kId}}},
+        {"a narrower spacing after a first string of one glyph: the spacing after it is no ink",
+         {"BT 3 Tc (d) Tj 0 Tc (fg) Tj ET",
+          {"text d adv 5,0 tm [1 0 0 1 0 0]" + kId, "text fg adv 10,0 tm [1 0 0 1 8 0]" + kId}}},
+        {"under a paragraph whose spacing opened word gaps, a line tracked on keeps its spacing",
+         {"BT 0.25 Tc (abc) Tj 3 Tc (de) Tj 0 Tc (fg) Tj 0 -12 Td 3 Tc (hi) Tj ( jk) Tj ET",
+          {"text abc adv 15.75,0 tm [1 0 0 1 0 0]" + kId,
+           "text d adv 5,0 tm [1 0 0 1 15.75 0]" + kId,
+           "text e adv 5,0 tm [1 0 0 1 23.75 0]" + kId,
+           "text fg adv 10,0 tm [1 0 0 1 31.75 0]" + kId,
+           "text hi adv 16,0 tm [1 0 0 1 0 -12]" + kId,
+           "text  jk adv 24,0 tm [1 0 0 1 16 -12]" + kId}}},
+        {"a first string is told before a path or a span that comes after it",
+         {"BT 3 Tc (de) Tj ET 0 0 m 1 1 l S BT 0 -20 Td (hi) Tj /Span << /ActualText (Q) >> BDC "
+          "0 Tc (jk) Tj EMC ET",
+          {"text de adv 16,0 tm [1 0 0 1 0 0]" + kId, "path S M0,0 L1,1" + kId,
+           "text hi adv 16,0 tm [1 0 0 1 0 -20]" + kId,
+           "text Q adv 10,0 tm [1 0 0 1 16 -20]" + kId}}},
     };
     for (const auto& [name, c] : cases) {
         SCOPED_TRACE(name);
