@@ -331,12 +331,19 @@ TEST(SheetCells, TableRowsBesideAChartKeepTheirRows) {
     // A price table, rows 12.4 pt apart, its labels 1.8 pt above its figures'
     // baseline, its bids ranges; beside it a chart's axis labels at a pitch
     // of 10.25 pt, falling between the rows. At a smaller size the labels'
-    // offset is a larger share of the line's height.
+    // offset is a larger share of the line's height. With a heading row over
+    // the table's one column of ranges, set as its rows are.
     const std::vector<std::string> labels = {"Central Illinois", "Indiana/Ohio", "Iowa",
                                              "Nebraska", "Kansas", "Minnesota"};
-    for (const double size : {10.0, 9.0, 8.0}) {
-        SCOPED_TRACE(size);
+    const std::vector<std::pair<double, bool>> cases = {
+        {10, false}, {9, false}, {8, false}, {10, true}, {9, true}};
+    for (const auto& [size, heading] : cases) {
+        SCOPED_TRACE(testing::Message() << size << (heading ? " pt with a heading row" : " pt"));
         std::string content;
+        if (heading) {
+            content += show("F1", size, 40, 650 + 12.4 + 1.8, "Region") +
+                       show("F1", size, 130, 650 + 12.4, "Cash bids");
+        }
         for (size_t i = 0; i < labels.size(); ++i) {
             const double y = 650 - 12.4 * static_cast<double>(i);
             const std::string low = std::to_string(30 + i) + ".02",
@@ -348,6 +355,9 @@ TEST(SheetCells, TableRowsBesideAChartKeepTheirRows) {
             content += show("F1", size, 300, 664.3 - 10.25 * k, std::to_string(36 - k) + ".00");
         content += "0.5 w 330 664 m 330 570 l S 330 570 m 520 570 l S\n";
         const std::string rows = rowsOf("chart", {content});
+        if (heading) {
+            EXPECT_NE(rows.find("Region|Cash bids|"), std::string::npos) << rows;
+        }
         for (size_t i = 0; i < labels.size(); ++i) {
             const std::string row = labels[i] + "|" + std::to_string(30 + i) + ".02 - " +
                                     std::to_string(31 + i) + ".50";

@@ -19,6 +19,9 @@ constexpr size_t kMaxWork = 10'000'000;
 constexpr double kSameRowShare = 0.3;
 // ...and are at least this share of its height, as it is of theirs.
 constexpr double kLineSizeShare = 0.8;
+// A row's label stands off its figures' baseline by the same distance on
+// every row, within this (points).
+constexpr double kSameOffset = 0.5;
 
 } // namespace
 
@@ -93,19 +96,21 @@ bool isOfLineSize(const QVExcelRunText& run, double height) {
 
 } // namespace
 
-// Another column group has runs on both lines, one of them a number. A
-// row's figures may stand a little off its label's baseline (a price
-// table's labels set a point or two above them): figures of the line's size
-// on the lines whose baselines lie within kSameRowShare of a line's height
-// of a line, and nearer to it than to the other, count as its own. Text
-// there does not (the lines of another text column, at a leading of their
-// own).
-bool QVExcelStackRule::linesRunAcross(size_t upper, size_t lower, size_t ownColumn) const {
-    auto [memo, isNew] = across_.try_emplace({upper, lower, ownColumn}, false);
+// Whether another column group has runs on both lines: `Across::Numbers`
+// when one of them is a number, `Across::Runs` when none is. A row's
+// figures may stand a little off its label's baseline (a price table's
+// labels set a point or two above them): figures of the line's size on the
+// lines whose baselines lie within kSameRowShare of a line's height of a
+// line, and nearer to it than to the other, count as its own. Text there
+// counts only as runs, and only where it stands off both lines alike (a
+// row's label; the lines of another text column keep a leading of their own).
+QVExcelStackRule::Across QVExcelStackRule::linesRunAcross(size_t upper, size_t lower,
+                                                          size_t ownColumn) const {
+    auto [memo, isNew] = across_.try_emplace({upper, lower, ownColumn}, Across::None);
     if (!isNew)
         return memo->second;
     if (work_ > kMaxWork)
-        return false;
+        return Across::None;
     const double upperBase = lineBase_[upper], lowerBase = lineBase_[lower];
     // The lines that count as `line`'s own, from the lines around it.
     const auto band = [&](size_t line, double other) {
@@ -127,16 +132,23 @@ bool QVExcelStackRule::linesRunAcross(size_t upper, size_t lower, size_t ownColu
     struct Seen {
         bool upper = false, lower = false;
         std::vector<const QVExcelRunText*> runs;
+        // How far off each line the column's runs of the line's size stand.
+        std::vector<double> upperOffsets, lowerOffsets;
     };
     std::map<size_t, Seen> columns;
     const auto note = [&](size_t from, size_t to, size_t own, bool onUpper) {
         for (size_t k = from; k <= to; ++k) {
             work_ += lines_[k].size();
             for (const auto& [column, run] : lines_[k]) {
-                if (column == ownColumn ||
-                    (k != own && (!isOfLineSize(*run, lineHeight_[own]) || !number(*run))))
+                if (column == ownColumn || (k != own && !isOfLineSize(*run, lineHeight_[own])))
                     continue;
                 Seen& seen = columns[column];
+                auto& offsets = onUpper ? seen.upperOffsets : seen.lowerOffsets;
+                const double offset = lineBase_[k] - lineBase_[own];
+                if (offsets.empty() || offsets.back() != offset)
+                    offsets.push_back(offset); // once a line
+                if (k != own && !number(*run))
+                    continue;
                 (onUpper ? seen.upper : seen.lower) = true;
                 seen.runs.push_back(run);
             }
@@ -144,14 +156,17 @@ bool QVExcelStackRule::linesRunAcross(size_t upper, size_t lower, size_t ownColu
     };
     note(u0, u1, upper, true);
     note(l0, l1, lower, false);
-    for (const auto& [column, seen] : columns)
+    for (const auto& [column, seen] : columns) {
         if (seen.upper && seen.lower &&
             std::any_of(seen.runs.begin(), seen.runs.end(),
-                        [this](const QVExcelRunText* r) { return number(*r); })) {
-            memo->second = true;
-            return true;
-        }
-    return false;
+                        [this](const QVExcelRunText* r) { return number(*r); }))
+            return memo->second = Across::Numbers;
+        for (const double u : seen.upperOffsets)
+            for (const double l : seen.lowerOffsets)
+                if (std::fabs(u - l) <= kSameOffset)
+                    memo->second = Across::Runs;
+    }
+    return memo->second;
 }
 
 bool QVExcelStackRule::mayStack(const QVExcelRunText& upper, const QVExcelRunText& lower) const {
@@ -161,5 +176,9 @@ bool QVExcelStackRule::mayStack(const QVExcelRunText& upper, const QVExcelRunTex
     auto l = places_.find(&lower);
     if (u == places_.end() || l == places_.end() || u->second.line == l->second.line)
         return true;
-    return !linesRunAcross(u->second.line, l->second.line, u->second.column);
+    // Both lines run across the row group, with a number on either, in the
+    // pair's own column or another: two table rows (a heading over a row's
+    // figures, as well as two rows of figures beside text).
+    const Across across = linesRunAcross(u->second.line, l->second.line, u->second.column);
+    return across == Across::None || (across == Across::Runs && !number(upper) && !number(lower));
 }

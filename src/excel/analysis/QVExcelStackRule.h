@@ -4,9 +4,10 @@
 // beside a table (a second text column, chart labels, a caption) whose lines
 // fall between the table's lines chains its rows into one row group. Two
 // lines stay apart when both are numbers, or when another column of the row
-// group has runs of its own on both lines, one of them a number: a table row
-// runs across, a wrapped cell does not. A range of two numbers ("30.02 -
-// 31.50", a price table's bids) counts as a number here.
+// group has runs of its own on both lines and one of those runs or of the
+// two lines' own is a number: a table row runs across, a wrapped cell does
+// not. A range of two numbers ("30.02 - 31.50", a price table's bids) counts
+// as a number here.
 
 #include "excel/analysis/QVExcelRunText.h"
 
@@ -40,7 +41,8 @@ private:
         size_t line, column;
     };
     bool number(const QVExcelRunText& run) const;
-    bool linesRunAcross(size_t upper, size_t lower, size_t ownColumn) const;
+    enum class Across { None, Runs, Numbers };
+    Across linesRunAcross(size_t upper, size_t lower, size_t ownColumn) const;
 
     std::unordered_map<const QVExcelRunText*, Place> places_;
     // Per line, its runs as (column group, run), ordered by column group.
@@ -48,6 +50,6 @@ private:
     // Per line, its first baseline and its smallest run height.
     std::vector<double> lineBase_, lineHeight_;
     mutable std::unordered_map<const QVExcelRunText*, bool> numbers_;
-    mutable std::map<std::tuple<size_t, size_t, size_t>, bool> across_; // lines, own column
+    mutable std::map<std::tuple<size_t, size_t, size_t>, Across> across_; // lines, own column
     mutable size_t work_ = 0;
 };
