@@ -194,6 +194,7 @@ void QVExcelPDFExporter::beginWriterPage(platform::Size pageSize) {
     heldMark_.reset();
     linePieces_.clear();
     turnedLine_.reset();
+    verticalRules_.clear();
     if (!pdfConverter_)
         return;
     pdfConverter_->begainWritePage(pageSize);
@@ -837,7 +838,8 @@ void QVExcelPDFExporter::addToAllRunTextArray(const std::shared_ptr<QVExcelRunTe
                        (!afterBlanks || gap < kAfterBlanksGap ||
                         std::fabs(gap - blankWidth) < kJoinTolerance ||
                         spacedGap > -kJoinTolerance) &&
-                       !isGapFilled(runs, a.xRight, *run)) {
+                       !isGapFilled(runs, a.xRight, *run) &&
+                       !isRuleBetween(a.xRight, b.xLeft, b.yTop, b.yBottom)) {
                 // A gap up to a word space (and a point more) is a word gap:
                 // a font without a space glyph is given half an em, and TeX
                 // sets its words a third of an em apart.
@@ -1061,19 +1063,64 @@ bool QVExcelPDFExporter::isGapFilled(const std::vector<std::shared_ptr<QVExcelRu
 // ---------------------------------------------------------------------------
 // Cell fills
 
-void QVExcelPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& path, bool,
+void QVExcelPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& path, bool stroke,
                                      bool fill) {
     auto manager = QVExcelManager::sharedInstance();
-    if (!manager->isNeedCollectCGPaths())
-        return;
     const QVPDFRenderState* s =
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
     if (!s || path.isEmpty())
         return;
-    const platform::Path display = path.transformed(s->ctm().concat(currentPageTransform()));
+    const platform::AffineTransform toDisplay = s->ctm().concat(currentPageTransform());
+    if (stroke || fill)
+        collectVerticalRules(path, toDisplay);
+    if (!manager->isNeedCollectCGPaths())
+        return;
+    const platform::Path display = path.transformed(toDisplay);
     if (!fill || !manager->isNeedCollectFills())
         return;
     collectFills(display);
+}
+
+void QVExcelPDFExporter::collectVerticalRules(const platform::Path& path,
+                                              const platform::AffineTransform& toDisplay) {
+    // A rule is a subpath no wider than a fill's least side and taller than
+    // a tick; a hostile page's rules past the cap are not looked at.
+    constexpr double kLeastRuleHeight = 4.0;
+    constexpr size_t kMaxRules = 100'000;
+    bool any = false;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    const auto take = [&] {
+        if (any && maxX - minX <= kMinFillSide && maxY - minY >= kLeastRuleHeight &&
+            isFinite(minX + maxX + minY + maxY) && verticalRules_.size() < kMaxRules)
+            verticalRules_.push_back({(minX + maxX) / 2, minY, maxY});
+        any = false;
+    };
+    for (const platform::PathElement& e : path.elements()) {
+        const int n = platform::pointCountOf(e.type);
+        if (e.type == platform::PathElementType::MoveTo)
+            take();
+        if (n == 0)
+            continue;
+        const platform::Point p = toDisplay.apply(e.points[n - 1]);
+        if (!any) {
+            minX = maxX = p.x;
+            minY = maxY = p.y;
+            any = true;
+        } else {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+    }
+    take();
+}
+
+bool QVExcelPDFExporter::isRuleBetween(double from, double to, double top, double bottom) const {
+    const double middle = (top + bottom) / 2;
+    return std::any_of(verticalRules_.begin(), verticalRules_.end(), [&](const VerticalRule& r) {
+        return r.x > from && r.x < to && r.top < middle && r.bottom > middle;
+    });
 }
 
 void QVExcelPDFExporter::collectFills(const platform::Path& displayPath) {

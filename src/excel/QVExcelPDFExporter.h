@@ -272,6 +272,17 @@ private:
     /// Runs before the last one that an overprint is looked for among.
     static constexpr size_t kOverprintWindow = 8;
     void collectFills(const platform::Path& displayPath);
+    /// The vertical rules drawn so far on the page (display space): a gap a
+    /// rule stands in parts two cells (a table's border between a label and
+    /// its amount), not two words.
+    struct VerticalRule {
+        double x, top, bottom;
+    };
+    std::vector<VerticalRule> verticalRules_;
+    void collectVerticalRules(const platform::Path& path, const platform::AffineTransform& toDisplay);
+    /// Whether a rule drawn so far stands between `from` and `to` across the
+    /// middle of a line from `top` to `bottom`.
+    bool isRuleBetween(double from, double to, double top, double bottom) const;
     bool isPlausibleRun(const QVExcelRunText& run) const;
 
     std::string destDocType_;

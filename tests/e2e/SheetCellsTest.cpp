@@ -2,7 +2,8 @@
 // real producers draw them: a register's fields each followed by a blank of
 // their own, a display figure drawn in pieces, a currency sign in a font of
 // its own kerned into its figure, a tanween drawn before its word, a header
-// line over columns of figures, and a price table beside a chart.
+// line over columns of figures, a price table beside a chart, and an office
+// program's bordered table and printed sheet.
 
 #include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
@@ -367,3 +368,95 @@ TEST(SheetCells, TableRowsBesideAChartKeepTheirRows) {
 }
 
 } // namespace
+
+namespace {
+
+// Helvetica's advance of `text` at `size`, for the letters these tests draw.
+double helveticaText(const std::string& text, double size) {
+    double w = 0;
+    for (char c : text) {
+        switch (c) {
+        case 'Q':
+            w += 778;
+            break;
+        case 'R':
+        case 'U':
+            w += 722;
+            break;
+        case 'E':
+            w += 667;
+            break;
+        case 'm':
+            w += 833;
+            break;
+        case 'i':
+            w += 222;
+            break;
+        case 'r':
+            w += 333;
+            break;
+        case 't':
+        case ' ':
+        case ',':
+        case '.':
+            w += 278;
+            break;
+        case 's':
+        case 'v':
+            w += 500;
+            break;
+        default:
+            w += 556;
+        }
+    }
+    return w * size / 1000;
+}
+
+} // namespace
+
+TEST(SheetCells, ARuleBetweenALabelAndItsAmountPartsThem) {
+    // A bordered table as an office program prints it: the borders drawn
+    // first, a label and its amount in a column set tight to it, a word space
+    // apart with the border between them; under it a line of text whose
+    // number stands a word space after a word, no border between.
+    const double size = 12, y = 700;
+    const double label = 58.2, labelEnd = label + helveticaText("Equipment", size);
+    const double amount = labelEnd + 4.0, actual = amount + 60;
+    std::string content = "0.25 w";
+    for (const double x : {56.9, (labelEnd + amount) / 2, actual - 2, actual + 50})
+        content += " " + num(x) + " 720 m " + num(x) + " 690 l S";
+    content += "\n" + show("F1", size, label, y, "Equipment") +
+               show("F1", size, amount, y, "40,000") + show("F1", size, actual, y, "38,900");
+    const std::string text = "Revenue rose in";
+    content += show("F1", size, label, 660, text) +
+               show("F1", size, label + helveticaText(text, size) + 4.0, 660, "2026");
+    EXPECT_EQ(rowsOf("bordered", {content}), "Equipment|#40000|#38900\nRevenue rose in 2026\n");
+}
+
+TEST(SheetCells, HeadingsOverColumnsOfTextAndFiguresKeepACellEach) {
+    // A spreadsheet printed by an office program: headings at 11 pt about
+    // 10 pt apart, as evenly as a stretched line of prose, over rows whose
+    // first two cells are text and the others figures.
+    const double size = 11;
+    std::string content = show("F1", size, 57.7, 700, "Region") +
+                          show("F1", size, 102.7, 700, "Quarter") +
+                          show("F1", size, 149.3, 700, "Units") +
+                          show("F1", size, 184.3, 700, "Revenue") +
+                          show("F1", size, 245.6, 700, "Margin");
+    const std::vector<std::vector<std::string>> rows = {
+        {"North", "Q1 2026", "3967", "70237.94", "22.2"},
+        {"South", "Q2 2026", "7945", "102960.15", "3.9"},
+        {"East", "Q3 2026", "6679", "170854.56", "10.1"}};
+    std::string expected = "Region|Quarter|Units|Revenue|Margin\n";
+    double y = 687.2;
+    for (const auto& row : rows) {
+        content += show("F1", size, 57.7, y, row[0]) + show("F1", size, 102.7, y, row[1]);
+        // The figures stand flush right in their columns.
+        const double rights[] = {182.2, 228.3, 292.5};
+        for (size_t k = 0; k < 3; ++k)
+            content += show("F1", size, rights[k] - helvetica(row[2 + k], size), y, row[2 + k]);
+        expected += row[0] + "|" + row[1] + "|#" + row[2] + "|#" + row[3] + "|#" + row[4] + "\n";
+        y -= 12.8;
+    }
+    EXPECT_EQ(rowsOf("office-headings", {content}), expected);
+}

@@ -196,9 +196,10 @@ bool wordsLineUpAround(const RunList& runs, size_t from, size_t to) {
 }
 
 /// Whether the words of runs[from, to) head columns of figures: below the
-/// line, within kHeaderReach of its heights, two or more rows whose figures
-/// (digits and signs, no letters) stand each under one of its words and no
-/// other, under three or more and at least three quarters of its words. A
+/// line, within kHeaderReach of its heights, two or more rows with figures
+/// (digits and signs, no letters) whose cells stand each under one of its
+/// words and no other, under three or more and at least three quarters of
+/// its words (a sheet's text columns beside its figures count). A
 /// table's header stands over its columns however far its rows begin below
 /// it (a group label between, a rule's space); a line of prose over a table
 /// meets few of its columns under its many words, and one over a chart
@@ -209,8 +210,14 @@ bool headsFigureColumns(const RunList& runs, size_t from, size_t to) {
     const QVPDF_CTMInfo& first = runs[from]->ctmInfo();
     const double height = std::fabs(first.yBottom - first.yTop);
     const size_t words = to - from;
-    // (baseline, word) of each figure below that stands under one word.
-    std::vector<std::pair<double, size_t>> figures;
+    // Each cell below that stands under one word: its baseline, the word,
+    // and whether it is a figure.
+    struct Cell {
+        double base;
+        size_t word;
+        bool figure;
+    };
+    std::vector<Cell> cells;
     for (const auto& run : runs) {
         const QVPDF_CTMInfo& g = run->ctmInfo();
         const double below = g.yBase - first.yBase;
@@ -225,23 +232,29 @@ bool headsFigureColumns(const RunList& runs, size_t from, size_t to) {
             }
         }
         const std::u16string& text = run->text();
-        if (over == 1 && letters(text) == 0 && std::any_of(text.begin(), text.end(), isDigit))
-            figures.push_back({g.yBase, under});
+        if (over == 1)
+            cells.push_back({g.yBase, under,
+                             letters(text) == 0 && std::any_of(text.begin(), text.end(), isDigit)});
     }
-    std::sort(figures.begin(), figures.end());
+    std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+        return a.base < b.base || (a.base == b.base && a.word < b.word);
+    });
     size_t rows = 0;
     std::vector<bool> headed(words, false);
-    for (size_t i = 0; i < figures.size();) {
+    for (size_t i = 0; i < cells.size();) {
         std::fill(headed.begin(), headed.end(), false);
         size_t count = 0, end = i;
-        for (; end < figures.size() &&
-               (end == i || figures[end].first - figures[end - 1].first < kBaselineTolerance);
-             ++end)
-            if (!headed[figures[end].second]) {
-                headed[figures[end].second] = true;
+        bool figure = false;
+        for (; end < cells.size() &&
+               (end == i || cells[end].base - cells[end - 1].base < kBaselineTolerance);
+             ++end) {
+            figure = figure || cells[end].figure;
+            if (!headed[cells[end].word]) {
+                headed[cells[end].word] = true;
                 ++count;
             }
-        rows += count >= 3 && 4 * count >= 3 * words;
+        }
+        rows += figure && count >= 3 && 4 * count >= 3 * words;
         i = end;
     }
     return rows >= kRows;

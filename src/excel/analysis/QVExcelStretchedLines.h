@@ -8,8 +8,8 @@
 // columns of figures below it, is one line of text: its words join with one
 // space each. The cells of a table's row stand at their columns, whose gaps
 // differ, or hold numbers; its header stands over the gutters between them,
-// lines up with its cells, or stands over its columns of figures however far
-// below (a group label between).
+// lines up with its cells, or stands over the columns of rows of figures
+// however far below (a group label between).
 
 #include "excel/analysis/QVExcelRunText.h"
 
