@@ -81,6 +81,8 @@ from reportlab.pdfbase.cidfonts import UnicodeCIDFont  # noqa: E402
 from reportlab.pdfbase.ttfonts import TTFont  # noqa: E402
 from reportlab.pdfgen import canvas  # noqa: E402
 
+import rawpdf  # noqa: E402
+
 DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 WORDS = ("office supplies travel consulting licence rent utilities catering freight "
          "maintenance insurance subscription hardware training refund interest fees "
@@ -510,23 +512,6 @@ def bitonal(path, workdir):
     os.remove(tif)
 
 
-def write_objects(path, objs):
-    """Writes objects 1..n (object 1 the catalog) as a PDF with its xref."""
-    out = bytearray(b"%PDF-1.4\n")
-    offsets = []
-    for i, o in enumerate(objs, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % i + o + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
-    for off in offsets:
-        out += b"%010d 00000 n \n" % off
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-        len(objs) + 1, xref)
-    with open(path, "wb") as f:
-        f.write(out)
-
-
 def inline_images(path, count):
     """Written by hand: ReportLab has no inline stencil images."""
     rnd = random.Random(2000)
@@ -542,7 +527,7 @@ def inline_images(path, count):
             b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
             b"/Resources << >> >>",
             b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
-    write_objects(path, objs)
+    rawpdf.write_objects(path, objs)
 
 
 def kerned_text(path, pages, truetype):
@@ -582,7 +567,7 @@ def kerned_text(path, pages, truetype):
         kids.append(len(objs))
     objs[1] = (b"<< /Type /Pages /Kids [" + b" ".join(b"%d 0 R" % k for k in kids) +
                b"] /Count %d >>" % pages)
-    write_objects(path, objs)
+    rawpdf.write_objects(path, objs)
 
 
 def photo_mask(path, opaque):
@@ -616,20 +601,7 @@ def photo_mask(path, opaque):
                stream(b"", content),
                stream(image + b" /ColorSpace /DeviceRGB /SMask 6 0 R", jpeg(photo)),
                stream(image + b" /ColorSpace /DeviceGray", jpeg(mask))]
-    out = io.BytesIO()
-    out.write(b"%PDF-1.4\n")
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(out.tell())
-        out.write(b"%d 0 obj\n" % number + body + b"\nendobj\n")
-    xref = out.tell()
-    out.write(b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1))
-    for offset in offsets:
-        out.write(b"%010d 00000 n \n" % offset)
-    out.write(b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n"
-              % (len(objects) + 1, xref))
-    with open(path, "wb") as f:
-        f.write(out.getvalue())
+    rawpdf.write_objects(path, objects)
 
 
 def main():
