@@ -365,12 +365,29 @@ def framed_book(path, pages):
     c.save()
 
 
+SAMPLE_FACES = ("Helvetica", "Times-Roman", "Courier", "Helvetica-Bold", "Times-Italic")
+
+
+def waterfall(c, page, h):
+    """The page's face (the faces in turn) named in a heading, then set in
+    sizes from 8 to 18 pt; the face and the baseline below its last line."""
+    c.setFillGray(0)
+    face = SAMPLE_FACES[(page - 1) % len(SAMPLE_FACES)]
+    c.setFont("Helvetica-Bold", 16)
+    c.drawString(72, h - 90, "%s - sample %d" % (face, page))
+    y = h - 130
+    for size in range(8, 20, 2):
+        c.setFont(face, size)
+        c.drawString(72, y, "Sphinx of black quartz, judge my vow %d" % size)
+        y -= size * 1.6 + 6
+    return face, y
+
+
 def font_sample(path, pages):
     """Each page in the same frame of 640 small rings and dots."""
     import math
     c = canvas.Canvas(path, pagesize=A4, invariant=1, pageCompression=1)
     w, h = A4
-    faces = ("Helvetica", "Times-Roman", "Courier", "Helvetica-Bold", "Times-Italic")
     for page in range(1, pages + 1):
         c.setFillColorRGB(0.2, 0.3, 0.6)
         c.setStrokeColorRGB(0.1, 0.1, 0.4)
@@ -387,15 +404,7 @@ def font_sample(path, pages):
                 p.curveTo(x + r, y - r * 1.3, x - r, y - r * 1.3, x - r, y)
                 p.close()
                 c.drawPath(p, stroke=0 if k % 3 else 1, fill=1)
-        c.setFillGray(0)
-        face = faces[(page - 1) % len(faces)]
-        c.setFont("Helvetica-Bold", 16)
-        c.drawString(72, h - 90, "%s - sample %d" % (face, page))
-        y = h - 130
-        for size in range(8, 20, 2):
-            c.setFont(face, size)
-            c.drawString(72, y, "Sphinx of black quartz, judge my vow %d" % size)
-            y -= size * 1.6 + 6
+        waterfall(c, page, h)
         c.showPage()
     c.save()
 
@@ -405,7 +414,6 @@ def ruled_frame_sample(path, pages):
     own of two thin rectangles, 516 subpaths in all."""
     c = canvas.Canvas(path, pagesize=A4, invariant=1, pageCompression=1)
     w, h = A4
-    faces = ("Helvetica", "Times-Roman", "Courier", "Helvetica-Bold", "Times-Italic")
     for page in range(1, pages + 1):
         c.setFillColorRGB(0.25, 0.25, 0.3)
         for side, count in enumerate((65, 64, 65, 64)):
@@ -421,15 +429,7 @@ def ruled_frame_sample(path, pages):
                 p.rect(x, y, rw, rh)
                 p.rect(x + dx, y + dy, rw, rh)
                 c.drawPath(p, stroke=0, fill=1)
-        c.setFillGray(0)
-        face = faces[(page - 1) % len(faces)]
-        c.setFont("Helvetica-Bold", 16)
-        c.drawString(72, h - 90, "%s - sample %d" % (face, page))
-        y = h - 130
-        for size in range(8, 20, 2):
-            c.setFont(face, size)
-            c.drawString(72, y, "Sphinx of black quartz, judge my vow %d" % size)
-            y -= size * 1.6 + 6
+        face, y = waterfall(c, page, h)
         # Below the waterfall, the face set solid in two columns at 7 pt.
         c.setFont(face, 7)
         for column in range(2):
