@@ -37,6 +37,8 @@ import sys
 
 from PIL import Image, ImageDraw
 
+import rawpdf
+
 
 def photo(width, height, seed, quality=70):
     """JPEG bytes of a photo-like picture with marked edges."""
@@ -90,19 +92,7 @@ def write_pdf(path, page_size, content, images):
                 % (pages, page_size[0], page_size[1], contents, names)).encode())
     objects[catalog - 1] = ("<< /Type /Catalog /Pages %d 0 R >>" % pages).encode()
     objects[pages - 1] = ("<< /Type /Pages /Kids [%d 0 R] /Count 1 >>" % page).encode()
-    out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for n, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % n + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for o in offsets:
-        out += b"%010d 00000 n \n" % o
-    out += b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-        len(objects) + 1, catalog, xref)
-    with open(path, "wb") as f:
-        f.write(out)
+    rawpdf.write_objects(path, objects, binary=True, root=catalog)
 
 
 def main():

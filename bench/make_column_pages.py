@@ -26,6 +26,8 @@ import os
 import random
 import sys
 
+import rawpdf
+
 # Helvetica's advance widths (thousandths of the size) for the characters used.
 WIDTHS = {' ': 278, ',': 278, '.': 278, '-': 333, '(': 333, ')': 333, ':': 278, ';': 278,
           "'": 222, '0': 556, '1': 556, '2': 556, '3': 556, '4': 556, '5': 556, '6': 556,
@@ -58,35 +60,20 @@ def write_pdf(path, content, fonts):
     objects = []
     font_refs = []
     for name, base in fonts:
-        objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /%s "
-                       "/Encoding /WinAnsiEncoding >>" % base)
+        objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /%s "
+                       b"/Encoding /WinAnsiEncoding >>" % base.encode("latin-1"))
         font_refs.append("/%s %d 0 R" % (name, len(objects)))
     data = content.encode("latin-1")
-    objects.append("<< /Length %d >>\nstream\n" % len(data))
+    objects.append(b"<< /Length %d >>\nstream\n" % len(data) + data + b"\nendstream")
     content_id = len(objects)
     page_id = len(objects) + 1
     pages_id = page_id + 1
-    objects.append("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
-                   "/Resources << /Font << %s >> >> >>" % (pages_id, content_id,
-                                                           " ".join(font_refs)))
-    objects.append("<< /Type /Pages /Kids [%d 0 R] /Count 1 >>" % page_id)
-    objects.append("<< /Type /Catalog /Pages %d 0 R >>" % pages_id)
-    out = bytearray(b"%PDF-1.4\n")
-    offsets = []
-    for k, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += ("%d 0 obj\n" % k).encode("latin-1") + body.encode("latin-1")
-        if k == content_id:
-            out += data + b"\nendstream"
-        out += b"\nendobj\n"
-    xref = len(out)
-    out += ("xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)).encode("latin-1")
-    for o in offsets:
-        out += ("%010d 00000 n \n" % o).encode("latin-1")
-    out += ("trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n"
-            % (len(objects) + 1, len(objects), xref)).encode("latin-1")
-    with open(path, "wb") as f:
-        f.write(out)
+    objects.append(("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
+                    "/Resources << /Font << %s >> >> >>"
+                    % (pages_id, content_id, " ".join(font_refs))).encode("latin-1"))
+    objects.append(b"<< /Type /Pages /Kids [%d 0 R] /Count 1 >>" % page_id)
+    objects.append(b"<< /Type /Catalog /Pages %d 0 R >>" % pages_id)
+    rawpdf.write_objects(path, objects, root=len(objects))
 
 
 def fill_line(rng, limit, size):

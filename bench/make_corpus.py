@@ -81,6 +81,8 @@ from reportlab.pdfbase.cidfonts import UnicodeCIDFont  # noqa: E402
 from reportlab.pdfbase.ttfonts import TTFont  # noqa: E402
 from reportlab.pdfgen import canvas  # noqa: E402
 
+import rawpdf  # noqa: E402
+
 DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 WORDS = ("office supplies travel consulting licence rent utilities catering freight "
          "maintenance insurance subscription hardware training refund interest fees "
@@ -363,12 +365,29 @@ def framed_book(path, pages):
     c.save()
 
 
+SAMPLE_FACES = ("Helvetica", "Times-Roman", "Courier", "Helvetica-Bold", "Times-Italic")
+
+
+def waterfall(c, page, h):
+    """The page's face (the faces in turn) named in a heading, then set in
+    sizes from 8 to 18 pt; the face and the baseline below its last line."""
+    c.setFillGray(0)
+    face = SAMPLE_FACES[(page - 1) % len(SAMPLE_FACES)]
+    c.setFont("Helvetica-Bold", 16)
+    c.drawString(72, h - 90, "%s - sample %d" % (face, page))
+    y = h - 130
+    for size in range(8, 20, 2):
+        c.setFont(face, size)
+        c.drawString(72, y, "Sphinx of black quartz, judge my vow %d" % size)
+        y -= size * 1.6 + 6
+    return face, y
+
+
 def font_sample(path, pages):
     """Each page in the same frame of 640 small rings and dots."""
     import math
     c = canvas.Canvas(path, pagesize=A4, invariant=1, pageCompression=1)
     w, h = A4
-    faces = ("Helvetica", "Times-Roman", "Courier", "Helvetica-Bold", "Times-Italic")
     for page in range(1, pages + 1):
         c.setFillColorRGB(0.2, 0.3, 0.6)
         c.setStrokeColorRGB(0.1, 0.1, 0.4)
@@ -385,15 +404,7 @@ def font_sample(path, pages):
                 p.curveTo(x + r, y - r * 1.3, x - r, y - r * 1.3, x - r, y)
                 p.close()
                 c.drawPath(p, stroke=0 if k % 3 else 1, fill=1)
-        c.setFillGray(0)
-        face = faces[(page - 1) % len(faces)]
-        c.setFont("Helvetica-Bold", 16)
-        c.drawString(72, h - 90, "%s - sample %d" % (face, page))
-        y = h - 130
-        for size in range(8, 20, 2):
-            c.setFont(face, size)
-            c.drawString(72, y, "Sphinx of black quartz, judge my vow %d" % size)
-            y -= size * 1.6 + 6
+        waterfall(c, page, h)
         c.showPage()
     c.save()
 
@@ -403,7 +414,6 @@ def ruled_frame_sample(path, pages):
     own of two thin rectangles, 516 subpaths in all."""
     c = canvas.Canvas(path, pagesize=A4, invariant=1, pageCompression=1)
     w, h = A4
-    faces = ("Helvetica", "Times-Roman", "Courier", "Helvetica-Bold", "Times-Italic")
     for page in range(1, pages + 1):
         c.setFillColorRGB(0.25, 0.25, 0.3)
         for side, count in enumerate((65, 64, 65, 64)):
@@ -419,15 +429,7 @@ def ruled_frame_sample(path, pages):
                 p.rect(x, y, rw, rh)
                 p.rect(x + dx, y + dy, rw, rh)
                 c.drawPath(p, stroke=0, fill=1)
-        c.setFillGray(0)
-        face = faces[(page - 1) % len(faces)]
-        c.setFont("Helvetica-Bold", 16)
-        c.drawString(72, h - 90, "%s - sample %d" % (face, page))
-        y = h - 130
-        for size in range(8, 20, 2):
-            c.setFont(face, size)
-            c.drawString(72, y, "Sphinx of black quartz, judge my vow %d" % size)
-            y -= size * 1.6 + 6
+        face, y = waterfall(c, page, h)
         # Below the waterfall, the face set solid in two columns at 7 pt.
         c.setFont(face, 7)
         for column in range(2):
@@ -510,23 +512,6 @@ def bitonal(path, workdir):
     os.remove(tif)
 
 
-def write_objects(path, objs):
-    """Writes objects 1..n (object 1 the catalog) as a PDF with its xref."""
-    out = bytearray(b"%PDF-1.4\n")
-    offsets = []
-    for i, o in enumerate(objs, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % i + o + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
-    for off in offsets:
-        out += b"%010d 00000 n \n" % off
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-        len(objs) + 1, xref)
-    with open(path, "wb") as f:
-        f.write(out)
-
-
 def inline_images(path, count):
     """Written by hand: ReportLab has no inline stencil images."""
     rnd = random.Random(2000)
@@ -542,7 +527,7 @@ def inline_images(path, count):
             b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
             b"/Resources << >> >>",
             b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
-    write_objects(path, objs)
+    rawpdf.write_objects(path, objs)
 
 
 def kerned_text(path, pages, truetype):
@@ -582,7 +567,7 @@ def kerned_text(path, pages, truetype):
         kids.append(len(objs))
     objs[1] = (b"<< /Type /Pages /Kids [" + b" ".join(b"%d 0 R" % k for k in kids) +
                b"] /Count %d >>" % pages)
-    write_objects(path, objs)
+    rawpdf.write_objects(path, objs)
 
 
 def photo_mask(path, opaque):
@@ -616,20 +601,7 @@ def photo_mask(path, opaque):
                stream(b"", content),
                stream(image + b" /ColorSpace /DeviceRGB /SMask 6 0 R", jpeg(photo)),
                stream(image + b" /ColorSpace /DeviceGray", jpeg(mask))]
-    out = io.BytesIO()
-    out.write(b"%PDF-1.4\n")
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(out.tell())
-        out.write(b"%d 0 obj\n" % number + body + b"\nendobj\n")
-    xref = out.tell()
-    out.write(b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1))
-    for offset in offsets:
-        out.write(b"%010d 00000 n \n" % offset)
-    out.write(b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n"
-              % (len(objects) + 1, xref))
-    with open(path, "wb") as f:
-        f.write(out.getvalue())
+    rawpdf.write_objects(path, objects)
 
 
 def main():

@@ -29,7 +29,6 @@ Files already present are kept.
                         Hei program (about 4.6 MB, taken out of its .ttc).
   cjk-not-embedded-1.pdf  the same line with the font not embedded.
 """
-import io
 import os
 import struct
 import subprocess
@@ -45,6 +44,8 @@ from pikepdf import Array, Dictionary, Name, Stream  # noqa: E402
 from reportlab.lib.pagesizes import A4  # noqa: E402
 from reportlab.pdfbase.ttfonts import TTFontFile  # noqa: E402
 from reportlab.pdfgen import canvas  # noqa: E402
+
+import rawpdf  # noqa: E402
 
 WQY = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 WORDS = ("annual budget review committee quarterly revenue forecast margin region office "
@@ -89,26 +90,6 @@ def deep_tree(path, source, fanout=10):
     save(pdf, path)
 
 
-def write_raw(path, bodies):
-    """A PDF of `bodies` (object 1 the catalog) with a classic cross-reference
-    table; objects nothing refers to are kept, as a writer that walks the
-    document would not keep them."""
-    out = io.BytesIO()
-    out.write(b"%PDF-1.5\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for number, body in enumerate(bodies, 1):
-        offsets.append(out.tell())
-        out.write(b"%d 0 obj\n" % number + body + b"\nendobj\n")
-    xref = out.tell()
-    out.write(b"xref\n0 %d\n0000000000 65535 f \n" % (len(bodies) + 1))
-    for offset in offsets:
-        out.write(b"%010d 00000 n \n" % offset)
-    out.write(b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n"
-              % (len(bodies) + 1, xref))
-    with open(path, "wb") as f:
-        f.write(out.getvalue())
-
-
 def stream(data):
     return b"<< /Length %d >>\nstream\n" % len(data) + data + b"\nendstream"
 
@@ -130,8 +111,9 @@ def unused_objects(path, count):
     bodies = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
               text_page(2, 4, 5), stream(show("One page among many unused objects.")),
               HELVETICA]
+    # Written by hand: a writer that walks the document would drop them.
     bodies += [b"<< /Type /Filler /N %d >>" % i for i in range(count)]
-    write_raw(path, bodies)
+    rawpdf.write_objects(path, bodies, version="1.5", binary=True)
 
 
 def looped_tree(path, filler=5000):
@@ -148,7 +130,7 @@ def looped_tree(path, filler=5000):
               b"<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 2 >>",
               b"null"]
     bodies += [b"<< /Type /Filler /N %d >>" % i for i in range(filler)]
-    write_raw(path + ".raw", bodies)
+    rawpdf.write_objects(path + ".raw", bodies, version="1.5", binary=True)
     subprocess.run(["qpdf", "--object-streams=generate", "--preserve-unreferenced",
                     "--static-id", path + ".raw", path], check=False)
     os.remove(path + ".raw")

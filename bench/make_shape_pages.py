@@ -25,6 +25,8 @@ import os
 import sys
 import zlib
 
+import rawpdf
+
 
 def contour(cx, cy, rx, ry, segments, wobble, phase, reverse):
     """A closed wobbly ellipse of cubic curves: the outline of a round letter."""
@@ -142,19 +144,7 @@ def write_pdf(path, content, forms=()):
         objects.append(b"<< /Type /XObject /Subtype /Form /BBox [0 0 595 842] /Resources << >> "
                        b"/Length %d /Filter /FlateDecode >>\nstream\n" % len(packed) + packed +
                        b"\nendstream")
-    out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for n, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % n + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for o in offsets:
-        out += b"%010d 00000 n \n" % o
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-        len(objects) + 1, xref)
-    with open(path, "wb") as f:
-        f.write(out)
+    rawpdf.write_objects(path, objects, binary=True)
 
 
 def main():

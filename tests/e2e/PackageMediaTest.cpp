@@ -148,9 +148,7 @@ TEST_P(PackageMediaTest, APhotoPastThePageClipKeepsItsJpegAndIsCropped) {
     b.addPage(page);
     const std::string pdf = b.writeTo(folder + "/photo.pdf");
     ASSERT_TRUE(platform::writeFileInPlace(folder + "/photo.jpeg", *jpeg));
-    auto run =
-        fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + c.format + " " +
-                             fixtures::shellQuote(pdf) + " -o " + fixtures::shellQuote(folder));
+    auto run = fixtures::convertInFolder(kCorvala, pdf, folder, c.format);
     ASSERT_TRUE(run.ok()) << run.output;
     const std::string package = folder + "/photo." + c.format;
     auto check = fixtures::checkPackage(package);

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -195,11 +194,6 @@ TEST(PptxConversion, ColumnsSetSideBySideAndFakeBoldPrintEveryWordOnce) {
             content += l.second;
         return content;
     };
-    // Helvetica's widths (thousandths) of the characters drawn in bold.
-    const std::map<char, int> helvetica = {{' ', 278}, {':', 278}, {'A', 667}, {'N', 722},
-                                           {'c', 500}, {'d', 556}, {'e', 556}, {'f', 278},
-                                           {'i', 222}, {'m', 833}, {'n', 556}, {'o', 556},
-                                           {'s', 500}, {'t', 278}, {'u', 556}};
     auto bold = [&](const std::string& text, double x, double y, double size) {
         std::string out;
         for (char c : text) {
@@ -207,7 +201,7 @@ TEST(PptxConversion, ColumnsSetSideBySideAndFakeBoldPrintEveryWordOnce) {
                 for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, std::pair{0.3, 0.2}})
                     out += "BT /F1 " + std::to_string(size) + " Tf " + std::to_string(x + dx) +
                            " " + std::to_string(y + dy) + " Td (" + c + ") Tj ET\n";
-            x += helvetica.at(c) * size / 1000;
+            x += fixtures::helveticaAdvance(c) * size / 1000;
         }
         return out;
     };

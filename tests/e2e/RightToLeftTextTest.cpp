@@ -161,10 +161,7 @@ std::string buildFixture(const std::string& folder) {
 
 std::string convert(const std::string& folder, const std::string& format,
                     const std::string& name = "arabic") {
-    auto run = fixtures::runCommand("HOME=" + fixtures::shellQuote(folder) + " " +
-                                    fixtures::shellQuote(kCorvala) + " convert -f " + format + " " +
-                                    fixtures::shellQuote(folder + "/" + name + ".pdf") + " -o " +
-                                    fixtures::shellQuote(folder));
+    auto run = fixtures::convertInFolder(kCorvala, folder + "/" + name + ".pdf", folder, format);
     EXPECT_TRUE(run.ok()) << run.output;
     return folder + "/" + name + "." + format;
 }

@@ -20,18 +20,6 @@ namespace {
 
 const std::string kCorvala = std::string(CORVALA_BINARY_DIR) + "/bin/corvala";
 
-// Every row of every sheet: its cells left to right as "text" or "#value",
-// joined by "|", one sheet after the other.
-const char* kRows = R"(
-import sys, openpyxl
-for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:
-    for row in ws.iter_rows():
-        cells = [c for c in row if c.value is not None]
-        if cells:
-            print("|".join(c.value if isinstance(c.value, str) else "#%r" % c.value
-                           for c in cells))
-)";
-
 std::string num(double v) {
     return platform::formatFixed(v, 4);
 }
@@ -86,7 +74,7 @@ std::string convert(const std::string& pdf, const std::string& format) {
 // The document's rows, converted to xlsx.
 std::string rowsOf(const std::string& name, const std::vector<std::string>& pages,
                    const std::function<std::string(fixtures::PdfBuilder&)>& f3 = nullptr) {
-    auto rows = fixtures::runPython(kRows, {convert(writePdf(name, pages, f3), "xlsx")});
+    auto rows = fixtures::sheetRows(convert(writePdf(name, pages, f3), "xlsx"));
     EXPECT_TRUE(rows.ok()) << rows.output;
     return rows.output;
 }
@@ -266,7 +254,7 @@ TEST(SheetCells, ATanweenDrawnBeforeItsWordJoinsItThroughABlank) {
                         (wordAfter ? " \u0628\u0643" : "") + "\nNext line\n";
         }
     const std::string pdf = writePdf("tanween", pages, addArabicFont);
-    auto rows = fixtures::runPython(kRows, {convert(pdf, "xlsx")});
+    auto rows = fixtures::sheetRows(convert(pdf, "xlsx"));
     ASSERT_TRUE(rows.ok()) << rows.output;
     EXPECT_EQ(rows.output, expected);
     // The flowing formats and Word: the word with its mark on every page,

@@ -23,62 +23,10 @@ std::string num(double v) {
     return platform::formatFixed(v, 4);
 }
 
-// Helvetica's advances, per mille of the em.
-int helvetica(char c) {
-    switch (c) {
-    case ' ':
-    case 'f':
-    case 't':
-    case 'I':
-    case '.':
-    case ':':
-        return 278;
-    case 'i':
-    case 'l':
-        return 222;
-    case 'r':
-        return 333;
-    case 'c':
-    case 'y':
-    case 's':
-    case 'x':
-    case 'v':
-        return 500;
-    case 'm':
-        return 833;
-    case 'w':
-    case 'C':
-    case 'H':
-    case 'N':
-    case 'R':
-    case 'D':
-    case 'U':
-        return 722;
-    case 'G':
-    case 'O':
-        return 778;
-    case 'W':
-        return 944;
-    case 'T':
-        return 611;
-    case 'A':
-    case 'E':
-    case 'P':
-    case 'V':
-    case 'K':
-    case 'Y':
-    case 'B':
-    case 'S':
-        return 667;
-    default:
-        return 556;
-    }
-}
-
 double width(const std::string& s, double size) {
     double w = 0;
     for (char c : s)
-        w += helvetica(c) * size / 1000;
+        w += fixtures::helveticaAdvance(c) * size / 1000;
     return w;
 }
 
@@ -221,10 +169,10 @@ TEST(SpacingGap, GlyphPerStringWhoseSpacingOpensTheGapAfterAWord) {
         if (c == ' ')
             continue;
         const bool wordEnd = k + 1 < sentence.size() && sentence[k + 1] == ' ';
-        const double glyph = helvetica(c) * size / 1000;
+        const double glyph = fixtures::helveticaAdvance(c) * size / 1000;
         // Letters a fraction of a unit apart, a word gap of about a space.
         const double distance =
-            std::round(glyph + (wordEnd ? helvetica(' ') * size / 1000 - 3 : 0.4));
+            std::round(glyph + (wordEnd ? fixtures::helveticaAdvance(' ') * size / 1000 - 3 : 0.4));
         page.content += num(distance - glyph) + " Tc " + num(next) + " 0 Td <" +
                         std::string(1, "0123456789ABCDEF"[c >> 4]) +
                         std::string(1, "0123456789ABCDEF"[c & 15]) + "> Tj ";

@@ -15,18 +15,6 @@ namespace {
 
 const std::string kCorvala = std::string(CORVALA_BINARY_DIR) + "/bin/corvala";
 
-// Every row of every sheet: its cells left to right as "text" or "#value",
-// joined by "|", one sheet after the other.
-const char* kRows = R"(
-import sys, openpyxl
-for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:
-    for row in ws.iter_rows():
-        cells = [c for c in row if c.value is not None]
-        if cells:
-            print("|".join(c.value if isinstance(c.value, str) else "#%r" % c.value
-                           for c in cells))
-)";
-
 // Helvetica at 10 pt: digits 5.56 pt wide, the comma and the space 2.78 pt.
 double width(const std::string& s) {
     double w = 0;
@@ -95,7 +83,7 @@ TEST(TightColumns, NumbersAWordSpaceApartSplitOnlyWhereThePageShowsTwoColumns) {
 
     auto run = fixtures::convertInFolder(kCorvala, pdf, folder);
     ASSERT_TRUE(run.ok()) << run.output;
-    auto rows = fixtures::runPython(kRows, {folder + "/tight.xlsx"});
+    auto rows = fixtures::sheetRows(folder + "/tight.xlsx");
     ASSERT_TRUE(rows.ok()) << rows.output;
     EXPECT_EQ(rows.output, "Country|Counts\n"
                            "Row|#200|#100\n"
