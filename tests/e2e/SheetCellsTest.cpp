@@ -359,44 +359,11 @@ TEST(SheetCells, TableRowsBesideAChartKeepTheirRows) {
 
 namespace {
 
-// Helvetica's advance of `text` at `size`, for the letters these tests draw.
+// Helvetica's advance of `text` at `size`.
 double helveticaText(const std::string& text, double size) {
     double w = 0;
-    for (char c : text) {
-        switch (c) {
-        case 'Q':
-            w += 778;
-            break;
-        case 'R':
-        case 'U':
-            w += 722;
-            break;
-        case 'E':
-            w += 667;
-            break;
-        case 'm':
-            w += 833;
-            break;
-        case 'i':
-            w += 222;
-            break;
-        case 'r':
-            w += 333;
-            break;
-        case 't':
-        case ' ':
-        case ',':
-        case '.':
-            w += 278;
-            break;
-        case 's':
-        case 'v':
-            w += 500;
-            break;
-        default:
-            w += 556;
-        }
-    }
+    for (char c : text)
+        w += fixtures::helveticaAdvance(c);
     return w * size / 1000;
 }
 
