@@ -101,13 +101,17 @@ bool QVDeflater::append(std::string_view bytes) {
     return true;
 }
 
-bool QVDeflater::finishSegment() {
+bool QVDeflater::end(int flush) {
     if (!active_)
         return false;
     active_ = false;
-    const bool ok = !failed_ && deflatePending(Z_SYNC_FLUSH);
+    const bool ok = !failed_ && deflatePending(flush);
     sink_ = nullptr;
     return ok;
+}
+
+bool QVDeflater::finishSegment() {
+    return end(Z_SYNC_FLUSH);
 }
 
 bool QVDeflater::appendDeflated(std::string_view compressed, uint32_t crc, uint64_t size,
@@ -135,10 +139,5 @@ bool QVDeflater::appendDeflated(std::string_view compressed, uint32_t crc, uint6
 }
 
 bool QVDeflater::finish() {
-    if (!active_)
-        return false;
-    active_ = false;
-    const bool ok = !failed_ && deflatePending(Z_FINISH);
-    sink_ = nullptr;
-    return ok;
+    return end(Z_FINISH);
 }

@@ -69,6 +69,9 @@ public:
 
 private:
     bool deflatePending(int flush);
+    /// Compresses what is left with `flush` and closes the stream (finish,
+    /// finishSegment).
+    bool end(int flush);
 
     struct Stream;
     Effort effort_;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -74,6 +75,31 @@ protected:
 
     std::string folder_, scratch_;
     std::string envPrefix_; ///< extra environment for run(), "NAME=value "
+};
+
+/// A small file system of its own (tmpfs) at a folder, unmounted when the
+/// object goes; mounted() is false where it cannot be made (not root, no
+/// mount permission in a container). `options` are tmpfs's: its size, and
+/// "ro" for a read-only one.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& folder, const std::string& options) : folder_(folder) {
+        fs::create_directories(folder);
+        auto r = fixtures::runCommand("mount -t tmpfs -o " + options + " tmpfs " +
+                                      shellQuote(folder) + " 2>&1");
+        mounted_ = r.exitCode == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_)
+            fixtures::runCommand("umount -l " + shellQuote(folder_) + " 2>&1");
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
 };
 
 } // namespace
@@ -1029,10 +1055,10 @@ TEST_F(CorvalaCommand, AnUnwritableTemporaryFolderIsPassedOver) {
     std::vector<Case> cases;
     const std::string readOnly = folder_ + "/read-only";
     fs::create_directories(readOnly);
-    const bool mounted =
-        ::geteuid() == 0 &&
-        fixtures::runCommand("mount -t tmpfs -o size=64k,ro tmpfs " + shellQuote(readOnly))
-                .exitCode == 0;
+    std::optional<SmallDisk> readOnlyDisk;
+    if (::geteuid() == 0)
+        readOnlyDisk.emplace(readOnly, "size=64k,ro");
+    const bool mounted = readOnlyDisk && readOnlyDisk->mounted();
     if (mounted)
         cases.push_back({"read-only file system", readOnly,
                          "TMPDIR (" + readOnly + ") is on a read-only file system; using /tmp "
@@ -1064,7 +1090,6 @@ TEST_F(CorvalaCommand, AnUnwritableTemporaryFolderIsPassedOver) {
         EXPECT_TRUE(has(refused.output, "corvala: output folder read-only is not writable "
                                         "(read-only file system)"))
             << refused.output;
-        fixtures::runCommand("umount -l " + shellQuote(readOnly));
     }
     fs::permissions(locked, fs::perms::owner_all);
     if (cases.empty())
@@ -1084,34 +1109,6 @@ TEST_F(CorvalaCommand, AMissingTemporaryFolderIsNotMade) {
     EXPECT_FALSE(fs::exists(folder_ + "/missing"));
     EXPECT_TRUE(fs::exists(folder_ + "/one.pptx"));
 }
-
-namespace {
-
-/// A small file system of its own (tmpfs) at a folder, unmounted when the
-/// object goes; mounted() is false where it cannot be made (not root, no
-/// mount permission in a container).
-class SmallDisk {
-public:
-    SmallDisk(const std::string& folder, const std::string& size) : folder_(folder) {
-        fs::create_directories(folder);
-        auto r = fixtures::runCommand("mount -t tmpfs -o size=" + size + " tmpfs " +
-                                      shellQuote(folder) + " 2>&1");
-        mounted_ = r.exitCode == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_)
-            fixtures::runCommand("umount -l " + shellQuote(folder_) + " 2>&1");
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted() const { return mounted_; }
-
-private:
-    std::string folder_;
-    bool mounted_ = false;
-};
-
-} // namespace
 
 // A disk that fills, under the work folder, the output folder or both:
 // every format stops at the first failed write with one error that names
@@ -1152,7 +1149,7 @@ TEST_F(CorvalaCommand, AFullDiskStopsTheFileAndNamesTheCause) {
                                                      : "both folders";
         SCOPED_TRACE(std::string(c.format) + ", full disk under " + where);
         const std::string disk = folder_ + "/disk";
-        SmallDisk small(disk, "128k");
+        SmallDisk small(disk, "size=128k");
         if (!small.mounted())
             GTEST_SKIP() << "no tmpfs can be mounted here";
         const std::string out = c.full == Full::Work ? folder_ + "/out" : disk + "/out";

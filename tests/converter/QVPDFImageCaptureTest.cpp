@@ -42,6 +42,19 @@ std::string writeImage(const std::string& folder) {
     return path;
 }
 
+// 40 x 20 pixels, each with its own colour: red counts columns (6 a
+// column), green rows (12 a row), blue 99.
+platform::RasterImage gridImage() {
+    platform::RasterImage image =
+        platform::RasterImage::make(40, 20, platform::RasterImage::Format::RGB);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            uint8_t* p = image.row(y) + x * 3;
+            p[0] = static_cast<uint8_t>(x * 6), p[1] = static_cast<uint8_t>(y * 12), p[2] = 99;
+        }
+    return image;
+}
+
 QVPDFClipPath clipRect(const Rect& r) {
     platform::Path p;
     p.addRect(r);
@@ -142,14 +155,7 @@ TEST(QVPDFImageCaptureTest, MirroredImagesArePlacedUnmirroredWithMirroredPixels)
 // its pixels turned: each point of the box shows the pixel the page shows there.
 TEST(QVPDFImageCaptureTest, QuarterTurnedImagesArePlacedUprightWithTurnedPixels) {
     const std::string folder = fixtures::makeTestFolder("image-capture-turn");
-    // 40 x 20 pixels, each with its own colour: red counts columns, green rows.
-    platform::RasterImage image =
-        platform::RasterImage::make(40, 20, platform::RasterImage::Format::RGB);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            uint8_t* p = image.row(y) + x * 3;
-            p[0] = static_cast<uint8_t>(x * 6), p[1] = static_cast<uint8_t>(y * 12), p[2] = 99;
-        }
+    const platform::RasterImage image = gridImage();
     const std::string source = folder + "/IMG_grid.png";
     ASSERT_TRUE(QVPDF_WriteImageToURL(&image, source, platform::ImageFileType::PNG, {72, 72}, 1));
     struct Case {
@@ -383,14 +389,7 @@ TEST(QVPDFImageCaptureTest, PixelsAreReadOnlyForACut) {
 // turn, stands upright from a copy with turned pixels, or is mirrored.
 TEST(QVPDFImageCaptureTest, ACroppedPictureShowsWhatThePageShows) {
     const std::string folder = fixtures::makeTestFolder("image-capture-crop");
-    // 40 x 20 pixels, each with its own colour: red counts columns, green rows.
-    platform::RasterImage grid =
-        platform::RasterImage::make(40, 20, platform::RasterImage::Format::RGB);
-    for (int y = 0; y < grid.height; ++y)
-        for (int x = 0; x < grid.width; ++x) {
-            uint8_t* p = grid.row(y) + x * 3;
-            p[0] = static_cast<uint8_t>(x * 6), p[1] = static_cast<uint8_t>(y * 12), p[2] = 99;
-        }
+    const platform::RasterImage grid = gridImage();
     const std::string source = folder + "/IMG_grid.png";
     ASSERT_TRUE(QVPDF_WriteImageToURL(&grid, source, platform::ImageFileType::PNG, {72, 72}, 1));
     const AffineTransform turn30 = AffineTransform::makeRotation(M_PI / 6)

@@ -5,6 +5,7 @@
 #include "writer/XMLFileWriter.h"
 
 #include "fixtures/PdfBuilder.h"
+#include "fixtures/StringOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -120,20 +121,6 @@ TEST(RepeatedMarkup, ATailThatIsNotTheSegmentsEndIsRefused) {
     EXPECT_FALSE(d.appendDeflated(segment.compressed, segment.crc, segment.bytes.size(), "short"));
 }
 
-// Collects what a writer writes and keeps nothing for writing again.
-class PlainOutput : public XMLOutput {
-public:
-    explicit PlainOutput(std::string& to) : to_(to) {}
-    bool write(std::string_view bytes) override {
-        to_.append(bytes);
-        return true;
-    }
-    bool close() override { return true; }
-
-private:
-    std::string& to_;
-};
-
 // Parts written through the store, which keeps the markup, read back as the
 // same parts written plainly: the markup kept the first time and written
 // again, made anew where its level or key differs, and short markup that is
@@ -173,7 +160,8 @@ TEST(RepeatedMarkup, StoredPartsReadBackAsWrittenPlainly) {
         ASSERT_TRUE(w);
         writePart(*w, page);
         std::string plain;
-        auto p = XMLFileWriter::initWithOutput(name, std::make_unique<PlainOutput>(plain));
+        auto p =
+            XMLFileWriter::initWithOutput(name, std::make_unique<fixtures::StringOutput>(plain));
         writePart(*p, page);
         expected.push_back(plain);
     }

@@ -2,6 +2,7 @@
 
 #include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
+#include "fixtures/StringOutput.h"
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,10 @@ protected:
     std::string written(const std::function<void(XMLFileWriter&)>& body, bool toOutput = false) {
         const std::string p = path("part.xml");
         std::string bytes;
-        auto w = toOutput ? XMLFileWriter::initWithOutput(p, std::make_unique<StringOutput>(bytes))
-                          : XMLFileWriter::initWithPath(p);
+        auto w =
+            toOutput
+                ? XMLFileWriter::initWithOutput(p, std::make_unique<fixtures::StringOutput>(bytes))
+                : XMLFileWriter::initWithPath(p);
         EXPECT_TRUE(w);
         if (!w)
             return {};
@@ -35,19 +38,6 @@ protected:
         w->writeEndDocument();
         return toOutput ? bytes : platform::readFile(p).value_or("<unreadable>");
     }
-
-    class StringOutput : public XMLOutput {
-    public:
-        explicit StringOutput(std::string& bytes) : bytes_(bytes) {}
-        bool write(std::string_view bytes) override {
-            bytes_.append(bytes);
-            return true;
-        }
-        bool close() override { return true; }
-
-    private:
-        std::string& bytes_;
-    };
 
     std::string folder_;
 };
@@ -164,8 +154,8 @@ TEST_F(XMLFileWriterTest, RecordedMarkupWritesAsTheElementsDid) {
         EXPECT_EQ(replayed.substr(0, replayed.rfind("\n\t<open/>")) + "\n</body>", direct);
     }
     std::string other;
-    auto a = XMLFileWriter::initWithOutput("a", std::make_unique<StringOutput>(other));
-    auto b = XMLFileWriter::initWithOutput("b", std::make_unique<StringOutput>(other));
+    auto a = XMLFileWriter::initWithOutput("a", std::make_unique<fixtures::StringOutput>(other));
+    auto b = XMLFileWriter::initWithOutput("b", std::make_unique<fixtures::StringOutput>(other));
     EXPECT_NE(a->id(), b->id());
 }
 

@@ -5,6 +5,8 @@
 #include "excel/analysis/QVExcelStringItem.h"
 #include "writer/XMLFileWriter.h"
 
+#include "fixtures/StringOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,19 +14,6 @@
 #include <string>
 
 namespace {
-
-class StringOutput : public XMLOutput {
-public:
-    explicit StringOutput(std::string& out) : out_(out) {}
-    bool write(std::string_view bytes) override {
-        out_.append(bytes);
-        return true;
-    }
-    bool close() override { return true; }
-
-private:
-    std::string& out_;
-};
 
 struct CellCase {
     uint64_t column, row;
@@ -42,7 +31,8 @@ TEST(QVExcelCellTest, CellsReadAsTheirElementsWriteThem) {
         {5, 7, 0, "s", ""},
     };
     std::string out;
-    auto w = XMLFileWriter::initWithOutput("sheet.xml", std::make_unique<StringOutput>(out));
+    auto w =
+        XMLFileWriter::initWithOutput("sheet.xml", std::make_unique<fixtures::StringOutput>(out));
     ASSERT_TRUE(w);
     w->writeStartElement("sheetData");
     w->writeStartElement("row");
