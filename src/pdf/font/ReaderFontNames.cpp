@@ -484,12 +484,8 @@ ReaderFontFace readerFontFor(const std::string& composedName, const std::string&
     // Where the name says nothing of its style, what the font itself says:
     // its slant, its stems and its program's own style.
     if (!style.said && !nameBold && !nameItalic && !known) {
-        bool programBold = facts.programBold, programItalic = facts.programItalic;
-        if (facts.programStyle) {
-            const auto [bold, italic] = facts.programStyle();
-            programBold = programBold || bold;
-            programItalic = programItalic || italic;
-        }
+        const auto [programBold, programItalic] =
+            facts.programStyle ? facts.programStyle() : std::pair<bool, bool>{};
         face.bold = face.bold || programBold ||
                     (!facts.symbolic && facts.stemV >= kBoldStemMin && facts.stemV <= kStemMax);
         face.italic =

@@ -53,10 +53,9 @@ struct ReaderFontFacts {
     double weight = 0;        ///< /FontWeight, 100..900
     double stemV = 0;         ///< vertical stem width in glyph space (1/1000 em)
     double averageWidth = 0;  ///< /AvgWidth in glyph space
-    bool programBold = false; ///< the embedded program calls itself bold
-    bool programItalic = false;
-    /// The embedded program's own bold and italic, asked only where the
-    /// name says nothing of its style (reading a program inflates it).
+    /// The embedded program's own bold and italic (none without a program),
+    /// asked only where the name says nothing of its style (reading a
+    /// program inflates it).
     std::function<std::pair<bool, bool>()> programStyle;
 };
 

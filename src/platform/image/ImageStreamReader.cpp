@@ -145,12 +145,16 @@ ImageStreamBytes readImageStream(const PdfObject& stream, uint64_t maxBytes, uin
                 out.status = ImageStreamBytes::Status::Damaged;
             return out;
         }
+        // The check reads the stored bytes of a stream with a predictor: they
+        // are taken from it, not read twice.
+        std::shared_ptr<Buffer> raw;
         if (!predictorRowsFit(h, maxBytes,
-                              out.codec == ImageCodec::None ? sampleRowBytes : UINT64_MAX)) {
+                              out.codec == ImageCodec::None ? sampleRowBytes : UINT64_MAX, &raw)) {
             out.status = ImageStreamBytes::Status::RowsTooLong;
             return out;
         }
-        std::shared_ptr<Buffer> raw = h.getRawStreamData();
+        if (!raw)
+            raw = h.getRawStreamData();
         const size_t rawSize = raw ? raw->getSize() : 0;
         const char* rawBytes = raw ? reinterpret_cast<const char*>(raw->getBuffer()) : "";
         // A stream of our own with only the generic filters, in a scratch

@@ -58,7 +58,8 @@ uint64_t inflateRatio(const std::string& filter) {
 
 } // namespace
 
-bool predictorRowsFit(QPDFObjectHandle stream, uint64_t maxBytes, uint64_t maxRowBytes) {
+bool predictorRowsFit(QPDFObjectHandle stream, uint64_t maxBytes, uint64_t maxRowBytes,
+                      std::shared_ptr<Buffer>* raw) {
     if (!stream.isStream())
         return true;
     QPDFObjectHandle dict = stream.getDict();
@@ -92,8 +93,10 @@ bool predictorRowsFit(QPDFObjectHandle stream, uint64_t maxBytes, uint64_t maxRo
         if (*row > maxRowBytes || *row > maxBytes)
             return false;
         if (!stored) {
-            std::shared_ptr<Buffer> raw = stream.getRawStreamData();
-            stored = raw ? uint64_t(raw->getSize()) : 0;
+            std::shared_ptr<Buffer> bytes = stream.getRawStreamData();
+            stored = bytes ? uint64_t(bytes->getSize()) : 0;
+            if (raw)
+                *raw = std::move(bytes);
         }
         if (*row > saturatedProduct(*stored, ratio))
             return false;
@@ -421,7 +424,8 @@ std::optional<PdfImageStreamData> PdfObject::imageStreamData() const {
             std::string raw(reinterpret_cast<const char*>(rawBuf->getBuffer()), rawBuf->getSize());
             return PdfImageStreamData{std::move(raw), remaining};
         }
-        if (!platform::predictorRowsFit(h, kMaxDecodedStreamBytes))
+        std::shared_ptr<Buffer> raw;
+        if (!platform::predictorRowsFit(h, kMaxDecodedStreamBytes, UINT64_MAX, &raw))
             return std::nullopt;
         // Undo the filters before the codec on a copy whose filter list ends early.
         QPDFObjectHandle copy = h.copyStream();
@@ -435,7 +439,7 @@ std::optional<PdfImageStreamData> PdfObject::imageStreamData() const {
             for (int i = 0; i + 1 < parms.getArrayNItems(); ++i)
                 newParms.appendItem(parms.getArrayItem(i));
         }
-        copy.replaceStreamData(h.getRawStreamData(), head, newParms);
+        copy.replaceStreamData(raw ? raw : h.getRawStreamData(), head, newParms);
         std::shared_ptr<Buffer> buf = copy.getStreamData(qpdf_dl_all);
         return PdfImageStreamData{
             std::string(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize()),

@@ -122,8 +122,10 @@ std::unique_ptr<QPDF> makeQuietQPDF();
 /// `maxRowBytes`, than the `maxBytes` the caller takes, or than the stored
 /// bytes can inflate to through the filters up to the predictor's. The
 /// decoder sets up a row's room before it reads a byte, so a row of
-/// gigabytes declared by a few bytes is refused here, as damage.
+/// gigabytes declared by a few bytes is refused here, as damage. The stored
+/// bytes are read only for a stream with a predictor; `raw` (when given)
+/// receives them then, for a caller that goes on to read them anyway.
 bool predictorRowsFit(QPDFObjectHandle stream, uint64_t maxBytes,
-                      uint64_t maxRowBytes = UINT64_MAX);
+                      uint64_t maxRowBytes = UINT64_MAX, std::shared_ptr<Buffer>* raw = nullptr);
 
 } // namespace platform

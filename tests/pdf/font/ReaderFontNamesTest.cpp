@@ -154,7 +154,8 @@ TEST(ReaderFontNames, AnyFontGetsAFaceReadersHaveWithItsStyle) {
          false, false},
         {"AdvP5", "AdvP5", with(flags(34), [](auto& d) { d.italicAngle = -12; }),
          "Times New Roman", false, true},
-        {"AdvP6", "AdvP6", with(flags(34), [](auto& d) { d.programItalic = true; }),
+        {"AdvP6", "AdvP6",
+         with(flags(34), [](auto& d) { d.programStyle = [] { return std::pair{false, true}; }; }),
          "Times New Roman", false, true},
         // A name that says "Regular" is regular whatever its stems.
         {"Foo-Regular", "Foo", with(flags(32), [](auto& d) { d.stemV = 140; }), "Arial", false,
