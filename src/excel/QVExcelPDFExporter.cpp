@@ -54,6 +54,25 @@ bool isFinite(double v) {
     return std::isfinite(v);
 }
 
+// The box of the points added one by one (a path's end points: control
+// points of curves do not count).
+struct PointBox {
+    bool any = false;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    void add(const platform::Point& p) {
+        if (!any) {
+            minX = maxX = p.x;
+            minY = maxY = p.y;
+            any = true;
+        } else {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+    }
+};
+
 bool isBlankText(const std::u16string& text) {
     return std::all_of(text.begin(), text.end(), QVPDF_IsWhitespaceCharacter);
 }
@@ -1087,31 +1106,21 @@ void QVExcelPDFExporter::collectVerticalRules(const platform::Path& path,
     // a tick; a hostile page's rules past the cap are not looked at.
     constexpr double kLeastRuleHeight = 4.0;
     constexpr size_t kMaxRules = 100'000;
-    bool any = false;
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    PointBox box; // of the subpath
     const auto take = [&] {
-        if (any && maxX - minX <= kMinFillSide && maxY - minY >= kLeastRuleHeight &&
-            isFinite(minX + maxX + minY + maxY) && verticalRules_.size() < kMaxRules)
-            verticalRules_.push_back({(minX + maxX) / 2, minY, maxY});
-        any = false;
+        if (box.any && box.maxX - box.minX <= kMinFillSide &&
+            box.maxY - box.minY >= kLeastRuleHeight &&
+            isFinite(box.minX + box.maxX + box.minY + box.maxY) &&
+            verticalRules_.size() < kMaxRules)
+            verticalRules_.push_back({(box.minX + box.maxX) / 2, box.minY, box.maxY});
+        box = {};
     };
     for (const platform::PathElement& e : path.elements()) {
         const int n = platform::pointCountOf(e.type);
         if (e.type == platform::PathElementType::MoveTo)
             take();
-        if (n == 0)
-            continue;
-        const platform::Point p = toDisplay.apply(e.points[n - 1]);
-        if (!any) {
-            minX = maxX = p.x;
-            minY = maxY = p.y;
-            any = true;
-        } else {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
+        if (n > 0)
+            box.add(toDisplay.apply(e.points[n - 1]));
     }
     take();
 }
@@ -1124,25 +1133,11 @@ bool QVExcelPDFExporter::isRuleBetween(double from, double to, double top, doubl
 }
 
 void QVExcelPDFExporter::collectFills(const platform::Path& displayPath) {
-    // The box of the path's own points; control points of curves do not count.
-    bool any = false;
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (const platform::PathElement& e : displayPath.elements()) {
-        const int n = platform::pointCountOf(e.type);
-        if (n == 0)
-            continue;
-        const platform::Point& p = e.points[n - 1];
-        if (!any) {
-            minX = maxX = p.x;
-            minY = maxY = p.y;
-            any = true;
-        } else {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-    }
+    PointBox box;
+    for (const platform::PathElement& e : displayPath.elements())
+        if (const int n = platform::pointCountOf(e.type); n > 0)
+            box.add(e.points[n - 1]);
+    const auto [any, minX, minY, maxX, maxY] = box;
     if (!any || !isFinite(minX) || !isFinite(minY) || !isFinite(maxX) || !isFinite(maxY))
         return;
     const double width = maxX - minX, height = maxY - minY;
