@@ -143,8 +143,12 @@ protected:
             field("[150 520 330 540]", "/T (Draft) /V (draftvalue) /OC " + layer);
         // Letters the form's WinAnsi font has no codes for.
         const std::string town = field("[150 480 330 500]", "/T (Town) /V <FEFF014100F30064017A>");
+        // A list box with none of its options selected shows them all.
+        const std::string list = b.addObject(
+            "<< /Type /Annot /Subtype /Widget /FT /Ch /F 4 /Rect [150 400 330 450] /T (List) "
+            "/Opt [(Liste1) (Liste2) (Liste3)] /DA (/F3 10 Tf 0 g) >>");
         b.setCatalogEntry("AcroForm", "<< /Fields [" + first + " " + city + " " + notes + " " +
-                                          draft + " " + town +
+                                          draft + " " + town + " " + list +
                                           "] /NeedAppearances true /DA (/F3 0 Tf 0 g) "
                                           "/DR << /Font << /F3 " +
                                           helvetica + " >> >> >>");
@@ -164,7 +168,8 @@ protected:
         page.resources = "<< /Font << /F1 " + helvetica + " >> /Properties << /Drafts " + layer +
                          " >> /XObject << /Stamp " + stamp + " >> >>";
         page.extraEntries =
-            "/Annots [" + first + " " + city + " " + notes + " " + draft + " " + town + "]";
+            "/Annots [" + first + " " + city + " " + notes + " " + draft + " " + town + " " +
+            list + "]";
         b.addPage(page);
         pdf_ = b.writeTo(folder_ + "/form.pdf");
     }
@@ -186,6 +191,9 @@ TEST_F(FieldsDrawnFromTheirValues, TextHasEachValueOnItsLabelsLine) {
     EXPECT_NE(lineOf(kTown).find("Town"), std::string::npos) << text;
     EXPECT_NE(lineOf("first line").find("Notes"), std::string::npos) << text;
     EXPECT_EQ(lineOf("second line").find("first line"), std::string::npos) << text;
+    EXPECT_LT(text.find("Liste1"), text.find("Liste2")) << text;
+    EXPECT_LT(text.find("Liste2"), text.find("Liste3")) << text;
+    EXPECT_NE(text.find("Liste3"), std::string::npos) << text;
     for (const char* hidden : {"draftvalue", "draftcopy", "draftstamp"})
         EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << "\n" << text;
 }
@@ -193,11 +201,12 @@ TEST_F(FieldsDrawnFromTheirValues, TextHasEachValueOnItsLabelsLine) {
 TEST_F(FieldsDrawnFromTheirValues, SpreadsheetAndWordHaveTheValues) {
     const std::string strings = unzipped(convert(folder_, pdf_, "xlsx"), "xl/sharedStrings.xml");
     for (const char* value :
-         {">Alice</t>", ">Lyon</t>", "first line", "second line", kTown})
+         {">Alice</t>", ">Lyon</t>", "first line", "second line", kTown, "Liste1", "Liste2",
+          "Liste3"})
         EXPECT_NE(strings.find(value), std::string::npos) << value << "\n" << strings;
     const std::string document = unzipped(convert(folder_, pdf_, "docx"), "word/document.xml");
     for (const char* value :
-         {"Alice", "Lyon", "first line", "second line", kTown})
+         {"Alice", "Lyon", "first line", "second line", kTown, "Liste1", "Liste2", "Liste3"})
         EXPECT_NE(document.find(value), std::string::npos) << value;
     for (const char* hidden : {"draftvalue", "draftcopy", "draftstamp"}) {
         EXPECT_EQ(strings.find(hidden), std::string::npos) << hidden << "\n" << strings;

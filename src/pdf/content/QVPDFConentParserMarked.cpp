@@ -4,6 +4,7 @@
 #include "pdf/content/QVPDFConentParserOperators.h"
 #include "pdf/content/QVPDFOptionalContent.h"
 #include "pdf/content/QVPDFTextCharacters.h"
+#include "pdf/font/QVPDFSimple8BitFont.h"
 
 #include <algorithm>
 
@@ -169,6 +170,26 @@ bool O::settleSoftHyphen(QVPDFConentParser& p, const std::u16string* piece,
     return false;
 }
 
+void O::noteDrawnBlanks(QVPDFConentParser& p, const QVPDFFont& font, const std::string& bytes) {
+    if (!p.page_ || !p.page_->actualText || p.page_->actualText->drawnBlank)
+        return;
+    // A simple font's encoding names each code's glyph; other fonts' codes
+    // are judged by their text.
+    const auto* simple = dynamic_cast<const QVPDFSimple8BitFont*>(&font);
+    if (!simple)
+        return;
+    for (const char byte : bytes) {
+        const auto code = static_cast<uint8_t>(byte);
+        const std::u16string& text = simple->textForCode(code);
+        if (!text.empty() && simple->namesDrawnGlyph(code) &&
+            std::all_of(text.begin(), text.end(),
+                        [](char16_t c) { return QVPDF_IsWhitespaceCharacter(c); })) {
+            p.page_->actualText->drawnBlank = true;
+            return;
+        }
+    }
+}
+
 bool O::takenByActualText(QVPDFConentParser& p, const std::u16string& piece,
                           platform::Size advance) {
     if (p.page_ && p.page_->softHyphen &&
@@ -183,7 +204,7 @@ bool O::takenByActualText(QVPDFConentParser& p, const std::u16string& piece,
     // A piece without text is glyphs that decode to nothing (a font without
     // Unicode for them): they are drawn, so the span's text stands for them
     // as for any glyph that reads; they are no blank.
-    span.blankGlyphs = span.blankGlyphs && !piece.empty() &&
+    span.blankGlyphs = span.blankGlyphs && !span.drawnBlank && !piece.empty() &&
                        std::all_of(piece.begin(), piece.end(),
                                    [](char16_t c) { return QVPDF_IsWhitespaceCharacter(c); });
     if (!span.blankGlyphs)

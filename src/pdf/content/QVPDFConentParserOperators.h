@@ -163,6 +163,10 @@ struct QVPDFConentParser::PageContext {
         /// pieces as shown, to be reported as they were when the span's text
         /// does not replace them.
         bool blankGlyphs = true;
+        /// Whether a glyph shown in the span draws a sign though its text is
+        /// a blank (a period a subset's map gives as a space): its glyphs
+        /// are then no gap, and the span's text stands for them.
+        bool drawnBlank = false;
         struct Piece {
             std::u16string text;
             platform::Size advance;
@@ -228,6 +232,10 @@ struct QVPDFConentParser::Operators {
     /// true when it was taken (and must not be reported).
     static bool takenByActualText(QVPDFConentParser& p, const std::u16string& piece,
                                   platform::Size advance);
+    /// Notes, for the open /ActualText span, the glyphs of a string about to
+    /// be shown that draw a sign whose text is a blank.
+    static void noteDrawnBlanks(QVPDFConentParser& p, const QVPDFFont& font,
+                                const std::string& bytes);
     /// Settles a held soft hyphen before `piece` (none: the page ends, or
     /// the piece is another span's): true when the piece was reported.
     static bool settleSoftHyphen(QVPDFConentParser& p, const std::u16string* piece,

@@ -584,6 +584,7 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
     }
     // The font stays alive through the loop even if a report changes the state.
     std::shared_ptr<const QVPDFFont> font = st->font();
+    noteDrawnBlanks(p, *font, bytes);
     QVPDF_SymbolSet symbols;
     QVPDFConentParser::PageContext::FontRun* run = nullptr;
     if (!p.page_) {

@@ -28,6 +28,9 @@ constexpr double kPadding = 2;
 // A value longer than this is damage or a whole file pasted in; no box shows
 // more, and measuring and wrapping it would only cost.
 constexpr size_t kMaxValueUnits = 10000;
+// The size of the lines of a multiline field or list box whose /DA asks
+// them fitted (size 0).
+constexpr double kListSize = 12;
 // Lines a multiline field draws at most (a box a page high at 1 point).
 constexpr size_t kMaxLines = 1000;
 // Appearance bytes looked at to tell whether one shows text.
@@ -160,6 +163,27 @@ std::vector<std::u16string> valueLines(const PdfObject& widget, bool choice) {
         std::u16string text = QVPDF_DecodeTextString(r.substr(0, 2 * kMaxValueUnits + 3));
         if (units + text.size() > kMaxValueUnits)
             text.resize(kMaxValueUnits - std::min(units, kMaxValueUnits));
+        units += text.size();
+        out.push_back(std::move(text));
+    }
+    return out;
+}
+
+// A list box's options as it shows them, from its top index (/TI) on: each
+// entry's display text (the second of an export value and display pair).
+std::vector<std::u16string> listOptions(const PdfObject& widget) {
+    const PdfObject opt = QVPDF_FieldEntry(widget, "Opt");
+    const long long top = QVPDF_FieldEntry(widget, "TI").integer().value_or(0);
+    std::vector<std::u16string> out;
+    size_t units = 0;
+    for (size_t i = top > 0 ? static_cast<size_t>(top) : 0;
+         i < std::min<size_t>(opt.arraySize(), kMaxLines) && units < kMaxValueUnits; ++i) {
+        const PdfObject entry = opt.at(i);
+        std::optional<std::string> raw =
+            entry.arraySize() == 2 ? entry.at(1).string() : entry.string();
+        std::u16string text = QVPDF_DecodeTextString(raw.value_or("").substr(0, 2 * kMaxValueUnits + 3));
+        if (units + text.size() > kMaxValueUnits)
+            text.resize(kMaxValueUnits - units);
         units += text.size();
         out.push_back(std::move(text));
     }
@@ -434,8 +458,16 @@ std::optional<QVPDFFieldLook> QVPDF_FieldLook(const PdfObject& widget, const Pdf
     const long long flags = QVPDF_FieldEntry(widget, "Ff").integer().value_or(0);
     if (!choice && (flags & kPassword) != 0)
         return std::nullopt;
-    std::vector<std::u16string> values = valueLines(widget, choice);
-    values.erase(std::remove(values.begin(), values.end(), std::u16string()), values.end());
+    // A list box shows its options, selected or not; other fields their value.
+    const bool list = choice && (flags & kCombo) == 0;
+    std::vector<std::u16string> values = list ? listOptions(widget) : std::vector<std::u16string>();
+    const bool options = std::any_of(values.begin(), values.end(),
+                                     [](const std::u16string& v) { return !v.empty(); });
+    // An empty option is a row of its own; an empty value draws nothing.
+    if (!options) {
+        values = valueLines(widget, choice);
+        values.erase(std::remove(values.begin(), values.end(), std::u16string()), values.end());
+    }
     if (values.empty())
         return std::nullopt;
 
@@ -455,6 +487,18 @@ std::optional<QVPDFFieldLook> QVPDF_FieldLook(const PdfObject& widget, const Pdf
     auto da = daObject.string() ? parseDA(*daObject.string()) : std::nullopt;
     if (!da)
         return std::nullopt;
+    if (options) {
+        // The options whose baseline falls in the box are seen, the first
+        // always; only their letters need the font.
+        const double size = da->fontSize > 0 ? da->fontSize : kListSize;
+        const double first = h - kPadding - size * 0.9;
+        const double rows = first > 0 ? std::floor(first / (size * 1.15)) + 1 : 1;
+        if (static_cast<double>(values.size()) > rows)
+            values.resize(static_cast<size_t>(rows));
+        if (std::all_of(values.begin(), values.end(),
+                        [](const std::u16string& v) { return v.empty(); }))
+            return std::nullopt;
+    }
     PdfObject fontDict = fontResource(widget, acroForm, da->fontName);
     std::shared_ptr<const QVPDFFont> font;
     if (fontDict.isDictionary())
@@ -477,7 +521,6 @@ std::optional<QVPDFFieldLook> QVPDF_FieldLook(const PdfObject& widget, const Pdf
     if (q < 0 || q > 2)
         q = 0;
     const bool multiline = !choice && (flags & kMultiline) != 0;
-    const bool list = choice && (flags & kCombo) == 0;
     const long long maxLen = QVPDF_FieldEntry(widget, "MaxLen").integer().value_or(0);
     const bool comb = !choice && !multiline && (flags & kComb) != 0 && maxLen > 0 &&
                       maxLen <= static_cast<long long>(kMaxValueUnits);
@@ -501,7 +544,7 @@ std::optional<QVPDFFieldLook> QVPDF_FieldLook(const PdfObject& widget, const Pdf
         // Fitted: a single line fills the box's height and, narrowed, its
         // width; lines of several are set at 12 points.
         if (multiline || list) {
-            size = 12;
+            size = kListSize;
         } else {
             size = std::max(h - 2 * kPadding, 1.0) * 0.75;
             const double lineWidth = enc.encode(lines.front())->second;
@@ -543,8 +586,9 @@ std::optional<QVPDFFieldLook> QVPDF_FieldLook(const PdfObject& widget, const Pdf
         const double leading = size * 1.15;
         double y = single ? 0.5 * h - 0.4 * size : h - kPadding - size * 0.9;
         for (const std::u16string& line : lines) {
-            // Lines below the box are not seen.
-            if (y < -size)
+            // Lines below the box are not seen (a list box's options past
+            // those counted above).
+            if (y < -size || (options && y < 0 && &line != &lines.front()))
                 break;
             if (!line.empty()) {
                 auto [bytes, lineWidth] = *enc.encode(line);

@@ -146,6 +146,13 @@ std::u16string glyphNameText(std::string_view name, bool dingbats) {
     return text.empty() ? decimalCodeText(name) : text;
 }
 
+// A character no glyph of its shows: a control, a blank or a zero-width sign.
+bool drawsNothing(char16_t u) {
+    return u <= 0x20 || (u >= 0x7F && u <= 0xA0) || u == 0x1680 || u == 0x180E ||
+           (u >= 0x2000 && u <= 0x200F) || (u >= 0x2028 && u <= 0x202F) || u == 0x205F ||
+           u == 0x2060 || u == 0x3000 || u == 0xFEFF;
+}
+
 bool usableBox(const platform::Rect& r) {
     // The size fields hold the upper-right corner.
     return r.size.width > r.origin.x && r.size.height > r.origin.y;
@@ -417,6 +424,14 @@ void QVPDFSimple8BitFont::setUnicodeTexts() {
             damagedMap = QVPDFCharCodeToUnicode::isUntrustedText(mapped) && !namedText(c).empty();
         }
     for (int c = 0; c < 256; ++c) {
+        // Where a map gives a code's glyph another text than its name does
+        // (a period mapped to a blank), the name says whether it draws.
+        if (embToUnicodeMap_) {
+            const std::u16string named = namedText(c);
+            namedDrawn_[static_cast<size_t>(c)] =
+                std::any_of(named.begin(), named.end(), [](char16_t u) { return !drawsNothing(u); }) &&
+                !isBlankInProgram(glyphName(static_cast<uint8_t>(c)));
+        }
         std::u16string text;
         // ToUnicode wins; /Differences and the base encoding serve the codes
         // it lacks or gives text no font means.

@@ -7,6 +7,7 @@
 #include "pdf/font/QVPDFFont.h"
 
 #include <array>
+#include <bitset>
 #include <map>
 #include <optional>
 #include <string>
@@ -47,6 +48,11 @@ public:
     bool isBlankInProgram(const std::string& name) const;
     /// The text a code decodes to (ToUnicode first, then /Differences, then the base encoding).
     const std::u16string& textForCode(uint8_t code) const { return unicode_[code]; }
+    /// Whether the encoding names the code's glyph as a sign that draws
+    /// (a name whose text is no blank, a glyph the embedded program does not
+    /// draw empty), whatever /ToUnicode makes of it; false for a code without
+    /// such a name, whose text alone tells.
+    bool namesDrawnGlyph(uint8_t code) const { return namedDrawn_[code]; }
 
 private:
     void setEncodingWithFontDictionary(const platform::PdfObject& dict);
@@ -77,6 +83,7 @@ private:
     std::map<int, std::string> differenceNames_;
     std::optional<std::map<int, std::u16string>> differences_;
     std::array<std::u16string, 256> unicode_;
+    std::bitset<256> namedDrawn_;
     /// Glyph space to text space: 0.001, or a Type3 font's /FontMatrix.
     double glyphScale_ = 0.001;
     std::optional<platform::Rect> type3BBox_;

@@ -1040,6 +1040,63 @@ TEST(QVPDFConentParser, ExceptionsOfTheDelegatePassThrough) {
                  std::runtime_error);
 }
 
+// A glyph that draws a sign though its font's map gives it a blank (a
+// subset's period mapped to U+0020) reads as its span's /ActualText, as any
+// drawn glyph does; a glyph that draws nothing (a blank the encoding names
+// "space") stays a gap under visible text, as a bullet's blank does.
+TEST(QVPDFConentParser, ActualTextStandsForAGlyphThatDrawsUnderBlankText) {
+    auto fonts = [](fixtures::PdfBuilder& b) {
+        auto mapped = [&](const std::string& bfchar) {
+            return b.addObject(
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+                "/ToUnicode " +
+                b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                "1 begincodespacerange <00> <FF> endcodespacerange " +
+                                    bfchar +
+                                    " endcmap CMapName currentdict /CMap defineresource pop end "
+                                    "end") +
+                " >>");
+        };
+        return "<< /Font << /S " + mapped("3 beginbfchar <2E> <0020> <78> <0020> <20> <0020> endbfchar") +
+               " /N " + mapped("1 beginbfchar <2E> <00A0> endbfchar") + " /H " +
+               b.addStandardFont("Helvetica") + " >> >>";
+    };
+    auto texts = [](const harness::Result& r) {
+        std::vector<std::string> out;
+        for (const std::string& e : r.events)
+            if (e.rfind("text ", 0) == 0)
+                out.push_back(e.substr(5, e.find(" adv ") - 5));
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string content;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a period mapped to a blank",
+         "BT /S 10 Tf (0) Tj /Span <</ActualText <FEFF002E>>> BDC (.) Tj EMC (1) Tj ET",
+         {"0", ".", "1"}},
+        {"... to a no-break space",
+         "BT /N 10 Tf (0) Tj /Span <</ActualText (.)>> BDC (.) Tj EMC (1) Tj ET",
+         {"0", ".", "1"}},
+        {"a letter mapped to a blank", "BT /S 10 Tf /Span <</ActualText (5)>> BDC (x) Tj EMC ET",
+         {"5"}},
+        {"the space glyph stays a gap under a bullet's text",
+         "BT /H 10 Tf (\225) Tj /Span <</ActualText <FEFF2022>>> BDC ( ) Tj EMC (a) Tj ET",
+         {"\xE2\x80\xA2", " ", "a"}},
+        {"... also where the map gives it a blank",
+         "BT /S 10 Tf /Span <</ActualText <FEFF2022>>> BDC ( ) Tj EMC (a) Tj ET",
+         {" ", "a"}},
+        {"a period mapped to a blank outside a span stays a blank",
+         "BT /S 10 Tf (0) Tj (.) Tj (1) Tj ET",
+         {"0", " ", "1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(texts(run(c.content, fonts)), c.expected);
+    }
+}
+
 TEST(QVPDFConentParser, FontsFromTheResources) {
     auto fonts = [](fixtures::PdfBuilder& b) {
         std::string helvetica = b.addStandardFont("Helvetica");

@@ -162,6 +162,53 @@ TEST(FieldValue, DrawnWhereTheStoredLookLacksItOrMayBeStale) {
     }
 }
 
+TEST(FieldValue, AListBoxShowsTheOptionsThatFitFromItsTopIndex) {
+    struct Case {
+        const char* what;
+        std::string entries;
+        std::string rect; // 128 wide
+        std::vector<std::string> expected;
+    };
+    const std::string opt = "/Opt [(Alpha) (Beta) (Gamma)] ";
+    const std::string tall = "[100 640 228 700]";
+    // At 12 points the rows' baselines stand 2 + 10.8 below the top, 13.8 apart.
+    const std::vector<Case> cases = {
+        {"none selected", opt, tall, {"Alpha", "Beta", "Gamma"}},
+        {"one selected", opt + "/V (Beta)", tall, {"Alpha", "Beta", "Gamma"}},
+        {"from the top index", opt + "/TI 1", tall, {"Beta", "Gamma"}},
+        {"display texts of export pairs", "/Opt [[(a) (Alpha)] [(b) (Beta)]] /V (b)", tall,
+         {"Alpha", "Beta"}},
+        {"two rows fit (the second's baseline 1.4 above the foot)", opt, "[100 600 228 628]",
+         {"Alpha", "Beta"}},
+        {"a box lower than one row shows the first", opt, "[100 600 228 610]", {"Alpha"}},
+        {"a combo box shows its value", "/Ff 131072 " + opt + "/V (Beta)", tall, {"Beta"}},
+        {"... and nothing without one", "/Ff 131072 " + opt, tall, {}},
+        {"no options: the selection", "/V [(one) (two)]", tall, {"one", "two"}},
+        {"a top index past the options: the selection", opt + "/TI 7 /V (Beta)", tall, {"Beta"}},
+    };
+    for (const Case& c : cases) {
+        Form form;
+        form.acroForm = "<< /Fields [] /NeedAppearances true /DA (/Helv 12 Tf 0 g) >>";
+        const auto shown = drawForm(
+            [&](fixtures::PdfBuilder& b, const std::string&) {
+                // The stored look draws the box alone.
+                const std::string box = b.addStream(
+                    "<< /Type /XObject /Subtype /Form /BBox [0 0 128 60] >>", "0 0 128 60 re S");
+                return std::vector<std::string>{
+                    field("/FT /Ch " + c.entries + " /AP << /N " + box + " >>", c.rect)};
+            },
+            form);
+        std::vector<std::string> expected = {"Body"};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(texts(shown), expected) << c.what;
+        if (c.rect == tall && expected.size() > 2) {
+            EXPECT_NEAR(shown[1].x, 102, 0.01) << c.what;
+            EXPECT_NEAR(shown[1].y, 700 - 2 - 10.8, 0.01) << c.what;
+            EXPECT_NEAR(shown[2].y, shown[1].y - 13.8, 0.01) << c.what;
+        }
+    }
+}
+
 TEST(FieldValue, SetAsItsDefaultAppearanceAndAlignmentSay) {
     struct Case {
         const char* what;
