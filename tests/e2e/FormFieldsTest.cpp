@@ -167,9 +167,8 @@ protected:
                        "BT /F1 12 Tf 72 485 Td (Town) Tj ET";
         page.resources = "<< /Font << /F1 " + helvetica + " >> /Properties << /Drafts " + layer +
                          " >> /XObject << /Stamp " + stamp + " >> >>";
-        page.extraEntries =
-            "/Annots [" + first + " " + city + " " + notes + " " + draft + " " + town + " " +
-            list + "]";
+        page.extraEntries = "/Annots [" + first + " " + city + " " + notes + " " + draft + " " +
+                            town + " " + list + "]";
         b.addPage(page);
         pdf_ = b.writeTo(folder_ + "/form.pdf");
     }
@@ -200,9 +199,8 @@ TEST_F(FieldsDrawnFromTheirValues, TextHasEachValueOnItsLabelsLine) {
 
 TEST_F(FieldsDrawnFromTheirValues, SpreadsheetAndWordHaveTheValues) {
     const std::string strings = unzipped(convert(folder_, pdf_, "xlsx"), "xl/sharedStrings.xml");
-    for (const char* value :
-         {">Alice</t>", ">Lyon</t>", "first line", "second line", kTown, "Liste1", "Liste2",
-          "Liste3"})
+    for (const char* value : {">Alice</t>", ">Lyon</t>", "first line", "second line", kTown,
+                              "Liste1", "Liste2", "Liste3"})
         EXPECT_NE(strings.find(value), std::string::npos) << value << "\n" << strings;
     const std::string document = unzipped(convert(folder_, pdf_, "docx"), "word/document.xml");
     for (const char* value :

@@ -175,6 +175,86 @@ TEST(TextSources, DamagedToUnicodeActualTextAndScrambledLettersReadAsThePageShow
     }
 }
 
+// A word processor's subset maps its period to a blank and gives the
+// period's text in a span around it: every output reads the figures whole
+// (sheets as numbers), while a blank drawn after a bullet under the bullet's
+// text stays the gap it shows.
+TEST(TextSources, GlyphsMappedToBlanksReadAsTheirSpansTextInEveryOutput) {
+    const std::string folder = fixtures::makeTestFolder("e2e-drawn-blanks");
+    fixtures::PdfBuilder b;
+    auto mapped = [&](const std::string& bfchar, size_t count) {
+        return b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                           "/WinAnsiEncoding /ToUnicode " +
+                           b.addStream("", cmap(bfchar, count)) + " >>");
+    };
+    const std::string period = "/Span <</ActualText <FEFF002E>>> BDC (.) Tj EMC";
+    std::string content = "BT /S 12 Tf 72 750 Td (Rate 0) Tj " + period + " (1) Tj ET ";
+    content += "BT /N 12 Tf 72 730 Td (Total 2) Tj " + period + " (5 kg) Tj ET ";
+    content += "BT /S 12 Tf 72 710 Td (Room 1) Tj /Span <</ActualText (5)>> BDC (x) Tj EMC "
+               "(B) Tj ET ";
+    content += "BT /H 12 Tf 72 690 Td (\225) Tj /Span <</ActualText <FEFF2022>>> BDC ( ) Tj "
+               "EMC (Item one) Tj ET ";
+    const std::vector<std::pair<std::string, std::string>> figures = {{"10.00", "10"},
+                                                                      {"11.05", "11.05"},
+                                                                      {"12.50", "12.5"},
+                                                                      {"13.75", "13.75"},
+                                                                      {"14.20", "14.2"}};
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const std::string y = std::to_string(600 - 20 * static_cast<int>(i));
+        const std::string& f = figures[i].first;
+        content += "BT /H 12 Tf 72 " + y + " Td (Row " + std::to_string(i + 1) +
+                   ") Tj ET BT /S 12 Tf 200 " + y + " Td (" + f.substr(0, 2) + ") Tj " + period +
+                   " (" + f.substr(3) + ") Tj ET ";
+    }
+    fixtures::PageSpec page;
+    page.content = content;
+    page.resources = "<< /Font << /S " + mapped("<2E> <0020>\n<78> <0020>\n", 2) + " /N " +
+                     mapped("<2E> <00A0>\n", 1) + " /H " + b.addStandardFont("Helvetica") +
+                     " >> >>";
+    b.addPage(page);
+    b.writeTo(folder + "/blanks.pdf");
+
+    const char* textOf = R"(
+import sys, re, glob, html
+path = sys.argv[1]
+if path.endswith('.csv'):
+    for f in sorted(glob.glob(path + '/*.csv')):
+        print(open(f, encoding='utf-16').read().strip())
+elif path.endswith('.html'):
+    body = open(path, encoding='utf-8').read().split('<body', 1)[-1]
+    print(html.unescape(' '.join(re.sub(r'<[^>]+>', ' ', body).split())))
+elif path.endswith('.xlsx'):
+    import openpyxl
+    for row in openpyxl.load_workbook(path).active.iter_rows():
+        print(' | '.join(('#%g' % c.value) if isinstance(c.value, (int, float)) else str(c.value)
+                         for c in row if c.value is not None))
+else:
+    exec(open(sys.argv[2]).read())
+)";
+    std::ofstream(folder + "/text_of.py") << kTextOf;
+    const std::string bullet = "\xE2\x80\xA2";
+    for (const std::string format : {"txt", "xlsx", "csv", "docx", "pptx", "html"}) {
+        SCOPED_TRACE(format);
+        auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + format +
+                                        " " + fixtures::shellQuote(folder + "/blanks.pdf") +
+                                        " -o " + fixtures::shellQuote(folder));
+        ASSERT_TRUE(run.ok()) << run.output;
+        auto text =
+            fixtures::runPython(textOf, {folder + "/blanks." + format, folder + "/text_of.py"});
+        ASSERT_TRUE(text.ok()) << text.output;
+        const std::string& t = text.output;
+        for (const std::string& words : {std::string("Rate 0.1"), std::string("Total 2.5 kg"),
+                                         std::string("Room 15B"), bullet + " Item one"})
+            EXPECT_NE(t.find(words), std::string::npos) << words << "\n" << t;
+        EXPECT_EQ(t.find(bullet + bullet), std::string::npos) << t;
+        // A sheet holds the figures as numbers.
+        for (const auto& [figure, number] : figures)
+            EXPECT_NE(t.find(format == "xlsx" ? "| #" + number : figure), std::string::npos)
+                << figure << "\n"
+                << t;
+    }
+}
+
 TEST(TextSources, LettersDrawnOutOfOrderReadAsTheLineDrawnInOrderInEveryTextOutput) {
     // Helvetica 10, each letter by a Tm of its own: in order, in two passes
     // (even letters, then odd ones), and word by word from the right with

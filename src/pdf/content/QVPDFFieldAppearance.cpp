@@ -181,7 +181,8 @@ std::vector<std::u16string> listOptions(const PdfObject& widget) {
         const PdfObject entry = opt.at(i);
         std::optional<std::string> raw =
             entry.arraySize() == 2 ? entry.at(1).string() : entry.string();
-        std::u16string text = QVPDF_DecodeTextString(raw.value_or("").substr(0, 2 * kMaxValueUnits + 3));
+        std::u16string text =
+            QVPDF_DecodeTextString(raw.value_or("").substr(0, 2 * kMaxValueUnits + 3));
         if (units + text.size() > kMaxValueUnits)
             text.resize(kMaxValueUnits - units);
         units += text.size();

@@ -429,7 +429,8 @@ void QVPDFSimple8BitFont::setUnicodeTexts() {
         if (embToUnicodeMap_) {
             const std::u16string named = namedText(c);
             namedDrawn_[static_cast<size_t>(c)] =
-                std::any_of(named.begin(), named.end(), [](char16_t u) { return !drawsNothing(u); }) &&
+                std::any_of(named.begin(), named.end(),
+                            [](char16_t u) { return !drawsNothing(u); }) &&
                 !isBlankInProgram(glyphName(static_cast<uint8_t>(c)));
         }
         std::u16string text;

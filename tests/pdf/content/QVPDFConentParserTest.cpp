@@ -1057,8 +1057,9 @@ TEST(QVPDFConentParser, ActualTextStandsForAGlyphThatDrawsUnderBlankText) {
                                     "end") +
                 " >>");
         };
-        return "<< /Font << /S " + mapped("3 beginbfchar <2E> <0020> <78> <0020> <20> <0020> endbfchar") +
-               " /N " + mapped("1 beginbfchar <2E> <00A0> endbfchar") + " /H " +
+        return "<< /Font << /S " +
+               mapped("3 beginbfchar <2E> <0020> <78> <0020> <20> <0020> endbfchar") + " /N " +
+               mapped("1 beginbfchar <2E> <00A0> endbfchar") + " /H " +
                b.addStandardFont("Helvetica") + " >> >>";
     };
     auto texts = [](const harness::Result& r) {
@@ -1079,7 +1080,8 @@ TEST(QVPDFConentParser, ActualTextStandsForAGlyphThatDrawsUnderBlankText) {
         {"... to a no-break space",
          "BT /N 10 Tf (0) Tj /Span <</ActualText (.)>> BDC (.) Tj EMC (1) Tj ET",
          {"0", ".", "1"}},
-        {"a letter mapped to a blank", "BT /S 10 Tf /Span <</ActualText (5)>> BDC (x) Tj EMC ET",
+        {"a letter mapped to a blank",
+         "BT /S 10 Tf /Span <</ActualText (5)>> BDC (x) Tj EMC ET",
          {"5"}},
         {"the space glyph stays a gap under a bullet's text",
          "BT /H 10 Tf (\225) Tj /Span <</ActualText <FEFF2022>>> BDC ( ) Tj EMC (a) Tj ET",
