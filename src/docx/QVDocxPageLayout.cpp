@@ -1839,7 +1839,8 @@ void QVDocxPage::_creatParagraphs() {
                             // A stretched word space: one space, widened
                             // to the gap by character spacing.
                             target->runArray().push_back(stretchedSpace(*R, g));
-                        } else if (g > R->ctmInfo().fontSize.width / 10.0 || blankDropped ||
+                        } else if (g > R->ctmInfo().fontSize.width / 10.0 ||
+                                   (blankDropped && !next.empty() && next.front() != u' ') ||
                                    (g < -kOverlapApart && apart &&
                                     !continuesWord(*R, *Q.front(), g))) {
                             // One space between words, however wide it is set.

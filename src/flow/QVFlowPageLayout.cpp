@@ -767,10 +767,10 @@ QVFlowPage::LinePart fractionsInReadingOrder(QVFlowPage::LinePart part, double l
 /// cell's date would otherwise read "0 3 /2 5" between its digits. A blank
 /// is under a glyph when its middle lies within a run that has text (kerning
 /// into a blank does not reach its middle). A blank drawn right after a
-/// word, where no text reaches over its start, stays: it is the gap before
-/// the text drawn over it (a contents line's dot leader started a third of
-/// a point after a heading drawn glyph by glyph, its blank a string of its
-/// own).
+/// word, where no text reaches over its start or starts there, stays: it is
+/// the gap before the text drawn over it (a contents line's dot leader
+/// started a third of a point after a heading drawn glyph by glyph, its
+/// blank a string of its own).
 QVFlowPage::RunTextArray withoutBlanksUnderText(QVFlowPage::RunTextArray line) {
     const auto isBlank = [](const QVFlowRunText& r) {
         const std::u16string& t = r.runText();
@@ -800,10 +800,15 @@ QVFlowPage::RunTextArray withoutBlanksUnderText(QVFlowPage::RunTextArray line) {
         const double middle = runStart(blank) + blank.textWidth() / 2;
         return std::isfinite(middle) && reachBefore(middle) > middle;
     };
+    // Text drawn from a blank's own start (within this much) covers it
+    // whole: the blank parts nothing (a soft hyphen's blank glyph with the
+    // word's next letter set at its place).
+    constexpr double kFromItsStart = 0.1;
     const auto gapAfterWord = [&](const QVFlowRunText& blank, const QVFlowRunText& before) {
         const double start = runStart(blank);
         return !isBlank(before) && !before.runText().empty() &&
-               std::fabs(start - runEnd(before)) < 1.0 && reachBefore(start) < start + 1.0;
+               std::fabs(start - runEnd(before)) < 1.0 &&
+               reachBefore(start + kFromItsStart) < start + 1.0;
     };
     QVFlowPage::RunTextArray kept;
     kept.reserve(line.size());
