@@ -1805,8 +1805,15 @@ void QVDocxPage::_creatParagraphs() {
                 for (size_t q = 1; !lineTaken && q < line.size(); ++q) {
                     const LinePart& Q = line[q];
                     double g = _leftXOfLinePartArray(Q) - right;
-                    if (QVDocxRunText* R = target->lastRunText(); R && g < -kOverlapApart)
-                        g += dropPadding(*R, -g);
+                    // Blanks dropped from under a part that starts after the
+                    // letters before them still part the two (a dot leader
+                    // started just after its heading, over the heading's blank).
+                    bool blankDropped = false;
+                    if (QVDocxRunText* R = target->lastRunText(); R && g < -kOverlapApart) {
+                        const double back = dropPadding(*R, -g);
+                        g += back;
+                        blankDropped = back > 0 && g > 0;
+                    }
                     inOrder = inOrder && g >= -kOverlapApart;
                     if (QVDocxRunText* R = target->lastRunText()) {
                         const std::u16string& next = Q.front()->runText();
@@ -1833,6 +1840,7 @@ void QVDocxPage::_creatParagraphs() {
                             // to the gap by character spacing.
                             target->runArray().push_back(stretchedSpace(*R, g));
                         } else if (g > R->ctmInfo().fontSize.width / 10.0 ||
+                                   (blankDropped && !next.empty() && next.front() != u' ') ||
                                    (g < -kOverlapApart && apart &&
                                     !continuesWord(*R, *Q.front(), g))) {
                             // One space between words, however wide it is set.

@@ -199,6 +199,20 @@ bool isScriptOf(const QVFlowRunText& script, const QVFlowRunText& base) {
            gap < std::max(1.0, 0.15 * em);
 }
 
+/// Whether the touching runs [first, last] (in start order) lie across a run
+/// of `line` on the baseline of `base` other than `base`: a script follows
+/// its base, the text after it starting where it ends, while a smaller line
+/// drawn over the letters of another (a form's label starting inside a
+/// larger one, a little lower) is no script of its first letter.
+bool liesAcrossLine(const QVFlowRunText& first, const QVFlowRunText& last,
+                    const QVFlowRunText& base, const QVFlowPage::RunTextArray& line) {
+    const double tolerance = std::max(1.0, 0.15 * runEm(base));
+    return std::any_of(line.begin(), line.end(), [&](const auto& q) {
+        return q.get() != &base && std::fabs(runBaseline(*q) - runBaseline(base)) < 1.0 &&
+               runStart(*q) < runEnd(last) - tolerance && runEnd(*q) > runStart(first) + tolerance;
+    });
+}
+
 /// Whether the touching runs [first, last] (in start order) stand in a gap of
 /// `line` as the numerator or denominator of a fraction set in the line ("1"
 /// over "n" as a small raised "1" before "/n", or "b" over "a" between
@@ -262,9 +276,12 @@ void attachScripts(std::vector<QVFlowPage::RunTextArray>& lines) {
                    std::fabs(runStart(*byStart[end]) - runEnd(*byStart[end - 1])) < 1.0)
                 ++end;
             const QVFlowRunText& s = *byStart[k];
+            const QVFlowRunText& last = *byStart[end - 1];
             if (std::none_of(line.begin(), line.end(),
-                             [&](const auto& q) { return isScriptOf(s, *q); }) &&
-                !isStackedIn(s, *byStart[end - 1], line))
+                             [&](const auto& q) {
+                                 return isScriptOf(s, *q) && !liesAcrossLine(s, last, *q, line);
+                             }) &&
+                !isStackedIn(s, last, line))
                 return false;
             k = end;
         }
@@ -749,7 +766,11 @@ QVFlowPage::LinePart fractionsInReadingOrder(QVFlowPage::LinePart part, double l
 /// glyphs: a report that pads each cell with blanks reaching into the next
 /// cell's date would otherwise read "0 3 /2 5" between its digits. A blank
 /// is under a glyph when its middle lies within a run that has text (kerning
-/// into a blank does not reach its middle).
+/// into a blank does not reach its middle). A blank drawn right after a
+/// word, where no text reaches over its start or starts there, stays: it is
+/// the gap before the text drawn over it (a contents line's dot leader
+/// started a third of a point after a heading drawn glyph by glyph, its
+/// blank a string of its own).
 QVFlowPage::RunTextArray withoutBlanksUnderText(QVFlowPage::RunTextArray line) {
     const auto isBlank = [](const QVFlowRunText& r) {
         const std::u16string& t = r.runText();
@@ -769,18 +790,33 @@ QVFlowPage::RunTextArray withoutBlanksUnderText(QVFlowPage::RunTextArray line) {
         std::sort(reach.begin(), reach.end());
     for (size_t k = 1; k < reach.size(); ++k)
         reach[k].second = std::max(reach[k].second, reach[k - 1].second);
+    // How far the text runs that start before `x` reach (none: -infinity).
+    const auto reachBefore = [&](double x) {
+        auto after = std::upper_bound(reach.begin(), reach.end(), x,
+                                      [](double m, const auto& e) { return m <= e.first; });
+        return after == reach.begin() ? -HUGE_VAL : std::prev(after)->second;
+    };
     const auto underText = [&](const QVFlowRunText& blank) {
         const double middle = runStart(blank) + blank.textWidth() / 2;
-        if (!std::isfinite(middle))
-            return false;
-        auto after = std::upper_bound(reach.begin(), reach.end(), middle,
-                                      [](double m, const auto& e) { return m <= e.first; });
-        return after != reach.begin() && std::prev(after)->second > middle;
+        return std::isfinite(middle) && reachBefore(middle) > middle;
     };
-    line.erase(std::remove_if(line.begin(), line.end(),
-                              [&](const auto& r) { return isBlank(*r) && underText(*r); }),
-               line.end());
-    return line;
+    // Text drawn from a blank's own start (within this much) covers it
+    // whole: the blank parts nothing (a soft hyphen's blank glyph with the
+    // word's next letter set at its place).
+    constexpr double kFromItsStart = 0.1;
+    const auto gapAfterWord = [&](const QVFlowRunText& blank, const QVFlowRunText& before) {
+        const double start = runStart(blank);
+        return !isBlank(before) && !before.runText().empty() &&
+               std::fabs(start - runEnd(before)) < 1.0 &&
+               reachBefore(start + kFromItsStart) < start + 1.0;
+    };
+    QVFlowPage::RunTextArray kept;
+    kept.reserve(line.size());
+    for (size_t i = 0; i < line.size(); ++i)
+        if (!isBlank(*line[i]) || !underText(*line[i]) ||
+            (i > 0 && gapAfterWord(*line[i], *line[i - 1])))
+            kept.push_back(line[i]);
+    return kept;
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // glyphs do not tear its digits apart, runs of spaces stay in HTML, text off
 // the page is left out, the private-use signs of symbol fonts read as
 // their Unicode signs, a subset font's own space tells a word gap from a
-// cell gap, and a figure tracked out glyph by glyph reads whole.
+// cell gap, a figure tracked out glyph by glyph reads whole, labels drawn
+// over each other glyph by glyph stay lines of their own, and a blank drawn
+// alone before a dot leader stays a gap.
 
 #include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
@@ -510,4 +512,115 @@ TEST(LineText, AFigureTrackedOutGlyphByGlyphReadsWholeInEveryFormat) {
             EXPECT_NE(text.find("Watt, Wire"), std::string::npos) << format << "\n" << text;
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+
+// The width of `text` in Helvetica at `size`.
+double helveticaWidth(const std::string& text, double size) {
+    double w = 0;
+    for (char c : text)
+        w += fixtures::helveticaAdvance(c) * size / 1000;
+    return w;
+}
+
+// Each glyph of `text` as a string of its own in one TJ, kerned 20/1000 apart.
+std::string glyphByGlyph(const std::string& text) {
+    std::string array = "[";
+    for (char c : text)
+        array += std::string(array.size() > 1 ? " -20 " : "") + "(" + std::string(1, c) + ")";
+    return array + "] TJ";
+}
+
+// A form page's two labels: "RdoGrp1" at 12 pt and "Rdo1" at 9 pt, 3.8 pt
+// lower, starting inside the first. A smaller line that lies across the
+// letters of a larger one is no subscript of its first letter, however they
+// are drawn; a subscript after its base, drawn glyph by glyph, still joins
+// the base's line.
+TEST(LineText, LabelsDrawnOverEachOtherGlyphByGlyphStayTwoLines) {
+    const struct {
+        const char* name;
+        bool firstInPieces, secondInPieces;
+    } cases[] = {
+        {"both drawn glyph by glyph", true, true},
+        {"the first drawn glyph by glyph", true, false},
+        {"the second drawn glyph by glyph", false, true},
+    };
+    const std::string folder = fixtures::makeTestFolder("e2e-overlapping-labels");
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::PdfBuilder b;
+        fixtures::PageSpec page;
+        page.resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " >> >>";
+        page.content =
+            "BT /F1 12 Tf 100 700 Td " +
+            (c.firstInPieces ? glyphByGlyph("RdoGrp1") : std::string("(RdoGrp1) Tj")) +
+            " ET BT /F1 9 Tf 110 696.2 Td " +
+            (c.secondInPieces ? glyphByGlyph("Rdo1") : std::string("(Rdo1) Tj")) +
+            " ET\n"
+            // A subscript drawn glyph by glyph at its base's end, the line
+            // going on after it.
+            "BT /F1 12 Tf 100 650 Td (x) Tj ET BT /F1 9 Tf " +
+            num(100 + helveticaWidth("x", 12)) + " 646.2 Td " + glyphByGlyph("12") +
+            " ET BT /F1 12 Tf " + num(100 + helveticaWidth("x", 12) + helveticaWidth("12", 9) + 3) +
+            " 650 Td (+ y) Tj ET\n";
+        b.addPage(page);
+        const std::string name = "labels" + std::to_string(k++);
+        b.writeTo(folder + "/" + name + ".pdf");
+        for (const char* format : {"txt", "html", "rtf"}) {
+            std::string text = readFile(convert(folder, name, format));
+            // An RTF paragraph ends a line as a line end does.
+            text = std::regex_replace(text, std::regex(R"(\\par\b)"), "\n");
+            text = std::regex_replace(htmlText(text), std::regex(R"(\\[a-z]+-?[0-9]* ?|[{}])"), "");
+            EXPECT_TRUE(std::regex_search(text, std::regex("RdoGrp1\\s*\\n\\s*Rdo1")))
+                << format << "\n" << text;
+            EXPECT_NE(text.find("x12 + y"), std::string::npos) << format << "\n" << text;
+        }
+    }
+}
+
+// A contents line drawn glyph by glyph, its blank a string of its own, and a
+// dot leader that starts a third of a point after the last letter, over the
+// blank (Helvetica 9.96 pt): the blank is the gap before the leader. The
+// same line with the heading drawn as one string reads alike.
+TEST(LineText, ABlankDrawnAloneBeforeADotLeaderStaysAGap) {
+    const std::string folder = fixtures::makeTestFolder("e2e-blank-before-leader");
+    fixtures::PdfBuilder b;
+    fixtures::PageSpec page;
+    page.resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " >> >>";
+    const double size = 9.96;
+    const std::string leader(32, '.');
+    auto entry = [&](double y, const std::string& heading, bool inPieces, const std::string& number) {
+        page.content += "BT /F1 9.96 Tf 72 " + num(y) + " Td ";
+        if (inPieces) {
+            for (char c : heading)
+                page.content += "(" + std::string(1, c) + ") Tj ";
+        } else {
+            page.content += "(" + heading + ") Tj ";
+        }
+        const double x = 72 + helveticaWidth(heading, size) + 0.33;
+        page.content += "( ) Tj ET BT /F1 9.96 Tf " + num(x) + " " + num(y) + " Td (" + leader +
+                        ") Tj ET BT /F1 9.96 Tf " + num(x + helveticaWidth(leader, size) + 4) +
+                        " " + num(y) + " Td (" + number + ") Tj ET\n";
+    };
+    entry(700, "OVERVIEW", true, "6");
+    entry(686, "CONTENTS", false, "7");
+    b.addPage(page);
+    b.writeTo(folder + "/contents.pdf");
+    for (const char* format : {"txt", "html", "rtf", "docx", "pptx"}) {
+        std::string text = outputText(convert(folder, "contents", format), format);
+        // A package's markup is laid out on lines of its own.
+        if (std::string(format) == "docx" || std::string(format) == "pptx")
+            text = std::regex_replace(text, std::regex(">\\s+<"), "><");
+        text = std::regex_replace(htmlText(text), std::regex(R"(\\[a-z]+-?[0-9]* ?|[{}])"), "");
+        for (const std::string& heading : {std::string("OVERVIEW"), std::string("CONTENTS")})
+            EXPECT_NE(text.find(heading + " " + leader), std::string::npos) << format << "\n"
+                                                                            << text;
+    }
+    // The peer reads the same.
+    auto peer =
+        fixtures::runCommand("pdftotext " + fixtures::shellQuote(folder + "/contents.pdf") + " -");
+    ASSERT_TRUE(peer.ok()) << peer.output;
+    EXPECT_NE(peer.output.find("OVERVIEW " + leader), std::string::npos) << peer.output;
 }

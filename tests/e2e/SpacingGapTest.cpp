@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <regex>
 
 namespace {
@@ -151,6 +152,43 @@ TEST(SpacingGap, TwoGlyphStringsWhoseSpacingIsTheWordGap) {
     }
 }
 
+// The same producer with longer strings amid a line: a string of three
+// glyphs or more whose spacing is the word gap after each of its glyphs, set
+// between strings of no spacing, the next one placed at its last glyph's
+// own end ("of a clarinet" as "(o) (fac) (larinet)", Times 9.96 pt in the
+// paper it comes from). A string keeping the spacing of a tracked line, and
+// a tracked word ending a line, stay whole (below).
+TEST(SpacingGap, LongerStringsWhoseSpacingIsTheWordGap) {
+    const std::string folder = fixtures::makeTestFolder("e2e-spacing-longer");
+    fixtures::PdfBuilder b;
+    fixtures::PageSpec page;
+    page.resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " >> >>";
+    const struct {
+        const char* spaced; // the string set with the word gap as spacing
+        const char* reads;
+    } cases[] = {
+        {"fac", "the sound of a clarinet [3]."},
+        {"faBc", "the sound of a B clarinet [3]."},
+        {"faBCc", "the sound of a B C clarinet [3]."},
+    };
+    double y = 700;
+    for (const auto& c : cases) {
+        // Each string placed at the end of the last glyph of the one before.
+        page.content += "BT /F1 9.96 Tf 72 " + num(y) + " Td 0 Tc (the sound ) Tj " +
+                        num(width("the sound ", 9.96)) + " 0 Td (o) Tj " +
+                        num(width("o", 9.96)) + " 0 Td 2.49 Tc (" + c.spaced + ") Tj " +
+                        num(width(c.spaced, 9.96) + 2.49 * double(std::strlen(c.spaced) - 1)) +
+                        " 0 Td 0 Tc (larinet [3].) Tj ET\n";
+        y -= 14;
+    }
+    b.addPage(page);
+    b.writeTo(folder + "/longer.pdf");
+    std::vector<Expectation> expected;
+    for (const auto& c : cases)
+        expected.push_back({c.reads, kAllFormats});
+    expectInEveryFormat(folder, "longer", expected);
+}
+
 // A print driver's glyph per string in device units (a text matrix scaled
 // to 0.24 pt, positions in whole units), each glyph's character spacing
 // making its advance the distance to the next glyph: the last letter of a
@@ -214,7 +252,11 @@ TEST(SpacingGap, TrackedHeadingsAndKernedTextReadAsBefore) {
         "BT /F1 14 Tf 150 303 Td 3 Tc (ON) Tj ( TOP) Tj ET\n"
         "BT /F1 14 Tf 72 260 Td 0 Tc (Wave) Tj 35.784 0 Td 4.8 Tc (so) Tj 19.584 0 Td 0 Tc "
         "(f the wind) Tj ET\n"
-        "BT /F1 14 Tf 72 244 Td 3 Tc (UP) Tj ( THE HILL) Tj ET\n";
+        "BT /F1 14 Tf 72 244 Td 3 Tc (UP) Tj ( THE HILL) Tj ET\n"
+        // A word tracked at a line's end, and tracking going on over strings
+        // amid a line.
+        "BT /F1 14 Tf 72 200 Td 0 Tc (Body text ) Tj 3 Tc (TRACKED) Tj ET\n"
+        "BT /F1 14 Tf 72 160 Td 0 Tc (Body ) Tj 3 Tc (TRAC) Tj (KED WORDS) Tj ET\n";
     b.addPage(page);
     b.writeTo(folder + "/tracked.pdf");
     expectInEveryFormat(folder, "tracked",
@@ -229,5 +271,7 @@ TEST(SpacingGap, TrackedHeadingsAndKernedTextReadAsBefore) {
                          {"AT THE END", kAllFormats},
                          {"ON TOP", kAllFormats},
                          {"Waves of the wind", kAllFormats},
-                         {"UP THE HILL", kAllFormats}});
+                         {"UP THE HILL", kAllFormats},
+                         {"Body text TRACKED", kAllFormats},
+                         {"Body TRACKED WORDS", kAllFormats}});
 }

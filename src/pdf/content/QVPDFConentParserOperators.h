@@ -129,6 +129,10 @@ struct QVPDFConentParser::PageContext {
     /// string amid a line is. Settled by the next string shown, and before
     /// anything else is reported or the stream ends; with no string after
     /// it on its line, the paragraph above decides as it would have.
+    /// A longer string amid a line whose spacing stands a word gap beyond
+    /// the line's letter-spacing is held the same way: cut only when the
+    /// string after it shows that letter-spacing again or goes on from its
+    /// last glyph, whole otherwise (a word tracked at a line's end).
     struct HeldString {
         /// A piece to report: its text, where it starts and ends along the
         /// string (text space), its height, and whether it holds glyphs.
@@ -145,6 +149,8 @@ struct QVPDFConentParser::PageContext {
         /// The letter-spacing the paragraph above hands on, when the string's
         /// spacing opens word gaps against it.
         std::optional<double> paragraphSpacing;
+        /// For a string held amid a line: the letter-spacing of that line.
+        std::optional<double> lineSpacing;
     };
     std::optional<HeldString> heldString;
 

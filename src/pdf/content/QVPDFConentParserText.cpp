@@ -546,7 +546,8 @@ spacingOfParagraph(const std::optional<QVPDFConentParser::PageContext::SpacedPar
     return std::max(0.0, last->leastSpacing);
 }
 
-// The most glyphs with text a string whose spacing opens word gaps holds.
+// The most glyphs with text a string whose spacing opens word gaps holds to
+// be cut at once; a longer one waits for the string after it.
 constexpr size_t kMostGlyphsSpacedApart = 2;
 
 // Whether a string's character spacing (`spacing`, points) opens a word gap
@@ -732,13 +733,20 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
     // A line's first string whose spacing is as wide as a word gap has no
     // line to be set against yet: the string after it decides (only one with
     // something to report, outside /ActualText and a held soft hyphen).
-    const bool held = !wide && here && !onLine && !arraySpacing && inkGlyphs > 0 &&
-                      inkGlyphs <= kMostGlyphsSpacedApart && painter &&
-                      spacingGap * here->unit >= qvpdf_gaps::touchingGap(here->em) &&
-                      !p.page_->actualText && !p.page_->softHyphen;
-    // Word gaps by spacing stand after every glyph of a string, so between
-    // one-letter words only: three glyphs or more set with one spacing are
-    // letter-spaced (a tracked word), whatever the line around them.
+    const bool reportsLater = painter && here && !p.page_->actualText && !p.page_->softHyphen;
+    const bool held = !wide && reportsLater && !onLine && !arraySpacing && inkGlyphs > 0 &&
+                      inkGlyphs <= kMostGlyphsSpacedApart &&
+                      spacingGap * here->unit >= qvpdf_gaps::touchingGap(here->em);
+    // A longer string amid a line whose spacing opens word gaps against the
+    // line's letter-spacing: a producer that leaves word gaps to the spacing
+    // sets the next string with that letter-spacing again, or places it at
+    // the string's last glyph (a word broken there); tracking keeps its
+    // spacing in the strings after it, or ends the line. The string after
+    // it decides.
+    const bool heldAmidLine = !wide && reportsLater && onLine && !arraySpacing && spacedApart &&
+                              inkGlyphs > kMostGlyphsSpacedApart;
+    // Word gaps by spacing stand after every glyph of a string: a string of
+    // one or two glyphs amid a line is cut at once.
     if (!wide && !held && spacedApart && inkGlyphs <= kMostGlyphsSpacedApart) {
         spacing.on = true;
         wide = true;
@@ -772,7 +780,7 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
         withoutText = 0;
         std::optional<double> inWindow;
         (void)showPieces(c, bytes, direction, wideGap, &*window, {}, withoutText, inWindow, report);
-    } else if (held) {
+    } else if (held || heldAmidLine) {
         if (slashHeld)
             text.push_back(0x0338);
         endWithGap(text, pendingGap);
@@ -787,7 +795,9 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
                          });
         hold.glyphs = inkGlyphs;
         hold.spacing = spacingGap * here->unit;
-        if (spacedApart)
+        if (heldAmidLine)
+            hold.lineSpacing = lineSpacing;
+        else if (spacedApart)
             hold.paragraphSpacing = lineSpacing;
         p.page_->heldString = std::move(hold);
     } else {
@@ -838,9 +848,11 @@ void O::settleHeldString(QVPDFConentParser& p, const StringPlace* next, double n
     PageContext& page = *p.page_;
     PageContext::HeldString held = std::move(*page.heldString);
     page.heldString.reset();
-    // With nothing after it on its line, the paragraph above decides.
-    std::optional<double> letterSpacing = held.paragraphSpacing;
-    bool cut = letterSpacing.has_value();
+    // With nothing after it on its line, the paragraph above decides; a
+    // string amid a line stays whole.
+    std::optional<double> letterSpacing =
+        held.lineSpacing ? held.lineSpacing : held.paragraphSpacing;
+    bool cut = !held.lineSpacing && letterSpacing.has_value();
     StringPlace line{};
     if (next && continuesLine(page.spacedLine, *next, line)) {
         // A string that goes on from the last glyph carries on its word: the
@@ -860,7 +872,8 @@ void O::settleHeldString(QVPDFConentParser& p, const StringPlace* next, double n
             page.spacedLine->lineSpacing = letterSpacing;
         if (page.spacedParagraph) {
             page.spacedParagraph->wordGaps = true;
-            page.spacedParagraph->leastSpacing = *letterSpacing;
+            page.spacedParagraph->leastSpacing =
+                std::min(page.spacedParagraph->leastSpacing, *letterSpacing);
         }
     }
     QVPDFConentParserDelegate* const painter = O::painter(p);
