@@ -246,7 +246,7 @@ void reportPiece(QVPDFConentParser& p, QVPDFConentParserDelegate* delegate, std:
         reportedAt = start;
     }
     if (!O::takenByActualText(p, piece, {end - start, height}))
-        delegate->didScanText(p, piece, {end - start, height});
+        O::reportText(p, delegate, piece, {end - start, height});
 }
 
 // A stretch of blanks (their spacings included) or of character spacing
@@ -877,7 +877,26 @@ void O::BT(PdfScanner&, void* info) {
         st->setTextMatrix(platform::AffineTransform::identity(), true);
 }
 
-void O::ET(PdfScanner&, void*) {}
+// The strings shown since BT in a clipping mode become the state's text clip
+// (for a delegate that asks for text clips). A clip string held for the one
+// after it is told first: it belongs to this clip.
+void O::ET(PdfScanner&, void* info) {
+    QVPDFConentParser& p = parser(info);
+    if (!p.page_ || !p.delegate_ || !p.delegate_->wantsTextClips())
+        return;
+    PageContext& page = *p.page_;
+    if (page.heldString && page.heldString->state &&
+        page.heldString->state->textRenderingMode() >= 4)
+        settleHeldString(p);
+    if (!page.buildingTextClip)
+        return;
+    std::shared_ptr<QVPDFTextClip> clip = std::move(page.buildingTextClip);
+    page.buildingTextClip.reset();
+    if (QVPDFRenderState* st = p.currentRenderingState())
+        st->setTextClip(std::move(clip));
+    // A clip it replaces that no state holds any more has ended.
+    releaseTextClips(p);
+}
 
 void O::Tj(PdfScanner& s, void* info) {
     std::string bytes;
