@@ -310,16 +310,22 @@ void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     const double reach = stroke ? width * scale / 2 : 0;
     constexpr double kSlack = 0.5;
     const platform::Rect M = slideFit_.applyToRect(currentPageMediaBox());
-    bool cut = false;
+    bool cut = false;       // the clip cuts the path
+    bool cutOnSlide = false; // where the slide shows it
     if (clips)
         for (const platform::Rect& c : clips->boxes) {
             if (B.maxX() + reach < c.minX() || B.minX() - reach > c.maxX() ||
                 B.maxY() + reach < c.minY() || B.minY() - reach > c.maxY())
                 return;
-            cut = cut || (B.minX() - reach < c.minX() - kSlack && c.minX() > M.minX() + kSlack) ||
-                  (B.maxX() + reach > c.maxX() + kSlack && c.maxX() < M.maxX() - kSlack) ||
-                  (B.minY() - reach < c.minY() - kSlack && c.minY() > M.minY() + kSlack) ||
-                  (B.maxY() + reach > c.maxY() + kSlack && c.maxY() < M.maxY() - kSlack);
+            const bool left = B.minX() - reach < c.minX() - kSlack;
+            const bool right = B.maxX() + reach > c.maxX() + kSlack;
+            const bool top = B.minY() - reach < c.minY() - kSlack;
+            const bool bottom = B.maxY() + reach > c.maxY() + kSlack;
+            cut = cut || left || right || top || bottom;
+            cutOnSlide = cutOnSlide || (left && c.minX() > M.minX() + kSlack) ||
+                         (right && c.maxX() < M.maxX() - kSlack) ||
+                         (top && c.minY() > M.minY() + kSlack) ||
+                         (bottom && c.maxY() < M.maxY() - kSlack);
         }
     // A filled upright rectangle cut by upright rectangles is the rectangle
     // they have in common: a shape, not a picture.
@@ -344,9 +350,10 @@ void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
         if (common) {
             cutRectangle.addRect(*common);
             shownBox = *common;
-            cut = false;
+            cutOnSlide = false;
         }
     }
+    cut = cutOnSlide;
     const bool rectangleCut = !cutRectangle.isEmpty();
     const platform::Rect& shown = shownBox;
     RunPath run;

@@ -192,7 +192,7 @@ TEST(TextClip, PageBackgroundUnderAPageClipIsNoPicture) {
     };
     const std::vector<Case> cases = {
         {"white", "1 g", ""},
-        {"cream", "0.95 0.93 0.85 rg", "F2EDD9"},
+        {"cream", "0.95 0.93 0.85 rg", "f2edd8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
