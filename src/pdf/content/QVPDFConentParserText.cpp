@@ -1114,7 +1114,9 @@ void O::Tf(PdfScanner& s, void* info) {
 
 // Text in every mode is reported alike; the mode is kept so that the
 // outputs that paint text can keep invisible text (mode 3, a scan's text
-// layer) invisible. A mode outside 0 to 7 is ignored.
+// layer) invisible, and so that a delegate that asks for text clips gets the
+// clip strings of modes 4 to 7 as the pictures painted through them show
+// them (QVPDFConentParserTextClip.cpp). A mode outside 0 to 7 is ignored.
 void O::Tr(PdfScanner& s, void* info) {
     long long mode;
     if (!s.popInteger(mode) || mode < 0 || mode > 7)
