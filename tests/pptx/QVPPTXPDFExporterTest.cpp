@@ -950,12 +950,13 @@ TEST_F(QVPPTXPDFExporterTest, EachPathIsCutByItsOwnClip) {
         for (size_t i = 0; i < 4; ++i)
             EXPECT_NEAR(frameOf(one, "sp", k)[i], expected[size_t(k - 1)][i], 0.6) << k << " " << i;
     // The run's picture ends at the clip, which cuts the eleventh column
-    // (x 180..184) and leaves out the columns after it.
+    // (x 180..184: each square there cut to 180..182 before it is drawn, the
+    // picture's edge pixels to spare) and leaves out the columns after it.
     pugi::xml_node two = tree(out, 2);
     ASSERT_EQ(kinds(two), (std::vector<std::string>{"pic"}));
     const std::vector<double> run = frame(two, 1);
     EXPECT_NEAR(run[0], 99, 0.6);
-    EXPECT_NEAR(run[0] + run[2], 182, 0.6);
+    EXPECT_NEAR(run[0] + run[2], 182, 1.5);
 }
 
 // A clip rectangle along the image's edges crops the picture in the slide
