@@ -121,6 +121,7 @@ public:
         exporter_.didScanXObjectImage(parser, image);
     }
     bool wantsImageFiles() const override { return exporter_.wantsImageFiles(); }
+    bool wantsTextClips() const override { return exporter_.wantsTextClips(); }
 
 private:
     void show(QVPDFConentParser& parser, const std::u16string& text, platform::Size textOffset) {

@@ -75,6 +75,9 @@ public:
     void didScanXObjectImage(QVPDFConentParser& parser,
                              const std::shared_ptr<const QVPDFImageXObject>& image) override;
     bool wantsImageFiles() const override { return true; }
+    /// A picture painted through text shows as the text in its colour: as
+    /// a picture it covered the letters with its rectangle.
+    bool wantsTextClips() const override { return true; }
 
     QVDocxWriter* pdfConverter() const { return pdfConverter_.get(); }
 

@@ -53,6 +53,9 @@ public:
                      bool fill) override;
     void didScanXObjectImage(QVPDFConentParser& parser,
                              const std::shared_ptr<const QVPDFImageXObject>& image) override;
+    /// A picture painted through text shows as the text in its colour: as
+    /// a picture it covered the letters with its rectangle.
+    bool wantsTextClips() const override { return true; }
 
     QVPPTXWriter* pdfConverter() const { return pdfConverter_.get(); }
 

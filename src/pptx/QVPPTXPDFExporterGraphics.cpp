@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cmath>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -44,6 +45,45 @@ void appendPathElements(platform::Path& to, const platform::Path& from) {
             break;
         }
     }
+}
+
+// The rectangle a path outlines when it is one upright rectangle (a move,
+// three or four lines, an optional close, every point on a corner of its
+// box); none for any other path.
+std::optional<platform::Rect> uprightRectangle(const platform::Path& path) {
+    using T = platform::PathElementType;
+    const auto& e = path.elements();
+    size_t n = e.size();
+    if (n > 0 && e[n - 1].type == T::Close)
+        --n;
+    if ((n != 4 && n != 5) || e[0].type != T::MoveTo)
+        return std::nullopt;
+    const platform::Rect box = path.boundingBox();
+    constexpr double kEps = 1e-6;
+    auto at = [](double v, double a, double b) {
+        return std::fabs(v - a) <= kEps || std::fabs(v - b) <= kEps;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && e[i].type != T::LineTo)
+            return std::nullopt;
+        const platform::Point q = e[i].points[0];
+        if (!at(q.x, box.minX(), box.maxX()) || !at(q.y, box.minY(), box.maxY()))
+            return std::nullopt;
+    }
+    // A fifth point, when there is one, goes back to the first.
+    if (n == 5 && (std::fabs(e[4].points[0].x - e[0].points[0].x) > kEps ||
+                   std::fabs(e[4].points[0].y - e[0].points[0].y) > kEps))
+        return std::nullopt;
+    // Consecutive corners differ in one coordinate only: no diagonal.
+    for (size_t i = 1; i < n; ++i) {
+        const platform::Point a = e[i - 1].points[0], b = e[i].points[0];
+        if (std::fabs(a.x - b.x) > kEps && std::fabs(a.y - b.y) > kEps)
+            return std::nullopt;
+    }
+    if (!(box.size.width > 0) || !(box.size.height > 0) || !std::isfinite(box.maxX()) ||
+        !std::isfinite(box.maxY()))
+        return std::nullopt;
+    return box;
 }
 
 uint32_t rgbValue(const QVPDFRGB& c) {
@@ -259,36 +299,75 @@ void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     if (!isOnSlide(B))
         return;
     // A path the clip cuts is pictured as far as the clip lets it show; one
-    // wholly outside the clip is left out.
+    // wholly outside the clip is left out. An edge of the clip at or past
+    // the page's edge cuts nothing the slide shows (the slide ends there
+    // too): a clip to the page box leaves a background drawn a little larger
+    // than the page a shape.
     const auto clips = slideClips(*s);
     const double det = T.determinant();
     const double scale = std::isfinite(det) ? std::sqrt(std::fabs(det)) : 0;
     const double width = std::isfinite(s->lineWidth()) ? std::fabs(s->lineWidth()) : 0;
     const double reach = stroke ? width * scale / 2 : 0;
-    bool cut = false;
+    constexpr double kSlack = 0.5;
+    const platform::Rect M = slideFit_.applyToRect(currentPageMediaBox());
+    bool cut = false;       // the clip cuts the path
+    bool cutOnSlide = false; // where the slide shows it
     if (clips)
         for (const platform::Rect& c : clips->boxes) {
             if (B.maxX() + reach < c.minX() || B.minX() - reach > c.maxX() ||
                 B.maxY() + reach < c.minY() || B.minY() - reach > c.maxY())
                 return;
-            constexpr double kSlack = 0.5;
-            cut = cut || B.minX() - reach < c.minX() - kSlack ||
-                  B.maxX() + reach > c.maxX() + kSlack || B.minY() - reach < c.minY() - kSlack ||
-                  B.maxY() + reach > c.maxY() + kSlack;
+            const bool left = B.minX() - reach < c.minX() - kSlack;
+            const bool right = B.maxX() + reach > c.maxX() + kSlack;
+            const bool top = B.minY() - reach < c.minY() - kSlack;
+            const bool bottom = B.maxY() + reach > c.maxY() + kSlack;
+            cut = cut || left || right || top || bottom;
+            cutOnSlide = cutOnSlide || (left && c.minX() > M.minX() + kSlack) ||
+                         (right && c.maxX() < M.maxX() - kSlack) ||
+                         (top && c.minY() > M.minY() + kSlack) ||
+                         (bottom && c.maxY() < M.maxY() - kSlack);
         }
+    // A filled upright rectangle cut by upright rectangles is the rectangle
+    // they have in common: a shape, not a picture.
+    platform::Path cutRectangle;
+    platform::Rect shownBox = B;
+    if (cut && fill && !stroke) {
+        std::optional<platform::Rect> common = uprightRectangle(path.transformed(T));
+        for (size_t k = 0; common && k < clips->paths.size(); ++k) {
+            const auto clipRect = uprightRectangle(clips->paths[k].first);
+            if (!clipRect) {
+                common.reset();
+                break;
+            }
+            const double x0 = std::max(common->minX(), clipRect->minX());
+            const double y0 = std::max(common->minY(), clipRect->minY());
+            const double x1 = std::min(common->maxX(), clipRect->maxX());
+            const double y1 = std::min(common->maxY(), clipRect->maxY());
+            if (!(x1 > x0) || !(y1 > y0))
+                return;
+            common = platform::Rect{{x0, y0}, {x1 - x0, y1 - y0}};
+        }
+        if (common) {
+            cutRectangle.addRect(*common);
+            shownBox = *common;
+            cutOnSlide = false;
+        }
+    }
+    cut = cutOnSlide;
+    const bool rectangleCut = !cutRectangle.isEmpty();
+    const platform::Rect& shown = shownBox;
     RunPath run;
     const bool pictured = cut || path.elements().size() >= kRasterElements;
     if (!pictured) {
         const QVPDFRGB fillColour = s->pathFillRGBColor().value_or(QVPDFRGB{});
         if (fill && !stroke && fillColour.r >= 255 && fillColour.g >= 255 && fillColour.b >= 255) {
             // A white box over the whole page is its background.
-            const platform::Rect M = slideFit_.applyToRect(currentPageMediaBox());
-            if (B.origin.x < M.origin.x + 1.0 && B.origin.y < M.origin.y + 1.0 &&
-                B.size.width > M.size.width - 1.0 && B.size.height > M.size.height - 1.0)
+            if (shown.origin.x < M.origin.x + 1.0 && shown.origin.y < M.origin.y + 1.0 &&
+                shown.size.width > M.size.width - 1.0 && shown.size.height > M.size.height - 1.0)
                 return;
         }
         auto info = std::make_shared<QVPPTXFreeformInfo>();
-        info->setDisplayRect(B);
+        info->setDisplayRect(shown);
         info->fillAlphaValue = static_cast<float>(s->currentFillAlpha());
         info->strokeAlphaValue = static_cast<float>(s->currentStrokeAlpha());
         info->stroked = stroke;
@@ -315,14 +394,15 @@ void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     } else {
         run.state = std::make_shared<const QVPDFRenderState>(*s);
     }
-    run.userPath = path;
-    run.toDisplay = T;
+    // The cut rectangle is already in display space.
+    run.userPath = rectangleCut ? std::move(cutRectangle) : path;
+    run.toDisplay = rectangleCut ? platform::AffineTransform::identity() : T;
     run.stroke = stroke;
     run.fill = fill;
     run.paint = QVPPTXUtilities::PathPaint::of(*s, stroke, fill, s->usesEvenOddFillRule());
     if (cut)
         run.clips = clips;
-    auto box = QVPPTXUtilities::paintedBox(path, run.paint, T,
+    auto box = QVPPTXUtilities::paintedBox(run.userPath, run.paint, run.toDisplay,
                                            cut ? clips->boxes : std::vector<platform::Rect>());
     if (pictured) {
         // A picture of nothing is no shape: the open text box stays open.
@@ -339,12 +419,12 @@ void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     // The path stays in the run until a box ends, a picture or the page's
     // end comes.
     const double ink =
-        (fill ? std::min(B.size.width, B.size.height) : 0) + (stroke ? width * scale : 0);
+        (fill ? std::min(shown.size.width, shown.size.height) : 0) + (stroke ? width * scale : 0);
     const bool thin = std::isfinite(ink) && ink <= kThinInk;
     if (touchesOpenBoxText(run.box)) {
         if (thin) {
             if (rulesAcrossBox_.size() < kMaxRulesAcrossBox)
-                rulesAcrossBox_.push_back(B);
+                rulesAcrossBox_.push_back(shown);
         } else
             endTextBoxWritingIfNeed();
     }

@@ -777,21 +777,16 @@ TEST_F(QVPPTXPDFExporterTest, PathsShowOnlyWhatTheirClipLetsThrough) {
           "q 100 100 200 200 re W n 0 0 1 RG 5 w 400 500 m 500 500 l S Q " // wholly outside: gone
           "q 100 100 200 200 re W n 0 1 0 rg 150 150 50 50 re f Q"}}));    // inside: a freeform
     pugi::xml_node t = tree(out, 1);
-    ASSERT_EQ(kinds(t), (std::vector<std::string>{"pic", "path"}));
-    auto xfrm = t.select_node("p:pic[1]/p:spPr/a:xfrm").node();
+    // A rectangle cut by a rectangle is the rectangle they have in common:
+    // a red freeform over the clip's box, no picture.
+    ASSERT_EQ(kinds(t), (std::vector<std::string>{"path", "path"}));
+    auto xfrm = t.select_node("p:sp[1]/p:spPr/a:xfrm").node();
     EXPECT_NEAR(number(xfrm.child("a:off"), "x"), 100, 0.5);
     EXPECT_NEAR(number(xfrm.child("a:off"), "y"), 792 - 300, 0.5);
     EXPECT_NEAR(number(xfrm.child("a:ext"), "cx"), 200, 0.5);
     EXPECT_NEAR(number(xfrm.child("a:ext"), "cy"), 200, 0.5);
-    // The clip's box is all red: the picture holds only the part that shows.
-    platform::RasterImage image = picture(out, "image1.png");
-    size_t red = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const uint8_t* p = image.row(y) + 4 * x;
-            red += p[3] > 200 && p[0] == 255 && p[1] == 0 && p[2] == 0;
-        }
-    EXPECT_GT(red, size_t(image.width) * image.height * 95 / 100);
+    EXPECT_STREQ(t.select_node("p:sp[1]/p:spPr/a:solidFill/a:srgbClr").node().attribute("val").value(),
+                 "ff0000");
 }
 
 /// `count` red squares of 4 pt in rows of 30 at a pitch of 8 pt, from (100, 300)
@@ -938,27 +933,30 @@ TEST_F(QVPPTXPDFExporterTest, EachPathIsCutByItsOwnClip) {
         {"q 0 0 182 792 re W n " + squares(0, 1500) + "Q"},
     }));
     pugi::xml_node one = tree(out, 1);
-    ASSERT_EQ(kinds(one), (std::vector<std::string>{"pic", "pic", "pic"}));
-    auto frame = [&](pugi::xml_node t, int k) {
-        auto xfrm =
-            t.select_node(("p:pic[" + std::to_string(k) + "]/p:spPr/a:xfrm").c_str()).node();
+    // Rectangles cut by rectangles: each the rectangle it has in common with
+    // every clip of its own state, a freeform.
+    ASSERT_EQ(kinds(one), (std::vector<std::string>{"path", "path", "path"}));
+    auto frameOf = [&](pugi::xml_node t, const std::string& kind, int k) {
+        auto xfrm = t.select_node(("p:" + kind + "[" + std::to_string(k) + "]/p:spPr/a:xfrm").c_str())
+                        .node();
         return std::vector<double>{
             number(xfrm.child("a:off"), "x"), number(xfrm.child("a:off"), "y"),
             number(xfrm.child("a:ext"), "cx"), number(xfrm.child("a:ext"), "cy")};
     };
-    // Each cut to its clip's box; a point to spare where the path itself ends.
+    auto frame = [&](pugi::xml_node t, int k) { return frameOf(t, "pic", k); };
     const std::vector<std::vector<double>> expected = {
-        {49, 792 - 100, 51, 51}, {200, 792 - 250, 50, 50}, {59, 792 - 100, 41, 41}};
+        {50, 792 - 100, 50, 50}, {200, 792 - 250, 50, 50}, {60, 792 - 100, 40, 40}};
     for (int k = 1; k <= 3; ++k)
         for (size_t i = 0; i < 4; ++i)
-            EXPECT_NEAR(frame(one, k)[i], expected[size_t(k - 1)][i], 0.6) << k << " " << i;
+            EXPECT_NEAR(frameOf(one, "sp", k)[i], expected[size_t(k - 1)][i], 0.6) << k << " " << i;
     // The run's picture ends at the clip, which cuts the eleventh column
-    // (x 180..184) and leaves out the columns after it.
+    // (x 180..184: each square there cut to 180..182 before it is drawn, the
+    // picture's edge pixels to spare) and leaves out the columns after it.
     pugi::xml_node two = tree(out, 2);
     ASSERT_EQ(kinds(two), (std::vector<std::string>{"pic"}));
     const std::vector<double> run = frame(two, 1);
     EXPECT_NEAR(run[0], 99, 0.6);
-    EXPECT_NEAR(run[0] + run[2], 182, 0.6);
+    EXPECT_NEAR(run[0] + run[2], 182, 1.5);
 }
 
 // A clip rectangle along the image's edges crops the picture in the slide

@@ -29,8 +29,12 @@ void QVPDFConentParser::saveRenderingState() {
 }
 
 void QVPDFConentParser::restoreRenderingState() {
-    if (renderingStateStack()->depth() > restoreFloor_)
+    if (renderingStateStack()->depth() > restoreFloor_) {
         (void)renderingStateStack_->restoreRenderingState();
+        // Text clips the restored state no longer holds have ended.
+        if (page_ && !page_->textClips.empty())
+            Operators::releaseTextClips(*this);
+    }
 }
 
 void QVPDFConentParser::startParser() {
@@ -63,8 +67,10 @@ void QVPDFConentParser::startParser() {
     // A string held for the one after it is told before its stream ends.
     Operators::settleHeldString(*this);
     Operators::closeMarkedContent(*this, markedDepth);
-    if (isPage)
+    if (isPage) {
         (void)Operators::settleSoftHyphen(*this, nullptr, {});
+        Operators::releaseTextClips(*this, true);
+    }
     if (annotations)
         drawAnnotationAppearances(false);
 }

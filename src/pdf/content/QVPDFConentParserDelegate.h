@@ -42,4 +42,15 @@ public:
     /// images are reported unwritten, which spares decoding and encoding them
     /// and leaves no files behind.
     virtual bool wantsImageFiles() const { return true; }
+    /// Whether text that clips (rendering modes 4 to 7) is reported as what a
+    /// picture painted through it shows. With true, a text clip's invisible
+    /// strings (mode 7) are held back; an image drawn while the clip is in
+    /// force is not reported, and the held strings are reported instead as
+    /// visible text (mode 0) in the image's mean colour, except those that
+    /// repeat text already shown at the same place (which the image only
+    /// paints over again). Held strings nothing is painted through are
+    /// reported as they were, invisible, when the clip ends. With false
+    /// (the default) clip text is reported where it is shown, like any text,
+    /// and images under it as images.
+    virtual bool wantsTextClips() const { return false; }
 };

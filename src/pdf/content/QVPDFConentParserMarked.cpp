@@ -39,7 +39,7 @@ std::u16string readableActualText(std::u16string text) {
 void reportIn(QVPDFConentParser& p, std::unique_ptr<QVPDFRenderState> state,
               const std::u16string& text, platform::Size advance) {
     const PushedRenderingState pushed(*p.renderingStateStack(), std::move(state));
-    p.delegate()->didScanText(p, text, advance);
+    O::reportText(p, p.delegate(), text, advance);
 }
 
 } // namespace

@@ -30,6 +30,24 @@ struct QVPDFConentParser::Collections {
     QVPDFShadingPatternCollection shadings;
 };
 
+/// The strings of one BT ... ET shown in a clipping rendering mode (4 to 7),
+/// for a delegate that asks for text clips: each with its advance, its state
+/// at the report, whether it was held back (mode 7; modes 4 to 6 show their
+/// text at once) and whether it repeats a string the page showed at the same
+/// place. Settled once: by the first image painted through it, or when no
+/// state holds it any more.
+struct QVPDFTextClip {
+    struct Piece {
+        std::u16string text;
+        platform::Size advance;
+        std::unique_ptr<QVPDFRenderState> state;
+        bool held;
+        bool repeats;
+    };
+    std::vector<Piece> pieces;
+    bool settled = false;
+};
+
 struct QVPDFConentParser::PageContext {
     /// Form streams being run, outermost first: a form met again on this path
     /// would recurse, and is cut.
@@ -198,6 +216,23 @@ struct QVPDFConentParser::PageContext {
     bool hidden() const { return hiddenBelow && markedContent.size() > *hiddenBelow; }
     /// Glyphs shown without any text, by font name.
     std::map<std::string, size_t> glyphsWithoutUnicode;
+
+    /// Text clips of the page not yet settled, oldest first (the one the
+    /// open BT ... ET is building included), for a delegate that asks for
+    /// text clips.
+    std::vector<std::shared_ptr<QVPDFTextClip>> textClips;
+    /// The clip the open BT ... ET builds; none before its first clip string.
+    std::shared_ptr<QVPDFTextClip> buildingTextClip;
+    /// Visible strings reported so far on the page (the last kMaxShownTexts),
+    /// for a delegate that asks for text clips: a hash of the text, where its
+    /// start stands on the page and the tolerance it is matched within.
+    struct ShownText {
+        size_t hash;
+        double x, y, tolerance;
+    };
+    static constexpr size_t kMaxShownTexts = 4096;
+    std::vector<ShownText> shownTexts;
+    size_t nextShownText = 0; // where the next one goes once the list is full
 };
 
 struct QVPDFConentParser::Operators {
@@ -254,6 +289,18 @@ struct QVPDFConentParser::Operators {
                                  double nextSpacing = 0);
 
     // Text (QVPDFConentParserText.cpp).
+    /// Reports one piece of shown text to `delegate`, or holds it in the
+    /// text clip being built (see QVPDFConentParserDelegate::wantsTextClips).
+    static void reportText(QVPDFConentParser& p, QVPDFConentParserDelegate* delegate,
+                           const std::u16string& text, platform::Size advance);
+    /// An image is drawn under the current state's text clip: the clip's
+    /// held strings are reported in `meanColour` (the first time), and the
+    /// image is not reported.
+    static void paintThroughTextClip(QVPDFConentParser& p, const QVPDFRGB& meanColour);
+    /// Settles the text clips no state on the stack holds any more (all of
+    /// them with `all`, at the page's end): their held strings are reported
+    /// as they were shown, invisible.
+    static void releaseTextClips(QVPDFConentParser& p, bool all = false);
     /// `arraySpacing`: for a string of a TJ array, the letter-spacing the
     /// array sets its glyphs with (points), when the array shows it.
     static void showTextString(QVPDFConentParser& p, const std::string& bytes,

@@ -246,7 +246,7 @@ void reportPiece(QVPDFConentParser& p, QVPDFConentParserDelegate* delegate, std:
         reportedAt = start;
     }
     if (!O::takenByActualText(p, piece, {end - start, height}))
-        delegate->didScanText(p, piece, {end - start, height});
+        O::reportText(p, delegate, piece, {end - start, height});
 }
 
 // A stretch of blanks (their spacings included) or of character spacing
@@ -891,7 +891,26 @@ void O::BT(PdfScanner&, void* info) {
         st->setTextMatrix(platform::AffineTransform::identity(), true);
 }
 
-void O::ET(PdfScanner&, void*) {}
+// The strings shown since BT in a clipping mode become the state's text clip
+// (for a delegate that asks for text clips). A clip string held for the one
+// after it is told first: it belongs to this clip.
+void O::ET(PdfScanner&, void* info) {
+    QVPDFConentParser& p = parser(info);
+    if (!p.page_ || !p.delegate_ || !p.delegate_->wantsTextClips())
+        return;
+    PageContext& page = *p.page_;
+    if (page.heldString && page.heldString->state &&
+        page.heldString->state->textRenderingMode() >= 4)
+        settleHeldString(p);
+    if (!page.buildingTextClip)
+        return;
+    std::shared_ptr<QVPDFTextClip> clip = std::move(page.buildingTextClip);
+    page.buildingTextClip.reset();
+    if (QVPDFRenderState* st = p.currentRenderingState())
+        st->setTextClip(std::move(clip));
+    // A clip it replaces that no state holds any more has ended.
+    releaseTextClips(p);
+}
 
 void O::Tj(PdfScanner& s, void* info) {
     std::string bytes;
@@ -1109,7 +1128,9 @@ void O::Tf(PdfScanner& s, void* info) {
 
 // Text in every mode is reported alike; the mode is kept so that the
 // outputs that paint text can keep invisible text (mode 3, a scan's text
-// layer) invisible. A mode outside 0 to 7 is ignored.
+// layer) invisible, and so that a delegate that asks for text clips gets the
+// clip strings of modes 4 to 7 as the pictures painted through them show
+// them (QVPDFConentParserTextClip.cpp). A mode outside 0 to 7 is ignored.
 void O::Tr(PdfScanner& s, void* info) {
     long long mode;
     if (!s.popInteger(mode) || mode < 0 || mode > 7)

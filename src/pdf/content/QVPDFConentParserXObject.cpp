@@ -1,4 +1,5 @@
 // XObjects: images are reported, forms run in place on the page's stack.
+#include "pdf/QVPDFUtilities.h"
 #include "pdf/content/QVPDFConentParserOperators.h"
 #include "pdf/content/QVPDFOptionalContent.h"
 #include "pdf/xobject/QVPDFFormXObject.h"
@@ -8,6 +9,7 @@
 #include "platform/pdf/PdfContentScanner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 using platform::PdfObject;
@@ -15,6 +17,36 @@ using platform::PdfScanner;
 using O = QVPDFConentParser::Operators;
 
 namespace {
+
+// An image's mean colour, each pixel counted by its opacity (a stencil
+// mask's file holds its fill colour where it paints); none when the file
+// cannot be read or nothing of it is opaque. Every pixel of a large image is
+// not needed for a mean: rows and columns are sampled to about 256 a side.
+std::optional<QVPDFRGB> meanColourOf(const QVPDFImageXObject& image) {
+    if (!image.cachedImagePath() || image.cachedImagePath()->empty())
+        return std::nullopt;
+    auto raster = QVPDFUtilities::cgImageWithContentsOfFile(*image.cachedImagePath());
+    if (!raster || !raster->isValid())
+        return std::nullopt;
+    const platform::RasterImage rgba = raster->converted(platform::RasterImage::Format::RGBA);
+    const int stepX = std::max(1, rgba.width / 256), stepY = std::max(1, rgba.height / 256);
+    double r = 0, g = 0, b = 0, weight = 0;
+    for (int y = 0; y < rgba.height; y += stepY) {
+        const uint8_t* row = rgba.row(y);
+        for (int x = 0; x < rgba.width; x += stepX) {
+            const uint8_t* px = row + size_t(x) * 4;
+            const double a = px[3];
+            r += px[0] * a;
+            g += px[1] * a;
+            b += px[2] * a;
+            weight += a;
+        }
+    }
+    if (weight <= 0)
+        return std::nullopt;
+    auto channel = [weight](double v) { return static_cast<int32_t>(std::lround(v / weight)); };
+    return QVPDFRGB{channel(r), channel(g), channel(b)};
+}
 
 // Reports the image of that name in the collection, or none. An image is
 // written to its file (once per document) right before its first report, in
@@ -31,8 +63,16 @@ void reportImage(QVPDFConentParser& p, const std::string& name) {
                                       st ? QVPDFImageXObject::pixelBoundForCTM(st->ctm())
                                          : std::nullopt);
     }
-    if (QVPDFConentParserDelegate* d = p.delegate())
-        d->didScanXObjectImage(p, image);
+    QVPDFConentParserDelegate* d = p.delegate();
+    if (!d)
+        return;
+    // An image painted through a text clip shows as the clip's letters.
+    if (const QVPDFRenderState* st = p.currentRenderingState();
+        image && st && st->textClip() && d->wantsTextClips()) {
+        O::paintThroughTextClip(p, meanColourOf(*image).value_or(st->currentFillRGBColor()));
+        return;
+    }
+    d->didScanXObjectImage(p, image);
 }
 
 } // namespace
@@ -191,4 +231,10 @@ void O::runFormContent(QVPDFConentParser& p, const PdfObject& dict, platform::Pd
     if (id.isIndirect())
         page.activeForms.push_back(id);
     child.startParser();
+    // Text clips made inside the form end with it.
+    if (!page.textClips.empty()) {
+        while (stack.depth() > depthBefore)
+            (void)stack.restoreRenderingState();
+        releaseTextClips(p);
+    }
 }

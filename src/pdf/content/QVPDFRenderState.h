@@ -19,6 +19,7 @@ class QVPDFColorSpace;
 class QVPDFPattern;
 class QVPDFExtGState;
 class QVPDFFontCollection;
+struct QVPDFTextClip;
 
 /// A recorded clip: the path in page user space (CTM applied) and its rule.
 /// Copies share the path: a state that clips once more copies its list, and
@@ -218,6 +219,11 @@ public:
     const std::optional<platform::Rect>& formBox() const { return formBox_; }
     /// Narrows the area to a form's box (already in page user space).
     void enterFormBox(const platform::Rect& box);
+    /// The text clip in force (the strings of a BT ... ET shown in a clipping
+    /// rendering mode), as the interpreter keeps it for a delegate that asks
+    /// for text clips; none otherwise. Follows save and restore.
+    const std::shared_ptr<QVPDFTextClip>& textClip() const { return textClip_; }
+    void setTextClip(std::shared_ptr<QVPDFTextClip> clip) { textClip_ = std::move(clip); }
 
     /// Applies the parameters the dictionary holds; none changes nothing. A
     /// /Font given by resource name is looked up in `fonts`; a font that cannot
@@ -268,4 +274,5 @@ private:
     int32_t clip_ = kClipNone;
     std::shared_ptr<std::vector<QVPDFClipPath>> clipBezierPaths_;
     std::optional<platform::Rect> formBox_;
+    std::shared_ptr<QVPDFTextClip> textClip_;
 };

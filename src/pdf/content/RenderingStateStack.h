@@ -21,6 +21,10 @@ public:
     /// Removes the top state and hands it back; none when the stack is empty.
     std::unique_ptr<QVPDFRenderState> restoreRenderingState();
     size_t depth() const { return stack_.size(); }
+    /// The state at `index`, counted from the bottom (0); none past the top.
+    const QVPDFRenderState* stateAt(size_t index) const {
+        return index < stack_.size() ? stack_[index].get() : nullptr;
+    }
 
 private:
     std::vector<std::unique_ptr<QVPDFRenderState>> stack_;

@@ -1229,3 +1229,91 @@ TEST(QVPDFConentParser, ActualTextReplacesTheTextOfItsGlyphs) {
         EXPECT_EQ(run(c.content, properties, font).events, c.expected);
     }
 }
+
+// Text that clips (rendering modes 4 to 7) with a picture painted through it,
+// for a delegate that asks for text clips: the picture shows as the clip's
+// letters in its mean colour, never as a picture; clip text nothing is
+// painted through is reported as it was shown, when the clip ends.
+TEST(QVPDFConentParser, PictureThroughATextClipIsReportedAsItsText) {
+    class ClipRecorder : public harness::Recorder {
+    public:
+        bool clips = true;
+        bool wantsTextClips() const override { return clips; }
+        void didScanXObjectImage(QVPDFConentParser& p,
+                                 const std::shared_ptr<const QVPDFImageXObject>& image) override {
+            Recorder::didScanXObjectImage(p, image);
+            if (onReport)
+                onReport(p);
+        }
+    };
+    auto font = [](QVPDFRenderState& st) {
+        st.setFont(testFont());
+        st.setFontSize(10);
+    };
+    // A magenta picture, and a form that shows clip text and ends.
+    auto prepare = [](fixtures::PdfBuilder& b) {
+        std::string magenta;
+        for (int i = 0; i < 4; ++i)
+            magenta += std::string("\xFF\x00\xFF", 3);
+        const std::string im = b.addStream("<< /Subtype /Image /Width 2 /Height 2 "
+                                           "/BitsPerComponent 8 /ColorSpace /DeviceRGB >>",
+                                           magenta);
+        const std::string fm = b.addStream("<< /Subtype /Form /BBox [0 0 100 100] /Resources << >> >>",
+                                           "BT 7 Tr 1 1 Td (Fm) Tj ET");
+        return "<< /XObject << /Im " + im + " /Fm " + fm + " >> >>";
+    };
+    struct Case {
+        const char* name;
+        const char* content;
+        bool clips;
+        Events events;
+    };
+    const std::vector<Case> cases = {
+        {"clip text with a picture through it is the picture's colour, the picture left out",
+         "q BT 7 Tr 5 5 Td (Ab) Tj ET q 20 0 0 10 5 5 cm /Im Do Q Q 0 0 m 1 1 l S",
+         true,
+         {"text Ab mode 0 rgb 255,0,255", "path S"}},
+        {"a second picture through the same clip adds nothing",
+         "BT 7 Tr 5 5 Td (Ab) Tj ET /Im Do /Im Do", true, {"text Ab mode 0 rgb 255,0,255"}},
+        {"clip text that repeats shown text: the shown text stays, nothing more",
+         "BT 5 5 Td (Ab) Tj ET q BT 7 Tr 5 5 Td (Ab) Tj ET /Im Do Q",
+         true,
+         {"text Ab mode 0 rgb 0,0,0"}},
+        {"the same text elsewhere is no repeat",
+         "BT 5 50 Td (Ab) Tj ET q BT 7 Tr 5 5 Td (Ab) Tj ET /Im Do Q",
+         true,
+         {"text Ab mode 0 rgb 0,0,0", "text Ab mode 0 rgb 255,0,255"}},
+        {"clip text that paints too (mode 4) is shown at once; the picture is left out",
+         "q BT 4 Tr 5 5 Td (Ab) Tj ET /Im Do Q", true, {"text Ab mode 4 rgb 0,0,0"}},
+        {"a clip that ends before the picture: its text as shown, then the picture",
+         "q BT 7 Tr 5 5 Td (Ab) Tj ET Q /Im Do", true, {"text Ab mode 7 rgb 0,0,0", "image"}},
+        {"a clip in force at the page's end is told then",
+         "BT 7 Tr 5 5 Td (Ab) Tj ET 0 0 m 1 1 l S", true,
+         {"path S", "text Ab mode 7 rgb 0,0,0"}},
+        {"a clip a form makes ends with the form",
+         "/Fm Do /Im Do", true, {"text Fm mode 7 rgb 0,0,0", "image"}},
+        {"a delegate that does not ask gets text and picture as they come",
+         "q BT 7 Tr 5 5 Td (Ab) Tj ET /Im Do Q", false, {"text Ab mode 7 rgb 0,0,0", "image"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipRecorder rec;
+        rec.clips = c.clips;
+        Events events;
+        rec.onReport = [&](QVPDFConentParser& p) {
+            const std::string& last = rec.events.back();
+            if (last.rfind("text ", 0) != 0) {
+                events.push_back(last.substr(0, last.find(' ', 5)));
+                return;
+            }
+            const QVPDFRenderState& st = *p.currentRenderingState();
+            const QVPDFRGB rgb = st.currentFillRGBColor();
+            events.push_back(last.substr(0, last.find(" adv")) + " mode " +
+                             std::to_string(st.textRenderingMode()) + " rgb " +
+                             std::to_string(rgb.r) + "," + std::to_string(rgb.g) + "," +
+                             std::to_string(rgb.b));
+        };
+        (void)run(c.content, prepare, font, &rec);
+        EXPECT_EQ(events, c.events);
+    }
+}
