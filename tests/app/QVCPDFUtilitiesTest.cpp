@@ -63,8 +63,9 @@ TEST(PDFDocumentChecks, AFileThatCannotBeListedIsToldWhy) {
         std::ofstream(path, std::ios::binary) << c.bytes;
         EXPECT_EQ(QVCPDFUtilities::isPDFDocumentValidAtPath(path), c.valid);
         EXPECT_EQ(QVCPDFUtilities::isPDFDocumentLockedAtPath(path), c.locked);
-        if (!c.valid)
+        if (!c.valid) {
             EXPECT_EQ(QVCPDFUtilities::unsupportedFileMessageAtPath(path), c.message);
+        }
     }
     // A folder or a missing file is no PDF either, with nothing more to say.
     EXPECT_EQ(QVCPDFUtilities::unsupportedFileMessageAtPath(dir), notAPdf);
