@@ -11,15 +11,40 @@ bool nonEmpty(const std::optional<std::string>& password) {
 
 std::unique_ptr<platform::PdfDocument>
 QVCPDFUtilities::initPDFDocumentAtPath(const std::string& path,
-                                       const std::optional<std::string>& password) {
+                                       const std::optional<std::string>& password,
+                                       platform::PdfOpenFailure* failure) {
     if (path.empty() || platform::isDirectory(path))
         return nullptr;
-    auto doc = platform::PdfDocument::open(path);
-    if (!doc)
-        return nullptr;
-    if (nonEmpty(password) && !doc->unlockWithPassword(*password))
-        return nullptr;
-    return doc;
+    // Opening, then unlocking, would read the file twice and check both
+    // passwords: the empty one, then this one. A password's check is slow
+    // by design (AES-256's takes thousands of rounds).
+    if (nonEmpty(password))
+        return platform::PdfDocument::openWithPassword(path, *password);
+    return platform::PdfDocument::open(path, failure);
+}
+
+std::optional<std::string>
+QVCPDFUtilities::unsupportedReason(const platform::PdfOpenFailure& failure) {
+    const std::string& handler = failure.securityHandler;
+    if (handler.empty())
+        return std::nullopt;
+    // The public-key handler: the file opens with a certificate's private
+    // key, not a password.
+    if (handler == "Adobe.PubSec")
+        return "it is encrypted for certificates (" + handler + "), which is not supported";
+    return "it is encrypted by the " + handler + " security handler, which is not supported";
+}
+
+std::string QVCPDFUtilities::unsupportedFileMessageAtPath(const std::string& path) {
+    constexpr const char* kWhatToDo = "You can open it in its own application, or leave it out.";
+    platform::PdfOpenFailure failure;
+    const bool opens = platform::pathExists(path) &&
+                       initPDFDocumentAtPath(path, std::nullopt, &failure) != nullptr;
+    if (!opens) {
+        if (std::optional<std::string> reason = unsupportedReason(failure))
+            return "This PDF cannot be converted: " + *reason + ". " + kWhatToDo;
+    }
+    return std::string("This file is not a PDF document that can be converted. ") + kWhatToDo;
 }
 
 bool QVCPDFUtilities::isPDFDocumentValidAtPath(const std::string& path) {

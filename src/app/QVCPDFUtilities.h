@@ -9,7 +9,8 @@
 
 namespace platform {
 class PdfDocument;
-}
+struct PdfOpenFailure;
+} // namespace platform
 
 class QVCPDFUtilities {
 public:
@@ -27,8 +28,19 @@ public:
                                                  const std::optional<std::string>& password);
     /// The document, unlocked with a non-empty password; still locked when
     /// none was given; none when it cannot be opened or the password fails.
+    /// The file is read once: with a password, it is opened with it.
+    /// `failure` (when given) says why a file opened without a password
+    /// did not open.
     static std::unique_ptr<platform::PdfDocument>
-    initPDFDocumentAtPath(const std::string& path, const std::optional<std::string>& password);
+    initPDFDocumentAtPath(const std::string& path, const std::optional<std::string>& password,
+                          platform::PdfOpenFailure* failure = nullptr);
+    /// Why a file that did not open cannot be converted, when more is known
+    /// than that it is no readable PDF, worded to follow the file's name:
+    /// "it is encrypted for certificates (Adobe.PubSec), which is not supported".
+    static std::optional<std::string> unsupportedReason(const platform::PdfOpenFailure& failure);
+    /// What the window tells of a file that is not listed because it does
+    /// not open: the reason when one is known, then what the user can do.
+    static std::string unsupportedFileMessageAtPath(const std::string& path);
     /// Encrypted at all (even with an empty user password); false when it cannot be opened.
     static bool PDFDocumentHasPassword(const std::string& path);
 };

@@ -107,9 +107,9 @@ bool QVPDFConverterManager::_startConvertPDFItem(const std::shared_ptr<QVSourceF
     }
     pdfConverter_->setReturnsMemoryAfterConversion(!endsWithProcess_ ||
                                                    !ma_readyToConvertItems_.empty());
-    if (std::shared_ptr<platform::PdfDocument> opened = item->takeOpenedDocument();
-        opened && !item->sourcePassword())
-        pdfConverter_->handOverDocument(item->sourcePath(), std::move(opened));
+    if (std::shared_ptr<platform::PdfDocument> opened = item->takeOpenedDocument())
+        pdfConverter_->handOverDocument(item->sourcePath(), item->sourcePassword(),
+                                        std::move(opened));
     // The converter gets the options as they are now, by value: a settings
     // change during the run cannot reach the worker.
     if (!pdfConverter_->convertPDFAtPath(item->sourcePath(), item->sourcePassword(), pages,

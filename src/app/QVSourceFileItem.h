@@ -55,9 +55,10 @@ public:
         if (pageCount_ == 0)
             openedDocument_.reset(); // changed or gone: what was opened is stale
     }
-    /// Keeps the document the caller opened from this item's path without a
-    /// password, for its conversion to take instead of opening the file
-    /// again; let go when the path or the password changes.
+    /// Keeps the document the caller opened from this item's path as its
+    /// current password opens it (unlocked with it, or opened without one),
+    /// for its conversion to take instead of opening the file again; let go
+    /// when the path or the password changes.
     void keepOpenedDocument(std::shared_ptr<platform::PdfDocument> document) {
         openedDocument_ = std::move(document);
     }

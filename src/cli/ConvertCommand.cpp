@@ -45,20 +45,20 @@ std::string describeFormat(const std::string& key) {
 }
 
 // Decides the password of a file that needs one; the reason it is turned
-// away otherwise.
+// away otherwise. Each password is tried on the file's document itself:
+// unlocking it reads the file with that password, once, and the document
+// then goes to the conversion as unlocked.
 struct PasswordCheck {
     const std::optional<std::string>& fromStdin;
 
-    /// Whether `password` opens a file that is locked without one, whatever
-    /// it allows once open: a print-restricted file's user password does.
-    static bool opens(const std::string& path, const std::string& password) {
-        auto doc = QVCPDFUtilities::initPDFDocumentAtPath(path, password);
-        return doc && doc->isUnlocked();
+    /// Tries `password` on `doc`: whether it unlocks it (a failed try leaves
+    /// the document as it was). An empty password is never tried.
+    static bool unlocks(platform::PdfDocument& doc, const std::string& password) {
+        return !password.empty() && doc.unlockWithPassword(password);
     }
 
     /// `doc`: the file opened without a password (none when it does not open).
-    std::optional<std::string> problem(QVSourceFileItem& item,
-                                       const platform::PdfDocument* doc) const {
+    std::optional<std::string> problem(QVSourceFileItem& item, platform::PdfDocument* doc) const {
         const std::string& path = item.sourcePath();
         const bool locked = !doc || (doc->isEncrypted() && !doc->isUnlocked());
         if (!locked && doc->allowsPrinting())
@@ -66,11 +66,14 @@ struct PasswordCheck {
         const std::string need = locked ? "it is locked: it needs its password"
                                         : "printing it is restricted: it needs its owner password";
         if (fromStdin) {
-            if (QVCPDFUtilities::isAllowPrintingPDFDcoumentAtPath(path, *fromStdin)) {
+            // As isAllowPrintingPDFDcoumentAtPath: the password must open the
+            // file, and the file opened with it must allow printing.
+            const bool unlocked = doc && unlocks(*doc, *fromStdin);
+            if (unlocked && doc->allowsPrinting()) {
                 item.setSourcePassword(*fromStdin);
                 return std::nullopt;
             }
-            if (locked && opens(path, *fromStdin))
+            if (locked && unlocked)
                 return std::string("the password given opens it, but printing it is restricted: "
                                    "it needs its owner password");
             return locked ? std::string("the password given does not open it")
@@ -91,11 +94,12 @@ struct PasswordCheck {
                 (ownerNeeded ? "Owner password for " : "Password for ") + name + ": ");
             if (!password)
                 return std::string("no password given");
-            if (QVCPDFUtilities::isAllowPrintingPDFDcoumentAtPath(path, *password)) {
+            const bool unlocked = doc && unlocks(*doc, *password);
+            if (unlocked && doc->allowsPrinting()) {
                 item.setSourcePassword(*password);
                 return std::nullopt;
             }
-            if (locked && !toldOpens && opens(path, *password)) {
+            if (locked && !toldOpens && unlocked) {
                 toldOpens = ownerNeeded = true;
                 std::cerr << "That password opens it, but printing it is restricted: it needs "
                              "its owner password.\n";
@@ -116,12 +120,15 @@ std::string outputFolderProblem(const std::string& folder, const std::string& pr
     return "output folder " + folder + " " + problem;
 }
 
-std::optional<std::string> fileProblem(const std::string& path,
-                                       const platform::PdfDocument* doc) {
+std::optional<std::string> fileProblem(const std::string& path, const platform::PdfDocument* doc,
+                                       const platform::PdfOpenFailure& failure) {
     if (::access(path.c_str(), R_OK) != 0)
         return std::string("cannot be read (permission denied)");
-    if (!doc)
+    if (!doc) {
+        if (auto reason = QVCPDFUtilities::unsupportedReason(failure))
+            return reason;
         return std::string("is not a PDF file (or is too damaged to open)");
+    }
     return std::nullopt;
 }
 
@@ -234,11 +241,12 @@ int corvalaConvert(const std::vector<std::string>& args) {
         for (const auto& item : found) {
             // One open answers every check of the file, and its page count
             // spares the run another open; it is let go before the next file.
+            platform::PdfOpenFailure failure;
             auto doc = platform::pathExists(item->sourcePath())
                            ? QVCPDFUtilities::initPDFDocumentAtPath(item->sourcePath(),
-                                                                    std::nullopt)
+                                                                    std::nullopt, &failure)
                            : nullptr;
-            auto bad = fileProblem(item->sourcePath(), doc.get());
+            auto bad = fileProblem(item->sourcePath(), doc.get(), failure);
             if (bad && folder) {
                 reporter.skipped(item->sourcePath(), *bad);
                 continue;
@@ -251,7 +259,9 @@ int corvalaConvert(const std::vector<std::string>& args) {
                 reporter.refused(item->sourcePath(), *bad);
                 continue;
             }
-            if (!item->sourcePassword() && doc->isUnlocked()) {
+            // The document is now as the item's password opens it: without
+            // one, or unlocked with the one the checks took.
+            if (doc->isUnlocked()) {
                 item->rememberSourcePages(static_cast<int64_t>(doc->pageCount()));
                 // The first file converts right after these checks: its run
                 // takes this open document. Later files open theirs again

@@ -20,24 +20,23 @@ struct Facts {
     std::optional<bool> printing;      ///< none while locked
 };
 
-Facts factsOf(const platform::PdfDocument& plain, const std::string& path,
-              const std::optional<std::string>& password) {
+/// `doc`: the file opened without a password.
+Facts factsOf(platform::PdfDocument& doc, const std::optional<std::string>& password) {
     Facts f;
-    const bool locked = plain.isEncrypted() && !plain.isUnlocked();
-    f.encryption = !plain.isEncrypted() ? "none" : locked ? "password" : "permissions";
+    const bool locked = doc.isEncrypted() && !doc.isUnlocked();
+    f.encryption = !doc.isEncrypted() ? "none" : locked ? "password" : "permissions";
     // With a password, the answers it gives (an owner password lifts a
     // printing restriction); one that does not open the file tells nothing.
-    if (password && plain.isEncrypted()) {
-        auto opened = QVCPDFUtilities::initPDFDocumentAtPath(path, password);
-        if (opened && opened->isUnlocked()) {
-            f.pages = opened->pageCount();
-            f.printing = opened->allowsPrinting();
-            return f;
-        }
+    // It is tried on the document itself: a failed try leaves it as it was.
+    if (password && !password->empty() && doc.isEncrypted() &&
+        doc.unlockWithPassword(*password)) {
+        f.pages = doc.pageCount();
+        f.printing = doc.allowsPrinting();
+        return f;
     }
     if (!locked) {
-        f.pages = plain.pageCount();
-        f.printing = plain.allowsPrinting();
+        f.pages = doc.pageCount();
+        f.printing = doc.allowsPrinting();
     }
     return f;
 }
@@ -111,12 +110,14 @@ int corvalaInfo(const std::vector<std::string>& args, std::istream& in, std::ost
             fail(path, "is a directory");
             continue;
         }
-        auto doc = QVCPDFUtilities::initPDFDocumentAtPath(path, std::nullopt);
+        platform::PdfOpenFailure failure;
+        auto doc = QVCPDFUtilities::initPDFDocumentAtPath(path, std::nullopt, &failure);
         if (!doc) {
-            fail(path, "is not a PDF file (or is too damaged to open)");
+            fail(path, QVCPDFUtilities::unsupportedReason(failure).value_or(
+                           "is not a PDF file (or is too damaged to open)"));
             continue;
         }
-        const Facts f = factsOf(*doc, path, password);
+        const Facts f = factsOf(*doc, password);
         std::error_code ec;
         const uintmax_t bytes = std::filesystem::file_size(path, ec);
         // Whole kilobytes would call a small file "0.0 KB": below 1 KB, bytes.

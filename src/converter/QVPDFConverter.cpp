@@ -98,13 +98,14 @@ QVPDFConverter::initPDFDocumentAtPath(const std::string& path,
                                       const std::optional<std::string>& password) {
     if (path.empty())
         return nullptr;
-    auto doc = platform::PdfDocument::open(path);
+    // With a password, the file is opened with it: opening, then unlocking,
+    // would read it twice and check the empty password as well, and a
+    // password's check is slow by design.
+    auto doc = password && !password->empty()
+                   ? platform::PdfDocument::openWithPassword(path, *password)
+                   : platform::PdfDocument::open(path);
     if (!doc)
         return nullptr;
-    if (password && !password->empty()) {
-        if (!doc->unlockWithPassword(*password))
-            return nullptr;
-    }
     // A document that is still locked cannot be read: it is not a success
     // with no pages.
     if (!doc->isUnlocked())
@@ -119,10 +120,12 @@ bool QVPDFConverter::convertPDFAtPath(const std::string& pdfPath,
                                       const std::string& destDocPath,
                                       const QVPDFOptions& moreOptions) {
     // A document handed over serves this request only, and only when it is
-    // the file asked for, opened as this request would open it.
+    // the file asked for, opened as this request would open it: with the
+    // same password, or without one.
     std::shared_ptr<platform::PdfDocument> handed = std::move(handedDocument_);
     handedDocument_.reset();
-    if (handedPath_ != pdfPath || (pdfPassword && !pdfPassword->empty()))
+    if (handedPath_ != pdfPath || handedPassword_ != pdfPassword.value_or("") ||
+        (handed && !handed->isUnlocked()))
         handed.reset();
     if (isConverting_.load())
         return false;

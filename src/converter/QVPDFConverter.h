@@ -59,14 +59,17 @@ public:
     /// last document, after which the process ends. Read when a conversion starts.
     void setReturnsMemoryAfterConversion(bool returns) { returnsMemory_ = returns; }
 
-    /// A document the caller already opened from `path` without a password
-    /// (unlocked), for the next conversion of that path to use instead of
-    /// opening the file again: opening a large file twice costs more than
-    /// converting a few of its pages. The next conversion request takes it
-    /// or, for another path or with a password, lets it go.
-    void handOverDocument(const std::string& path,
+    /// A document the caller already opened from `path` and unlocked with
+    /// `password` (none or empty: opened without one), for the next
+    /// conversion of that path to use instead of opening the file again:
+    /// opening a large file twice costs more than converting a few of its
+    /// pages, and an AES-256 password's check is slow by design. The next
+    /// conversion request takes it or, for another path or password, lets
+    /// it go.
+    void handOverDocument(const std::string& path, const std::optional<std::string>& password,
                           std::shared_ptr<platform::PdfDocument> document) {
         handedPath_ = path;
+        handedPassword_ = password.value_or("");
         handedDocument_ = std::move(document);
     }
 
@@ -145,5 +148,6 @@ private:
     std::shared_ptr<QVPDFConverter*> alive_;
     std::unique_ptr<platform::SerialQueue> queue_;
     std::string handedPath_;
+    std::string handedPassword_;
     std::shared_ptr<platform::PdfDocument> handedDocument_;
 };

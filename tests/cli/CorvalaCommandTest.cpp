@@ -377,6 +377,95 @@ for line in sys.argv[1].splitlines():
     EXPECT_EQ(run("info missing.pdf").status, 1);
 }
 
+namespace {
+
+/// A one-page file written in the clear (its text "Written in the clear")
+/// whose trailer names `encrypt` (PDF source) as its /Encrypt dictionary.
+std::string clearPageWith(const std::string& encrypt) {
+    const std::string text = "BT /F1 24 Tf 72 700 Td (Written in the clear) Tj ET";
+    std::map<int, std::string> objects = {
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 "
+            "4 0 R >> >> /Contents 5 0 R >>"},
+        {4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"},
+        {5, "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream"}};
+    if (encrypt.empty())
+        return fixtures::rawPdf(objects);
+    objects[6] = encrypt;
+    return fixtures::rawPdf(objects, 1, "/Encrypt 6 0 R");
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST_F(CorvalaCommand, EncryptionByAnotherSecurityHandlerIsNamed) {
+    std::ofstream(folder_ + "/certificates.pdf", std::ios::binary)
+        << clearPageWith("<< /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s5 /V 4 /R 4 /Length "
+                         "128 /CF << /DefaultCryptFilter << /CFM /AESV2 /Recipients [<3082>] >> "
+                         ">> /StmF /DefaultCryptFilter /StrF /DefaultCryptFilter >>");
+    std::ofstream(folder_ + "/foo.pdf", std::ios::binary)
+        << clearPageWith("<< /Filter /FooSec /V 2 /Length 128 >>");
+    const std::string certificates =
+        "it is encrypted for certificates (Adobe.PubSec), which is not supported";
+    const std::string foo = "it is encrypted by the FooSec security handler, which is not supported";
+    const struct {
+        std::string arguments;
+        int status;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"convert certificates.pdf foo.pdf", 1,
+         {"certificates.pdf: failed: " + certificates, "foo.pdf: failed: " + foo}},
+        {"convert -f txt --password-stdin certificates.pdf", 1,
+         {"certificates.pdf: failed: " + certificates}},
+        {"info certificates.pdf foo.pdf", 1,
+         {"certificates.pdf: " + certificates + "\n", "foo.pdf: " + foo + "\n"}},
+        {"info --json certificates.pdf", 1,
+         {"{\"file\":\"certificates.pdf\",\"error\":\"" + certificates + "\"}\n"}},
+    };
+    for (const auto& c : cases) {
+        Result r = run(c.arguments, "secret");
+        EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.output;
+        for (const std::string& said : c.says)
+            EXPECT_TRUE(has(r.output, said)) << c.arguments << "\n" << r.output;
+        EXPECT_FALSE(has(r.output, "is not a PDF file")) << c.arguments << "\n" << r.output;
+    }
+    EXPECT_FALSE(fs::exists(folder_ + "/certificates.xlsx"));
+    EXPECT_FALSE(fs::exists(folder_ + "/certificates.txt"));
+}
+
+TEST_F(CorvalaCommand, AFileWhoseAttachmentsAloneAreEncryptedConvertsWithoutAPassword) {
+    std::ofstream(folder_ + "/plain.pdf", std::ios::binary) << clearPageWith("");
+    for (const char* event : {"EFOpen", "DocOpen"})
+        std::ofstream(folder_ + "/" + event + ".pdf", std::ios::binary)
+            << clearPageWith(fixtures::aes256EncryptDictionary("secret", "owner", "Identity",
+                                                               "Identity", event));
+    // The same page encrypted whole, by qpdf: it stays locked.
+    encrypted(folder_ + "/plain.pdf", "whole.pdf", "secret", true);
+    Result plain = run("convert -f txt plain.pdf");
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    const std::string expected = slurp(folder_ + "/plain.txt");
+    EXPECT_TRUE(has(expected, "Written in the clear")) << expected;
+    for (const std::string name : {"EFOpen", "DocOpen"}) {
+        Result r = run("convert -f txt " + name + ".pdf");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(slurp(folder_ + "/" + name + ".txt"), expected) << name;
+        Result info = run("info " + name + ".pdf");
+        EXPECT_TRUE(has(info.output, name + ".pdf\n  pages: 1\n  encryption: permissions only "
+                                            "(opens without a password)\n  printing: allowed\n"))
+            << info.output;
+    }
+    Result whole = run("convert -f txt whole.pdf");
+    EXPECT_EQ(whole.status, 1) << whole.output;
+    EXPECT_TRUE(has(whole.output, "whole.pdf: failed: it is locked: it needs its password"))
+        << whole.output;
+    EXPECT_FALSE(fs::exists(folder_ + "/whole.txt"));
+}
+
 TEST_F(CorvalaCommand, PasswordPromptOnATerminal) {
     const std::string plain = pdf("plain.pdf");
     encrypted(plain, "locked.pdf", "user", true);

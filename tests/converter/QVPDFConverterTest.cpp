@@ -371,6 +371,8 @@ TEST_F(ConverterTest, AHandedOverDocumentServesOnlyTheNextRequestOfItsPath) {
         std::string handedPath; ///< empty: the source itself
         std::optional<std::string> password;
         Events first, second;
+        /// The password the handed document was unlocked with.
+        std::optional<std::string> handedPassword = std::nullopt;
     };
     const std::string outOfRange = "fail 3 401 Out of PDF Page Range(3)";
     const std::vector<Case> cases = {
@@ -395,6 +397,26 @@ TEST_F(ConverterTest, AHandedOverDocumentServesOnlyTheNextRequestOfItsPath) {
          "secret",
          {"start", outOfRange, "end 400"},
          {"start", outOfRange, "end 400"}},
+        // A document unlocked with the request's password is the file opened
+        // as the request would open it; one unlocked with another is not.
+        {"WithTheSamePassword",
+         "",
+         "secret",
+         {"start", "ok 3 1 1", "save", "end none"},
+         {"start", outOfRange, "end 400"},
+         "secret"},
+        {"WithAnotherPassword",
+         "",
+         "secret",
+         {"start", outOfRange, "end 400"},
+         {"start", outOfRange, "end 400"},
+         "owner"},
+        {"UnlockedButAskedWithout",
+         "",
+         std::nullopt,
+         {"start", outOfRange, "end 400"},
+         {"start", outOfRange, "end 400"},
+         "secret"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,7 +430,7 @@ TEST_F(ConverterTest, AHandedOverDocumentServesOnlyTheNextRequestOfItsPath) {
         one.addTextPage({{72, 700, 12, "page"}});
         one.writeTo(source);
         converter_.handOverDocument(c.handedPath.empty() ? source : folder_ + c.handedPath,
-                                    std::move(opened));
+                                    c.handedPassword, std::move(opened));
         for (const Events* expected : {&c.first, &c.second}) {
             recorder_ = Recorder();
             run({3}, source, c.password);

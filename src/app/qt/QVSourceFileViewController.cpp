@@ -139,13 +139,12 @@ void QVSourceFileViewController::buildSheets() {
     win_unsupported_ = makeSheet(window(), btn_unsupported_sourceIcon_, tf_unsupported_sourceTitle_,
                                  tf_unsupported_sourceInfo_, content);
     win_unsupported_->setWindowTitle(QStringLiteral("Unsupported File"));
-    auto* why = new QLabel(QStringLiteral("This file is not a PDF document that can be converted. "
-                                          "You can open it in its own application, or leave it out."),
-                           win_unsupported_);
-    why->setWordWrap(true);
-    why->setFixedWidth(340);
+    // Its text, which names the cause when one is known, is set for each file.
+    tf_unsupported_reason_ = new QLabel(win_unsupported_);
+    tf_unsupported_reason_->setWordWrap(true);
+    tf_unsupported_reason_->setFixedWidth(340);
     content->addSpacing(6);
-    content->addWidget(why);
+    content->addWidget(tf_unsupported_reason_);
     auto* buttons = new QDialogButtonBox(win_unsupported_);
     QPushButton* open = buttons->addButton(QStringLiteral("Open File"), QDialogButtonBox::ActionRole);
     QPushButton* discard = buttons->addButton(QStringLiteral("Leave Out"), QDialogButtonBox::RejectRole);
@@ -404,6 +403,8 @@ void QVSourceFileViewController::showAlertModalSheet(const Item& item) {
         QVImages::pixmap(QStringLiteral("icon_unknown"), QSize(64, 64), devicePixelRatioF()));
     tf_unsupported_sourceTitle_->setText(fileName(*item));
     tf_unsupported_sourceInfo_->setText(QString::fromStdString(item->fileSizeString()));
+    tf_unsupported_reason_->setText(
+        QString::fromStdString(QVCPDFUtilities::unsupportedFileMessageAtPath(item->sourcePath())));
     win_unsupported_->open();
 }
 

@@ -63,6 +63,7 @@ public:
     QListView* tv_sourceFileList() const { return tv_sourceFileList_; }
     QVSourceFileListModel* model() const { return model_; }
     QDialog* win_unsupported() const { return win_unsupported_; }
+    QLabel* tf_unsupported_reason() const { return tf_unsupported_reason_; }
     QDialog* win_inputPassword() const { return win_inputPassword_; }
     QLineEdit* tf_inputPassword_inputPassowrd() const { return tf_inputPassword_inputPassowrd_; }
     QLabel* tf_inputPassword_passwordInfo() const { return tf_inputPassword_passwordInfo_; }
@@ -139,6 +140,7 @@ private:
     QLabel* btn_unsupported_sourceIcon_ = nullptr;
     QLabel* tf_unsupported_sourceTitle_ = nullptr;
     QLabel* tf_unsupported_sourceInfo_ = nullptr;
+    QLabel* tf_unsupported_reason_ = nullptr;
     QDialog* win_inputPassword_ = nullptr;
     QLabel* btn_inputPassword_sourceIcon_ = nullptr;
     QLabel* tf_inputPassword_sourceTitle_ = nullptr;

@@ -346,12 +346,52 @@ struct Opened {
     bool encrypted = false;
     bool ownerPasswordMatched = false;
     bool passwordMatched = false;
+    /// On failure: the security handler of a file encrypted by one other
+    /// than the standard handler (PdfOpenFailure).
+    std::string securityHandler;
 };
+
+/// The longest handler name told: a name is the file's bytes, and a message
+/// that quotes it should stay one line.
+constexpr size_t kMaxHandlerName = 64;
+
+/// The /Encrypt /Filter of a file qpdf refused to open, when it names a
+/// security handler other than the standard one; empty otherwise. qpdf has
+/// read the trailer before it looks at the encryption, so the trailer is
+/// there to ask. Each step checks the type first: qpdf warns on its own
+/// stream when asked for a key of something that is no dictionary.
+std::string foreignSecurityHandler(QPDF& q) {
+    try {
+        QPDFObjectHandle trailer = q.getTrailer();
+        if (!trailer.isDictionary())
+            return "";
+        QPDFObjectHandle encrypt = trailer.getKey("/Encrypt");
+        if (!encrypt.isDictionary())
+            return "";
+        QPDFObjectHandle filter = encrypt.getKey("/Filter");
+        if (!filter.isName() || filter.getName() == "/Standard")
+            return "";
+        // Printable ASCII only: the name goes into messages and JSON.
+        std::string name;
+        for (char c : filter.getName().substr(1)) {
+            if (name.size() == kMaxHandlerName)
+                break;
+            name.push_back(c > ' ' && c < 127 ? c : '?');
+        }
+        return name.empty() ? "?" : name;
+    } catch (const std::exception&) {
+        return "";
+    }
+}
 
 // Opens the source that `impl` describes. In-memory documents are read from
 // impl.memory itself, which lives as long as the document, never from a copy.
-OpenResult openSource(const PdfDocumentImpl& impl, const std::string& password, Opened& out) {
+// `hexKey`: `password` is the encryption key in hex, used in place of a
+// password (qpdf then checks none).
+OpenResult openSource(const PdfDocumentImpl& impl, const std::string& password, Opened& out,
+                      bool hexKey = false) {
     auto q = makeQuietQPDF();
+    q->setPasswordIsHexKey(hexKey);
     try {
         if (!impl.memory.empty() || impl.path.empty())
             q->processMemoryFile(impl.description.c_str(), impl.memory.data(), impl.memory.size(),
@@ -365,6 +405,7 @@ OpenResult openSource(const PdfDocumentImpl& impl, const std::string& password, 
     } catch (const QPDFExc& e) {
         if (e.getErrorCode() == qpdf_e_password)
             return OpenResult::WrongPassword;
+        out.securityHandler = foreignSecurityHandler(*q);
         return OpenResult::Failed;
     } catch (const std::exception&) {
         return OpenResult::Failed;
@@ -376,29 +417,64 @@ OpenResult openSource(const PdfDocumentImpl& impl, const std::string& password, 
     return OpenResult::Opened;
 }
 
-OpenResult openInto(PdfDocumentImpl& impl, const std::string& password) {
-    Opened opened;
-    OpenResult r = openSource(impl, password, opened);
-    if (r != OpenResult::Opened)
-        return r;
+/// Opens a file whose password was refused when its encryption leaves every
+/// string and stream in the clear: a standard handler of version 4 or 5 whose
+/// /StmF and /StrF are /Identity, so that only attachments (/EFF) are
+/// encrypted, and a reader asks for the password when one is opened. qpdf
+/// checks the password before anything is read; a stand-in key, which
+/// decrypts nothing that is not encrypted, takes its place. Failed for any
+/// other encryption: what it encrypts cannot be read without the password.
+OpenResult openInTheClear(const PdfDocumentImpl& impl, Opened& out) {
+    constexpr size_t kKeyHexDigits = 64; // a 256-bit key; never used
+    Opened attempt;
+    if (openSource(impl, std::string(kKeyHexDigits, '0'), attempt, true) != OpenResult::Opened)
+        return OpenResult::Failed;
+    int R = 0, P = 0, V = 0;
+    QPDF::encryption_method_e streams = QPDF::e_unknown, strings = QPDF::e_unknown,
+                              files = QPDF::e_unknown;
+    try {
+        if (!attempt.qpdf->isEncrypted(R, P, V, streams, strings, files))
+            return OpenResult::Failed;
+    } catch (const std::exception&) {
+        return OpenResult::Failed;
+    }
+    // Crypt filters (/StmF, /StrF) exist from version 4 on; before that
+    // every string and stream is encrypted.
+    if (V < 4 || streams != QPDF::e_none || strings != QPDF::e_none)
+        return OpenResult::Failed;
+    out = std::move(attempt);
+    out.ownerPasswordMatched = false;
+    out.passwordMatched = false;
+    return OpenResult::Opened;
+}
+
+void adopt(PdfDocumentImpl& impl, Opened& opened) {
     impl.encrypted = opened.encrypted;
     impl.ownerPasswordMatched = opened.ownerPasswordMatched;
     impl.locked = false;
     impl.qpdf = std::move(opened.qpdf);
     impl.forgetPages();
-    return r;
 }
 
 std::unique_ptr<PdfDocument> openImpl(std::shared_ptr<PdfDocumentImpl> impl,
-                                      PdfDocument* (*make)(std::shared_ptr<PdfDocumentImpl>)) {
-    switch (openInto(*impl, "")) {
+                                      PdfDocument* (*make)(std::shared_ptr<PdfDocumentImpl>),
+                                      PdfOpenFailure* failure) {
+    Opened opened;
+    switch (openSource(*impl, "", opened)) {
     case OpenResult::Opened:
+        adopt(*impl, opened);
         break;
     case OpenResult::WrongPassword:
+        if (openInTheClear(*impl, opened) == OpenResult::Opened) {
+            adopt(*impl, opened);
+            break;
+        }
         impl->encrypted = true;
         impl->locked = true;
         break;
     case OpenResult::Failed:
+        if (failure)
+            failure->securityHandler = opened.securityHandler;
         return nullptr;
     }
     return std::unique_ptr<PdfDocument>(make(std::move(impl)));
@@ -434,27 +510,47 @@ PdfDocument::~PdfDocument() {
 #endif
 }
 
-std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path) {
+std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path, PdfOpenFailure* failure) {
     if (path.empty() || isDirectory(path))
         return nullptr;
     auto impl = std::make_shared<PdfDocumentImpl>();
     impl->path = path;
     impl->description = path;
-    return openImpl(std::move(impl), [](std::shared_ptr<PdfDocumentImpl> i) {
-        return new PdfDocument(std::move(i));
-    });
+    return openImpl(
+        std::move(impl),
+        [](std::shared_ptr<PdfDocumentImpl> i) { return new PdfDocument(std::move(i)); }, failure);
+}
+
+std::unique_ptr<PdfDocument> PdfDocument::openWithPassword(const std::string& path,
+                                                           const std::string& password) {
+    if (password.empty())
+        return open(path);
+    if (path.empty() || isDirectory(path))
+        return nullptr;
+    auto impl = std::make_shared<PdfDocumentImpl>();
+    impl->path = path;
+    impl->description = path;
+    // As unlockWithPassword decides: an encrypted file opens only when qpdf
+    // accepted this password.
+    Opened opened;
+    if (openSource(*impl, password, opened) != OpenResult::Opened ||
+        (opened.encrypted && !opened.passwordMatched))
+        return nullptr;
+    adopt(*impl, opened);
+    return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(impl)));
 }
 
 std::unique_ptr<PdfDocument> PdfDocument::openFromMemory(const std::string& bytes,
-                                                         const std::string& description) {
+                                                         const std::string& description,
+                                                         PdfOpenFailure* failure) {
     if (bytes.empty())
         return nullptr;
     auto impl = std::make_shared<PdfDocumentImpl>();
     impl->memory = bytes;
     impl->description = description.empty() ? "memory" : description;
-    return openImpl(std::move(impl), [](std::shared_ptr<PdfDocumentImpl> i) {
-        return new PdfDocument(std::move(i));
-    });
+    return openImpl(
+        std::move(impl),
+        [](std::shared_ptr<PdfDocumentImpl> i) { return new PdfDocument(std::move(i)); }, failure);
 }
 
 bool PdfDocument::isEncrypted() const { return impl_->encrypted; }
@@ -469,11 +565,7 @@ bool PdfDocument::unlockWithPassword(const std::string& password) {
     // counts as unlocked only when qpdf accepted this password.
     if (attempt.encrypted && !attempt.passwordMatched)
         return false;
-    impl_->qpdf = std::move(attempt.qpdf);
-    impl_->forgetPages();
-    impl_->encrypted = attempt.encrypted;
-    impl_->ownerPasswordMatched = attempt.ownerPasswordMatched;
-    impl_->locked = false;
+    adopt(*impl_, attempt);
     return true;
 }
 

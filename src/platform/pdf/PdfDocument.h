@@ -14,14 +14,33 @@ namespace platform {
 struct PdfDocumentImpl;
 class PdfPage;
 
+/// What is known of why a file did not open as a document.
+struct PdfOpenFailure {
+    /// The security handler that encrypted the file (its /Encrypt /Filter,
+    /// without the slash: "Adobe.PubSec" for certificates) when it is not the
+    /// standard password handler, the only one read; empty otherwise.
+    std::string securityHandler;
+};
+
 class PdfDocument {
 public:
-    /// Opens the file; none when it is not a readable PDF. A document encrypted
-    /// with a non-empty user password opens locked (isUnlocked() false).
-    static std::unique_ptr<PdfDocument> open(const std::string& path);
+    /// Opens the file; none when it is not a readable PDF (`failure`, when
+    /// given, then says what is known of why). A document encrypted with a
+    /// non-empty user password opens locked (isUnlocked() false), unless its
+    /// encryption leaves every string and stream in the clear (only its
+    /// attachments are encrypted): that one opens unlocked, as nothing read
+    /// from it needs the password.
+    static std::unique_ptr<PdfDocument> open(const std::string& path,
+                                             PdfOpenFailure* failure = nullptr);
+    /// Opens the file with a non-empty password, as open() followed by
+    /// unlockWithPassword() would, for one reading of the file: none when it
+    /// is not a readable PDF or the password does not open it.
+    static std::unique_ptr<PdfDocument> openWithPassword(const std::string& path,
+                                                         const std::string& password);
     /// Opens from bytes in memory (fuzzing and tests); same rules as open().
     static std::unique_ptr<PdfDocument> openFromMemory(const std::string& bytes,
-                                                       const std::string& description);
+                                                       const std::string& description,
+                                                       PdfOpenFailure* failure = nullptr);
     ~PdfDocument();
 
     bool isEncrypted() const;

@@ -148,6 +148,33 @@ private slots:
         QCOMPARE(list->ma_sourceItems()[0]->sourcePassword().value_or(""), std::string("user"));
     }
 
+    void theUnsupportedFileSheetSaysWhy() {
+        // A one-page file encrypted for certificates: no password opens it.
+        const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>";
+        const QString certificates = env->path("certificates.pdf");
+        std::ofstream(certificates.toStdString(), std::ios::binary) << fixtures::rawPdf(
+            {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+             {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+             {3, page},
+             {4, "<< /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s5 /V 4 /R 4 >>"}},
+            1, "/Encrypt 4 0 R");
+        const QString text = env->path("notes.pdf");
+        std::ofstream(text.toStdString()) << "not a pdf";
+        list->addFilesToCheckQueue({certificates, text});
+        QTRY_VERIFY(list->win_unsupported()->isVisible());
+        QVERIFY2(list->tf_unsupported_reason()->text().contains(
+                     "encrypted for certificates (Adobe.PubSec), which is not supported"),
+                 qPrintable(list->tf_unsupported_reason()->text()));
+        list->discardUnsupportedFile();
+        QTRY_VERIFY(list->win_unsupported()->isVisible());
+        QVERIFY2(list->tf_unsupported_reason()->text().startsWith(
+                     "This file is not a PDF document that can be converted."),
+                 qPrintable(list->tf_unsupported_reason()->text()));
+        list->discardUnsupportedFile();
+        QTRY_VERIFY(!list->isChecking());
+        QVERIFY(list->ma_sourceItems().empty());
+    }
+
     void printingRestrictionNeedsTheOwnerPassword() {
         const QString noPrint = env->pdf("noprint.pdf", 1, fixtures::Encryption{"user", "owner", false});
         list->addFilesToCheckQueue({noPrint});

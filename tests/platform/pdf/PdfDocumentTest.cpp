@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using platform::PdfDocument;
 
 namespace {
@@ -75,8 +77,8 @@ class PdfDocumentPasswords : public ::testing::TestWithParam<PasswordCase> {};
 
 TEST_P(PdfDocumentPasswords, UnlocksAndReportsPrinting) {
     const PasswordCase& c = GetParam();
-    auto doc = PdfDocument::openFromMemory(
-        twoPageBytes(fixtures::Encryption{c.user, c.owner, c.allowPrint}), c.name);
+    const std::string bytes = twoPageBytes(fixtures::Encryption{c.user, c.owner, c.allowPrint});
+    auto doc = PdfDocument::openFromMemory(bytes, c.name);
     ASSERT_TRUE(doc);
     EXPECT_TRUE(doc->isEncrypted());
     if (!c.tried.empty()) {
@@ -87,6 +89,21 @@ TEST_P(PdfDocumentPasswords, UnlocksAndReportsPrinting) {
     EXPECT_EQ(doc->allowsPrinting(), c.printing);
     if (c.unlocked) {
         EXPECT_NE(doc->page(1)->contentData().find("(Hello) Tj"), std::string::npos);
+    }
+    // Opening with the password reads the file once, with the same outcome;
+    // a password that does not open it gives no document.
+    if (!c.tried.empty()) {
+        const std::string path =
+            fixtures::makeTestFolder(std::string("passwords-") + c.name) + "/file.pdf";
+        std::ofstream(path, std::ios::binary) << bytes;
+        auto direct = PdfDocument::openWithPassword(path, c.tried);
+        ASSERT_EQ(bool(direct), c.unlocked);
+        if (direct) {
+            EXPECT_TRUE(direct->isUnlocked());
+            EXPECT_EQ(direct->pageCount(), 2u);
+            EXPECT_EQ(direct->allowsPrinting(), c.printing);
+            EXPECT_NE(direct->page(1)->contentData().find("(Hello) Tj"), std::string::npos);
+        }
     }
 }
 
@@ -102,6 +119,96 @@ INSTANTIATE_TEST_SUITE_P(
         PasswordCase{"no_print_owner", "user", "owner", false, "owner", true, true},
         PasswordCase{"empty_user_password", "", "owner", false, "", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// A one-page file written in the clear whose trailer names `encrypt` (PDF
+/// source of the /Encrypt dictionary) as object 5.
+std::string clearPageWith(const std::string& encrypt) {
+    const std::string text = "BT /F1 24 Tf 72 700 Td (In the clear) Tj ET";
+    return fixtures::rawPdf(
+        {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+         {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>"},
+         {4, "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
+                 "\nendstream"},
+         {5, encrypt}},
+        1, "/Encrypt 5 0 R /ID [<00112233445566778899aabbccddeeff><00112233445566778899aabbccddeeff>]");
+}
+
+} // namespace
+
+TEST(PdfDocument, NamesASecurityHandlerItCannotRead) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string handler; ///< empty: no handler named
+    };
+    const std::vector<Case> cases = {
+        {"certificates",
+         clearPageWith("<< /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s5 /V 4 /R 4 /Length 128 "
+                       "/CF << /DefaultCryptFilter << /CFM /AESV2 /Recipients [<3082>] >> >> "
+                       "/StmF /DefaultCryptFilter /StrF /DefaultCryptFilter >>"),
+         "Adobe.PubSec"},
+        {"another handler", clearPageWith("<< /Filter /FooSec /V 2 /Length 128 >>"), "FooSec"},
+        // Bytes that are no printable ASCII are not passed on into messages.
+        {"a name of odd bytes", clearPageWith("<< /Filter /Foo#0aSec#e9 /V 2 >>"), "Foo?Sec?"},
+        {"no PDF", "hello, this is no PDF at all", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::PdfOpenFailure failure;
+        EXPECT_FALSE(PdfDocument::openFromMemory(c.bytes, c.name, &failure));
+        EXPECT_EQ(failure.securityHandler, c.handler);
+    }
+    // A file the standard handler locks opens, locked: no failure to tell.
+    platform::PdfOpenFailure failure;
+    auto locked =
+        PdfDocument::openFromMemory(twoPageBytes(fixtures::Encryption{"user", "owner"}), "locked",
+                                    &failure);
+    ASSERT_TRUE(locked);
+    EXPECT_FALSE(locked->isUnlocked());
+    EXPECT_EQ(failure.securityHandler, "");
+}
+
+TEST(PdfDocument, ReadsWithoutThePasswordWhenOnlyAttachmentsAreEncrypted) {
+    struct Case {
+        const char* name;
+        std::string streams, strings, authEvent;
+        bool readable;
+    };
+    const std::vector<Case> cases = {
+        {"attachments asked for when opened", "Identity", "Identity", "EFOpen", true},
+        {"attachments asked for with the document", "Identity", "Identity", "DocOpen", true},
+        // Anything else the handler encrypts needs the password.
+        {"streams encrypted", "StdCF", "Identity", "EFOpen", false},
+        {"strings encrypted", "Identity", "StdCF", "EFOpen", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = clearPageWith(
+            fixtures::aes256EncryptDictionary("secret", "owner", c.streams, c.strings, c.authEvent));
+        auto doc = PdfDocument::openFromMemory(bytes, c.name);
+        ASSERT_TRUE(doc);
+        EXPECT_TRUE(doc->isEncrypted());
+        EXPECT_EQ(doc->isUnlocked(), c.readable);
+        ASSERT_EQ(doc->pageCount(), c.readable ? 1u : 0u);
+        if (c.readable) {
+            EXPECT_TRUE(doc->allowsPrinting());
+            EXPECT_NE(doc->page(1)->contentData().find("(In the clear) Tj"), std::string::npos);
+            // Its passwords still open it; a wrong one leaves it as it was.
+            EXPECT_FALSE(doc->unlockWithPassword("wrong"));
+            EXPECT_TRUE(doc->isUnlocked());
+            EXPECT_TRUE(doc->unlockWithPassword("owner"));
+            EXPECT_NE(doc->page(1)->contentData().find("(In the clear) Tj"), std::string::npos);
+        }
+    }
+    // A file that qpdf encrypted whole stays locked without its password.
+    auto whole = PdfDocument::openFromMemory(
+        twoPageBytes(fixtures::Encryption{"secret", "owner"}), "encrypted whole");
+    ASSERT_TRUE(whole);
+    EXPECT_FALSE(whole->isUnlocked());
+}
 
 namespace {
 

@@ -1,0 +1,107 @@
+// The checks the window makes of a file before it lists it, and what it
+// tells of a file it cannot list.
+#include "app/QVCPDFUtilities.h"
+#include "fixtures/PdfBuilder.h"
+#include "platform/pdf/PdfDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace {
+
+/// A one-page file written in the clear whose trailer names `encrypt` (PDF
+/// source) as its /Encrypt dictionary.
+std::string clearPageWith(const std::string& encrypt) {
+    const std::string text = "BT /F1 24 Tf 72 700 Td (In the clear) Tj ET";
+    return fixtures::rawPdf(
+        {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+         {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>"},
+         {4, "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream"},
+         {5, encrypt}},
+        1, "/Encrypt 5 0 R");
+}
+
+} // namespace
+
+TEST(PDFDocumentChecks, AFileThatCannotBeListedIsToldWhy) {
+    const std::string dir = fixtures::makeTestFolder("app-pdf-checks");
+    const std::string notAPdf = "This file is not a PDF document that can be converted. You can "
+                                "open it in its own application, or leave it out.";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool valid, locked;
+        std::string message; ///< what the window tells when it is not valid
+    };
+    fixtures::PdfBuilder page;
+    page.addTextPage({{72, 700, 12, "page"}});
+    const std::vector<Case> cases = {
+        {"certificates.pdf",
+         clearPageWith("<< /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s5 /V 4 /R 4 /Length 128 "
+                       "/CF << /DefaultCryptFilter << /CFM /AESV2 /Recipients [<3082>] >> >> "
+                       "/StmF /DefaultCryptFilter /StrF /DefaultCryptFilter >>"),
+         false, true,
+         "This PDF cannot be converted: it is encrypted for certificates (Adobe.PubSec), which "
+         "is not supported. You can open it in its own application, or leave it out."},
+        {"foo.pdf", clearPageWith("<< /Filter /FooSec /V 2 /Length 128 >>"), false, true,
+         "This PDF cannot be converted: it is encrypted by the FooSec security handler, which is "
+         "not supported. You can open it in its own application, or leave it out."},
+        {"notes.pdf", "not a PDF at all", false, true, notAPdf},
+        // Only its attachments are encrypted: listed without a password.
+        {"attachments.pdf",
+         clearPageWith(
+             fixtures::aes256EncryptDictionary("secret", "owner", "Identity", "Identity", "EFOpen")),
+         true, false, ""},
+        {"locked.pdf", page.build(fixtures::Encryption{"secret", "owner"}), true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        EXPECT_EQ(QVCPDFUtilities::isPDFDocumentValidAtPath(path), c.valid);
+        EXPECT_EQ(QVCPDFUtilities::isPDFDocumentLockedAtPath(path), c.locked);
+        if (!c.valid) {
+            EXPECT_EQ(QVCPDFUtilities::unsupportedFileMessageAtPath(path), c.message);
+        }
+    }
+    // A folder or a missing file is no PDF either, with nothing more to say.
+    EXPECT_EQ(QVCPDFUtilities::unsupportedFileMessageAtPath(dir), notAPdf);
+    EXPECT_EQ(QVCPDFUtilities::unsupportedFileMessageAtPath(dir + "/missing.pdf"), notAPdf);
+}
+
+TEST(PDFDocumentChecks, APasswordOpensTheFileAsUnlockingWould) {
+    const std::string dir = fixtures::makeTestFolder("app-pdf-passwords");
+    fixtures::PdfBuilder lockedPage, plainPage;
+    lockedPage.addTextPage({{72, 700, 12, "page"}});
+    plainPage.addTextPage({{72, 700, 12, "page"}});
+    const std::string locked =
+        lockedPage.writeTo(dir + "/locked.pdf", fixtures::Encryption{"user", "owner", false});
+    const std::string plain = plainPage.writeTo(dir + "/plain.pdf");
+    const struct {
+        std::string path;
+        std::optional<std::string> password;
+        bool opens, unlocked, printing;
+    } cases[] = {
+        {locked, std::nullopt, true, false, false}, // handed back locked, not refused
+        {locked, "", true, false, false},           // an empty password is never tried
+        {locked, "wrong", false, false, false},
+        {locked, "user", true, true, false},
+        {locked, "owner", true, true, true},
+        {plain, "anything", true, true, true}, // nothing to unlock
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password.value_or("(none)"));
+        auto doc = QVCPDFUtilities::initPDFDocumentAtPath(c.path, c.password);
+        ASSERT_EQ(bool(doc), c.opens);
+        if (!doc)
+            continue;
+        EXPECT_EQ(doc->isUnlocked(), c.unlocked);
+        EXPECT_EQ(doc->pageCount(), c.unlocked ? 1u : 0u);
+        EXPECT_EQ(doc->allowsPrinting(), c.printing);
+        EXPECT_EQ(QVCPDFUtilities::isAllowPrintingPDFDcoumentAtPath(c.path, c.password),
+                  c.unlocked && c.printing);
+    }
+}
