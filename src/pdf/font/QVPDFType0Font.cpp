@@ -176,9 +176,10 @@ int QVPDFType0Font::getNextChar(const unsigned char* s, int len, uint32_t* code,
                 uint32_t other[16];
                 int m = 0;
                 const int room = std::min(uSize, 16);
-                if (r.cid != 0)
+                if (r.cid != 0) {
                     if (const auto& ext = extToUnicodeMap())
                         m = dropVariationSelectors(other, ext->mapToUnicode(r.cid, other, room));
+                }
                 if (m == 0)
                     m = glyphUnicode(r.cid, other, room);
                 if (m > 0 && !QVPDFCharCodeToUnicode::isUntrustedText(other, m)) {
@@ -191,9 +192,10 @@ int QVPDFType0Font::getNextChar(const unsigned char* s, int len, uint32_t* code,
             u[0] = r.code;
             n = 1;
         }
-        if (n == 0 && !silent && r.cid != 0)
+        if (n == 0 && !silent && r.cid != 0) {
             if (const auto& ext = extToUnicodeMap())
                 n = dropVariationSelectors(u, ext->mapToUnicode(r.cid, u, uSize));
+        }
         if (n == 0 && !silent)
             n = glyphUnicode(r.cid, u, uSize);
     }

@@ -207,8 +207,9 @@ TEST(ImageStreamReader, SamplesGoToABufferOfTheDeclaredSize) {
         EXPECT_EQ(read.status, c.status);
         EXPECT_EQ(std::string(read.samples.begin(), read.samples.end()), c.samples);
         EXPECT_EQ(read.bytes, c.bytes);
-        if (!c.samples.empty())
+        if (!c.samples.empty()) {
             EXPECT_GE(read.samples.capacity(), c.limit);
+        }
     }
 }
 
