@@ -28,6 +28,17 @@ Files already present are kept.
                         ToUnicode map) that embeds the whole WenQuanYi Micro
                         Hei program (about 4.6 MB, taken out of its .ttc).
   cjk-not-embedded-1.pdf  the same line with the font not embedded.
+  japan1-tounicode-1.pdf  one line of Japanese in a composite font of the
+                        Adobe-Japan1 collection (CIDFontType0, not embedded,
+                        Identity-H) with its own ToUnicode map: the
+                        collection's CID-to-Unicode file is not needed.
+  picture-9000.pdf      one 2160 x 2160 pt page (30 inches) filled by one
+                        9000 x 9000 RGB Flate image, a scan at 300 dpi: its
+                        rows vary, so its PNG costs what a scan's does, but
+                        the file stays small (about 2 MB for 243 MB of
+                        samples). Compare docx and pptx with pdfimages -png.
+  pictures-9000x4.pdf   four such images on one page of that size, one a
+                        quarter of the page.
 """
 import os
 import struct
@@ -214,6 +225,88 @@ def cjk_line(path, embedded):
     save(pdf, path)
 
 
+JAPAN1_TEXT = "日本語の報告書第一四半期の売上と利益"
+
+
+def japan1_cids(text):
+    """The Adobe-Japan1 CID of each character, from poppler-data's table (line
+    N holds CID N's code point)."""
+    cids = {}
+    with open("/usr/share/poppler/cidToUnicode/Adobe-Japan1") as f:
+        for cid, line in enumerate(f):
+            line = line.strip()
+            if line and int(line, 16) in map(ord, text):
+                cids.setdefault(chr(int(line, 16)), cid)
+    return [cids[ch] for ch in text]
+
+
+def japan1_line(path):
+    cids = japan1_cids(JAPAN1_TEXT)
+    pdf = pikepdf.new()
+    pdf.add_blank_page(page_size=(595, 842))
+    page = pdf.pages[0]
+    pairs = sorted(set(zip(cids, JAPAN1_TEXT)))
+    cmap = ["/CIDInit /ProcSet findresource begin 12 dict begin begincmap",
+            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def",
+            "/CMapName /Adobe-Identity-UCS def /CMapType 2 def",
+            "1 begincodespacerange <0000> <FFFF> endcodespacerange",
+            "%d beginbfchar" % len(pairs)]
+    cmap += ["<%04X> <%04X>" % (cid, ord(ch)) for cid, ch in pairs]
+    cmap += ["endbfchar", "endcmap CMapName currentdict /CMap defineresource pop end end"]
+    descriptor = Dictionary(Type=Name.FontDescriptor, FontName=Name("/KozMinPr6N-Regular"),
+                            Flags=6, FontBBox=Array([-437, -340, 1147, 1317]), ItalicAngle=0,
+                            Ascent=880, Descent=-120, CapHeight=742, StemV=80)
+    cid_font = Dictionary(Type=Name.Font, Subtype=Name.CIDFontType0,
+                          BaseFont=Name("/KozMinPr6N-Regular"),
+                          CIDSystemInfo=Dictionary(Registry="Adobe", Ordering="Japan1",
+                                                   Supplement=6),
+                          FontDescriptor=pdf.make_indirect(descriptor), DW=1000)
+    font = Dictionary(Type=Name.Font, Subtype=Name.Type0, BaseFont=Name("/KozMinPr6N-Regular"),
+                      Encoding=Name("/Identity-H"),
+                      DescendantFonts=Array([pdf.make_indirect(cid_font)]),
+                      ToUnicode=pdf.make_indirect(Stream(pdf, "\n".join(cmap).encode())))
+    page.obj.Resources = Dictionary(Font=Dictionary(F1=pdf.make_indirect(font)))
+    shown = "".join("%04X" % c for c in cids)
+    page.obj.Contents = pdf.make_indirect(
+        Stream(pdf, ("BT /F1 14 Tf 72 760 Td <%s> Tj ET" % shown).encode()))
+    save(pdf, path)
+
+
+def scan_rows(side, seed):
+    """Flate data of a side x side RGB picture whose rows differ: each is a
+    shifted stretch of a 256-pixel ramp with a blue that follows the row."""
+    ramp = b"".join(bytes(((x + seed) & 255, (2 * x) & 255, 0)) for x in range(256))
+    base = ramp * (side // 256 + 3)
+    packer = zlib.compressobj(6)
+    parts = []
+    for y in range(side):
+        start = 3 * ((y * 5 + seed) % 256)
+        row = bytearray(base[start:start + 3 * side])
+        row[2::3] = bytes([(y // 8) & 255]) * side
+        parts.append(packer.compress(bytes(row)))
+    parts.append(packer.flush())
+    return b"".join(parts)
+
+
+def pictures(path, count, side=9000, page=2160):
+    """`count` side x side RGB Flate images on a page x page pt page: one
+    fills the page, four share it in quarters."""
+    across = 1 if count == 1 else 2
+    cell = page / across
+    names = b"".join(b"/Im%d %d 0 R " % (i + 1, 5 + i) for i in range(count))
+    paint = b"".join(b"q %g 0 0 %g %g %g cm /Im%d Do Q\n" % (
+        cell, cell, cell * (i % across), cell * (i // across), i + 1) for i in range(count))
+    bodies = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents 4 0 R "
+              b"/Resources << /XObject << %s>> >> >>" % (page, page, names), stream(paint)]
+    for i in range(count):
+        data = scan_rows(side, 37 * i)
+        bodies.append(b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace "
+                      b"/DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode /Length %d >>\n"
+                      b"stream\n" % (side, side, len(data)) + data + b"\nendstream")
+    rawpdf.write_objects(path, bodies, binary=True)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -226,7 +319,10 @@ def main():
             ("unused-objects-40000.pdf", lambda p: unused_objects(p, 40000)),
             ("one-page-plain.pdf", lambda p: unused_objects(p, 0)),
             ("cjk-embedded-1.pdf", lambda p: cjk_line(p, True)),
-            ("cjk-not-embedded-1.pdf", lambda p: cjk_line(p, False))]
+            ("cjk-not-embedded-1.pdf", lambda p: cjk_line(p, False)),
+            ("japan1-tounicode-1.pdf", japan1_line),
+            ("picture-9000.pdf", lambda p: pictures(p, 1)),
+            ("pictures-9000x4.pdf", lambda p: pictures(p, 4))]
     for name, make in jobs:
         path = os.path.join(out, name)
         if os.path.exists(path):

@@ -42,7 +42,8 @@ std::optional<long long> wholeNumber(const PdfObject& v) {
 
 /// What the stream holds once the generic filters and the codec are undone.
 struct Samples {
-    std::string data;
+    /// Kept as an image's pixels are, so that they can become them in place.
+    std::vector<uint8_t> data;
     SampleLayout layout;
     ColorSpaceRef space; // none for stencil masks
     std::vector<double> decode;
@@ -55,6 +56,14 @@ struct Samples {
     /// The JPEG 2000 data's own alpha, when /SMaskInData asks for it.
     std::optional<std::vector<uint8_t>> codecAlpha;
 };
+
+std::string_view bytesOf(const std::vector<uint8_t>& data) {
+    return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
+std::vector<uint8_t> byteVector(std::string_view bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 /// 1-bit rows of srcWidth x srcHeight re-laid as width x height, cutting or
 /// padding with white (1 bits: the filters' 0 is black).
@@ -80,7 +89,7 @@ bool decodeDeferredJpeg(Samples& s) {
     if (!decoded)
         return false;
     s.layout = {decoded->width, decoded->height, 8, decoded->components};
-    s.data.assign(decoded->samples.begin(), decoded->samples.end());
+    s.data = std::move(decoded->samples);
     return true;
 }
 
@@ -173,7 +182,8 @@ std::optional<Samples> readSamples(const PdfObject& stream,
     const uint64_t rawBytes = declared.dataBytes();
     const uint64_t codedLimit =
         std::min<uint64_t>(kMaxImageBytes, uint64_t(W) * uint64_t(H) * 4 * 2 + (uint64_t(1) << 20));
-    ImageStreamBytes read = readImageStream(stream, rawBytes, codedLimit, declared.rowBytes());
+    ImageStreamBytes read =
+        readImageStream(stream, rawBytes, codedLimit, declared.rowBytes(), true);
     if (read.status == ImageStreamBytes::Status::RowsTooLong)
         return failWith(fault, Kind::RowsTooLong);
     if (read.status == ImageStreamBytes::Status::Unsupported)
@@ -196,7 +206,7 @@ std::optional<Samples> readSamples(const PdfObject& stream,
             return failWith(fault, Kind::BitsPerComponent,
                             declaredBits ? std::to_string(*declaredBits) : std::string());
         s.layout = declared;
-        s.data = std::move(read.bytes);
+        s.data = std::move(read.samples);
         break;
     case ImageCodec::DCT: {
         if (s.stencil)
@@ -225,7 +235,7 @@ std::optional<Samples> readSamples(const PdfObject& stream,
         if (!decoded)
             return isAcceptableImageSize(s.jpeg->width, s.jpeg->height) ? damaged() : refuse();
         s.layout = {decoded->width, decoded->height, 8, decoded->components};
-        s.data.assign(decoded->samples.begin(), decoded->samples.end());
+        s.data = std::move(decoded->samples);
         s.encoded = std::move(read.bytes);
         bits = 8;
         break;
@@ -261,7 +271,7 @@ std::optional<Samples> readSamples(const PdfObject& stream,
         for (size_t i = 0; i < count; ++i) {
             const uint8_t* px = d.samples.data() + i * size_t(d.components);
             for (int c = 0; c < n; ++c)
-                s.data[i * n + c] = char(px[c]);
+                s.data[i * n + c] = px[c];
             if (decoded->hasAlpha)
                 alpha[i] = px[n];
         }
@@ -286,7 +296,7 @@ std::optional<Samples> readSamples(const PdfObject& stream,
         auto rows = decodeCcitt(read.bytes, p, H);
         if (!rows)
             return damaged();
-        s.data = relayBits(*rows, p.columns, H, W, H);
+        s.data = byteVector(relayBits(*rows, p.columns, H, W, H));
         s.layout = {W, H, 1, 1};
         bits = 1;
         break;
@@ -300,7 +310,7 @@ std::optional<Samples> readSamples(const PdfObject& stream,
         auto page = decodeJbig2(read.bytes, globals);
         if (!page)
             return damaged();
-        s.data = relayBits(page->rows, page->width, page->height, W, H);
+        s.data = byteVector(relayBits(page->rows, page->width, page->height, W, H));
         s.layout = {W, H, 1, 1};
         bits = 1;
         break;
@@ -344,8 +354,8 @@ std::optional<AlphaPlane> readMask(const PdfObject& stream, Purpose purpose) {
         return std::nullopt;
     AlphaPlane plane{{}, m->layout.width, m->layout.height};
     if (m->layout.components == 1) {
-        plane.alpha = graysFromSamples(m->data, m->layout, m->decode[0], m->decode[1]);
-    } else if (auto image = imageFromSamples(m->data, m->layout, *m->space, m->decode)) {
+        plane.alpha = graysFromSamples(bytesOf(m->data), m->layout, m->decode[0], m->decode[1]);
+    } else if (auto image = imageFromSamples(std::move(m->data), m->layout, *m->space, m->decode)) {
         plane.alpha = image->converted(RasterImage::Format::Gray).pixels;
     }
     if (plane.alpha.size() != size_t(plane.width) * size_t(plane.height))
@@ -428,13 +438,14 @@ std::pair<int, int> targetSize(int width, int height,
 /// The packed rows of 1-bit one-component samples at width x height: the
 /// samples themselves (padded to their rows with zero samples) at their own
 /// size, else scaled down with `inkSample` as the value to keep.
-std::string bitsAtSize(std::string&& data, const SampleLayout& layout, int inkSample, int width,
-                       int height) {
+std::string bitsAtSize(const std::vector<uint8_t>& data, const SampleLayout& layout, int inkSample,
+                       int width, int height) {
     if (width == layout.width && height == layout.height) {
-        data.resize(layout.dataBytes(), '\0');
-        return std::move(data);
+        std::string bits(bytesOf(data).substr(0, layout.dataBytes()));
+        bits.resize(layout.dataBytes(), '\0');
+        return bits;
     }
-    return scaledBitsFromSamples(data, layout, inkSample, width, height);
+    return scaledBitsFromSamples(bytesOf(data), layout, inkSample, width, height);
 }
 
 std::optional<Decoded> decodeStream(const PdfObject& stream,
@@ -466,14 +477,14 @@ std::optional<Decoded> decodeStream(const PdfObject& stream,
         out.colour0 = {r, g, b, uint8_t(255 - levels[0])};
         out.colour1 = {r, g, b, uint8_t(255 - levels[1])};
         const int ink = out.colour1[3] > out.colour0[3] ? 1 : 0;
-        out.bilevel = bitsAtSize(std::move(s->data), s->layout, ink, targetWidth, targetHeight);
+        out.bilevel = bitsAtSize(s->data, s->layout, ink, targetWidth, targetHeight);
         out.width = targetWidth;
         out.height = targetHeight;
         return out;
     }
     if (s->stencil) {
         std::vector<uint8_t> levels =
-            graysFromSamples(s->data, s->layout, s->decode[0], s->decode[1]);
+            graysFromSamples(bytesOf(s->data), s->layout, s->decode[0], s->decode[1]);
         RasterImage image =
             RasterImage::make(s->layout.width, s->layout.height, RasterImage::Format::RGBA);
         if (!image.isValid() || levels.size() * 4 != image.pixels.size())
@@ -552,7 +563,7 @@ std::optional<Decoded> decodeStream(const PdfObject& stream,
             auto lightness = [](const std::array<uint8_t, 4>& v) { return v[0] + v[1] + v[2]; };
             const int ink = lightness(out.colour1) < lightness(out.colour0) ? 1 : 0;
             const auto [w, h] = targetSize(width, height, bound);
-            out.bilevel = bitsAtSize(std::move(s->data), s->layout, ink, w, h);
+            out.bilevel = bitsAtSize(s->data, s->layout, ink, w, h);
             out.width = w;
             out.height = h;
             return out;
@@ -568,19 +579,20 @@ std::optional<Decoded> decodeStream(const PdfObject& stream,
     // The image's own samples are converted at no more than that size.
     const int imageWidth = std::min(width, pictureWidth),
               imageHeight = std::min(height, pictureHeight);
-    auto image = imageWidth == width && imageHeight == height
-                     ? imageFromSamples(s->data, s->layout, *s->space, s->decode)
-                     : scaledImageFromSamples(s->data, s->layout, *s->space, s->decode, imageWidth,
-                                              imageHeight);
-    if (!image)
-        return failWith(fault, Kind::DamagedData, codecName(s->codec));
     if (colorKey) {
-        if (auto alpha = colorKeyAlpha(s->data, s->layout, *colorKey))
+        if (auto alpha = colorKeyAlpha(bytesOf(s->data), s->layout, *colorKey))
             mask = AlphaPlane{std::move(*alpha), width, height};
     }
-    // The samples are done with: what follows holds the picture once with
-    // and once without alpha, and no more, at any time.
-    std::string().swap(s->data);
+    // The samples at full size become the pixels where they lie; scaled, they
+    // are done with once read. Either way what follows holds the picture once
+    // with and once without alpha, and no more, at any time.
+    auto image = imageWidth == width && imageHeight == height
+                     ? imageFromSamples(std::move(s->data), s->layout, *s->space, s->decode)
+                     : scaledImageFromSamples(bytesOf(s->data), s->layout, *s->space, s->decode,
+                                              imageWidth, imageHeight);
+    std::vector<uint8_t>().swap(s->data);
+    if (!image)
+        return failWith(fault, Kind::DamagedData, codecName(s->codec));
     if (mask) {
         // Image and mask are both stretched over the picture's size; what
         // has that size already is taken as it is, not copied.

@@ -61,14 +61,27 @@ QVPDFType0Font::initWithDictionary(const platform::PdfObject& dict, const std::s
     // UniGB-UCS2-H map makes Adobe-GB1 CIDs whatever the descendant claims);
     // identity maps, CMaps that name none and collections without a file
     // leave it to the descendant's.
+    // The file is read when a code first needs it (extToUnicodeMap).
     if (const auto& region = font->extToCIDMap_->cMapRegion())
-        font->extToUnicodeMap_ = QVPDFCharCodeToUnicode::collectionMap(*region);
-    if (!font->extToUnicodeMap_ && cid && cid->cidSystemRegion())
-        font->extToUnicodeMap_ = QVPDFCharCodeToUnicode::collectionMap(*cid->cidSystemRegion());
+        font->collectionRegions_.push_back(*region);
+    if (cid && cid->cidSystemRegion())
+        font->collectionRegions_.push_back(*cid->cidSystemRegion());
     font->setToUnicodeWithFontDictionary(dict, 16);
     // Asked for every run; finding the space code searches whole maps.
     font->widthOfSpace_ = font->computeWidthOfSpace();
     return font;
+}
+
+const std::shared_ptr<const QVPDFCharCodeToUnicode>& QVPDFType0Font::extToUnicodeMap() const {
+    std::call_once(extToUnicodeOnce_, [this] {
+        for (const std::string& region : collectionRegions_) {
+            extToUnicodeMap_ = QVPDFCharCodeToUnicode::collectionMap(region);
+            if (extToUnicodeMap_)
+                break;
+        }
+        extToUnicodeMapRead_ = true;
+    });
+    return extToUnicodeMap_;
 }
 
 void QVPDFType0Font::setDescendantFontsWithDictionary(const platform::PdfObject& dict) {
@@ -163,9 +176,10 @@ int QVPDFType0Font::getNextChar(const unsigned char* s, int len, uint32_t* code,
                 uint32_t other[16];
                 int m = 0;
                 const int room = std::min(uSize, 16);
-                if (extToUnicodeMap_ && r.cid != 0)
-                    m = dropVariationSelectors(other,
-                                               extToUnicodeMap_->mapToUnicode(r.cid, other, room));
+                if (r.cid != 0) {
+                    if (const auto& ext = extToUnicodeMap())
+                        m = dropVariationSelectors(other, ext->mapToUnicode(r.cid, other, room));
+                }
                 if (m == 0)
                     m = glyphUnicode(r.cid, other, room);
                 if (m > 0 && !QVPDFCharCodeToUnicode::isUntrustedText(other, m)) {
@@ -178,8 +192,10 @@ int QVPDFType0Font::getNextChar(const unsigned char* s, int len, uint32_t* code,
             u[0] = r.code;
             n = 1;
         }
-        if (n == 0 && !silent && extToUnicodeMap_ && r.cid != 0)
-            n = dropVariationSelectors(u, extToUnicodeMap_->mapToUnicode(r.cid, u, uSize));
+        if (n == 0 && !silent && r.cid != 0) {
+            if (const auto& ext = extToUnicodeMap())
+                n = dropVariationSelectors(u, ext->mapToUnicode(r.cid, u, uSize));
+        }
         if (n == 0 && !silent)
             n = glyphUnicode(r.cid, u, uSize);
     }
@@ -198,8 +214,8 @@ double QVPDFType0Font::computeWidthOfSpace() const {
         spaceCID = extToCIDMap_->cidForCode(embToUnicodeMap_->spaceCIDCode()).value_or(0);
     else if (identityToUnicode_)
         spaceCID = extToCIDMap_->cidForCode(0x20).value_or(0);
-    else if (extToUnicodeMap_)
-        spaceCID = extToUnicodeMap_->spaceCIDCode();
+    else if (const auto& ext = extToUnicodeMap())
+        spaceCID = ext->spaceCIDCode();
     float dx = 0, dy = 0, ox = 0, oy = 0;
     getCIDWidths(spaceCID, &dx, &dy, &ox, &oy);
     return spaceWidthFrom(dx, fontDescriptor_.get());

@@ -10,7 +10,9 @@
 #include "pdf/font/QVPDFCIDTypeFont.h"
 #include "pdf/font/QVPDFFont.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,9 +43,12 @@ public:
     /// The CIDs' metrics of the first descendant; all 0 without one.
     void getCIDWidths(uint32_t cid, float* dx, float* dy, float* ox, float* oy) const;
 
-    const std::shared_ptr<const QVPDFCharCodeToUnicode>& extToUnicodeMap() const {
-        return extToUnicodeMap_;
-    }
+    /// The character collection's CID-to-Unicode map, read the first time it
+    /// is asked for: a font whose /ToUnicode map gives every code its text
+    /// never reads it.
+    const std::shared_ptr<const QVPDFCharCodeToUnicode>& extToUnicodeMap() const;
+    /// True once extToUnicodeMap has been asked for (whether or not there was a file).
+    bool extToUnicodeMapRead() const { return extToUnicodeMapRead_.load(); }
     const std::shared_ptr<const QVPDFCodeToCIDMap>& extToCIDMap() const { return extToCIDMap_; }
     const std::vector<std::shared_ptr<const QVPDFCIDTypeFont>>& descendantFonts() const {
         return descendantFonts_;
@@ -59,7 +64,11 @@ private:
     int glyphUnicode(uint32_t cid, uint32_t* u, int uSize) const;
     double computeWidthOfSpace() const;
 
-    std::shared_ptr<const QVPDFCharCodeToUnicode> extToUnicodeMap_;
+    /// The collections whose CID-to-Unicode file serves, in the order tried.
+    std::vector<std::string> collectionRegions_;
+    mutable std::once_flag extToUnicodeOnce_;
+    mutable std::shared_ptr<const QVPDFCharCodeToUnicode> extToUnicodeMap_;
+    mutable std::atomic<bool> extToUnicodeMapRead_{false};
     std::shared_ptr<const QVPDFCodeToCIDMap> extToCIDMap_;
     std::vector<std::shared_ptr<const QVPDFCIDTypeFont>> descendantFonts_;
     std::string cMapName_;

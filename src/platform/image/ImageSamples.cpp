@@ -95,24 +95,27 @@ std::vector<double> defaultDecodeArray(const ImageColorSpace& space, int bitsPer
     return decode;
 }
 
-std::optional<RasterImage> imageFromSamples(std::string_view data, const SampleLayout& layout,
-                                            const ImageColorSpace& space,
-                                            const std::vector<double>& decodeIn) {
-    const int n = layout.components;
-    if (!layout.isValid() || n != space.numberOfComponents())
-        return std::nullopt;
-    std::vector<double> decode = defaultDecodeArray(space, layout.bitsPerComponent);
+namespace {
+
+/// The decode array completed from the space's default.
+std::vector<double> completedDecode(const ImageColorSpace& space, int bitsPerComponent,
+                                    const std::vector<double>& decodeIn) {
+    std::vector<double> decode = defaultDecodeArray(space, bitsPerComponent);
     for (size_t i = 0; i < decode.size() && i < decodeIn.size(); ++i)
         if (std::isfinite(decodeIn[i]))
             decode[i] = decodeIn[i];
+    return decode;
+}
 
-    const bool gray = space.isGrayOutput();
-    RasterImage image = RasterImage::make(
-        layout.width, layout.height, gray ? RasterImage::Format::Gray : RasterImage::Format::RGB);
-    if (!image.isValid())
-        return std::nullopt;
-    PaddedData source(data, layout.dataBytes());
+/// Converts the samples (as many bytes as the layout needs) to pixels of one
+/// byte (gray) or three (RGB), packed row after row from `pixels`. Each
+/// pixel's samples are read before its pixel is written, so `pixels` may be
+/// `source` itself when a pixel takes no more bytes than its samples.
+void convertSamples(const uint8_t* source, uint8_t* pixels, const SampleLayout& layout,
+                    const ImageColorSpace& space, const std::vector<double>& decode, bool gray) {
+    const int n = layout.components;
     const size_t rowBytes = layout.rowBytes();
+    const size_t pixelRowBytes = size_t(layout.width) * (gray ? 1 : 3);
     const double maxSample = layout.maxSample();
     const int bits = layout.bitsPerComponent;
 
@@ -130,8 +133,8 @@ std::optional<RasterImage> imageFromSamples(std::string_view data, const SampleL
             space.toRGB(&v, table[s].data());
         }
         for (int y = 0; y < layout.height; ++y) {
-            const uint8_t* row = source.bytes() + size_t(y) * rowBytes;
-            uint8_t* out = image.row(y);
+            const uint8_t* row = source + size_t(y) * rowBytes;
+            uint8_t* out = pixels + size_t(y) * pixelRowBytes;
             for (int x = 0; x < layout.width; ++x) {
                 const auto& rgb = table[sampleAt(row, size_t(x), bits)];
                 if (gray) {
@@ -141,7 +144,7 @@ std::optional<RasterImage> imageFromSamples(std::string_view data, const SampleL
                 }
             }
         }
-        return image;
+        return;
     }
 
     // Several components: per-component tables of decoded values, and a small
@@ -154,6 +157,40 @@ std::optional<RasterImage> imageFromSamples(std::string_view data, const SampleL
         for (uint32_t s = 0; s <= layout.maxSample(); ++s)
             values[c][s] = decoded(c, s);
     }
+    // RGB spaces convert each channel on its own: a byte table a channel, and
+    // nothing to do when every table is the identity and the pixels are the
+    // samples themselves.
+    const ImageColorSpace* own =
+        space.kind() == ImageColorSpace::Kind::ICCBased && space.base() ? space.base().get()
+                                                                        : &space;
+    if (bits == 8 && n == 3 && !gray && own->numberOfComponents() == 3 &&
+        (own->kind() == ImageColorSpace::Kind::DeviceRGB ||
+         own->kind() == ImageColorSpace::Kind::CalRGB)) {
+        std::array<std::array<uint8_t, 256>, 3> table{};
+        bool identity = true;
+        for (int c = 0; c < 3; ++c) {
+            for (uint32_t v = 0; v < 256; ++v) {
+                double pixel[3] = {values[0][0], values[1][0], values[2][0]};
+                pixel[c] = values[c][v];
+                uint8_t rgb[3];
+                space.toRGB(pixel, rgb);
+                table[c][v] = rgb[c];
+                identity = identity && rgb[c] == v;
+            }
+        }
+        if (identity && source == pixels)
+            return;
+        for (int y = 0; y < layout.height; ++y) {
+            const uint8_t* row = source + size_t(y) * rowBytes;
+            uint8_t* out = pixels + size_t(y) * pixelRowBytes;
+            for (size_t x = 0; x < pixelRowBytes; x += 3) {
+                out[x] = table[0][row[x]];
+                out[x + 1] = table[1][row[x + 1]];
+                out[x + 2] = table[2][row[x + 2]];
+            }
+        }
+        return;
+    }
     constexpr size_t kCacheSize = 4096;
     struct CacheEntry {
         uint64_t key = ~uint64_t(0);
@@ -164,8 +201,8 @@ std::optional<RasterImage> imageFromSamples(std::string_view data, const SampleL
     std::vector<uint32_t> samples(static_cast<size_t>(n));
     std::vector<double> pixel(static_cast<size_t>(n));
     for (int y = 0; y < layout.height; ++y) {
-        const uint8_t* row = source.bytes() + size_t(y) * rowBytes;
-        uint8_t* out = image.row(y);
+        const uint8_t* row = source + size_t(y) * rowBytes;
+        uint8_t* out = pixels + size_t(y) * pixelRowBytes;
         for (int x = 0; x < layout.width; ++x) {
             uint64_t key = 0;
             for (int c = 0; c < n; ++c) {
@@ -191,6 +228,47 @@ std::optional<RasterImage> imageFromSamples(std::string_view data, const SampleL
                 std::memcpy(out + 3 * size_t(x), rgb, 3);
         }
     }
+}
+
+} // namespace
+
+std::optional<RasterImage> imageFromSamples(std::string_view data, const SampleLayout& layout,
+                                            const ImageColorSpace& space,
+                                            const std::vector<double>& decodeIn) {
+    if (!layout.isValid() || layout.components != space.numberOfComponents())
+        return std::nullopt;
+    const bool gray = space.isGrayOutput();
+    RasterImage image = RasterImage::make(
+        layout.width, layout.height, gray ? RasterImage::Format::Gray : RasterImage::Format::RGB);
+    if (!image.isValid())
+        return std::nullopt;
+    PaddedData source(data, layout.dataBytes());
+    convertSamples(source.bytes(), image.pixels.data(), layout, space,
+                   completedDecode(space, layout.bitsPerComponent, decodeIn), gray);
+    return image;
+}
+
+std::optional<RasterImage> imageFromSamples(std::vector<uint8_t>&& data, const SampleLayout& layout,
+                                            const ImageColorSpace& space,
+                                            const std::vector<double>& decode) {
+    if (!layout.isValid() || layout.components != space.numberOfComponents())
+        return std::nullopt;
+    const bool gray = space.isGrayOutput();
+    const int channels = gray ? 1 : 3;
+    if (layout.bitsPerComponent < 8 || channels > layout.components * (layout.bitsPerComponent / 8))
+        return imageFromSamples(
+            std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), layout,
+            space, decode);
+    // Short data reads as padded with zero bytes.
+    data.resize(layout.dataBytes(), 0);
+    convertSamples(data.data(), data.data(), layout, space,
+                   completedDecode(space, layout.bitsPerComponent, decode), gray);
+    RasterImage image;
+    image.width = layout.width;
+    image.height = layout.height;
+    image.format = gray ? RasterImage::Format::Gray : RasterImage::Format::RGB;
+    data.resize(size_t(layout.width) * size_t(layout.height) * size_t(channels));
+    image.pixels = std::move(data);
     return image;
 }
 

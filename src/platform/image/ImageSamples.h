@@ -46,6 +46,13 @@ std::vector<double> defaultDecodeArray(const ImageColorSpace& space, int bitsPer
 std::optional<RasterImage> imageFromSamples(std::string_view data, const SampleLayout& layout,
                                             const ImageColorSpace& space,
                                             const std::vector<double>& decode);
+/// The same from samples given up to it: when a pixel takes no more bytes
+/// than its samples (8 or 16 bits, and no fewer components than the image
+/// has channels) the pixels are written over the samples and take over their
+/// buffer, so the two are never held together; otherwise as above.
+std::optional<RasterImage> imageFromSamples(std::vector<uint8_t>&& data, const SampleLayout& layout,
+                                            const ImageColorSpace& space,
+                                            const std::vector<double>& decode);
 
 /// The image of the samples scaled down to newWidth x newHeight (neither more
 /// than the layout's): each target pixel is the mean of the source pixels its

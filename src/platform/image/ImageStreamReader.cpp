@@ -75,10 +75,60 @@ QPDFObjectHandle entry(QPDFObjectHandle dict, const char* full, const char* abbr
     return v;
 }
 
+/// LimitedSink's counterpart for samples: the bytes go to a vector whose
+/// room for the declared size is made once, up front.
+class SampleSink : public Pipeline {
+public:
+    explicit SampleSink(uint64_t limit) : Pipeline("image samples", nullptr), limit_(limit) {
+        bytes_.reserve(size_t(limit));
+    }
+    void write(unsigned char const* data, size_t len) override {
+        if (exceeded_)
+            throw std::length_error("stream data limit");
+        if (uint64_t(bytes_.size()) + len > limit_) {
+            bytes_.insert(bytes_.end(), data, data + size_t(limit_ - bytes_.size()));
+            exceeded_ = true;
+            throw std::length_error("stream data limit");
+        }
+        bytes_.insert(bytes_.end(), data, data + len);
+    }
+    void finish() override {}
+    bool exceeded() const { return exceeded_; }
+    std::vector<uint8_t>& bytes() { return bytes_; }
+
+private:
+    uint64_t limit_;
+    bool exceeded_ = false;
+    std::vector<uint8_t> bytes_;
+};
+
+/// Pipes the stream's data into a sink of the limit: `pipe` runs qpdf's
+/// reading into it and answers whether the data was read whole.
+template <class Pipe> void pipeInto(ImageStreamBytes& out, bool samples, uint64_t limit,
+                                    uint64_t expected, Pipe pipe) {
+    auto run = [&](auto& sink, auto& bytes) {
+        const bool ok = pipe(sink);
+        bytes = std::move(sink.bytes());
+        if (sink.exceeded())
+            out.status = ImageStreamBytes::Status::TooLarge;
+        else if (!ok && out.status == ImageStreamBytes::Status::Ok)
+            out.status = ImageStreamBytes::Status::Damaged;
+    };
+    if (samples) {
+        SampleSink sink(limit);
+        run(sink, out.samples);
+    } else {
+        LimitedSink sink(limit);
+        if (expected > 0)
+            sink.reserve(expected);
+        run(sink, out.bytes);
+    }
+}
+
 } // namespace
 
 ImageStreamBytes readImageStream(const PdfObject& stream, uint64_t maxBytes, uint64_t maxCodecBytes,
-                                 uint64_t sampleRowBytes) {
+                                 uint64_t sampleRowBytes, bool samplesAsPixels) {
     ImageStreamBytes out;
     if (!stream.isStream()) {
         out.status = ImageStreamBytes::Status::Unsupported;
@@ -125,24 +175,21 @@ ImageStreamBytes readImageStream(const PdfObject& stream, uint64_t maxBytes, uin
                 return out;
             }
 
+        const bool samples = samplesAsPixels && out.codec == ImageCodec::None;
         if (filters.empty()) {
             // The raw bytes straight into the result: a JPEG passed through is
             // copied once, not through qpdf's growing buffer and its copy.
-            LimitedSink sink(maxBytes);
             QPDFObjectHandle length = dict.getKey("/Length");
-            if (length.isInteger() && length.getIntValue() > 0)
-                sink.reserve(uint64_t(length.getIntValue()));
-            bool ok = false;
-            try {
-                ok = h.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none, false, false);
-            } catch (const std::exception&) {
-                // The sink's refusal, or a read failure, passed on by qpdf.
-            }
-            out.bytes = std::move(sink.bytes());
-            if (sink.exceeded())
-                out.status = ImageStreamBytes::Status::TooLarge;
-            else if (!ok)
-                out.status = ImageStreamBytes::Status::Damaged;
+            const uint64_t expected =
+                length.isInteger() && length.getIntValue() > 0 ? uint64_t(length.getIntValue()) : 0;
+            pipeInto(out, samples, maxBytes, expected, [&h](Pipeline& sink) {
+                try {
+                    return h.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none, false, false);
+                } catch (const std::exception&) {
+                    // The sink's refusal, or a read failure, passed on by qpdf.
+                    return false;
+                }
+            });
             return out;
         }
         // The check reads the stored bytes of a stream with a predictor: they
@@ -171,22 +218,18 @@ ImageStreamBytes readImageStream(const PdfObject& stream, uint64_t maxBytes, uin
         }
         copy.getDict().replaceKey("/Filter", names);
         copy.getDict().replaceKey("/DecodeParms", parmArray);
-        LimitedSink sink(maxBytes);
         bool attempted = false;
-        bool ok = false;
-        try {
-            ok = copy.pipeStreamData(&sink, &attempted, 0, qpdf_dl_specialized, true, false);
-        } catch (const std::exception&) {
-            // The sink's refusal, or a filter's failure, passed on by qpdf.
-            attempted = true;
-        }
-        out.bytes = std::move(sink.bytes());
-        if (sink.exceeded())
-            out.status = ImageStreamBytes::Status::TooLarge;
-        else if (!attempted)
+        pipeInto(out, samples, maxBytes, 0, [&copy, &attempted](Pipeline& sink) {
+            try {
+                return copy.pipeStreamData(&sink, &attempted, 0, qpdf_dl_specialized, true, false);
+            } catch (const std::exception&) {
+                // The sink's refusal, or a filter's failure, passed on by qpdf.
+                attempted = true;
+                return false;
+            }
+        });
+        if (!attempted && out.status != ImageStreamBytes::Status::TooLarge)
             out.status = ImageStreamBytes::Status::Unsupported;
-        else if (!ok)
-            out.status = ImageStreamBytes::Status::Damaged;
         return out;
     } catch (const std::exception&) {
         out.status = ImageStreamBytes::Status::Damaged;

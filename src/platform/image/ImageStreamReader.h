@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +29,10 @@ struct ImageStreamBytes {
     };
     Status status = Status::Ok;
     std::string bytes;
+    /// The data instead of `bytes` when the read was for samples
+    /// (`samplesAsPixels`) and no codec is left: in the container an image's
+    /// pixels are kept in, so they can be turned into them where they lie.
+    std::vector<uint8_t> samples;
     ImageCodec codec = ImageCodec::None;
     /// The codec's entry of /DecodeParms (or /DP): a dictionary or a null object.
     PdfObject codecParameters;
@@ -40,8 +45,12 @@ struct ImageStreamBytes {
 /// it, or `maxCodecBytes` when an image codec is left to undo.
 /// `sampleRowBytes`: the bytes of one row of the image's samples; when no
 /// codec is left to undo, a predictor row longer than that is damage.
+/// `samplesAsPixels`: `maxBytes` is the size of the samples the image
+/// declares; when no codec is left they go to `samples`, room for that size
+/// being made before decoding (the data is never copied as it grows).
 ImageStreamBytes readImageStream(const PdfObject& stream, uint64_t maxBytes, uint64_t maxCodecBytes,
-                                 uint64_t sampleRowBytes = UINT64_MAX);
+                                 uint64_t sampleRowBytes = UINT64_MAX,
+                                 bool samplesAsPixels = false);
 
 /// Fully decoded data of a stream without image codec (lookup tables, ICC
 /// profiles, JBIG2 globals); none when it cannot be decoded or passes the limit.

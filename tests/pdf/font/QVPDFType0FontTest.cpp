@@ -228,6 +228,38 @@ TEST(QVPDFType0Font, DecodingRows) {
     }
 }
 
+// The collection's CID-to-Unicode file is large: a font whose ToUnicode map
+// gives its codes their text does not read it; the first code the map lacks
+// does, and gets its text from it.
+TEST(QVPDFType0Font, TheCollectionMapIsReadWhenACodeFirstNeedsIt) {
+    auto loaded = fonttest::loadFont([&](fixtures::PdfBuilder& b) {
+        return b.addObject(type0("Identity-H", "",
+                                 "/ToUnicode " + toUnicodeStream(
+                                                     b, "1 beginbfchar <034B> <3042> endbfchar"),
+                                 "Japan1"));
+    });
+    ASSERT_TRUE(loaded.font);
+    const QVPDFType0Font& font = asType0(loaded);
+    EXPECT_FALSE(font.extToUnicodeMapRead());
+    auto mapped = fonttest::decodeAll(font, bytes({0x03, 0x4B, 0x03, 0x4B}));
+    ASSERT_EQ(mapped.size(), 2u);
+    EXPECT_EQ(fonttest::utf8(mapped[0].text), "\u3042");
+    EXPECT_FALSE(font.extToUnicodeMapRead());
+    auto lacking = fonttest::decodeAll(font, bytes({0x03, 0x4D}));
+    ASSERT_EQ(lacking.size(), 1u);
+    EXPECT_EQ(fonttest::utf8(lacking[0].text), "\u3044");
+    EXPECT_TRUE(font.extToUnicodeMapRead());
+
+    // Without ToUnicode the collection's map is the font's text from the start.
+    auto plain = fonttest::loadFont(
+        [&](fixtures::PdfBuilder& b) { return b.addObject(type0("Identity-H", "", "", "Japan1")); });
+    ASSERT_TRUE(plain.font);
+    EXPECT_TRUE(asType0(plain).extToUnicodeMapRead());
+    auto text = fonttest::decodeAll(*plain.font, bytes({0x03, 0x4B}));
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_EQ(fonttest::utf8(text[0].text), "\u3042");
+}
+
 TEST(QVPDFType0Font, WidthOfSpace) {
     struct Row {
         const char* what;

@@ -176,4 +176,41 @@ TEST(ImageStreamReader, CodecBytesAreCopiedWholeOrStopAtTheLimit) {
     }
 }
 
+// Read for samples, data without a codec goes to the samples buffer, whose
+// room for the declared size is made before decoding (the data is not copied
+// as it grows); coded data stays in the bytes.
+TEST(ImageStreamReader, SamplesGoToABufferOfTheDeclaredSize) {
+    std::string rows;
+    for (int i = 0; i < 30000; ++i)
+        rows += char(i * 7 + i / 300);
+    Streams s = makeStreams({{"Flate", {"<< /Filter /FlateDecode >>", fixtures::flateEncode(rows)}},
+                             {"Plain", {"", rows.substr(0, 700)}},
+                             {"Jpeg", {"<< /Filter /DCTDecode >>", rows.substr(0, 900)}}});
+    struct Case {
+        const char* name;
+        uint64_t limit;
+        Status status;
+        std::string samples, bytes;
+    };
+    const Case cases[] = {
+        {"Flate", rows.size(), Status::Ok, rows, ""},
+        {"Flate", 40000, Status::Ok, rows, ""},
+        {"Flate", 1000, Status::TooLarge, rows.substr(0, 1000), ""},
+        {"Plain", 700, Status::Ok, rows.substr(0, 700), ""},
+        {"Plain", 600, Status::TooLarge, rows.substr(0, 600), ""},
+        {"Jpeg", 1000, Status::Ok, "", rows.substr(0, 900)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " limit " + std::to_string(c.limit));
+        auto read = platform::readImageStream(s.xObjects.get(c.name), c.limit, c.limit,
+                                              UINT64_MAX, true);
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(std::string(read.samples.begin(), read.samples.end()), c.samples);
+        EXPECT_EQ(read.bytes, c.bytes);
+        if (!c.samples.empty()) {
+            EXPECT_GE(read.samples.capacity(), c.limit);
+        }
+    }
+}
+
 } // namespace
