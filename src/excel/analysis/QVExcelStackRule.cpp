@@ -23,7 +23,7 @@ constexpr double kLineSizeShare = 0.8;
 // every row, within this (points).
 constexpr double kSameOffset = 0.5;
 // The lines of one cell start within this of each other (points), left
-// aligned; a line set farther off is a heading or another cell's.
+// aligned; a line set farther to the left is a heading or another cell's.
 constexpr double kSameLeft = 2.0;
 
 } // namespace
@@ -200,15 +200,17 @@ bool QVExcelStackRule::mayStack(const QVExcelRunText& upper, const QVExcelRunTex
     const Across across = linesRunAcross(u->second.line, l->second.line, u->second.column);
     if (across == Across::Numbers || (across == Across::Runs && (number(upper) || number(lower))))
         return false;
-    // A line of text only, set off to the left or right of a table row's
-    // label (a section heading outdented between two rows), is no line of
-    // that label's cell: the lines of one cell start together.
-    if (std::fabs(upper.ctmInfo().xLeft - lower.ctmInfo().xLeft) > kSameLeft &&
-        work_ <= kMaxWork) {
+    // A line of text only that starts left of a table row's label, above
+    // or below it (a section heading outdented between two rows), is no line
+    // of that label's cell: a cell's lines start together, or, centred,
+    // its shorter lines start to the right.
+    const double upperLeft = upper.ctmInfo().xLeft, lowerLeft = lower.ctmInfo().xLeft;
+    if (std::fabs(upperLeft - lowerLeft) > kSameLeft && work_ <= kMaxWork) {
         const size_t column = u->second.column;
         const double upperBase = lineBase_[u->second.line], lowerBase = lineBase_[l->second.line];
-        if (hasFiguresBeside(u->second.line, lowerBase, column) !=
-            hasFiguresBeside(l->second.line, upperBase, column))
+        const bool upperRow = hasFiguresBeside(u->second.line, lowerBase, column);
+        const bool lowerRow = hasFiguresBeside(l->second.line, upperBase, column);
+        if (upperRow != lowerRow && (upperRow ? lowerLeft < upperLeft : upperLeft < lowerLeft))
             return false;
     }
     return true;

@@ -7,9 +7,9 @@
 // group has runs of its own on both lines and one of those runs or of the
 // two lines' own is a number: a table row runs across, a wrapped cell does
 // not. A range of two numbers ("30.02 - 31.50", a price table's bids) counts
-// as a number here. A line set off to the side of the line above or below
-// it stays apart when only one of the two has a number beside it: a heading
-// between a table's rows.
+// as a number here. A line of text only that starts left of a table row's
+// label above or below it (a number beside the label) stays apart from it:
+// a heading between a table's rows.
 
 #include "excel/analysis/QVExcelRunText.h"
 
