@@ -139,7 +139,7 @@ void crossedInHeight(Span s, std::vector<size_t>& members, bool sorted, const QV
     double bottom = s[0]->ctmInfo().yBase;
     for (size_t i = 1; i < s.size(); ++i) {
         const QVPDF_CTMInfo& g = s[i]->ctmInfo();
-        if (bottom > g.yTop) {
+        if (QVExcelSortUtilities::isBelow(bottom, g.yTop)) {
             members.push_back(i);
             bottom = std::max(bottom, g.yBase);
         } else if (sorted) {
@@ -242,15 +242,18 @@ void mergedInHeight(Span s, std::vector<size_t>& members, bool sorted,
     const RunPtr& leader = s[0];
     const QVExcelRunText* last = leader.get();
     double bottom = leader->ctmInfo().yBottom;
-    for (size_t i = firstAbove(s, sorted, bottom - kStackGap, yTopKey); i < s.size(); ++i) {
+    // A gap equal to kStackGap within kSameEdge is that gap, as it is
+    // everywhere on the page.
+    const double reach = kStackGap - QVExcelSortUtilities::kSameEdge;
+    for (size_t i = firstAbove(s, sorted, bottom - reach, yTopKey); i < s.size(); ++i) {
         const QVPDF_CTMInfo& g = s[i]->ctmInfo();
         if (leader->ctmInfo().xRight - g.xLeft > kStackOverlap &&
-            std::fabs(g.yTop - bottom) < kStackGap && leader->rPr().isSameToRPr(s[i]->rPr()) &&
+            std::fabs(g.yTop - bottom) < reach && leader->rPr().isSameToRPr(s[i]->rPr()) &&
             mayStack(rule, *last, *s[i])) {
             members.push_back(i);
             last = s[i].get();
             bottom = std::max(bottom, g.yBottom);
-        } else if (sorted && g.yTop >= bottom + kStackGap) {
+        } else if (sorted && g.yTop >= bottom + reach) {
             break;
         }
     }

@@ -49,6 +49,17 @@ public:
     /// smaller raised or lowered piece is still apart.
     static double sameLineTolerance(const QVExcelRunText& a, const QVExcelRunText& b);
 
+    /// Edges nearer each other than this are one edge (points). Boxes reach
+    /// display space through a page's transform, so a line set exactly one
+    /// em below another (a line printer's lines, their pitch equal to the
+    /// size) has its top a few units of the last place above or below the
+    /// upper baseline, by the height on the page alone.
+    static constexpr double kSameEdge = 0.001;
+    /// Whether `edge` lies below `top` (display space, y downward) by more
+    /// than kSameEdge: the overlap tests of lines compare with it, so lines
+    /// exactly one em apart never overlap, at every height on the page.
+    static bool isBelow(double edge, double top) { return edge > top + kSameEdge; }
+
     static RunList FindRunTextsInSameColumnIndex(const RunList& runs);
     static RunList FindRunTextsInSameRowIndex(const RunList& runs);
 

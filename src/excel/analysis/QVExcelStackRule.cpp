@@ -22,6 +22,9 @@ constexpr double kLineSizeShare = 0.8;
 // A row's label stands off its figures' baseline by the same distance on
 // every row, within this (points).
 constexpr double kSameOffset = 0.5;
+// The lines of one cell start within this of each other (points), left
+// aligned; a line set farther to the left is a heading or another cell's.
+constexpr double kSameLeft = 2.0;
 
 } // namespace
 
@@ -96,6 +99,34 @@ bool isOfLineSize(const QVExcelRunText& run, double height) {
 
 } // namespace
 
+// The lines that count as `line`'s own, from the lines around it: those
+// whose baselines lie within kSameRowShare of its height of its own, and
+// nearer to it than to `other`'s.
+std::pair<size_t, size_t> QVExcelStackRule::band(size_t line, double other) const {
+    const double reach = kSameRowShare * lineHeight_[line];
+    const double base = lineBase_[line];
+    size_t first = line, last = line;
+    while (first > 0 && base - lineBase_[first - 1] <= reach &&
+           std::fabs(lineBase_[first - 1] - base) < std::fabs(lineBase_[first - 1] - other))
+        --first;
+    while (last + 1 < lineBase_.size() && lineBase_[last + 1] - base <= reach &&
+           std::fabs(lineBase_[last + 1] - base) < std::fabs(lineBase_[last + 1] - other))
+        ++last;
+    return {first, last};
+}
+
+bool QVExcelStackRule::hasFiguresBeside(size_t line, double other, size_t ownColumn) const {
+    const auto [first, last] = band(line, other);
+    for (size_t k = first; k <= last; ++k) {
+        work_ += lines_[k].size();
+        for (const auto& [column, run] : lines_[k])
+            if (column != ownColumn && (k == line || isOfLineSize(*run, lineHeight_[line])) &&
+                number(*run))
+                return true;
+    }
+    return false;
+}
+
 // Whether another column group has runs on both lines: `Across::Numbers`
 // when one of them is a number, `Across::Runs` when none is. A row's
 // figures may stand a little off its label's baseline (a price table's
@@ -112,19 +143,6 @@ QVExcelStackRule::Across QVExcelStackRule::linesRunAcross(size_t upper, size_t l
     if (work_ > kMaxWork)
         return Across::None;
     const double upperBase = lineBase_[upper], lowerBase = lineBase_[lower];
-    // The lines that count as `line`'s own, from the lines around it.
-    const auto band = [&](size_t line, double other) {
-        const double reach = kSameRowShare * lineHeight_[line];
-        const double base = lineBase_[line];
-        size_t first = line, last = line;
-        while (first > 0 && base - lineBase_[first - 1] <= reach &&
-               std::fabs(lineBase_[first - 1] - base) < std::fabs(lineBase_[first - 1] - other))
-            --first;
-        while (last + 1 < lineBase_.size() && lineBase_[last + 1] - base <= reach &&
-               std::fabs(lineBase_[last + 1] - base) < std::fabs(lineBase_[last + 1] - other))
-            ++last;
-        return std::make_pair(first, last);
-    };
     const auto [u0, u1] = band(upper, lowerBase);
     const auto [l0, l1] = band(lower, upperBase);
     // Per column other than the run's own: whether it has runs on the upper
@@ -180,5 +198,20 @@ bool QVExcelStackRule::mayStack(const QVExcelRunText& upper, const QVExcelRunTex
     // pair's own column or another: two table rows (a heading over a row's
     // figures, as well as two rows of figures beside text).
     const Across across = linesRunAcross(u->second.line, l->second.line, u->second.column);
-    return across == Across::None || (across == Across::Runs && !number(upper) && !number(lower));
+    if (across == Across::Numbers || (across == Across::Runs && (number(upper) || number(lower))))
+        return false;
+    // A line of text only that starts left of a table row's label, above
+    // or below it (a section heading outdented between two rows), is no line
+    // of that label's cell: a cell's lines start together, or, centred,
+    // its shorter lines start to the right.
+    const double upperLeft = upper.ctmInfo().xLeft, lowerLeft = lower.ctmInfo().xLeft;
+    if (std::fabs(upperLeft - lowerLeft) > kSameLeft && work_ <= kMaxWork) {
+        const size_t column = u->second.column;
+        const double upperBase = lineBase_[u->second.line], lowerBase = lineBase_[l->second.line];
+        const bool upperRow = hasFiguresBeside(u->second.line, lowerBase, column);
+        const bool lowerRow = hasFiguresBeside(l->second.line, upperBase, column);
+        if (upperRow != lowerRow && (upperRow ? lowerLeft < upperLeft : upperLeft < lowerLeft))
+            return false;
+    }
+    return true;
 }

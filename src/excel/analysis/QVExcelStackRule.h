@@ -7,7 +7,9 @@
 // group has runs of its own on both lines and one of those runs or of the
 // two lines' own is a number: a table row runs across, a wrapped cell does
 // not. A range of two numbers ("30.02 - 31.50", a price table's bids) counts
-// as a number here.
+// as a number here. A line of text only that starts left of a table row's
+// label above or below it (a number beside the label) stays apart from it:
+// a heading between a table's rows.
 
 #include "excel/analysis/QVExcelRunText.h"
 
@@ -43,6 +45,10 @@ private:
     bool number(const QVExcelRunText& run) const;
     enum class Across { None, Runs, Numbers };
     Across linesRunAcross(size_t upper, size_t lower, size_t ownColumn) const;
+    std::pair<size_t, size_t> band(size_t line, double other) const;
+    /// Whether another column group has a number on the line (or the lines
+    /// that count as its own, away from `other`'s baseline): a table row.
+    bool hasFiguresBeside(size_t line, double other, size_t ownColumn) const;
 
     std::unordered_map<const QVExcelRunText*, Place> places_;
     // Per line, its runs as (column group, run), ordered by column group.

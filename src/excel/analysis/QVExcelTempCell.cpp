@@ -30,7 +30,7 @@ bool QVExcelTempCell::mayStackLines() const {
     }
     // The stacking chain takes a line whose top lies within 2 points of the
     // bottom above it.
-    return lowestTop > highestBottom - 2.0;
+    return U::isBelow(lowestTop + 2.0, highestBottom);
 }
 
 void QVExcelTempCell::creatTempRowsByY() {

@@ -74,14 +74,53 @@ bool isLeaf(const Tree& tree, uint32_t n) {
     return tree.node(n).children == 0;
 }
 
+// The lines of a leaf whose runs lie on several: for each run (in the
+// leaf's order) the number of its line, counted from the top, and how many
+// lines there are. Runs are taken by baseline; a run whose baseline lies
+// farther from the first baseline of the line so far than one line allows
+// starts the next line. A baseline that is no number counts as the lowest.
+struct LeafLines {
+    std::vector<uint32_t> lineOf;
+    uint32_t count = 0;
+};
+
+LeafLines linesOf(RunSpan runs) {
+    auto base = [&](size_t i) {
+        const double y = runs[i]->ctmInfo().yBase;
+        return std::isnan(y) ? INFINITY : y;
+    };
+    std::vector<size_t> order(runs.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return base(a) < base(b); });
+    LeafLines lines;
+    lines.lineOf.resize(runs.size());
+    size_t first = 0; // the first run of the current line
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t i = order[k];
+        if (k == 0 || !(base(i) - base(first) <= U::sameLineTolerance(*runs[first], *runs[i]))) {
+            ++lines.count;
+            first = i;
+        }
+        lines.lineOf[i] = lines.count - 1;
+    }
+    return lines;
+}
+
 // Row numbers over the pass-1 tree. Each returns the next free row.
+// A leaf whose runs lie on several lines (a value set under its smaller
+// label, closer than its own size; a lowered letter between two raised
+// ones) gives each line a row of its own, top first, as the page reads;
+// runs of one line share their row. Its runs stand in left-to-right order,
+// so taking them from the last would put the lower line first wherever it
+// starts left of the upper one.
 uint64_t rowLeaf(RunSpan runs, uint64_t start) {
     if (isRowsInRunTexts(runs)) {
-        // One row each, the last run of the leaf's order on the first row.
-        uint64_t row = start;
-        for (auto it = runs.rbegin(); it != runs.rend(); ++it)
-            (*it)->setRowIndex(row++);
-        return start + runs.size();
+        const LeafLines lines = linesOf(runs);
+        for (size_t i = 0; i < runs.size(); ++i)
+            runs[i]->setRowIndex(start + lines.lineOf[i]);
+        return start + lines.count;
     }
     for (const RunPtr& r : runs)
         r->setRowIndex(start);
@@ -191,7 +230,7 @@ uint64_t rowsOfPageRow(const Tree& tree, uint32_t row, uint64_t start) {
     // beside a table, or a cell set off its row's baseline, shares the row.
     std::vector<Band> bands;
     for (Band& row : rows) {
-        if (!bands.empty() && bands.back().base > row.top) {
+        if (!bands.empty() && U::isBelow(bands.back().base, row.top)) {
             const auto& above = bands.back().columns;
             std::vector<size_t> shared;
             std::set_intersection(above.begin(), above.end(), row.columns.begin(),
@@ -209,8 +248,8 @@ uint64_t rowsOfPageRow(const Tree& tree, uint32_t row, uint64_t start) {
     std::vector<Band> own;
     for (const Line& line : stacked) {
         auto it = std::partition_point(bands.begin(), bands.end(),
-                                       [&](const Band& b) { return !(b.base > line.top); });
-        if (it != bands.end() && line.base > it->top)
+                                       [&](const Band& b) { return !U::isBelow(b.base, line.top); });
+        if (it != bands.end() && U::isBelow(line.base, it->top))
             it->lines.push_back(line);
         else
             own.push_back({line.top, line.base, {line}, {line.column}});
@@ -236,15 +275,52 @@ uint64_t rowsOfPageRow(const Tree& tree, uint32_t row, uint64_t start) {
 }
 
 // Column numbers over the pass-2 tree. Each returns the next free column.
-// A leaf's runs take columns in their order from the top; runs side by side
-// on one line, each overlapping the one before by a point and a half at most
-// (a currency sign in a font of its own kerned into its figure up to a
-// point), take them from the left, as the line reads.
+// A leaf's runs on one line take columns in their order from the top; runs
+// side by side on one line, each overlapping the one before by a point and a
+// half at most (a currency sign in a font of its own kerned into its figure
+// up to a point), take them from the left, as the line reads.
 constexpr double kKernedOverlap = 1.5;
+
+// A leaf whose runs lie on several lines: the runs take columns from the
+// left. A run set under the column so far, overlapping it by more than a
+// kerned overlap, on a line the column does not hold yet, shares its column
+// (a value under its label, whose rows the lines give); any other run opens
+// the next column, so two runs of one line (one row) never share a cell.
+uint64_t columnsOfLines(RunSpan runs, uint64_t start) {
+    const LeafLines lines = linesOf(runs);
+    auto left = [&](size_t i) {
+        const double x = runs[i]->ctmInfo().xLeft;
+        return std::isnan(x) ? INFINITY : x;
+    };
+    std::vector<size_t> along(runs.size());
+    for (size_t i = 0; i < along.size(); ++i)
+        along[i] = i;
+    std::stable_sort(along.begin(), along.end(),
+                     [&](size_t a, size_t b) { return left(a) < left(b); });
+    uint64_t column = start;
+    double right = -INFINITY;
+    // The column that last took a run of each line.
+    std::vector<uint64_t> columnOfLine(lines.count, 0);
+    for (size_t k = 0; k < along.size(); ++k) {
+        const size_t i = along[k];
+        const uint32_t line = lines.lineOf[i];
+        const bool under = left(i) < right - kKernedOverlap && columnOfLine[line] != column;
+        if (k > 0 && !under) {
+            ++column;
+            right = -INFINITY;
+        }
+        runs[i]->setColumnIndex(column);
+        columnOfLine[line] = column;
+        right = std::max(right, runs[i]->ctmInfo().xRight);
+    }
+    return column + 1;
+}
 
 uint64_t columnLeaf(RunSpan runs, uint64_t start) {
     uint64_t column = start;
-    if (runs.size() > 1 && !isRowsInRunTexts(runs)) {
+    if (runs.size() > 1 && isRowsInRunTexts(runs))
+        return columnsOfLines(runs, start);
+    if (runs.size() > 1) {
         std::vector<const RunPtr*> along;
         along.reserve(runs.size());
         for (const RunPtr& r : runs)

@@ -365,6 +365,70 @@ TEST_F(TableAnalysis, SuperscriptTouchingItsWordTakesTheRowAbove) {
     EXPECT_EQ(r["2"].row + 1, r["word"].row);
 }
 
+TEST_F(TableAnalysis, LinesOneEmApartAreRowGroupsOfTheirOwnWhateverTheLastPlace) {
+    // A line's top exactly on the baseline above, as a page's transform
+    // computes them at two heights (lines 6.96 pt apart at 6.96 pt): the
+    // last place's noise either way. A real overlap still chains the lines.
+    const struct {
+        double upperBase, lowerTop;
+        size_t groups;
+    } cases[] = {{140.96000000000004, 140.95999999999995, 2},
+                 {140.91999999999996, 140.92, 2},
+                 {140.9205, 140.92, 2},
+                 {140.93, 140.92, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.upperBase << " over " << c.lowerTop);
+        const QVExcelSortUtilities::RunList runs = {
+            run("TOTAL", {54, 75, c.upperBase - 6.96, c.upperBase, c.upperBase + 1.1}),
+            run("MIN", {54, 67, c.lowerTop, c.lowerTop + 6.96, c.lowerTop + 8.06}, 1)};
+        EXPECT_EQ(QVExcelSortUtilities::divide(runs, QVExcelSortUtilities::Chain::CrossedInHeight)
+                      .size(),
+                  c.groups);
+        const auto r = analyse(runs);
+        EXPECT_EQ(r.at("TOTAL"), (Cell{1, 1, 0, 0}));
+        EXPECT_EQ(r.at("MIN"), (Cell{2, 1, 0, 0}));
+    }
+}
+
+TEST_F(TableAnalysis, ALeafsLinesTakeRowsTopFirstAndRunsUnderEachOtherAColumn) {
+    // Runs of one leaf on several lines: each line a row, top first; a run
+    // under another, overlapping it, shares its column; side by side, or
+    // overlapping no more than a kerned pair, they take columns from the left.
+    // (Spans reach as the boxes do into the empty cells beside and below.)
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, Box>> runs;
+        std::map<std::string, Cell> cells;
+    } cases[] = {
+        // A 20 pt value 2 pt right of its 6 pt label, its em box over the
+        // label's baseline.
+        {"value under its label",
+         {{"Label", {40, 60, 86, 92, 93.3}}, {"value", {42, 187, 87.4, 107.4, 111.5}}},
+         {{"Label", {1, 1, 0, 0}}, {"value", {2, 1, 0, 0}}}},
+        // A subscript after its word lies below it.
+        {"subscript",
+         {{"word", {50, 100, 50, 60, 63}}, {"2", {100, 105, 56, 64, 66}}},
+         {{"word", {1, 1, 1, 0}}, {"2", {2, 2, 0, 0}}}},
+        // A logo's lowered middle letter, kerned half a point under both.
+        {"lowered letter",
+         {{"T", {72, 78.1, 82, 92, 94.2}},
+          {"E", {77.5, 83.6, 83.8, 93.8, 96}},
+          {"X", {83.1, 90, 82, 92, 94.2}}},
+         {{"T", {1, 1, 1, 1}}, {"E", {2, 2, 0, 1}}, {"X", {1, 3, 1, 0}}}},
+        // Pieces of one line (baselines within a point), overlapping: one row.
+        {"one line",
+         {{"ab", {50, 70, 50, 60, 63}}, {"cd", {65, 90, 50.5, 60.5, 63.5}}},
+         {{"ab", {1, 1, 0, 0}}, {"cd", {1, 2, 0, 0}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<QVExcelRunText>> runs;
+        for (size_t k = 0; k < c.runs.size(); ++k)
+            runs.push_back(run(c.runs[k].first, c.runs[k].second, static_cast<uint32_t>(k)));
+        EXPECT_EQ(analyse(runs), c.cells);
+    }
+}
+
 TEST_F(TableAnalysis, ColumnCorrectionMovesARunReachingOverTheNextColumn) {
     for (bool wide : {true, false}) {
         auto r = analyse({run("A", {50, 100, 50, 60, 63}), run("C", {210, 260, 50, 60, 63}),
