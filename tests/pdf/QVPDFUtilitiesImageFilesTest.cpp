@@ -265,6 +265,49 @@ TEST_F(ImageFilesTest, Group3DataInEachCodingHasTheSourcePixels) {
     }
 }
 
+// Group 4 rows written to start on bytes (/EncodedByteAlign) are read from
+// there, as a picture and as a stencil mask; rows written back to back are
+// read as they are, and so is Group 3 data padded before its end-of-line
+// codes (the other test).
+TEST_F(ImageFilesTest, Group4RowsOnBytesHaveTheSourcePixels) {
+    struct Case {
+        const char* file;
+        const char* parms;
+    } cases[] = {
+        {"g4_aligned.fax", "/K -1 /Columns 60 /Rows 40 /EncodedByteAlign true"},
+        {"g4.fax", "/K -1 /Columns 60 /Rows 40"},
+        {"g4.fax", "/K -1 /Columns 60 /EncodedByteAlign false"},
+    };
+    auto source = readNetpbm(fixture("g4.pgm"));
+    ASSERT_TRUE(source);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.parms);
+        auto data = platform::readFile(fixture(c.file));
+        ASSERT_TRUE(data);
+        const std::string filter =
+            std::string("/Filter /CCITTFaxDecode /DecodeParms << ") + c.parms + " >> >>";
+        ImagePdf pdf = makeImagePdf(
+            {{"Picture", stream("<< /Subtype /Image /Width 60 /Height 40 /BitsPerComponent 1 "
+                                "/ColorSpace /DeviceGray " +
+                                    filter,
+                                *data)},
+             {"Stencil",
+              stream("<< /Subtype /Image /Width 60 /Height 40 /ImageMask true " + filter, *data)}});
+        auto picture = QVPDFUtilities::decodePDFImage(pdf.image("Picture"), std::nullopt);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(maxDifference(*picture, *source), 0);
+        // The stencil paints its black samples in the fill colour.
+        auto stencil =
+            QVPDFUtilities::decodePDFImage(pdf.image("Stencil"), std::nullopt, QVPDFRGB{200, 0, 0});
+        ASSERT_TRUE(stencil);
+        ASSERT_EQ(stencil->format, F::RGBA);
+        RasterImage painted = *source;
+        for (size_t i = 0; i < painted.pixels.size(); ++i)
+            painted.pixels[i] = uint8_t(255 - stencil->pixels[4 * i + 3]);
+        EXPECT_EQ(maxDifference(painted, *source), 0);
+    }
+}
+
 // The page's halftone region draws with the pattern dictionary of the
 // globals stream: with /JBIG2Globals it is the source page, without it not.
 TEST_F(ImageFilesTest, Jbig2PageDrawnFromItsGlobals) {

@@ -40,6 +40,9 @@ public:
     }
     /// The CIDs' metrics of the first descendant; all 0 without one.
     void getCIDWidths(uint32_t cid, float* dx, float* dy, float* ox, float* oy) const;
+    /// The advance of the CID in horizontal writing (/W, /DW), whatever the
+    /// CMap's writing mode; 0 without a descendant.
+    double horizontalAdvance(uint32_t cid) const;
 
     const std::shared_ptr<const QVPDFCharCodeToUnicode>& extToUnicodeMap() const {
         return extToUnicodeMap_;
