@@ -301,9 +301,10 @@ TEST(VerticalWriting, LettersPlacedOneByOneAlongTheBaselineStayLevel) {
             const bool turned = line.rfind(docx ? "box vertical " : "shape 5400000 ", 0) == 0;
             if (line.find(kRow) != std::string::npos)
                 rowLevel = !turned;
-            if (turned)
+            if (turned) {
                 EXPECT_EQ(line.find_first_of("QuartelySmn"), std::string::npos)
                     << "a letter of the row is turned: " << line;
+            }
         }
         EXPECT_TRUE(rowLevel) << read.output;
         EXPECT_NE(indexOf(found, (docx ? "box vertical " : "shape 5400000 ") + kColumnText), -1)

@@ -246,6 +246,9 @@ TEST_F(ImageFilesTest, Group3DataInEachCodingHasTheSourcePixels) {
         {"g3_1d.fax", "/Columns 60"},
         {"g3_2d.fax", "/K 4 /Columns 60 /Rows 40 /EndOfLine true"},
         {"g3_fill.fax", "/K 0 /Columns 60 /EncodedByteAlign true /EndOfLine true"},
+        // Rows without end-of-line codes, back to back and starting on bytes.
+        {"g3_noeol.fax", "/K 0 /Columns 60 /Rows 40"},
+        {"g3_noeol_aligned.fax", "/K 0 /Columns 60 /Rows 40 /EncodedByteAlign true"},
     };
     auto source = readNetpbm(fixture("g4.pgm"));
     ASSERT_TRUE(source);
@@ -349,9 +352,11 @@ TEST_F(ImageFilesTest, Jbig2PageDrawnFromItsGlobals) {
 TEST_F(ImageFilesTest, DamagedFaxAndJbig2DataNeverCrash) {
     auto g4 = platform::readFile(fixture("g4.tif"));
     auto g3 = platform::readFile(fixture("g3_2d.fax"));
+    auto aligned = platform::readFile(fixture("g4_aligned.fax"));
+    auto noEol = platform::readFile(fixture("g3_noeol.fax"));
     auto page = platform::readFile(fixture("page.jb2"));
     auto globals = platform::readFile(fixture("globals.jb2"));
-    ASSERT_TRUE(g4 && g3 && page && globals);
+    ASSERT_TRUE(g4 && g3 && aligned && noEol && page && globals);
     uint32_t seed = 777;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
     auto damage = [&](std::string s, int round) {
@@ -366,6 +371,13 @@ TEST_F(ImageFilesTest, DamagedFaxAndJbig2DataNeverCrash) {
         p.k = round % 2 ? -1 : 4;
         p.columns = round % 7 == 0 ? 1728 : 60;
         (void)platform::decodeCcitt(damage(round % 2 ? *g4 : *g3, round), p, 40);
+        // Rows read here: Group 4 starting on bytes, Group 3 without end-of-line codes.
+        p.k = -1;
+        p.encodedByteAlign = true;
+        (void)platform::decodeCcitt(damage(*aligned, round), p, 40);
+        p.k = 0;
+        p.encodedByteAlign = round % 2 == 0;
+        (void)platform::decodeCcitt(damage(*noEol, round), p, 40);
         (void)platform::decodeJbig2(damage(*page, round),
                                     round % 3 ? *globals : damage(*globals, round));
     }

@@ -156,9 +156,11 @@ int decodeRows(std::string_view data, const CcittParameters& p, uint32_t rows, i
     return decoded;
 }
 
-// Group 4 rows that each start on a byte, as /EncodedByteAlign writes them:
-// libtiff's Group 4 decoder reads its rows back to back, so these are read
-// here. The run-length codes of ITU-T T.4 and the modes of T.6.
+// Rows libtiff does not read: Group 4 rows that each start on a byte, as
+// /EncodedByteAlign writes them (libtiff's Group 4 decoder reads its rows
+// back to back), and one-dimensional Group 3 rows without end-of-line codes
+// (libtiff finds no row there). The run-length codes of ITU-T T.4 and the
+// modes of T.6.
 
 /// One run-length code: its bits (the code's value) and their number.
 struct RunCode {
@@ -286,11 +288,15 @@ std::optional<int> readRun(BitReader& in, const RunCodeTable& table, int columns
     }
 }
 
-/// Group 4 rows, each coded row starting on a byte. Writes `rows` rows of
-/// `rowBytes` bytes into `out` with 1 for black; the number of rows decoded
-/// (the data's end, an end-of-block code or a code it cannot read ends them).
-int decodeAlignedGroup4(std::string_view data, int columns, uint32_t rows, std::string& out) {
+/// Group 4 rows (K < 0), or one-dimensional Group 3 rows (K = 0) that may
+/// go without end-of-line codes; each row starting on a byte with
+/// /EncodedByteAlign. Writes `rows` rows of whole bytes into `out` with 1
+/// for black; the number of rows decoded (the data's end, an end-of-block
+/// code or a code it cannot read ends them).
+int decodeRowsHere(std::string_view data, const CcittParameters& p, uint32_t rows,
+                   std::string& out) {
     static const RunCodeTable white(false), black(true);
+    const int columns = p.columns;
     const size_t rowBytes = (size_t(columns) + 7) / 8;
     BitReader in(data);
     // A row as the columns where its colour changes, the first to black;
@@ -299,15 +305,35 @@ int decodeAlignedGroup4(std::string_view data, int columns, uint32_t rows, std::
     coding.reserve(size_t(columns) + 2);
     int decoded = 0;
     for (uint32_t y = 0; y < rows; ++y) {
-        if (y > 0)
+        if (y > 0 && p.encodedByteAlign)
             in.alignToByte();
-        if (in.atEnd() || in.peek(12) == 1) // the data ends, or end of block
-            break;
         coding.clear();
-        int a0 = -1;
+        bool bad = false;
+        if (p.k == 0) {
+            // End-of-line codes, where there are, stand before rows, with
+            // the fill bits of aligned rows before them.
+            while (!in.atEnd() && in.peek(12) == 0)
+                in.skip(1);
+            while (in.peek(12) == 1)
+                in.skip(12);
+            if (in.atEnd())
+                break;
+            // Runs of each colour in turn, white first.
+            int a0 = 0;
+            bool isBlack = false;
+            while (a0 < columns && !bad) {
+                auto run = readRun(in, isBlack ? black : white, columns);
+                bad = !run;
+                a0 = std::min(a0 + run.value_or(0), columns);
+                coding.push_back(a0);
+                isBlack = !isBlack;
+            }
+        } else if (in.atEnd() || in.peek(12) == 1) { // the data ends, or end of block
+            break;
+        }
+        int a0 = p.k == 0 ? columns : -1; // one-dimensional rows are read
         bool isBlack = false;
         size_t b = 0; // where the search for b1 goes on
-        bool bad = false;
         while (a0 < columns) {
             // b1: the first change on the reference row past a0 to the
             // colour a0 does not have; b2 the change after it.
@@ -393,7 +419,7 @@ std::optional<std::string> decodeCcitt(std::string_view data, const CcittParamet
     // Group 4 rows that start on bytes are read here (libtiff reads Group 4
     // rows back to back), by libtiff otherwise.
     const bool alignedGroup4 = p.k < 0 && p.encodedByteAlign;
-    int decoded = alignedGroup4 ? decodeAlignedGroup4(data, p.columns, rows, out)
+    int decoded = alignedGroup4 ? decodeRowsHere(data, p, rows, out)
                                 : decodeRows(data, p, rows, -1, out);
     if (decoded < int(rows) && !p.endOfLine && !alignedGroup4) {
         // Rows written without end-of-line codes stop the default decoder early.
@@ -403,6 +429,16 @@ std::optional<std::string> decodeCcitt(std::string_view data, const CcittParamet
         if (again > decoded) {
             decoded = again;
             out.swap(retry);
+        }
+    }
+    if (decoded < int(rows) && p.k == 0 && !p.endOfLine) {
+        // One-dimensional rows without end-of-line codes, which libtiff
+        // finds no rows in.
+        std::string here(out.size(), '\0');
+        const int read = decodeRowsHere(data, p, rows, here);
+        if (read > decoded) {
+            decoded = read;
+            out.swap(here);
         }
     }
     if (decoded == 0)

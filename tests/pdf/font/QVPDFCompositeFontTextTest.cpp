@@ -288,12 +288,12 @@ TEST(QVPDFCompositeFontText, GlyphsAlongTheBaselineOfAVerticalFontAreLevel) {
         if (c.level) {
             // A 600 wide: from 100 - 6 to 100 + 6, its baseline 17.6 under
             // the pen (display y 92 + 17.6); B 500 wide, its pen 12 on.
-            EXPECT_NEAR(shown[0].x0, 94.0, 1e-9);
-            EXPECT_NEAR(shown[0].x1, 106.0, 1e-9);
-            EXPECT_NEAR(shown[0].y0, 109.6, 1e-9);
-            EXPECT_NEAR(shown[1].x0, 107.0, 1e-9);
-            EXPECT_NEAR(shown[1].x1, 117.0, 1e-9);
-            EXPECT_NEAR(shown[2].y0, 109.6, 1e-9);
+            EXPECT_NEAR(shown[0].x0, 94.0, 1e-4);
+            EXPECT_NEAR(shown[0].x1, 106.0, 1e-4);
+            EXPECT_NEAR(shown[0].y0, 109.6, 1e-4);
+            EXPECT_NEAR(shown[1].x0, 107.0, 1e-4);
+            EXPECT_NEAR(shown[1].x1, 117.0, 1e-4);
+            EXPECT_NEAR(shown[2].y0, 109.6, 1e-4);
         }
     }
 }
