@@ -246,6 +246,9 @@ TEST_F(ImageFilesTest, Group3DataInEachCodingHasTheSourcePixels) {
         {"g3_1d.fax", "/Columns 60"},
         {"g3_2d.fax", "/K 4 /Columns 60 /Rows 40 /EndOfLine true"},
         {"g3_fill.fax", "/K 0 /Columns 60 /EncodedByteAlign true /EndOfLine true"},
+        // Rows without end-of-line codes, back to back and starting on bytes.
+        {"g3_noeol.fax", "/K 0 /Columns 60 /Rows 40"},
+        {"g3_noeol_aligned.fax", "/K 0 /Columns 60 /Rows 40 /EncodedByteAlign true"},
     };
     auto source = readNetpbm(fixture("g4.pgm"));
     ASSERT_TRUE(source);
@@ -262,6 +265,49 @@ TEST_F(ImageFilesTest, Group3DataInEachCodingHasTheSourcePixels) {
         auto ours = QVPDFUtilities::decodePDFImage(pdf.image("Im0"), std::nullopt);
         ASSERT_TRUE(ours);
         EXPECT_EQ(maxDifference(*ours, *source), 0);
+    }
+}
+
+// Group 4 rows written to start on bytes (/EncodedByteAlign) are read from
+// there, as a picture and as a stencil mask; rows written back to back are
+// read as they are, and so is Group 3 data padded before its end-of-line
+// codes (the other test).
+TEST_F(ImageFilesTest, Group4RowsOnBytesHaveTheSourcePixels) {
+    struct Case {
+        const char* file;
+        const char* parms;
+    } cases[] = {
+        {"g4_aligned.fax", "/K -1 /Columns 60 /Rows 40 /EncodedByteAlign true"},
+        {"g4.fax", "/K -1 /Columns 60 /Rows 40"},
+        {"g4.fax", "/K -1 /Columns 60 /EncodedByteAlign false"},
+    };
+    auto source = readNetpbm(fixture("g4.pgm"));
+    ASSERT_TRUE(source);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.parms);
+        auto data = platform::readFile(fixture(c.file));
+        ASSERT_TRUE(data);
+        const std::string filter =
+            std::string("/Filter /CCITTFaxDecode /DecodeParms << ") + c.parms + " >> >>";
+        ImagePdf pdf = makeImagePdf(
+            {{"Picture", stream("<< /Subtype /Image /Width 60 /Height 40 /BitsPerComponent 1 "
+                                "/ColorSpace /DeviceGray " +
+                                    filter,
+                                *data)},
+             {"Stencil",
+              stream("<< /Subtype /Image /Width 60 /Height 40 /ImageMask true " + filter, *data)}});
+        auto picture = QVPDFUtilities::decodePDFImage(pdf.image("Picture"), std::nullopt);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(maxDifference(*picture, *source), 0);
+        // The stencil paints its black samples in the fill colour.
+        auto stencil =
+            QVPDFUtilities::decodePDFImage(pdf.image("Stencil"), std::nullopt, QVPDFRGB{200, 0, 0});
+        ASSERT_TRUE(stencil);
+        ASSERT_EQ(stencil->format, F::RGBA);
+        RasterImage painted = *source;
+        for (size_t i = 0; i < painted.pixels.size(); ++i)
+            painted.pixels[i] = uint8_t(255 - stencil->pixels[4 * i + 3]);
+        EXPECT_EQ(maxDifference(painted, *source), 0);
     }
 }
 
@@ -306,9 +352,11 @@ TEST_F(ImageFilesTest, Jbig2PageDrawnFromItsGlobals) {
 TEST_F(ImageFilesTest, DamagedFaxAndJbig2DataNeverCrash) {
     auto g4 = platform::readFile(fixture("g4.tif"));
     auto g3 = platform::readFile(fixture("g3_2d.fax"));
+    auto aligned = platform::readFile(fixture("g4_aligned.fax"));
+    auto noEol = platform::readFile(fixture("g3_noeol.fax"));
     auto page = platform::readFile(fixture("page.jb2"));
     auto globals = platform::readFile(fixture("globals.jb2"));
-    ASSERT_TRUE(g4 && g3 && page && globals);
+    ASSERT_TRUE(g4 && g3 && aligned && noEol && page && globals);
     uint32_t seed = 777;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
     auto damage = [&](std::string s, int round) {
@@ -323,6 +371,13 @@ TEST_F(ImageFilesTest, DamagedFaxAndJbig2DataNeverCrash) {
         p.k = round % 2 ? -1 : 4;
         p.columns = round % 7 == 0 ? 1728 : 60;
         (void)platform::decodeCcitt(damage(round % 2 ? *g4 : *g3, round), p, 40);
+        // Rows read here: Group 4 starting on bytes, Group 3 without end-of-line codes.
+        p.k = -1;
+        p.encodedByteAlign = true;
+        (void)platform::decodeCcitt(damage(*aligned, round), p, 40);
+        p.k = 0;
+        p.encodedByteAlign = round % 2 == 0;
+        (void)platform::decodeCcitt(damage(*noEol, round), p, 40);
         (void)platform::decodeJbig2(damage(*page, round),
                                     round % 3 ? *globals : damage(*globals, round));
     }

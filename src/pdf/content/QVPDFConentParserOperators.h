@@ -171,6 +171,30 @@ struct QVPDFConentParser::PageContext {
         std::optional<double> lineSpacing;
     };
     std::optional<HeldString> heldString;
+    /// A string of vertical writing that shows one glyph, held unreported
+    /// until the string after it shows how the glyphs follow each other:
+    /// down a column, or along the baseline to the right (a producer that
+    /// sets level text in a font of vertical writing, each letter placed by
+    /// itself). A glyph of such a row is reported as level text, from its
+    /// glyph's horizontal origin with its horizontal advance; a glyph of a
+    /// column as vertical writing. Settled by the next string shown, and
+    /// before anything else is reported or the stream ends.
+    struct HeldGlyph {
+        /// The state at the string's start.
+        std::unique_ptr<QVPDFRenderState> state;
+        std::u16string text;
+        bool glyphs = false;
+        /// Its advances (text space): down the column as shown, and set level.
+        double width = 0, height = 0, levelWidth = 0;
+        /// Where its glyph's horizontal origin stands from the pen (text space).
+        double originX = 0, originY = 0;
+        /// The pen on the page, the unit vector of its baseline, points per
+        /// unit of text space along it, and its em (points).
+        double x = 0, y = 0, dirX = 1, dirY = 0, unit = 1, em = 1;
+        /// It stands on the row of level glyphs the string before it began.
+        bool inRow = false;
+    };
+    std::optional<HeldGlyph> heldGlyph;
 
     /// A marked-content span with /ActualText whose glyphs are being shown:
     /// their text is replaced by its text, reported once at its end.
@@ -287,6 +311,11 @@ struct QVPDFConentParser::Operators {
     static void settleHeldString(QVPDFConentParser& p,
                                  const PageContext::SpacedLine::Place* next = nullptr,
                                  double nextSpacing = 0);
+    /// Reports a held glyph of vertical writing (see PageContext::HeldGlyph),
+    /// level or as shown. `next`: where the pen of the string shown after it
+    /// stands on the page; none when something else comes first. True when
+    /// that string stands on the held glyph's row.
+    static bool settleHeldGlyph(QVPDFConentParser& p, const platform::Point* next = nullptr);
 
     // Text (QVPDFConentParserText.cpp).
     /// Reports one piece of shown text to `delegate`, or holds it in the

@@ -3,6 +3,7 @@
 #include "pdf/QVPDFPieceGap.h"
 #include "pdf/content/QVPDFTextCharacters.h"
 #include "pdf/font/QVPDFSimple8BitFont.h"
+#include "pdf/font/QVPDFType0Font.h"
 #include "platform/text/Bidi.h"
 #include "platform/text/UnicodeText.h"
 
@@ -565,11 +566,84 @@ bool opensWordGaps(double spacing, std::optional<double> lineSpacing, double em)
 
 } // namespace
 
+namespace {
+
+// The glyphs of a row of level text set in a font of vertical writing share
+// their baseline and follow each other to the right: the next one starts
+// past the last one's pen, within its level advance and a word gap.
+constexpr double kRowBaselineEms = 0.1;
+constexpr double kRowGapEms = 2.0;
+
+bool continuesRow(const QVPDFConentParser::PageContext::HeldGlyph& held,
+                  const platform::Point& next) {
+    const double dx = next.x - held.x, dy = next.y - held.y;
+    const double along = dx * held.dirX + dy * held.dirY;
+    const double across = std::fabs(dx * held.dirY - dy * held.dirX);
+    return across <= kRowBaselineEms * held.em && along > 0 &&
+           along <= std::fabs(held.levelWidth) * held.unit + kRowGapEms * held.em;
+}
+
+// A string of vertical writing that shows one glyph, to hold (see
+// PageContext::HeldGlyph): `text` its text, `width` and `height` its
+// advances as shown, `inRow` whether it goes on with a row of level glyphs.
+QVPDFConentParser::PageContext::HeldGlyph
+heldGlyphOf(const QVPDFRenderState& st, const ShowContext& c, const StringPlace& place,
+            const std::string& bytes, std::u16string text, double width, double height,
+            bool inRow) {
+    QVPDFConentParser::PageContext::HeldGlyph hold;
+    // The glyph's horizontal metrics: its level advance, and where its
+    // horizontal origin stands from the pen (the position vector back).
+    uint32_t code = 32, u[16];
+    int uLen = 0;
+    float dx = 0, dy = 0, ox = 0, oy = 0;
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const int n = static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX));
+    (void)c.font.getNextChar(s, n, &code, u, 16, &uLen, &dx, &dy, &ox, &oy);
+    double advance = 0;
+    if (const auto* type0 = dynamic_cast<const QVPDFType0Font*>(&c.font))
+        advance = type0->horizontalAdvance(code);
+    double level = advance * c.fontSize + c.charSpacing;
+    if (takesWordSpacing(s, n))
+        level += c.wordSpacing;
+    hold.levelWidth = level * c.scaling;
+    hold.originX = -static_cast<double>(ox) * c.fontSize * c.scaling;
+    hold.originY = -static_cast<double>(oy) * c.fontSize;
+    if (!std::isfinite(hold.levelWidth) || !std::isfinite(hold.originX) ||
+        !std::isfinite(hold.originY))
+        hold.levelWidth = hold.originX = hold.originY = 0;
+    hold.state = std::make_unique<QVPDFRenderState>(st);
+    hold.text = std::move(text);
+    hold.glyphs = true;
+    hold.width = width;
+    hold.height = height;
+    hold.x = place.x;
+    hold.y = place.y;
+    hold.dirX = place.dirX;
+    hold.dirY = place.dirY;
+    hold.unit = place.unit;
+    hold.em = place.em;
+    hold.inRow = inRow;
+    return hold;
+}
+
+} // namespace
+
 void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
                        std::optional<double> arraySpacing) {
     QVPDFRenderState* st = p.currentRenderingState();
     if (!st || !st->font())
         return;
+    // A held glyph of vertical writing: this string's place tells whether
+    // it began a row of level glyphs, and whether this one goes on with it.
+    bool inRow = false;
+    if (p.page_ && p.page_->heldGlyph) {
+        const platform::AffineTransform m = st->textMatrix().concat(st->ctm());
+        const platform::Point pen{m.tx, m.ty};
+        inRow = settleHeldGlyph(p, &pen);
+        st = p.currentRenderingState();
+        if (!st || !st->font())
+            return;
+    }
     if (p.page_ && p.page_->heldString) {
         // Where this string starts, and its spacing, settle the one held.
         const double size = st->fontSize(), scale = st->horizontalScaling();
@@ -751,6 +825,16 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
         spacing.on = true;
         wide = true;
     }
+    // A string of vertical writing that shows one glyph is held: the string
+    // after it tells whether the glyphs stand in a column or in a row.
+    std::optional<StringPlace> glyphPlace;
+    if (c.vertical && !held && painter && p.page_ && !p.page_->actualText &&
+        !p.page_->softHyphen && !byteByByte && !bytes.empty() &&
+        static_cast<size_t>(single.bytes) == bytes.size()) {
+        StringPlace place{};
+        if (placeOf(*st, c, place))
+            glyphPlace = place;
+    }
     double reportedAt = 0; // where the text matrix stands along the string
     const platform::Rect* pageBox = p.page_ && p.page_->pageBox ? &*p.page_->pageBox : nullptr;
     auto report = [&](Piece&& piece) {
@@ -780,6 +864,12 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
         withoutText = 0;
         std::optional<double> inWindow;
         (void)showPieces(c, bytes, direction, wideGap, &*window, {}, withoutText, inWindow, report);
+    } else if (glyphPlace) {
+        if (slashHeld)
+            text.push_back(0x0338);
+        endWithGap(text, pendingGap);
+        p.page_->heldGlyph = heldGlyphOf(*st, c, *glyphPlace, bytes, std::move(text), totalWidth,
+                                         totalHeight, inRow);
     } else if (held || heldAmidLine) {
         if (slashHeld)
             text.push_back(0x0338);
@@ -842,7 +932,32 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
         after->translateTextPosition({totalWidth - reportedAt, totalHeight});
 }
 
+bool O::settleHeldGlyph(QVPDFConentParser& p, const platform::Point* next) {
+    if (!p.page_ || !p.page_->heldGlyph)
+        return false;
+    PageContext::HeldGlyph held = std::move(*p.page_->heldGlyph);
+    p.page_->heldGlyph.reset();
+    const bool rowGoesOn = next && held.levelWidth != 0 && continuesRow(held, *next);
+    QVPDFConentParserDelegate* const painter = O::painter(p);
+    if (!painter || !p.renderingStateStack())
+        return rowGoesOn;
+    const bool level = held.levelWidth != 0 && (held.inRow || rowGoesOn);
+    const PushedRenderingState pushed(*p.renderingStateStack(), std::move(held.state));
+    double reportedAt = 0;
+    if (level) {
+        if (QVPDFRenderState* now = p.currentRenderingState())
+            now->translateTextPosition({held.originX, held.originY});
+        reportPiece(p, painter, std::move(held.text), 0, held.levelWidth, 0, reportedAt,
+                    held.glyphs);
+    } else {
+        reportPiece(p, painter, std::move(held.text), 0, held.width, held.height, reportedAt,
+                    held.glyphs);
+    }
+    return rowGoesOn;
+}
+
 void O::settleHeldString(QVPDFConentParser& p, const StringPlace* next, double nextSpacing) {
+    settleHeldGlyph(p);
     if (!p.page_ || !p.page_->heldString)
         return;
     PageContext& page = *p.page_;

@@ -124,6 +124,13 @@ void QVPDFType0Font::getCIDWidths(uint32_t cid, float* dx, float* dy, float* ox,
     *dx = *dy = *ox = *oy = 0;
 }
 
+double QVPDFType0Font::horizontalAdvance(uint32_t cid) const {
+    float dx = 0, dy = 0, ox = 0, oy = 0;
+    if (const QVPDFCIDTypeFont* font = cidTypeFont())
+        font->getCIDWidths(cid, false, &dx, &dy, &ox, &oy);
+    return dx;
+}
+
 int QVPDFType0Font::glyphUnicode(uint32_t cid, uint32_t* u, int uSize) const {
     const QVPDFCIDTypeFont* font = cidTypeFont();
     if (!font || !fontDescriptor_ || !fontDescriptor_->embFont() || uSize < 2)

@@ -42,6 +42,9 @@ public:
     }
     /// The CIDs' metrics of the first descendant; all 0 without one.
     void getCIDWidths(uint32_t cid, float* dx, float* dy, float* ox, float* oy) const;
+    /// The advance of the CID in horizontal writing (/W, /DW), whatever the
+    /// CMap's writing mode; 0 without a descendant.
+    double horizontalAdvance(uint32_t cid) const;
 
     /// The character collection's CID-to-Unicode map, read the first time it
     /// is asked for: a font whose /ToUnicode map gives every code its text

@@ -233,6 +233,71 @@ TEST(QVPDFCompositeFontText, VerticalWritingAdvancesDownTheColumn) {
     expectWordsMatch(pdf, shown);
 }
 
+// Level text set in an Identity-V font one letter per string, each moved to
+// the right along the baseline: the letters are reported level, from their
+// glyphs' horizontal origin (half the width left of the pen, 0.88 em under
+// it) with their horizontal advance. Glyphs moved down the page, and a lone
+// glyph, stay vertical writing.
+TEST(QVPDFCompositeFontText, GlyphsAlongTheBaselineOfAVerticalFontAreLevel) {
+    struct Case {
+        const char* name;
+        const char* content;
+        std::vector<std::string> texts;
+        bool level;
+    } cases[] = {
+        {"row", "BT /F1 20 Tf 100 700 Td <0001> Tj 12 0 Td <0002> Tj 12 0 Td <0003> Tj ET",
+         {"A", "B", "C"}, true},
+        {"row in strings of a TJ array moved by Td",
+         "BT /F1 20 Tf 100 700 Td [<0001>] TJ 12 0 Td [<0002>] TJ 12 0 Td <0003> Tj ET",
+         {"A", "B", "C"}, true},
+        {"column", "BT /F1 20 Tf 100 700 Td <0001> Tj 0 -20 Td <0002> Tj 0 -20 Td <0003> Tj ET",
+         {"A", "B", "C"}, false},
+        {"glyphs advancing down the column", "BT /F1 20 Tf 100 700 Td <0001> Tj <0002> Tj ET",
+         {"A", "B"}, false},
+        {"lone glyph before a path", "BT /F1 20 Tf 100 700 Td <0001> Tj ET 0 0 5 5 re f",
+         {"A"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::PdfBuilder b;
+        const std::string toUnicode = b.addStream(
+            "<< >>", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName "
+                     "/T-UCS def 1 begincodespacerange <0000> <FFFF> endcodespacerange 3 "
+                     "beginbfchar <0001> <0041> <0002> <0042> <0003> <0043> endbfchar endcmap "
+                     "CMapName currentdict /CMap defineresource pop end end");
+        const std::string font = b.addObject(
+            "<< /Type /Font /Subtype /Type0 /BaseFont /Sans-Identity-V /Encoding /Identity-V "
+            "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Sans "
+            "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+            "/DW 1000 /W [1 [600 500 600]] /FontDescriptor << /Type /FontDescriptor /FontName "
+            "/Sans /Flags 32 /FontBBox [0 -200 1000 900] /Ascent 900 /Descent -200 >> >>] "
+            "/ToUnicode " +
+            toUnicode + " >>");
+        fixtures::PageSpec page;
+        page.content = c.content;
+        page.resources = "<< /Font << /F1 " + font + " >> >>";
+        b.addPage(page);
+        auto doc = platform::PdfDocument::open(writeFixture(b, "vertical-row"));
+        ASSERT_TRUE(doc);
+        auto shown = interpret(*doc);
+        ASSERT_EQ(textsOf(shown), c.texts);
+        for (size_t k = 0; k < shown.size(); ++k) {
+            SCOPED_TRACE(shown[k].text);
+            EXPECT_EQ(isVertical(shown[k]), !c.level);
+        }
+        if (c.level) {
+            // A 600 wide: from 100 - 6 to 100 + 6, its baseline 17.6 under
+            // the pen (display y 92 + 17.6); B 500 wide, its pen 12 on.
+            EXPECT_NEAR(shown[0].x0, 94.0, 1e-4);
+            EXPECT_NEAR(shown[0].x1, 106.0, 1e-4);
+            EXPECT_NEAR(shown[0].y0, 109.6, 1e-4);
+            EXPECT_NEAR(shown[1].x0, 107.0, 1e-4);
+            EXPECT_NEAR(shown[1].x1, 117.0, 1e-4);
+            EXPECT_NEAR(shown[2].y0, 109.6, 1e-4);
+        }
+    }
+}
+
 /// The reports' texts joined into lines (a line ends where the next report
 /// does not start on the same baseline).
 std::vector<std::string> linesOf(const std::vector<Shown>& shown) {
