@@ -9,22 +9,7 @@
 #include <fstream>
 #include <map>
 
-namespace {
-
-/// A one-page file written in the clear whose trailer names `encrypt` (PDF
-/// source) as its /Encrypt dictionary.
-std::string clearPageWith(const std::string& encrypt) {
-    const std::string text = "BT /F1 24 Tf 72 700 Td (In the clear) Tj ET";
-    return fixtures::rawPdf(
-        {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
-         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-         {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>"},
-         {4, "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream"},
-         {5, encrypt}},
-        1, "/Encrypt 5 0 R");
-}
-
-} // namespace
+using fixtures::clearPageWith;
 
 TEST(PDFDocumentChecks, AFileThatCannotBeListedIsToldWhy) {
     const std::string dir = fixtures::makeTestFolder("app-pdf-checks");

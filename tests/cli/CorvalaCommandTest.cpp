@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+using fixtures::clearPageWith;
+
 namespace fs = std::filesystem;
 using fixtures::shellQuote;
 
@@ -378,23 +380,6 @@ for line in sys.argv[1].splitlines():
 }
 
 namespace {
-
-/// A one-page file written in the clear (its text "Written in the clear")
-/// whose trailer names `encrypt` (PDF source) as its /Encrypt dictionary.
-std::string clearPageWith(const std::string& encrypt) {
-    const std::string text = "BT /F1 24 Tf 72 700 Td (Written in the clear) Tj ET";
-    std::map<int, std::string> objects = {
-        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
-        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-        {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 "
-            "4 0 R >> >> /Contents 5 0 R >>"},
-        {4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"},
-        {5, "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream"}};
-    if (encrypt.empty())
-        return fixtures::rawPdf(objects);
-    objects[6] = encrypt;
-    return fixtures::rawPdf(objects, 1, "/Encrypt 6 0 R");
-}
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+using fixtures::clearPageWith;
+
 using platform::PdfDocument;
 
 namespace {
@@ -120,24 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
         PasswordCase{"empty_user_password", "", "owner", false, "", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-namespace {
-
-/// A one-page file written in the clear whose trailer names `encrypt` (PDF
-/// source of the /Encrypt dictionary) as object 5.
-std::string clearPageWith(const std::string& encrypt) {
-    const std::string text = "BT /F1 24 Tf 72 700 Td (In the clear) Tj ET";
-    return fixtures::rawPdf(
-        {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
-         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-         {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>"},
-         {4, "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
-                 "\nendstream"},
-         {5, encrypt}},
-        1, "/Encrypt 5 0 R /ID [<00112233445566778899aabbccddeeff><00112233445566778899aabbccddeeff>]");
-}
-
-} // namespace
-
 TEST(PdfDocument, NamesASecurityHandlerItCannotRead) {
     struct Case {
         const char* name;
@@ -195,12 +179,14 @@ TEST(PdfDocument, ReadsWithoutThePasswordWhenOnlyAttachmentsAreEncrypted) {
         ASSERT_EQ(doc->pageCount(), c.readable ? 1u : 0u);
         if (c.readable) {
             EXPECT_TRUE(doc->allowsPrinting());
-            EXPECT_NE(doc->page(1)->contentData().find("(In the clear) Tj"), std::string::npos);
+            EXPECT_NE(doc->page(1)->contentData().find("(Written in the clear) Tj"),
+                      std::string::npos);
             // Its passwords still open it; a wrong one leaves it as it was.
             EXPECT_FALSE(doc->unlockWithPassword("wrong"));
             EXPECT_TRUE(doc->isUnlocked());
             EXPECT_TRUE(doc->unlockWithPassword("owner"));
-            EXPECT_NE(doc->page(1)->contentData().find("(In the clear) Tj"), std::string::npos);
+            EXPECT_NE(doc->page(1)->contentData().find("(Written in the clear) Tj"),
+                      std::string::npos);
         }
     }
     // A file that qpdf encrypted whole stays locked without its password.
