@@ -22,9 +22,7 @@ namespace {
 const std::string kCorvala = std::string(CORVALA_BINARY_DIR) + "/bin/corvala";
 
 std::string convert(const std::string& folder, const std::string& pdf, const std::string& format) {
-    auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f " + format + " " +
-                                    fixtures::shellQuote(pdf) + " -o " +
-                                    fixtures::shellQuote(folder));
+    auto run = fixtures::convertInFolder(kCorvala, pdf, folder, format);
     EXPECT_TRUE(run.ok()) << run.output;
     const std::string base = pdf.substr(pdf.rfind('/') + 1);
     return folder + "/" + base.substr(0, base.size() - 4) + "." + format;

@@ -57,6 +57,19 @@ else:
         out(''.join(re.findall(r'<a:t>([^<]*)</a:t>', s)) for s in re.findall(r'<p:sp>.*?</p:sp>', x, re.S))
 )";
 
+// The text of a page folder (csv) or an html file, as the outputs kTextOf
+// does not read; other files go to kTextOf, given as the second argument.
+const std::string kCsvAndHtmlText = R"(
+import sys, re, glob, html
+path = sys.argv[1]
+if path.endswith('.csv'):
+    for f in sorted(glob.glob(path + '/*.csv')):
+        print(open(f, encoding='utf-16').read().strip())
+elif path.endswith('.html'):
+    body = open(path, encoding='utf-8').read().split('<body', 1)[-1]
+    print(html.unescape(' '.join(re.sub(r'<[^>]+>', ' ', body).split())))
+)";
+
 } // namespace
 
 TEST(TextSources, DamagedToUnicodeActualTextAndScrambledLettersReadAsThePageShows) {
@@ -214,16 +227,7 @@ TEST(TextSources, GlyphsMappedToBlanksReadAsTheirSpansTextInEveryOutput) {
     b.addPage(page);
     b.writeTo(folder + "/blanks.pdf");
 
-    const char* textOf = R"(
-import sys, re, glob, html
-path = sys.argv[1]
-if path.endswith('.csv'):
-    for f in sorted(glob.glob(path + '/*.csv')):
-        print(open(f, encoding='utf-16').read().strip())
-elif path.endswith('.html'):
-    body = open(path, encoding='utf-8').read().split('<body', 1)[-1]
-    print(html.unescape(' '.join(re.sub(r'<[^>]+>', ' ', body).split())))
-elif path.endswith('.xlsx'):
+    const std::string textOf = kCsvAndHtmlText + R"(elif path.endswith('.xlsx'):
     import openpyxl
     for row in openpyxl.load_workbook(path).active.iter_rows():
         print(' | '.join(('#%g' % c.value) if isinstance(c.value, (int, float)) else str(c.value)
@@ -291,16 +295,7 @@ TEST(TextSources, LettersDrawnOutOfOrderReadAsTheLineDrawnInOrderInEveryTextOutp
         b.addPage(page);
         b.writeTo(folder + "/" + name + ".pdf");
     }
-    const char* textOf = R"(
-import sys, re, glob, html
-path = sys.argv[1]
-if path.endswith('.csv'):
-    for f in sorted(glob.glob(path + '/*.csv')):
-        print(open(f, encoding='utf-16').read().strip())
-elif path.endswith('.html'):
-    body = open(path, encoding='utf-8').read().split('<body', 1)[-1]
-    print(html.unescape(' '.join(re.sub(r'<[^>]+>', ' ', body).split())))
-else:
+    const std::string textOf = kCsvAndHtmlText + R"(else:
     exec(open(sys.argv[2]).read())
 )";
     std::ofstream(folder + "/text_of.py") << kTextOf;
