@@ -101,9 +101,7 @@ QVPDFConverter::initPDFDocumentAtPath(const std::string& path,
     // With a password, the file is opened with it: opening, then unlocking,
     // would read it twice and check the empty password as well, and a
     // password's check is slow by design.
-    auto doc = password && !password->empty()
-                   ? platform::PdfDocument::openWithPassword(path, *password)
-                   : platform::PdfDocument::open(path);
+    auto doc = platform::PdfDocument::openWithPassword(path, password.value_or(""));
     if (!doc)
         return nullptr;
     // A document that is still locked cannot be read: it is not a success

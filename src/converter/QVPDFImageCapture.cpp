@@ -29,14 +29,6 @@ double distance(Point a, Point b) {
     return std::hypot(b.x - a.x, b.y - a.y);
 }
 
-Rect intersection(const Rect& a, const Rect& b) {
-    const double x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
-    const double x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
-    if (!(x1 > x0) || !(y1 > y0))
-        return {};
-    return {{x0, y0}, {x1 - x0, y1 - y0}};
-}
-
 bool holds(const Rect& outer, const Rect& inner) {
     return outer.minX() - kContainSlack <= inner.minX() &&
            inner.maxX() <= outer.maxX() + kContainSlack &&
@@ -129,7 +121,7 @@ AxisClip clipInImageAxes(const AffineTransform& t, const std::vector<QVPDFClipPa
             x0 = std::min(x0, a.x), x1 = std::max(x1, a.x);
             y0 = std::min(y0, a.y), y1 = std::max(y1, a.y);
         }
-        unit = intersection(unit, {{x0, y0}, {x1 - x0, y1 - y0}});
+        unit = unit.intersectionWith({{x0, y0}, {x1 - x0, y1 - y0}});
         return true;
     };
     bool any = false;
@@ -420,7 +412,7 @@ QVPDFImageCapture::ClipOutcome QVPDFImageCapture::ClipImageInContextSize(
         const Rect box = display.boundingBox();
         if (!isFiniteRect(box))
             continue;
-        region = intersection(region, box);
+        region = region.intersectionWith(box);
         paths.push_back(std::move(display));
     }
     const QVPDFImagePlacement placed = placementWithTransform(imageTransform, 1);
@@ -432,15 +424,15 @@ QVPDFImageCapture::ClipOutcome QVPDFImageCapture::ClipImageInContextSize(
     Rect clipOnly{};
     bool first = true, rectangles = true;
     for (const platform::Path& p : paths) {
-        clipOnly = first ? p.boundingBox() : intersection(clipOnly, p.boundingBox());
+        clipOnly = first ? p.boundingBox() : clipOnly.intersectionWith(p.boundingBox());
         first = false;
         rectangles = rectangles && isRectangle(p);
     }
     if (!first && holds(clipOnly, covered) &&
-        (rectangles || clipLetsThrough(paths, clipPaths, intersection(clipOnly, covered))))
+        (rectangles || clipLetsThrough(paths, clipPaths, clipOnly.intersectionWith(covered))))
         return ClipOutcome::Unclipped;
 
-    const Rect area = intersection(region, covered);
+    const Rect area = region.intersectionWith(covered);
     if (area.isEmpty() || area.size.width <= 0 || area.size.height <= 0)
         return ClipOutcome::Hidden;
 

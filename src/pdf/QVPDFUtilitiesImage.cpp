@@ -16,6 +16,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 
 using namespace platform;
@@ -67,15 +68,16 @@ std::vector<uint8_t> byteVector(std::string_view bytes) {
 
 /// 1-bit rows of srcWidth x srcHeight re-laid as width x height, cutting or
 /// padding with white (1 bits: the filters' 0 is black).
-std::string relayBits(const std::string& rows, int srcWidth, int srcHeight, int width, int height) {
+std::vector<uint8_t> relayBits(const std::string& rows, int srcWidth, int srcHeight, int width,
+                               int height) {
     const size_t srcRow = (size_t(srcWidth) + 7) / 8, dstRow = (size_t(width) + 7) / 8;
     if (srcWidth == width && srcHeight == height && rows.size() == srcRow * srcHeight)
-        return rows;
-    std::string out(dstRow * size_t(height), '\xFF');
+        return byteVector(rows);
+    std::vector<uint8_t> out(dstRow * size_t(height), 0xFF);
     for (int y = 0; y < std::min(srcHeight, height); ++y) {
         size_t n = std::min(srcRow, dstRow);
         if ((y + 1) * srcRow <= rows.size())
-            out.replace(size_t(y) * dstRow, n, rows, size_t(y) * srcRow, n);
+            std::memcpy(out.data() + size_t(y) * dstRow, rows.data() + size_t(y) * srcRow, n);
     }
     return out;
 }
@@ -296,7 +298,7 @@ std::optional<Samples> readSamples(const PdfObject& stream,
         auto rows = decodeCcitt(read.bytes, p, H);
         if (!rows)
             return damaged();
-        s.data = byteVector(relayBits(*rows, p.columns, H, W, H));
+        s.data = relayBits(*rows, p.columns, H, W, H);
         s.layout = {W, H, 1, 1};
         bits = 1;
         break;
@@ -310,7 +312,7 @@ std::optional<Samples> readSamples(const PdfObject& stream,
         auto page = decodeJbig2(read.bytes, globals);
         if (!page)
             return damaged();
-        s.data = byteVector(relayBits(page->rows, page->width, page->height, W, H));
+        s.data = relayBits(page->rows, page->width, page->height, W, H);
         s.layout = {W, H, 1, 1};
         bits = 1;
         break;

@@ -25,6 +25,14 @@ Rect Rect::unionWith(const Rect& other) const {
     return Rect{{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
+Rect Rect::intersectionWith(const Rect& other) const {
+    const double x0 = std::max(minX(), other.minX()), y0 = std::max(minY(), other.minY());
+    const double x1 = std::min(maxX(), other.maxX()), y1 = std::min(maxY(), other.maxY());
+    if (!(x1 > x0) || !(y1 > y0))
+        return {};
+    return Rect{{x0, y0}, {x1 - x0, y1 - y0}};
+}
+
 AffineTransform AffineTransform::makeScale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
 AffineTransform AffineTransform::makeRotation(double radians) {
     double s = std::sin(radians), c = std::cos(radians);

@@ -32,6 +32,9 @@ struct Rect {
     Rect standardized() const;
     /// Smallest rectangle holding both; an empty rectangle is ignored.
     Rect unionWith(const Rect& other) const;
+    /// The part both cover; the empty rectangle where they do not overlap
+    /// (touching edges included).
+    Rect intersectionWith(const Rect& other) const;
 };
 
 struct AffineTransform {

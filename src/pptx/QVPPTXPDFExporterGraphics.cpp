@@ -295,7 +295,8 @@ void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     if (!page || !s || path.isEmpty() || (!stroke && !fill))
         return;
     const platform::AffineTransform T = s->ctm().concat(slideTransform());
-    const platform::Rect B = path.transformed(T).boundingBox();
+    const platform::Path display = path.transformed(T);
+    const platform::Rect B = display.boundingBox();
     if (!isOnSlide(B))
         return;
     // A path the clip cuts is pictured as far as the clip lets it show; one
@@ -332,20 +333,16 @@ void QVPPTXPDFExporter::didScanPath(QVPDFConentParser&, const platform::Path& pa
     platform::Path cutRectangle;
     platform::Rect shownBox = B;
     if (cut && fill && !stroke) {
-        std::optional<platform::Rect> common = uprightRectangle(path.transformed(T));
+        std::optional<platform::Rect> common = uprightRectangle(display);
         for (size_t k = 0; common && k < clips->paths.size(); ++k) {
             const auto clipRect = uprightRectangle(clips->paths[k].first);
             if (!clipRect) {
                 common.reset();
                 break;
             }
-            const double x0 = std::max(common->minX(), clipRect->minX());
-            const double y0 = std::max(common->minY(), clipRect->minY());
-            const double x1 = std::min(common->maxX(), clipRect->maxX());
-            const double y1 = std::min(common->maxY(), clipRect->maxY());
-            if (!(x1 > x0) || !(y1 > y0))
+            common = common->intersectionWith(*clipRect);
+            if (common->isEmpty())
                 return;
-            common = platform::Rect{{x0, y0}, {x1 - x0, y1 - y0}};
         }
         if (common) {
             cutRectangle.addRect(*common);

@@ -36,8 +36,8 @@ constexpr double kWordGap = 1.0;
 constexpr double kBlankReach = 1.0;
 // Stacked lines of one cell overlap horizontally by more than this (points)...
 constexpr double kStackOverlap = 1.0;
-// ...and the next line's top lies within this distance of the bottom so far.
-constexpr double kStackGap = 2.0;
+// ...and the next line's top lies within kStackGap of the bottom so far.
+constexpr double kStackGap = QVExcelSortUtilities::kStackGap;
 
 // A stable sort by key. Without a NaN key the keys are strictly weakly
 // ordered, so every stable sort gives the same list: a list already in order

@@ -55,6 +55,9 @@ public:
     /// size) has its top a few units of the last place above or below the
     /// upper baseline, by the height on the page alone.
     static constexpr double kSameEdge = 0.001;
+    /// The stacking chain takes a line whose top lies within this distance
+    /// (points) of the bottom of the lines above it.
+    static constexpr double kStackGap = 2.0;
     /// Whether `edge` lies below `top` (display space, y downward) by more
     /// than kSameEdge: the overlap tests of lines compare with it, so lines
     /// exactly one em apart never overlap, at every height on the page.

@@ -28,9 +28,9 @@ bool QVExcelTempCell::mayStackLines() const {
         lowestTop = std::max(lowestTop, r->ctmInfo().yTop);
         highestBottom = std::min(highestBottom, r->ctmInfo().yBottom);
     }
-    // The stacking chain takes a line whose top lies within 2 points of the
+    // The stacking chain takes a line whose top lies within kStackGap of the
     // bottom above it.
-    return U::isBelow(lowestTop + 2.0, highestBottom);
+    return U::isBelow(lowestTop + U::kStackGap, highestBottom);
 }
 
 void QVExcelTempCell::creatTempRowsByY() {

@@ -69,7 +69,9 @@ void reportImage(QVPDFConentParser& p, const std::string& name) {
     // An image painted through a text clip shows as the clip's letters.
     if (const QVPDFRenderState* st = p.currentRenderingState();
         image && st && st->textClip() && d->wantsTextClips()) {
-        O::paintThroughTextClip(p, meanColourOf(*image).value_or(st->currentFillRGBColor()));
+        // Its letters are told once; a later picture through them is only left out.
+        if (!st->textClip()->settled)
+            O::paintThroughTextClip(p, meanColourOf(*image).value_or(st->currentFillRGBColor()));
         return;
     }
     d->didScanXObjectImage(p, image);

@@ -424,10 +424,10 @@ void QVPDFSimple8BitFont::setUnicodeTexts() {
             damagedMap = QVPDFCharCodeToUnicode::isUntrustedText(mapped) && !namedText(c).empty();
         }
     for (int c = 0; c < 256; ++c) {
+        const std::u16string named = namedText(c);
         // Where a map gives a code's glyph another text than its name does
         // (a period mapped to a blank), the name says whether it draws.
         if (embToUnicodeMap_) {
-            const std::u16string named = namedText(c);
             namedDrawn_[static_cast<size_t>(c)] =
                 std::any_of(named.begin(), named.end(),
                             [](char16_t u) { return !drawsNothing(u); }) &&
@@ -444,12 +444,11 @@ void QVPDFSimple8BitFont::setUnicodeTexts() {
             }
             if (QVPDFCharCodeToUnicode::isUntrustedText(text))
                 text.clear();
-            else if (damagedMap && isLatin1Sign(text))
-                if (std::u16string named = namedText(c); !named.empty())
-                    text = std::move(named);
+            else if (damagedMap && isLatin1Sign(text) && !named.empty())
+                text = named;
         }
         if (text.empty())
-            text = namedText(c);
+            text = named;
         // A glyph whose name says nothing but which draws nothing in the
         // embedded program is a blank (a subset's space named "g3").
         if (text.empty() && isBlankInProgram(glyphName(static_cast<uint8_t>(c))))
