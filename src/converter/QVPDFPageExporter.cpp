@@ -122,6 +122,12 @@ public:
     }
     bool wantsImageFiles() const override { return exporter_.wantsImageFiles(); }
     bool wantsTextClips() const override { return exporter_.wantsTextClips(); }
+    void didPaintShownTextAgain(QVPDFConentParser& parser, const std::u16string& text,
+                                platform::Size textOffset) override {
+        const PinnedTextState pinned(exporter_);
+        if (!exporter_.isTextOffPage(textOffset))
+            exporter_.didPaintShownTextAgain(parser, text, textOffset);
+    }
 
 private:
     void show(QVPDFConentParser& parser, const std::u16string& text, platform::Size textOffset) {

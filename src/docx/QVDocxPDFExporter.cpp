@@ -320,6 +320,31 @@ void QVDocxPDFExporter::didScanText(QVPDFConentParser&, const std::u16string& te
         usingDocxMainText(text, textOffset);
 }
 
+void QVDocxPDFExporter::didPaintShownTextAgain(QVPDFConentParser&, const std::u16string& text,
+                                               platform::Size textOffset) {
+    QVDocxPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
+    const QVPDFRenderState* s =
+        renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
+    if (!page || !s || text.empty())
+        return;
+    const double size = s->fontSize(), ascent = fontAscent(*s), descent = fontDescent(*s);
+    const QVPDF_CTMInfo cur =
+        QVPDF_CTMInfoMake(size, ascent, descent, currentDisplayTextTransform());
+    // Only level main text: turned text stands in text boxes and paths,
+    // which stack in front of the pictures as painted anyway.
+    if (cur.flip ||
+        !(cur.rotation < kHorizontalTolerance || cur.rotation > 360.0f - kHorizontalTolerance))
+        return;
+    const double width =
+        std::fabs(QVPDF_CTMXLeft(size, ascent, descent, nextDisplayTextTransform(textOffset)) -
+                  cur.topLeft.x);
+    const platform::Rect box{cur.topLeft, {width, std::fabs(cur.bottomLeft.y - cur.topLeft.y)}};
+    if (!isPlausible(cur, width))
+        return;
+    // Drawn now, as a copy that is not read again (see usingDocxMainText).
+    page->droppedTextCopies().push_back({box, QVDocx_NextDrawIndex});
+}
+
 bool QVDocxPDFExporter::isTurnedSign(const std::u16string& text) const {
     return text.size() == 1 && turnedSign(text[0], quarterTurns(currentCTMInfo()));
 }

@@ -78,6 +78,10 @@ public:
     /// A picture painted through text shows as the text in its colour: as
     /// a picture it covered the letters with its rectangle.
     bool wantsTextClips() const override { return true; }
+    /// Level text painted again over itself as a clip lies over the pictures
+    /// painted since it was shown: they go behind the text.
+    void didPaintShownTextAgain(QVPDFConentParser& parser, const std::u16string& text,
+                                platform::Size textOffset) override;
 
     QVDocxWriter* pdfConverter() const { return pdfConverter_.get(); }
 

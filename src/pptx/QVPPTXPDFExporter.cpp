@@ -8,7 +8,9 @@
 #include "pdf/font/ReaderFontNames.h"
 #include "platform/pdf/PdfBudgetExceeded.h"
 #include "platform/text/Bidi.h"
+#include "pptx/QVPPTXFreeform.h"
 #include "pptx/QVPPTXPage.h"
+#include "pptx/QVPPTXPicture.h"
 #include "pptx/QVPPTXTextbox.h"
 #include "pptx/QVPPTXUtilities.h"
 #include "writer/QVHexColor.h"
@@ -16,7 +18,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -395,6 +399,96 @@ void QVPPTXPDFExporter::didScanText(QVPDFConentParser&, const std::u16string& te
         return;
     }
     queueText(text, textOffset);
+}
+
+namespace {
+
+// The upright frame a shape covers on the slide; none for a turned text box
+// (its frame is not where it shows) or a shape of another kind.
+std::optional<platform::Rect> frameOf(const QVPPTXShape& shape) {
+    if (const auto* box = dynamic_cast<const QVPPTXTextbox*>(&shape)) {
+        const QVPPTXTextBoxInfo* info = box->spInfo().get();
+        if (!info || info->rotation != 0)
+            return std::nullopt;
+        return platform::Rect{{info->displayX, info->displayY},
+                              {info->displayWidth, info->displayHeight}};
+    }
+    if (const auto* picture = dynamic_cast<const QVPPTXPicture*>(&shape))
+        return picture->pictInfo() ? std::optional(picture->pictInfo()->displayRect())
+                                   : std::nullopt;
+    if (const auto* freeform = dynamic_cast<const QVPPTXFreeform*>(&shape))
+        return freeform->spInfo()
+                   ? std::optional(platform::Rect{
+                         freeform->spInfo()->displayOrigin(),
+                         {freeform->spInfo()->displayWidth, freeform->spInfo()->displayHeight}})
+                   : std::nullopt;
+    return std::nullopt;
+}
+
+double overlapArea(const platform::Rect& a, const platform::Rect& b) {
+    const double w = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+    const double h = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+} // namespace
+
+void QVPPTXPDFExporter::didPaintShownTextAgain(QVPDFConentParser&, const std::u16string& text,
+                                               platform::Size textOffset) {
+    QVPPTXPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
+    const QVPDFRenderState* s =
+        renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
+    if (!page || !s || text.empty())
+        return;
+    const double size = s->fontSize(), ascent = fontAscent(*s), descent = fontDescent(*s);
+    platform::Point corners[4];
+    QVPDF_CTMLeftCorners(size, ascent, descent, currentDisplayTextTransform(), corners[0],
+                         corners[1]);
+    QVPDF_CTMLeftCorners(size, ascent, descent, nextDisplayTextTransform(textOffset), corners[2],
+                         corners[3]);
+    double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+    for (const platform::Point& c : corners) {
+        left = std::min(left, c.x);
+        right = std::max(right, c.x);
+        top = std::min(top, c.y);
+        bottom = std::max(bottom, c.y);
+    }
+    const platform::Rect string{{left, top}, {right - left, bottom - top}};
+    if (!isOnSlide(string) || !(string.size.width > 0 && string.size.height > 0))
+        return;
+    // The closed box that shows most of the string (text still waiting, or
+    // in the open box, has had nothing painted over it: a picture or a
+    // shape closes the box first).
+    auto& shapes = page->sharepsArr();
+    const double area = string.size.width * string.size.height;
+    size_t at = shapes.size();
+    for (size_t i = shapes.size(); i-- > 0;) {
+        const auto* box = dynamic_cast<const QVPPTXTextbox*>(shapes[i].get());
+        const std::optional<platform::Rect> frame = box ? frameOf(*box) : std::nullopt;
+        if (frame && overlapArea(*frame, string) >= area / 2) {
+            at = i;
+            break;
+        }
+    }
+    if (at == shapes.size())
+        return;
+    // Raised only when every shape painted since over the box lies over
+    // this string: the box's other lines keep what the page painted over them.
+    const platform::Rect frame = *frameOf(*shapes[at]);
+    bool covered = false;
+    for (size_t i = at + 1; i < shapes.size(); ++i) {
+        const std::optional<platform::Rect> over = frameOf(*shapes[i]);
+        if (!over)
+            return;
+        if (overlapArea(*over, frame) <= 0)
+            continue;
+        if (overlapArea(*over, string) <= 0)
+            return;
+        covered = true;
+    }
+    if (covered)
+        std::rotate(shapes.begin() + static_cast<std::ptrdiff_t>(at),
+                    shapes.begin() + static_cast<std::ptrdiff_t>(at) + 1, shapes.end());
 }
 
 void QVPPTXPDFExporter::showText(const std::u16string& text, platform::Size textOffset) {

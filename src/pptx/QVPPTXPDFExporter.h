@@ -56,6 +56,10 @@ public:
     /// A picture painted through text shows as the text in its colour: as
     /// a picture it covered the letters with its rectangle.
     bool wantsTextClips() const override { return true; }
+    /// Text painted again over itself as a clip lies over the pictures and
+    /// shapes painted since it was shown: its box is raised above them.
+    void didPaintShownTextAgain(QVPDFConentParser& parser, const std::u16string& text,
+                                platform::Size textOffset) override;
 
     QVPPTXWriter* pdfConverter() const { return pdfConverter_.get(); }
 

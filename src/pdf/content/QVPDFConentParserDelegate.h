@@ -46,11 +46,18 @@ public:
     /// picture painted through it shows. With true, a text clip's invisible
     /// strings (mode 7) are held back; an image drawn while the clip is in
     /// force is not reported, and the held strings are reported instead as
-    /// visible text (mode 0) in the image's mean colour, except those that
-    /// repeat text already shown at the same place (which the image only
-    /// paints over again). Held strings nothing is painted through are
+    /// visible text (mode 0) in the image's mean colour under their glyph
+    /// boxes, except those that repeat text already shown at the same place
+    /// (which the image only paints over again: they go to
+    /// didPaintShownTextAgain). Held strings nothing is painted through are
     /// reported as they were, invisible, when the clip ends. With false
     /// (the default) clip text is reported where it is shown, like any text,
     /// and images under it as images.
     virtual bool wantsTextClips() const { return false; }
+    /// A string the page showed before at the same place is painted again,
+    /// as a text clip an image shows through (see wantsTextClips): there is
+    /// nothing new to read, but the text now lies over whatever was painted
+    /// since it was shown. The top state is the clip's, visible (mode 0).
+    virtual void didPaintShownTextAgain(QVPDFConentParser&, const std::u16string&, platform::Size) {
+    }
 };

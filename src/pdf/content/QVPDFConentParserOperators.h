@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -323,9 +324,12 @@ struct QVPDFConentParser::Operators {
     static void reportText(QVPDFConentParser& p, QVPDFConentParserDelegate* delegate,
                            const std::u16string& text, platform::Size advance);
     /// An image is drawn under the current state's text clip: the clip's
-    /// held strings are reported in `meanColour` (the first time), and the
-    /// image is not reported.
-    static void paintThroughTextClip(QVPDFConentParser& p, const QVPDFRGB& meanColour);
+    /// held strings are reported (the first time) each in the colour
+    /// `colourOf` gives it, those repeating shown text as painted again, and
+    /// the image is not reported.
+    static void
+    paintThroughTextClip(QVPDFConentParser& p,
+                         const std::function<QVPDFRGB(const QVPDFTextClip::Piece&)>& colourOf);
     /// Settles the text clips no state on the stack holds any more (all of
     /// them with `all`, at the page's end): their held strings are reported
     /// as they were shown, invisible.

@@ -3,8 +3,8 @@
 // the picture under that clip. The page shows letters in the picture's
 // colours, never the picture's rectangle. For a delegate that asks for text
 // clips the interpreter holds such strings back and, when a picture is
-// painted through them, reports them as text in the picture's mean colour in
-// place of the picture.
+// painted through them, reports them as text in the picture's colour under
+// them in place of the picture.
 #include "pdf/QVPDFUtilities.h"
 #include "pdf/colour/QVPDFDeviceRGBColorSpace.h"
 #include "pdf/content/QVPDFConentParserOperators.h"
@@ -73,16 +73,20 @@ void rememberShown(QVPDFConentParser::PageContext& page, const std::u16string& t
     page.nextShownText = (page.nextShownText + 1) % page.shownTexts.size();
 }
 
-// Reports a held string in a copy of its state, pushed for the report.
+// Reports a held string in a copy of its state, pushed for the report: as
+// text shown, or (`again`) as text shown before painted over itself.
 void reportHeld(QVPDFConentParser& p, const QVPDFTextClip::Piece& piece,
-                const std::function<void(QVPDFRenderState&)>& change) {
+                const std::function<void(QVPDFRenderState&)>& change, bool again = false) {
     QVPDFConentParserDelegate* d = p.delegate();
     if (!d || !piece.state)
         return;
     auto state = std::make_unique<QVPDFRenderState>(*piece.state);
     change(*state);
     const PushedRenderingState pushed(*p.renderingStateStack(), std::move(state));
-    d->didScanText(p, piece.text, piece.advance);
+    if (again)
+        d->didPaintShownTextAgain(p, piece.text, piece.advance);
+    else
+        d->didScanText(p, piece.text, piece.advance);
 }
 
 } // namespace
@@ -118,7 +122,8 @@ void O::reportText(QVPDFConentParser& p, QVPDFConentParserDelegate* delegate,
     delegate->didScanText(p, text, advance);
 }
 
-void O::paintThroughTextClip(QVPDFConentParser& p, const QVPDFRGB& meanColour) {
+void O::paintThroughTextClip(QVPDFConentParser& p,
+                             const std::function<QVPDFRGB(const QVPDFTextClip::Piece&)>& colourOf) {
     QVPDFRenderState* st = p.currentRenderingState();
     if (!st || !st->textClip())
         return;
@@ -126,13 +131,22 @@ void O::paintThroughTextClip(QVPDFConentParser& p, const QVPDFRGB& meanColour) {
     if (clip->settled)
         return;
     clip->settled = true;
-    QVPDFColor colour{};
-    colour.c[0] = meanColour.r;
-    colour.c[1] = meanColour.g;
-    colour.c[2] = meanColour.b;
     for (const QVPDFTextClip::Piece& piece : clip->pieces) {
-        if (!piece.held || piece.repeats)
+        if (!piece.held)
             continue;
+        if (piece.repeats) {
+            // The text was read where it was shown; painted again now, it
+            // lies over whatever the page painted since. Its colour is not
+            // asked: the image is read only for text that takes its colour.
+            reportHeld(
+                p, piece, [](QVPDFRenderState& s) { s.setTextRenderingMode(0); }, true);
+            continue;
+        }
+        const QVPDFRGB rgb = colourOf(piece);
+        QVPDFColor colour{};
+        colour.c[0] = rgb.r;
+        colour.c[1] = rgb.g;
+        colour.c[2] = rgb.b;
         reportHeld(p, piece, [&](QVPDFRenderState& s) {
             s.setTextRenderingMode(0);
             s.setFillColorSpace(QVPDFDeviceRGBColorSpace::shared());

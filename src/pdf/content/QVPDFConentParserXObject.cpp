@@ -18,34 +18,115 @@ using O = QVPDFConentParser::Operators;
 
 namespace {
 
-// An image's mean colour, each pixel counted by its opacity (a stencil
-// mask's file holds its fill colour where it paints); none when the file
-// cannot be read or nothing of it is opaque. Every pixel of a large image is
-// not needed for a mean: rows and columns are sampled to about 256 a side.
-std::optional<QVPDFRGB> meanColourOf(const QVPDFImageXObject& image) {
-    if (!image.cachedImagePath() || image.cachedImagePath()->empty())
-        return std::nullopt;
-    auto raster = QVPDFUtilities::cgImageWithContentsOfFile(*image.cachedImagePath());
-    if (!raster || !raster->isValid())
-        return std::nullopt;
-    const platform::RasterImage rgba = raster->converted(platform::RasterImage::Format::RGBA);
-    const int stepX = std::max(1, rgba.width / 256), stepY = std::max(1, rgba.height / 256);
-    double r = 0, g = 0, b = 0, weight = 0;
-    for (int y = 0; y < rgba.height; y += stepY) {
-        const uint8_t* row = rgba.row(y);
-        for (int x = 0; x < rgba.width; x += stepX) {
-            const uint8_t* px = row + size_t(x) * 4;
-            const double a = px[3];
-            r += px[0] * a;
-            g += px[1] * a;
-            b += px[2] * a;
-            weight += a;
+// The colours of an image painted through text, read from its file once,
+// when first asked: the mean over a part of the image, each pixel counted by
+// its opacity (a stencil mask's file holds its fill colour where it paints).
+// Every pixel of a large part is not needed for a mean: rows and columns are
+// sampled to about 256 a side.
+class ImageColours {
+public:
+    explicit ImageColours(const QVPDFImageXObject& image) : image_(image) {}
+
+    /// The mean over the part [u0, u1] x [v0, v1] of the image's unit square
+    /// (v upward, as the CTM maps it; the whole image is 0, 0, 1, 1); none
+    /// when the file cannot be read, the part misses the image or nothing in
+    /// it is opaque.
+    std::optional<QVPDFRGB> mean(double u0, double v0, double u1, double v1) {
+        if (!load())
+            return std::nullopt;
+        const int w = rgba_->width, h = rgba_->height;
+        auto column = [w](double u, bool up) {
+            const double x = std::clamp(u, 0.0, 1.0) * w;
+            return static_cast<int>(up ? std::ceil(x) : std::floor(x));
+        };
+        // Row 0 is the image's top, v = 1.
+        auto row = [h](double v, bool up) {
+            const double y = (1 - std::clamp(v, 0.0, 1.0)) * h;
+            return static_cast<int>(up ? std::ceil(y) : std::floor(y));
+        };
+        if (!(u0 <= u1 && v0 <= v1) || u1 < 0 || u0 > 1 || v1 < 0 || v0 > 1)
+            return std::nullopt;
+        const int x0 = column(u0, false), x1 = std::max(column(u1, true), x0 + 1);
+        const int y0 = row(v1, false), y1 = std::max(row(v0, true), y0 + 1);
+        if (x0 >= w || y0 >= h)
+            return std::nullopt;
+        const int stepX = std::max(1, (std::min(x1, w) - x0) / 256);
+        const int stepY = std::max(1, (std::min(y1, h) - y0) / 256);
+        double r = 0, g = 0, b = 0, weight = 0;
+        for (int y = y0; y < std::min(y1, h); y += stepY) {
+            const uint8_t* line = rgba_->row(y);
+            for (int x = x0; x < std::min(x1, w); x += stepX) {
+                const uint8_t* px = line + size_t(x) * 4;
+                const double a = px[3];
+                r += px[0] * a;
+                g += px[1] * a;
+                b += px[2] * a;
+                weight += a;
+            }
         }
+        if (weight <= 0)
+            return std::nullopt;
+        auto channel = [weight](double v) { return static_cast<int32_t>(std::lround(v / weight)); };
+        return QVPDFRGB{channel(r), channel(g), channel(b)};
     }
-    if (weight <= 0)
-        return std::nullopt;
-    auto channel = [weight](double v) { return static_cast<int32_t>(std::lround(v / weight)); };
-    return QVPDFRGB{channel(r), channel(g), channel(b)};
+
+private:
+    bool load() {
+        if (tried_)
+            return rgba_.has_value();
+        tried_ = true;
+        if (!image_.cachedImagePath() || image_.cachedImagePath()->empty())
+            return false;
+        auto raster = QVPDFUtilities::cgImageWithContentsOfFile(*image_.cachedImagePath());
+        if (!raster || !raster->isValid())
+            return false;
+        rgba_ = raster->converted(platform::RasterImage::Format::RGBA);
+        return rgba_->width > 0 && rgba_->height > 0;
+    }
+
+    const QVPDFImageXObject& image_;
+    std::optional<platform::RasterImage> rgba_;
+    bool tried_ = false;
+};
+
+// The colour a held string takes from an image painted through it at
+// `imageCTM`: the image's mean under the string's glyph box (a page-size
+// picture white but for a band behind each line shows each line in its
+// band's colour), else the whole image's mean, else `fallback`.
+QVPDFRGB colourThrough(ImageColours& colours, const platform::AffineTransform& imageCTM,
+                       const QVPDFTextClip::Piece& piece, const QVPDFRGB& fallback) {
+    if (piece.state) {
+        const QVPDFRenderState& s = *piece.state;
+        const double size = s.fontSize();
+        const double ascent = s.font() ? s.font()->ascent() : 0;
+        const double descent = s.font() ? s.font()->descent() : 0;
+        // Text space to the image's unit square.
+        const platform::AffineTransform toImage =
+            s.textMatrix().concat(s.ctm()).concat(imageCTM.invert());
+        const platform::AffineTransform glyph = s.glyphTransform();
+        const platform::AffineTransform start = glyph.concat(toImage);
+        const platform::AffineTransform end =
+            glyph
+                .concat(platform::AffineTransform::makeTranslation(piece.advance.width,
+                                                                   piece.advance.height))
+                .concat(toImage);
+        const platform::Point corners[4] = {
+            start.apply({0, descent * size}), start.apply({0, ascent * size}),
+            end.apply({0, descent * size}), end.apply({0, ascent * size})};
+        double u0 = corners[0].x, u1 = u0, v0 = corners[0].y, v1 = v0;
+        for (const platform::Point& c : corners) {
+            u0 = std::min(u0, c.x);
+            u1 = std::max(u1, c.x);
+            v0 = std::min(v0, c.y);
+            v1 = std::max(v1, c.y);
+        }
+        // A singular image matrix or glyph box gives no numbers.
+        if (std::isfinite(u0) && std::isfinite(u1) && std::isfinite(v0) && std::isfinite(v1) &&
+            imageCTM.a * imageCTM.d - imageCTM.b * imageCTM.c != 0)
+            if (auto under = colours.mean(u0, v0, u1, v1))
+                return *under;
+    }
+    return colours.mean(0, 0, 1, 1).value_or(fallback);
 }
 
 // Reports the image of that name in the collection, or none. An image is
@@ -70,8 +151,14 @@ void reportImage(QVPDFConentParser& p, const std::string& name) {
     if (const QVPDFRenderState* st = p.currentRenderingState();
         image && st && st->textClip() && d->wantsTextClips()) {
         // Its letters are told once; a later picture through them is only left out.
-        if (!st->textClip()->settled)
-            O::paintThroughTextClip(p, meanColourOf(*image).value_or(st->currentFillRGBColor()));
+        if (!st->textClip()->settled) {
+            ImageColours colours(*image);
+            const platform::AffineTransform imageCTM = st->ctm();
+            const QVPDFRGB fill = st->currentFillRGBColor();
+            O::paintThroughTextClip(p, [&](const QVPDFTextClip::Piece& piece) {
+                return colourThrough(colours, imageCTM, piece, fill);
+            });
+        }
         return;
     }
     d->didScanXObjectImage(p, image);
