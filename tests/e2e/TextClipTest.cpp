@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -155,6 +157,239 @@ TEST(TextClip, PictureThroughTextShowsAsTheTextInItsColour) {
         const std::string slideRun = runHolding(slide, "a:r", c.word);
         EXPECT_EQ(slideRun.find("<a:noFill/>"), std::string::npos) << slideRun;
         near(colourOf(slideRun));
+    }
+}
+
+// A band of a picture's rows: the rows whose middles fall between `low`
+// and `high` on a page 792 points high that the picture covers, in `colour`
+// (three or four components).
+struct Band {
+    double low, high;
+    std::vector<uint8_t> colour;
+};
+
+// The samples of a `w` x `h` picture, white (or no ink) but for its bands.
+std::string bandedSamples(int w, int h, size_t components, const std::vector<Band>& bands) {
+    std::string samples(size_t(w) * size_t(h) * components, components == 3 ? '\xFF' : '\0');
+    for (int y = 0; y < h; ++y) {
+        const double middle = 792 * (1 - (y + 0.5) / h);
+        for (const Band& band : bands)
+            if (band.low <= middle && middle <= band.high)
+                for (int x = 0; x < w; ++x)
+                    for (size_t c = 0; c < components; ++c)
+                        samples[(size_t(y) * w + x) * components + c] =
+                            static_cast<char>(band.colour[c]);
+    }
+    return samples;
+}
+
+// A raw RGB or CMYK picture of its bands.
+std::string addBandedPicture(fixtures::PdfBuilder& b, int w, int h, size_t components,
+                             const std::vector<Band>& bands) {
+    return b.addStream("<< /Type /XObject /Subtype /Image /Width " + std::to_string(w) +
+                           " /Height " + std::to_string(h) + " /ColorSpace " +
+                           (components == 3 ? "/DeviceRGB" : "/DeviceCMYK") +
+                           " /BitsPerComponent 8 >>",
+                       bandedSamples(w, h, components, bands), true);
+}
+
+// The same as a CMYK JPEG, as a layout program writes it (Adobe's inverted
+// samples, which the /Decode array turns back); written by PIL.
+std::string addBandedCmykJpeg(fixtures::PdfBuilder& b, const std::string& folder, int w, int h,
+                              const std::vector<Band>& bands) {
+    const std::string raw = folder + "/bands.cmyk", jpeg = folder + "/bands.jpg";
+    {
+        std::ofstream out(raw, std::ios::binary);
+        out << bandedSamples(w, h, 4, bands);
+    }
+    auto made =
+        fixtures::runCommand("/usr/bin/python3 -c 'import sys; from PIL import Image; "
+                             "Image.frombytes(\"CMYK\", (int(sys.argv[3]), int(sys.argv[4])), "
+                             "open(sys.argv[1], \"rb\").read()).save(sys.argv[2], quality=95)' " +
+                             fixtures::shellQuote(raw) + " " + fixtures::shellQuote(jpeg) + " " +
+                             std::to_string(w) + " " + std::to_string(h));
+    EXPECT_TRUE(made.ok()) << made.output;
+    std::ifstream in(jpeg, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    b.setPreserveStreams(true);
+    return b.addStream("<< /Type /XObject /Subtype /Image /Width " + std::to_string(w) +
+                           " /Height " + std::to_string(h) +
+                           " /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Decode [1 0 1 0 1 0 1 "
+                           "0] /Filter /DCTDecode >>",
+                       bytes);
+}
+
+// Text drawn only as a clip through a picture as large as the page, white
+// but for a coloured band behind each line (an OCR tool's colour test page):
+// each line takes the colour under it, not the whole picture's near-white
+// mean. The CMYK bands are read as pdftoppm prints them.
+TEST(TextClip, TextThroughAPageSizePictureTakesTheColourUnderIt) {
+    const std::string magentaLine = "q BT 7 Tr /F1 24 Tf 70 706 Td (Pure Magenta) Tj ET "
+                                    "q 612 0 0 792 0 0 cm /P Do Q Q ";
+    const std::string cyanLine = "q BT 7 Tr /F1 24 Tf 70 606 Td (Pure Cyan) Tj ET "
+                                 "q 612 0 0 792 0 0 cm /P Do Q Q ";
+    const std::vector<uint8_t> magenta{236, 0, 140}, cyan{0, 160, 227};
+    const std::vector<uint8_t> cmykMagenta{19, 255, 115, 0}, cmykCyan{255, 95, 28, 0};
+    const std::vector<Band> rgbBands{{695, 730, magenta}, {595, 630, cyan}};
+    const std::vector<Band> cmykBands{{695, 730, cmykMagenta}, {595, 630, cmykCyan}};
+    enum class Kind { RGB, CMYK, CmykJpeg };
+    struct Case {
+        const char* name;
+        std::string content;
+        Kind kind;
+        int w, h;
+        std::vector<Band> bands;
+        std::vector<int> magentaColour, cyanColour; // empty: no such line
+    };
+    const std::vector<Case> cases = {
+        {"two lines, each through the page-size picture",
+         magentaLine + cyanLine,
+         Kind::RGB,
+         153,
+         198,
+         rgbBands,
+         {236, 0, 140},
+         {0, 160, 227}},
+        {"both lines in one clip",
+         "q BT 7 Tr /F1 24 Tf 70 706 Td (Pure Magenta) Tj 0 -100 Td (Pure Cyan) Tj ET "
+         "q 612 0 0 792 0 0 cm /P Do Q Q ",
+         Kind::RGB,
+         153,
+         198,
+         rgbBands,
+         {236, 0, 140},
+         {0, 160, 227}},
+        {"a square picture stretched to the page",
+         magentaLine + cyanLine,
+         Kind::RGB,
+         300,
+         300,
+         rgbBands,
+         {236, 0, 140},
+         {0, 160, 227}},
+        {"a plain CMYK picture",
+         magentaLine + cyanLine,
+         Kind::CMYK,
+         153,
+         198,
+         cmykBands,
+         {222, 15, 94},
+         {17, 126, 189}},
+        {"a CMYK JPEG",
+         magentaLine + cyanLine,
+         Kind::CmykJpeg,
+         153,
+         198,
+         cmykBands,
+         {222, 15, 94},
+         {17, 126, 189}},
+        {"a page-size picture of one colour",
+         magentaLine,
+         Kind::RGB,
+         20,
+         20,
+         {{0, 792, magenta}},
+         {236, 0, 140},
+         {}},
+        {"a picture of the line's own size",
+         "q BT 7 Tr /F1 24 Tf 70 706 Td (Pure Magenta) Tj ET q 180 0 0 30 68 700 cm /P Do Q Q ",
+         Kind::RGB,
+         60,
+         10,
+         {{0, 792, magenta}},
+         {236, 0, 140},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = fixtures::makeTestFolder("e2e-text-clip-bands");
+        fixtures::PdfBuilder b;
+        const std::string bold = b.addStandardFont("Helvetica-Bold");
+        const std::string plain = b.addStandardFont("Helvetica");
+        const std::string picture =
+            c.kind == Kind::CmykJpeg
+                ? addBandedCmykJpeg(b, folder, c.w, c.h, c.bands)
+                : addBandedPicture(b, c.w, c.h, c.kind == Kind::RGB ? 3 : 4, c.bands);
+        fixtures::PageSpec page;
+        page.content = c.content + "BT /F2 12 Tf 0 g 72 400 Td (Body line.) Tj ET";
+        page.resources = "<< /Font << /F1 " + bold + " /F2 " + plain + " >> /XObject << /P " +
+                         picture + " >> >>";
+        b.addPage(page);
+        const std::string pdf = b.writeTo(folder + "/bands.pdf");
+
+        const std::string document = unzipped(convert(folder, pdf, "docx"), "word/document.xml");
+        const std::string slide = unzipped(convert(folder, pdf, "pptx"), "ppt/slides/slide1.xml");
+        for (const auto& [word, colour] :
+             {std::pair{"Pure Magenta", c.magentaColour}, std::pair{"Pure Cyan", c.cyanColour}}) {
+            if (colour.empty())
+                continue;
+            SCOPED_TRACE(word);
+            for (const std::vector<int>& got : {colourOf(runHolding(document, "w:r", word)),
+                                                colourOf(runHolding(slide, "a:r", word))}) {
+                ASSERT_EQ(got.size(), 3u) << document << slide;
+                for (size_t i = 0; i < 3; ++i)
+                    EXPECT_NEAR(got[i], colour[i], 10) << i;
+            }
+        }
+    }
+}
+
+// A magazine cover shows its headline, paints a light piece of its photo
+// over the headline's right half under a rectangle clip, then draws the
+// headline again as a text clip with a dark picture through it: the page
+// shows the whole headline on top. The light picture then stands under the
+// headline: behind the text in the Word document, before the headline's box
+// on the slide. Painted before the headline, or not followed by the clip
+// copy, it stays where the page paints it.
+TEST(TextClip, PicturePaintedBetweenAHeadlineAndItsClipCopyStaysUnderIt) {
+    const std::string headline = "BT /F1 24 Tf 0 g 60 700 Td (Cats with urinary conditions) Tj ET ";
+    const std::string light = "q 250 690 200 45 re W n q 200 0 0 45 250 690 cm /L Do Q Q ";
+    const std::string clipCopy =
+        "q 250 690 200 45 re W n q BT 7 Tr /F1 24 Tf 60 700 Td (Cats with urinary conditions) Tj "
+        "ET q 400 0 0 45 55 690 cm /D Do Q Q Q ";
+    struct Case {
+        const char* name;
+        std::string content;
+        int picturesOnTop; // -1: no picture at all
+    };
+    const std::vector<Case> cases = {
+        {"headline, light picture, clip copy", headline + light + clipCopy, 0},
+        {"headline and clip copy alone", headline + clipCopy, -1},
+        {"light picture before the headline", light + headline + clipCopy, 0},
+        {"light picture over the headline, no clip copy", headline + light, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = fixtures::makeTestFolder("e2e-text-clip-between");
+        fixtures::PdfBuilder b;
+        const std::string bold = b.addStandardFont("Helvetica-Bold");
+        const std::string lightPicture = addPicture(b, 235, 225, 205);
+        const std::string darkPicture = addPicture(b, 40, 30, 60);
+        fixtures::PageSpec page;
+        page.content = c.content + "BT /F1 12 Tf 72 400 Td (Body line.) Tj ET";
+        page.resources = "<< /Font << /F1 " + bold + " >> /XObject << /L " + lightPicture + " /D " +
+                         darkPicture + " >> >>";
+        b.addPage(page);
+        const std::string pdf = b.writeTo(folder + "/cover.pdf");
+
+        const std::string docx = convert(folder, pdf, "docx");
+        const std::string document = unzipped(docx, "word/document.xml");
+        EXPECT_EQ(occurrences(document, "Cats with urinary conditions"), 1u) << document;
+        std::smatch z;
+        const bool picture =
+            std::regex_search(document, z, std::regex("<v:shape [^>]*z-index:(-?[0-9]+)"));
+        EXPECT_EQ(picture, c.picturesOnTop >= 0) << document;
+        if (picture) {
+            EXPECT_EQ(std::stol(z[1]) > 0, c.picturesOnTop == 1) << z[0];
+        }
+
+        const std::string slide = unzipped(convert(folder, pdf, "pptx"), "ppt/slides/slide1.xml");
+        EXPECT_EQ(occurrences(slide, "Cats with urinary conditions"), 1u) << slide;
+        const size_t at = slide.find("<p:pic>");
+        EXPECT_EQ(at != std::string::npos, c.picturesOnTop >= 0) << slide;
+        if (at != std::string::npos) {
+            EXPECT_EQ(at > slide.find("Cats with urinary conditions"), c.picturesOnTop == 1);
+        }
     }
 }
 
