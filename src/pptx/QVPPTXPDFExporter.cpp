@@ -472,8 +472,8 @@ void QVPPTXPDFExporter::didPaintShownTextAgain(QVPDFConentParser&, const std::u1
     }
     if (at == shapes.size())
         return;
-    // Raised only when every shape painted since over the box lies over
-    // this string: the box's other lines keep what the page painted over them.
+    // Raised only when every shape painted since over the box reaches this
+    // string: a shape over the box's other lines alone keeps the box under it.
     const platform::Rect frame = *frameOf(*shapes[at]);
     bool covered = false;
     for (size_t i = at + 1; i < shapes.size(); ++i) {
