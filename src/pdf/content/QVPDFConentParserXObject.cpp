@@ -22,7 +22,7 @@ namespace {
 // when first asked: the mean over a part of the image, each pixel counted by
 // its opacity (a stencil mask's file holds its fill colour where it paints).
 // Every pixel of a large part is not needed for a mean: rows and columns are
-// sampled to about 256 a side.
+// sampled to about `side` a side.
 class ImageColours {
 public:
     explicit ImageColours(const QVPDFImageXObject& image) : image_(image) {}
@@ -31,7 +31,7 @@ public:
     /// (v upward, as the CTM maps it; the whole image is 0, 0, 1, 1); none
     /// when the file cannot be read, the part misses the image or nothing in
     /// it is opaque.
-    std::optional<QVPDFRGB> mean(double u0, double v0, double u1, double v1) {
+    std::optional<QVPDFRGB> mean(double u0, double v0, double u1, double v1, int side) {
         if (!load())
             return std::nullopt;
         const int w = rgba_->width, h = rgba_->height;
@@ -50,8 +50,8 @@ public:
         const int y0 = row(v1, false), y1 = std::max(row(v0, true), y0 + 1);
         if (x0 >= w || y0 >= h)
             return std::nullopt;
-        const int stepX = std::max(1, (std::min(x1, w) - x0) / 256);
-        const int stepY = std::max(1, (std::min(y1, h) - y0) / 256);
+        const int stepX = std::max(1, (std::min(x1, w) - x0) / side);
+        const int stepY = std::max(1, (std::min(y1, h) - y0) / side);
         double r = 0, g = 0, b = 0, weight = 0;
         for (int y = y0; y < std::min(y1, h); y += stepY) {
             const uint8_t* line = rgba_->row(y);
@@ -89,6 +89,11 @@ private:
     bool tried_ = false;
 };
 
+// Samples a side for a string's colour (a clip may hold a page of strings)
+// and for a whole image's.
+constexpr int kSamplesUnderString = 64;
+constexpr int kSamplesOfImage = 256;
+
 // The colour a held string takes from an image painted through it at
 // `imageCTM`: the image's mean under the string's glyph box (a page-size
 // picture white but for a band behind each line shows each line in its
@@ -123,10 +128,10 @@ QVPDFRGB colourThrough(ImageColours& colours, const platform::AffineTransform& i
         // A singular image matrix or glyph box gives no numbers.
         if (std::isfinite(u0) && std::isfinite(u1) && std::isfinite(v0) && std::isfinite(v1) &&
             imageCTM.a * imageCTM.d - imageCTM.b * imageCTM.c != 0)
-            if (auto under = colours.mean(u0, v0, u1, v1))
+            if (auto under = colours.mean(u0, v0, u1, v1, kSamplesUnderString))
                 return *under;
     }
-    return colours.mean(0, 0, 1, 1).value_or(fallback);
+    return colours.mean(0, 0, 1, 1, kSamplesOfImage).value_or(fallback);
 }
 
 // Reports the image of that name in the collection, or none. An image is
