@@ -275,3 +275,59 @@ TEST(SpacingGap, TrackedHeadingsAndKernedTextReadAsBefore) {
                          {"Body text TRACKED", kAllFormats},
                          {"Body TRACKED WORDS", kAllFormats}});
 }
+
+// An OCR layer tracks each word's letters but the last by a quarter of a
+// space or less and sets the last letter at no spacing (Courier-Bold 12,
+// condensed to 72-75 %): the tracking is no word gap at any spacing below
+// half a space, visible or invisible, and the spacing of a whole space
+// amid untracked strings still is one (Times 9.96, whose space is 2.49 pt).
+TEST(SpacingGap, TrackedOcrWordsStayWholeWhileAWholeSpaceOpensAGap) {
+    const std::string folder = fixtures::makeTestFolder("e2e-spacing-ocr");
+    fixtures::PdfBuilder b;
+    fixtures::PageSpec page;
+    page.resources = "<< /Font << /F1 " + b.addStandardFont("Courier-Bold") + " /F2 " +
+                     b.addStandardFont("Times-Roman") + " >> >>";
+    const std::string words[] = {"Located", "in", "Scottsdale", "near", "Navegacion", "and"};
+    double y = 760;
+    auto line = [&](double tc, int tz, int mode) {
+        page.content += "BT " + std::to_string(mode) + " Tr /F1 12 Tf " + std::to_string(tz) +
+                        " Tz 1 0 0 1 72 " + num(y) + " Tm ";
+        for (const std::string& w : words)
+            page.content += num(tc) + " Tc 0.5 Tw (" + (&w == words ? "" : " ") +
+                            w.substr(0, w.size() - 1) + ") Tj 0 Tc (" + w.back() + ") Tj ";
+        page.content += "ET\n";
+        y -= 18;
+    };
+    for (double tc : {1.2, 1.6, 2.2})
+        for (int mode : {0, 3})
+            line(tc, 75, mode);
+    for (int k = 2; k <= 30; k += 2)
+        line(k / 10.0, 72 + k % 4, 3);
+    // Each string placed where the one before ends (Times: "the sound " 4111
+    // units, o 500, "fac" 1221), as TeX places them.
+    const double pt = 9.96 / 1000;
+    page.content += "BT /F2 9.96 Tf 100 Tz 72 " + num(y) + " Td 0 Tc (the sound ) Tj " +
+                    num(4111 * pt) + " 0 Td (o) Tj " + num(500 * pt) + " 0 Td 2.49 Tc (fac) Tj " +
+                    num(1221 * pt + 2 * 2.49) + " 0 Td 0 Tc (larinet [3].) Tj ET\n";
+    b.addPage(page);
+    b.writeTo(folder + "/ocr.pdf");
+    std::string ocrLine;
+    for (const std::string& w : words)
+        ocrLine += (ocrLine.empty() ? "" : " ") + w;
+    const std::vector<std::string> flowing = {"txt", "html", "rtf", "docx", "pptx"};
+    expectInEveryFormat(folder, "ocr",
+                        {{ocrLine, flowing}, {"the sound of a clarinet [3].", kAllFormats}});
+    for (const std::string& format : kAllFormats) {
+        const std::string text = convertedText(folder, "ocr", format);
+        for (const char* cut : {"S c o t", "N a v e", "i n ", "Locate d", "Scottsdal e"})
+            EXPECT_EQ(text.find(cut), std::string::npos) << format << ": " << cut << "\n" << text;
+        // All 21 lines read whole in the text file.
+        if (format == "txt") {
+            size_t lines = 0;
+            for (size_t at = text.find(ocrLine); at != std::string::npos;
+                 at = text.find(ocrLine, at + 1))
+                ++lines;
+            EXPECT_EQ(lines, 21u) << text;
+        }
+    }
+}

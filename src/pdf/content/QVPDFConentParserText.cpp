@@ -551,17 +551,33 @@ spacingOfParagraph(const std::optional<QVPDFConentParser::PageContext::SpacedPar
 // be cut at once; a longer one waits for the string after it.
 constexpr size_t kMostGlyphsSpacedApart = 2;
 
+// A character spacing opens word gaps only when it is as wide as one: this
+// share of the font's space at least. Tracking stays well below it (an OCR
+// layer tracks its words' letters by a quarter of a space and sets each
+// word's last letter at none), while a producer that leaves word gaps to the
+// spacing sets a whole space there.
+constexpr double kSpacingWordGapSpaces = 0.5;
+
+// The least character spacing (points) that can open a word gap in a string
+// at `place`: wide enough that two strings that far apart are not joined
+// across, and a fair share of the font's space.
+double leastWordGapSpacing(const ShowContext& c, const StringPlace& place) {
+    const double space = c.font.widthOfSpace() * std::fabs(c.fontSize * c.scaling) * place.unit;
+    return std::max(qvpdf_gaps::touchingGap(place.em),
+                    std::isfinite(space) ? kSpacingWordGapSpaces * space : 0.0);
+}
+
 // Whether a string's character spacing (`spacing`, points) opens a word gap
-// after each of its glyphs: one that two strings that far apart would not be
-// joined across, and that much wider than the letter-spacing of the line it
-// continues. A uniform spacing over a whole line (a tracked heading) sets the
-// line's own letter-spacing and opens none; so does the spacing of a string
-// that starts a line, which nothing yet tells from tracking.
-bool opensWordGaps(double spacing, std::optional<double> lineSpacing, double em) {
+// after each of its glyphs: one as wide as a word gap (`leastGap`), and wider
+// than the letter-spacing of the line it continues by more than two strings
+// that far apart would be joined across. A uniform spacing over a whole line
+// (a tracked heading) sets the line's own letter-spacing and opens none; so
+// does the spacing of a string that starts a line, which nothing yet tells
+// from tracking.
+bool opensWordGaps(double spacing, std::optional<double> lineSpacing, double leastGap, double em) {
     if (!lineSpacing)
         return false;
-    const double gap = qvpdf_gaps::touchingGap(em);
-    return spacing >= gap && spacing - *lineSpacing >= gap;
+    return spacing >= leastGap && spacing - *lineSpacing >= qvpdf_gaps::touchingGap(em);
 }
 
 } // namespace
@@ -715,7 +731,8 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
             else
                 lineSpacing = spacingOfParagraph(p.page_->spacedParagraph, *here, font.get(),
                                                  c.fontSize, c.scaling);
-            spacedApart = opensWordGaps(spacingGap * here->unit, lineSpacing, here->em);
+            spacedApart = opensWordGaps(spacingGap * here->unit, lineSpacing,
+                                        leastWordGapSpacing(c, *here), here->em);
             spacing.spacedDots = spacedDots;
         }
     }
@@ -810,7 +827,7 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
     const bool reportsLater = painter && here && !p.page_->actualText && !p.page_->softHyphen;
     const bool held = !wide && reportsLater && !onLine && !arraySpacing && inkGlyphs > 0 &&
                       inkGlyphs <= kMostGlyphsSpacedApart &&
-                      spacingGap * here->unit >= qvpdf_gaps::touchingGap(here->em);
+                      spacingGap * here->unit >= leastWordGapSpacing(c, *here);
     // A longer string amid a line whose spacing opens word gaps against the
     // line's letter-spacing: a producer that leaves word gaps to the spacing
     // sets the next string with that letter-spacing again, or places it at
