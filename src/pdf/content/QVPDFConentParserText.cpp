@@ -199,8 +199,8 @@ constexpr double kBlankRoomEms = 0.1;
 double blankRoomOf(const QVPDFFont& font, double fontSize, double scaling, bool vertical) {
     if (vertical)
         return 0;
-    const double room =
-        std::min(kBlankRoomSpaces * font.widthOfSpace(), kBlankRoomEms) * std::fabs(fontSize * scaling);
+    const double room = std::min(kBlankRoomSpaces * font.widthOfSpace(), kBlankRoomEms) *
+                        std::fabs(fontSize * scaling);
     return std::isfinite(room) && room > 0 ? room : 0;
 }
 
