@@ -275,3 +275,181 @@ TEST(SpacingGap, TrackedHeadingsAndKernedTextReadAsBefore) {
                          {"Body text TRACKED", kAllFormats},
                          {"Body TRACKED WORDS", kAllFormats}});
 }
+
+// An OCR layer tracks each word's letters but the last by a quarter of a
+// space or less and sets the last letter at no spacing (Courier-Bold 12,
+// condensed to 72-75 %): the tracking is no word gap at any spacing below
+// half a space, visible or invisible, and the spacing of a whole space
+// amid untracked strings still is one (Times 9.96, whose space is 2.49 pt).
+TEST(SpacingGap, TrackedOcrWordsStayWholeWhileAWholeSpaceOpensAGap) {
+    const std::string folder = fixtures::makeTestFolder("e2e-spacing-ocr");
+    fixtures::PdfBuilder b;
+    fixtures::PageSpec page;
+    page.resources = "<< /Font << /F1 " + b.addStandardFont("Courier-Bold") + " /F2 " +
+                     b.addStandardFont("Times-Roman") + " >> >>";
+    const std::string words[] = {"Located", "in", "Scottsdale", "near", "Navegacion", "and"};
+    double y = 760;
+    auto line = [&](double tc, int tz, int mode) {
+        page.content += "BT " + std::to_string(mode) + " Tr /F1 12 Tf " + std::to_string(tz) +
+                        " Tz 1 0 0 1 72 " + num(y) + " Tm ";
+        for (const std::string& w : words)
+            page.content += num(tc) + " Tc 0.5 Tw (" + (&w == words ? "" : " ") +
+                            w.substr(0, w.size() - 1) + ") Tj 0 Tc (" + w.back() + ") Tj ";
+        page.content += "ET\n";
+        y -= 18;
+    };
+    for (double tc : {1.2, 1.6, 2.2})
+        for (int mode : {0, 3})
+            line(tc, 75, mode);
+    for (int k = 2; k <= 30; k += 2)
+        line(k / 10.0, 72 + k % 4, 3);
+    // Each string placed where the one before ends (Times: "the sound " 4111
+    // units, o 500, "fac" 1221), as TeX places them.
+    const double pt = 9.96 / 1000;
+    page.content += "BT /F2 9.96 Tf 100 Tz 72 " + num(y) + " Td 0 Tc (the sound ) Tj " +
+                    num(4111 * pt) + " 0 Td (o) Tj " + num(500 * pt) + " 0 Td 2.49 Tc (fac) Tj " +
+                    num(1221 * pt + 2 * 2.49) + " 0 Td 0 Tc (larinet [3].) Tj ET\n";
+    b.addPage(page);
+    b.writeTo(folder + "/ocr.pdf");
+    std::string ocrLine;
+    for (const std::string& w : words)
+        ocrLine += (ocrLine.empty() ? "" : " ") + w;
+    const std::vector<std::string> flowing = {"txt", "html", "rtf", "docx", "pptx"};
+    expectInEveryFormat(folder, "ocr",
+                        {{ocrLine, flowing}, {"the sound of a clarinet [3].", kAllFormats}});
+    for (const std::string& format : kAllFormats) {
+        const std::string text = convertedText(folder, "ocr", format);
+        for (const char* cut : {"S c o t", "N a v e", "i n ", "Locate d", "Scottsdal e"})
+            EXPECT_EQ(text.find(cut), std::string::npos) << format << ": " << cut << "\n" << text;
+        // All 21 lines read whole in the text file.
+        if (format == "txt") {
+            size_t lines = 0;
+            for (size_t at = text.find(ocrLine); at != std::string::npos;
+                 at = text.find(ocrLine, at + 1))
+                ++lines;
+            EXPECT_EQ(lines, 21u) << text;
+        }
+    }
+}
+
+namespace {
+
+// A simple font dictionary with Helvetica's widths from 32 to 147, the space
+// `space` units wide and code 147 (0x93) the "fi" ligature, 500 units.
+std::string helveticaWidthsFont(fixtures::PdfBuilder& b, const std::string& baseFont, int space) {
+    std::string widths;
+    for (int code = 32; code <= 147; ++code) {
+        const int w = code == 32    ? space
+                      : code == 147 ? 500
+                                    : fixtures::helveticaAdvance(static_cast<char>(code));
+        widths += std::to_string(w) + " ";
+    }
+    return b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /" + baseFont +
+                       " /FirstChar 32 /LastChar 147 /Widths [" + widths +
+                       "] /Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding "
+                       "/Differences [147 /fi] >> >>");
+}
+
+} // namespace
+
+// A typeset book sets a blank inside words whose advance the character and
+// word spacing take away (the word spacing minus the space), or that a TJ
+// adjustment takes back: the glyphs on either side touch, and the word reads
+// whole. A blank left a fifth of a space or more (0.6 pt and more at 10 pt,
+// whose space is 2.78 pt) is a gap, as pdftotext reads it.
+TEST(SpacingGap, BlanksWhoseSpacingTakesTheirRoomPartNoWords) {
+    const std::string folder = fixtures::makeTestFolder("e2e-spacing-blanks");
+    fixtures::PdfBuilder b;
+    fixtures::PageSpec page;
+    page.resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " /F2 " +
+                     helveticaWidthsFont(b, "Helvetica-Oblique", 229) + " /F3 " +
+                     helveticaWidthsFont(b, "Helvetica-Bold", 217) + " >> >>";
+    double y = 740;
+    auto line = [&](const std::string& font, const std::string& body) {
+        page.content += "BT " + font + " 72 " + num(y) + " Td " + body + " ET\n";
+        y -= 20;
+    };
+    const std::string pieces = "(Pr e) Tj (fa) Tj (ce) Tj 0 Tc 0 Tw ( to the book) Tj";
+    line("/F1 10 Tf", "-2.78 Tw " + pieces);           // the blank advances 0
+    line("/F1 10 Tf", "-0.12 Tc -2.61 Tw " + pieces);  // 0.05 pt
+    line("/F1 10 Tf", "[(Data Typ ) 278 (e and more)] TJ");
+    line("/F3 10 Tf", "0.08 Tc -2.22 Tw (T) Tj (yp e) Tj 0 Tc 0 Tw ( names) Tj"); // 0.03 pt
+    // An italic title at 14 pt whose space is 229 units: 0.31 pt, the words
+    // parted by blanks of their own.
+    line("/F2 14 Tf", "-0.448 Tc -2.45 Tw (Fo r) Tj 0 Tw ( ) Tj -2.45 Tw (Leil a) Tj 0 Tw ( ) Tj "
+                      "-2.45 Tw (an d) Tj 0 Tw ( ) Tj -2.45 Tw (Me g) Tj 0 Tc 0 Tw");
+    // Blanks that keep room: a whole space, 0.6, 0.65 and 1.8 pt.
+    line("/F1 10 Tf", "0 Tw (Pr e) Tj (cise) Tj");
+    line("/F1 10 Tf", "-2.18 Tw (Pr e) Tj (view) Tj 0 Tw");
+    line("/F1 10 Tf", "-0.12 Tc -2.01 Tw (Pr e) Tj (lude) Tj 0 Tc 0 Tw");
+    line("/F1 10 Tf", "-0.98 Tw (Pr e) Tj (sent) Tj 0 Tw");
+    // A table row of three cells, the middle one a word with such a blank.
+    for (const auto& [x, cell] : {std::pair<int, std::string>{72, "(Name) Tj"},
+                                  {200, "-2.5 Tw (Func tion) Tj 0 Tw"},
+                                  {330, "(Value) Tj"}})
+        page.content +=
+            "BT /F1 10 Tf " + std::to_string(x) + " " + num(y) + " Td " + cell + " ET\n";
+    y -= 20;
+    for (const auto& [x, cell] : {std::pair<int, std::string>{72, "(Key)"}, {200, "(Kind)"},
+                                  {330, "(Size)"}})
+        page.content +=
+            "BT /F1 10 Tf " + std::to_string(x) + " " + num(y) + " Td " + cell + " Tj ET\n";
+    b.addPage(page);
+    b.writeTo(folder + "/blanks.pdf");
+    expectInEveryFormat(folder, "blanks",
+                        {{"Preface to the book", kAllFormats},
+                         {"Data Type and more", kAllFormats},
+                         {"Type names", kAllFormats},
+                         {"For Leila and Meg", kAllFormats},
+                         {"Pr ecise", kAllFormats},
+                         {"Pr eview", kAllFormats},
+                         {"Pr elude", kAllFormats},
+                         {"Pr esent", kAllFormats},
+                         {"Name Function Value", {"txt", "html", "rtf"}},
+                         {"Name | Function | Value", {"csv"}}});
+    for (const std::string& format : kAllFormats) {
+        const std::string text = convertedText(folder, "blanks", format);
+        for (const char* cut : {"Pr eface", "Typ e", "Fo r", "Leil a", "an d", "Func tion"})
+            EXPECT_EQ(text.find(cut), std::string::npos) << format << ": " << cut << "\n" << text;
+    }
+}
+
+// A word processor restarts its TJ array after each ligature, the next array
+// opening with a blank drawn over the ligature's last part, its next glyph
+// just past the ligature's end (a font at 1 pt in a text matrix of 11): the
+// word reads whole, as it does with the blank as an element of its own. A
+// blank that ends a word followed by a gap stays a gap.
+TEST(SpacingGap, ABlankThatStartsAStringOverTheGlyphBeforePartsNoWords) {
+    const std::string folder = fixtures::makeTestFolder("e2e-spacing-ligature");
+    fixtures::PdfBuilder b;
+    fixtures::PageSpec page;
+    page.resources = "<< /Font << /F1 " + helveticaWidthsFont(b, "Helvetica", 278) + " >> >>";
+    // "o thes", 7 units apart, "e fi": where the ligature ends (text space).
+    double ligatureEnd = 7;
+    for (char c : std::string("o these "))
+        ligatureEnd += fixtures::helveticaAdvance(c);
+    ligatureEnd = (ligatureEnd + 500) / 1000;
+    auto line = [&](double y, const std::string& first, double next, const std::string& second) {
+        page.content += "BT /F1 1 Tf 11 0 0 11 72 " + num(y) + " Tm 0 Tw [(o thes) -7 (e \\223" +
+                        first + ")] TJ " + num(next) + " 0 Td [" + second +
+                        " 40 (\\(manually or) ( by hand\\))] TJ ET\n";
+    };
+    const double space = 0.278, past = 0.01 / 11;
+    line(700, "", ligatureEnd - space + past, "( elds )");
+    line(680, "", ligatureEnd - space + past, "( ) (elds )");
+    line(660, " ", ligatureEnd + space, "(elds )");
+    b.addPage(page);
+    b.writeTo(folder + "/ligature.pdf");
+    for (const std::string& format : kAllFormats) {
+        // A slide keeps the ligature; the other formats write its letters.
+        const std::string text = std::regex_replace(convertedText(folder, "ligature", format),
+                                                    std::regex("\uFB01"), "fi");
+        size_t whole = 0;
+        for (size_t at = text.find("o these fields (manually or by hand)");
+             at != std::string::npos; at = text.find("o these fields (manually", at + 1))
+            ++whole;
+        EXPECT_EQ(whole, 2u) << format << "\n" << text;
+        EXPECT_NE(text.find("o these fi elds (manually"), std::string::npos) << format << "\n"
+                                                                             << text;
+    }
+}

@@ -336,8 +336,11 @@ struct QVPDFConentParser::Operators {
     static void releaseTextClips(QVPDFConentParser& p, bool all = false);
     /// `arraySpacing`: for a string of a TJ array, the letter-spacing the
     /// array sets its glyphs with (points), when the array shows it.
+    /// `shiftAfter`: the move of the array's adjustments between the string
+    /// and the next string of the array (text space).
     static void showTextString(QVPDFConentParser& p, const std::string& bytes,
-                               std::optional<double> arraySpacing = std::nullopt);
+                               std::optional<double> arraySpacing = std::nullopt,
+                               double shiftAfter = 0);
     static void BT(platform::PdfScanner&, void*);
     static void ET(platform::PdfScanner&, void*);
     static void Tj(platform::PdfScanner&, void*);

@@ -179,7 +179,49 @@ struct ShowContext {
     bool vertical;
     // The signs a symbol font's private-use characters stand for.
     QVPDF_SymbolSet symbols;
+    // Blanks that take no room (see takesNoRoom): the least advance of a
+    // blank that parts words (text space; none when 0), how far the string
+    // starts back over the ink of the string before it on its line, and the
+    // move of a TJ array's adjustments after the string.
+    double blankRoom = 0, overInk = 0, shiftAfter = 0;
 };
+
+// A blank glyph whose spacings take its room away parts no words: the
+// glyphs on either side of it touch on the page (a typeset book's blank
+// inside a word set with a word spacing of minus the space, a blank taken
+// back by a TJ adjustment, one that starts a string over the last glyph of
+// the string before). The least room is this share of the font's space, or
+// this share of the em when that is less; a blank of a fifth of a space is
+// still a gap.
+constexpr double kBlankRoomSpaces = 0.15;
+constexpr double kBlankRoomEms = 0.1;
+
+double blankRoomOf(const QVPDFFont& font, double fontSize, double scaling, bool vertical) {
+    if (vertical)
+        return 0;
+    const double room = std::min(kBlankRoomSpaces * font.widthOfSpace(), kBlankRoomEms) *
+                        std::fabs(fontSize * scaling);
+    return std::isfinite(room) && room > 0 ? room : 0;
+}
+
+// Whether a blank glyph (its own advance `dx`, with the spacings `w`) takes
+// no room on the page; `first` and `last` say where it stands in its string.
+// A blank glyph narrower than the least room is left as it is: its font has
+// no wide blank to take room from.
+[[gnu::always_inline]] inline bool takesNoRoom(const ShowContext& c, float dx, float w, bool first,
+                                               bool last) {
+    if (!(c.blankRoom > 0))
+        return false;
+    const double sign = c.fontSize * c.scaling < 0 ? -1.0 : 1.0;
+    if (std::fabs(static_cast<double>(dx) * c.fontSize * c.scaling) < c.blankRoom)
+        return false;
+    double room = static_cast<double>(w) * sign;
+    if (first)
+        room -= c.overInk;
+    if (last)
+        room += c.shiftAfter * sign;
+    return room < c.blankRoom;
+}
 
 // One decoded character: the bytes it used, its Unicode units, its advance
 // (spacings included) and the width of its glyph alone.
@@ -298,6 +340,8 @@ showPieces(const ShowContext& c, const std::string& bytes, double direction, dou
     bool hasInk = false, anyInk = false, barBefore = false, slashHeld = false, pendingGap = false;
     bool inkBefore = false; // the glyph before was one with text
     bool dotBefore = false; // ... and one leader dot
+    size_t droppedBlanks = 0; // blanks that take no room (see takesNoRoom)
+    double trailingRoom = 0;  // the advance of such a blank that ends the string
     lastInkEnd.reset();
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t remaining = bytes.size();
@@ -337,14 +381,26 @@ showPieces(const ShowContext& c, const std::string& bytes, double direction, dou
         }
         inkBefore = ink;
         dotBefore = dot;
-        if (leavesGap(ch.code, ch.uLen, ch.dx, c.vertical))
-            pendingGap = true;
-        else
-            closeGap(text, pendingGap, ch.u, ch.uLen);
-        if (slashAfterItsSign(text, slashHeld, ch.u, ch.uLen, ch.dx))
-            barBefore = false;
-        else if (!joinsBarOfMapsTo(text, barBefore, ch.u, ch.uLen, ch.dx))
-            appendUnits(text, ch.u, ch.uLen);
+        const bool first = s == reinterpret_cast<const unsigned char*>(bytes.data());
+        const bool last = remaining == static_cast<size_t>(ch.bytes);
+        const bool dropped = ch.blank && takesNoRoom(c, ch.dx, ch.w, first, last);
+        if (dropped) {
+            ++droppedBlanks;
+            if (last)
+                trailingRoom = ch.w;
+            // A piece does not start with a blank that takes no room.
+            if (!hasInk && text.empty())
+                pieceStart = totalWidth + ch.w;
+        } else {
+            if (leavesGap(ch.code, ch.uLen, ch.dx, c.vertical))
+                pendingGap = true;
+            else
+                closeGap(text, pendingGap, ch.u, ch.uLen);
+            if (slashAfterItsSign(text, slashHeld, ch.u, ch.uLen, ch.dx))
+                barBefore = false;
+            else if (!joinsBarOfMapsTo(text, barBefore, ch.u, ch.uLen, ch.dx))
+                appendUnits(text, ch.u, ch.uLen);
+        }
         if (ink) {
             hasInk = anyInk = true;
             inkLength = text.size();
@@ -363,13 +419,14 @@ showPieces(const ShowContext& c, const std::string& bytes, double direction, dou
     if (!anyInk) {
         // Blanks alone separate nothing: the string is shown as it is (the
         // blanks of a string cut to the page are none of it).
+        text.append(droppedBlanks, u' ');
         if (!window)
             sink(Piece{std::move(text), 0, totalWidth, totalHeight, false});
     } else if (hasInk) {
         if ((totalWidth - inkEnd) * direction > wideGap || (spacing.on && inkBefore)) {
             text.resize(inkLength);
         } else {
-            inkEnd = totalWidth;
+            inkEnd = totalWidth - trailingRoom;
             endWithGap(text, pendingGap);
         }
         sink(Piece{std::move(text), pieceStart, inkEnd, pieceStart == 0 ? totalHeight : 0, true});
@@ -551,17 +608,33 @@ spacingOfParagraph(const std::optional<QVPDFConentParser::PageContext::SpacedPar
 // be cut at once; a longer one waits for the string after it.
 constexpr size_t kMostGlyphsSpacedApart = 2;
 
+// A character spacing opens word gaps only when it is as wide as one: this
+// share of the font's space at least. Tracking stays well below it (an OCR
+// layer tracks its words' letters by a quarter of a space and sets each
+// word's last letter at none), while a producer that leaves word gaps to the
+// spacing sets a whole space there.
+constexpr double kSpacingWordGapSpaces = 0.5;
+
+// The least character spacing (points) that can open a word gap in a string
+// at `place`: wide enough that two strings that far apart are not joined
+// across, and a fair share of the font's space.
+double leastWordGapSpacing(const ShowContext& c, const StringPlace& place) {
+    const double space = c.font.widthOfSpace() * std::fabs(c.fontSize * c.scaling) * place.unit;
+    return std::max(qvpdf_gaps::touchingGap(place.em),
+                    std::isfinite(space) ? kSpacingWordGapSpaces * space : 0.0);
+}
+
 // Whether a string's character spacing (`spacing`, points) opens a word gap
-// after each of its glyphs: one that two strings that far apart would not be
-// joined across, and that much wider than the letter-spacing of the line it
-// continues. A uniform spacing over a whole line (a tracked heading) sets the
-// line's own letter-spacing and opens none; so does the spacing of a string
-// that starts a line, which nothing yet tells from tracking.
-bool opensWordGaps(double spacing, std::optional<double> lineSpacing, double em) {
+// after each of its glyphs: one as wide as a word gap (`leastGap`), and wider
+// than the letter-spacing of the line it continues by more than two strings
+// that far apart would be joined across. A uniform spacing over a whole line
+// (a tracked heading) sets the line's own letter-spacing and opens none; so
+// does the spacing of a string that starts a line, which nothing yet tells
+// from tracking.
+bool opensWordGaps(double spacing, std::optional<double> lineSpacing, double leastGap, double em) {
     if (!lineSpacing)
         return false;
-    const double gap = qvpdf_gaps::touchingGap(em);
-    return spacing >= gap && spacing - *lineSpacing >= gap;
+    return spacing >= leastGap && spacing - *lineSpacing >= qvpdf_gaps::touchingGap(em);
 }
 
 } // namespace
@@ -629,7 +702,7 @@ heldGlyphOf(const QVPDFRenderState& st, const ShowContext& c, const StringPlace&
 } // namespace
 
 void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
-                       std::optional<double> arraySpacing) {
+                       std::optional<double> arraySpacing, double shiftAfter) {
     QVPDFRenderState* st = p.currentRenderingState();
     if (!st || !st->font())
         return;
@@ -674,13 +747,16 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
         }
         symbols = run->symbols;
     }
-    const ShowContext c{*font,
-                        st->fontSize(),
-                        st->characterSpacing(),
-                        st->wordSpacing(),
-                        st->horizontalScaling(),
-                        font->wMode() != 0,
-                        symbols};
+    ShowContext shown{*font,
+                      st->fontSize(),
+                      st->characterSpacing(),
+                      st->wordSpacing(),
+                      st->horizontalScaling(),
+                      font->wMode() != 0,
+                      symbols};
+    shown.blankRoom = blankRoomOf(*font, shown.fontSize, shown.scaling, shown.vertical);
+    shown.shiftAfter = std::isfinite(shiftAfter) ? shiftAfter : 0;
+    const ShowContext& c = shown;
     const double direction = c.fontSize * c.scaling < 0 ? -1.0 : 1.0;
     const double wideGap = c.vertical ? HUGE_VAL : kWideGapEms * std::fabs(c.fontSize * c.scaling);
     // The gap a glyph leaves after itself by character spacing alone.
@@ -715,7 +791,8 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
             else
                 lineSpacing = spacingOfParagraph(p.page_->spacedParagraph, *here, font.get(),
                                                  c.fontSize, c.scaling);
-            spacedApart = opensWordGaps(spacingGap * here->unit, lineSpacing, here->em);
+            spacedApart = opensWordGaps(spacingGap * here->unit, lineSpacing,
+                                        leastWordGapSpacing(c, *here), here->em);
             spacing.spacedDots = spacedDots;
         }
     }
@@ -744,7 +821,27 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
     // A simple font's byte decodes the same wherever it stands (its
     // getNextChar reads that byte alone): each is decoded once a font run.
     const bool byteByByte = run && run->bytesAlone;
+    // A string that starts with a blank is measured against the ink of the
+    // string before it on its line (see takesNoRoom).
+    auto measureOverInk = [&] {
+        StringPlace place{}, line{};
+        if (!p.page_ || !placeOf(*st, c, place) ||
+            !continuesLine(p.page_->spacedLine, place, line))
+            return;
+        const double along = fromLastGlyph(*p.page_->spacedLine, line, place).first;
+        if (std::isfinite(along))
+            shown.overInk = -along / place.unit;
+    };
+    // Blanks that take no room are left out of the text; the advance of one
+    // that starts or ends the string is left out of what is reported.
+    size_t droppedBlanks = 0;
+    double leadingRoom = 0, trailingRoom = 0;
     DecodedChar single;
+    if (wide && c.blankRoom > 0 && !bytes.empty()) {
+        decodeText(c, s, remaining, single);
+        if (single.blank)
+            measureOverInk();
+    }
     while (remaining > 0 && !wide) {
         const DecodedChar* d = &single;
         if (!byteByByte) {
@@ -790,18 +887,40 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
         }
         if (uLen == 0 && code != 0)
             ++withoutText;
-        if (leavesGap(code, uLen, dx, c.vertical))
-            pendingGap = true;
-        else
-            closeGap(text, pendingGap, u, uLen);
-        if (slashAfterItsSign(text, slashHeld, u, uLen, dx))
-            barBefore = false;
-        else if (!joinsBarOfMapsTo(text, barBefore, u, uLen, dx))
-            appendUnits(text, u, uLen);
+        bool dropped = false;
+        if (blank && c.blankRoom > 0) {
+            const bool first = s == reinterpret_cast<const unsigned char*>(bytes.data());
+            const bool last = remaining == static_cast<size_t>(n);
+            if (first)
+                measureOverInk();
+            dropped = takesNoRoom(c, dx, w, first, last);
+            if (dropped) {
+                ++droppedBlanks;
+                if (first)
+                    leadingRoom = w;
+                if (last)
+                    trailingRoom = w;
+            }
+        }
+        if (!dropped) {
+            if (leavesGap(code, uLen, dx, c.vertical))
+                pendingGap = true;
+            else
+                closeGap(text, pendingGap, u, uLen);
+            if (slashAfterItsSign(text, slashHeld, u, uLen, dx))
+                barBefore = false;
+            else if (!joinsBarOfMapsTo(text, barBefore, u, uLen, dx))
+                appendUnits(text, u, uLen);
+        }
         s += n;
         remaining -= static_cast<size_t>(n);
         totalWidth += w;
         totalHeight += h;
+    }
+    // Blanks alone separate nothing: a string of them keeps them all.
+    if (inkGlyphs == 0 && droppedBlanks > 0) {
+        text.append(droppedBlanks, u' ');
+        leadingRoom = trailingRoom = 0;
     }
     QVPDFConentParserDelegate* const painter = O::painter(p);
     // A line's first string whose spacing is as wide as a word gap has no
@@ -810,7 +929,7 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
     const bool reportsLater = painter && here && !p.page_->actualText && !p.page_->softHyphen;
     const bool held = !wide && reportsLater && !onLine && !arraySpacing && inkGlyphs > 0 &&
                       inkGlyphs <= kMostGlyphsSpacedApart &&
-                      spacingGap * here->unit >= qvpdf_gaps::touchingGap(here->em);
+                      spacingGap * here->unit >= leastWordGapSpacing(c, *here);
     // A longer string amid a line whose spacing opens word gaps against the
     // line's letter-spacing: a producer that leaves word gaps to the spacing
     // sets the next string with that letter-spacing again, or places it at
@@ -876,7 +995,8 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
         endWithGap(text, pendingGap);
         PageContext::HeldString hold;
         hold.state = std::make_unique<QVPDFRenderState>(*st);
-        hold.whole.push_back(Piece{std::move(text), 0, totalWidth, totalHeight, true});
+        hold.whole.push_back(Piece{std::move(text), leadingRoom, totalWidth - trailingRoom,
+                                   totalHeight, true});
         size_t counted = 0; // already counted above
         std::optional<double> inkEnd;
         (void)showPieces(c, bytes, direction, wideGap, nullptr, SpacingCut{true, spacedDots},
@@ -894,7 +1014,8 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
         if (slashHeld)
             text.push_back(0x0338);
         endWithGap(text, pendingGap);
-        reportPiece(p, O::painter(p), std::move(text), 0, totalWidth, totalHeight, reportedAt,
+        reportPiece(p, O::painter(p), std::move(text), leadingRoom, totalWidth - trailingRoom,
+                    totalHeight, reportedAt,
                     !bytes.empty());
     }
     if (p.page_ && c.vertical) {
@@ -1138,9 +1259,19 @@ std::optional<double> spacingOfArray(QVPDFConentParser& p,
 
 void showTextArray(QVPDFConentParser& p, const std::vector<platform::PdfShowItem>& items) {
     const std::optional<double> arraySpacing = spacingOfArray(p, items);
-    for (const platform::PdfShowItem& e : items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        const platform::PdfShowItem& e = items[i];
         if (e.isString) {
-            O::showTextString(p, e.bytes, arraySpacing);
+            // The adjustments up to the next string may take back the room
+            // of a blank that ends this one.
+            double shiftAfter = 0;
+            size_t next = i + 1;
+            if (const QVPDFRenderState* st = p.currentRenderingState())
+                for (; next < items.size() && !items[next].isString; ++next)
+                    shiftAfter += adjustmentShift(items[next], st->fontSize());
+            if (next == i + 1 || next >= items.size())
+                shiftAfter = 0;
+            O::showTextString(p, e.bytes, arraySpacing, shiftAfter);
             continue;
         }
         QVPDFRenderState* st = p.currentRenderingState();

@@ -843,6 +843,96 @@ TEST(QVPDFConentParser, CharacterSpacingThatOpensWordGaps) {
     }
 }
 
+// A blank whose spacings take its room away parts no words: its text is
+// left out, and one that starts or ends a string is left out of the
+// string's reported advance. A font whose space is a quarter of an em
+// (2.5 pt at 10 pt; letters 5 pt): blanks under 0.375 pt take no room.
+// The test font with the width of its space told (a share of the em).
+class SpacedFont : public harness::TestFont {
+public:
+    SpacedFont(std::map<unsigned char, float> widths, double space)
+        : harness::TestFont(std::move(widths)), space_(space) {}
+    double widthOfSpace() const override { return space_; }
+
+private:
+    double space_;
+};
+
+TEST(QVPDFConentParser, BlanksThatTakeNoRoomPartNoWords) {
+    struct BlankCase {
+        const char* name;
+        std::string content;
+        std::map<unsigned char, float> widths;
+        Events expected;
+    };
+    const std::map<unsigned char, float> quarter = {{' ', 0.25f}};
+    const BlankCase cases[] = {
+        {"word spacing of minus the space", "BT -2.5 Tw (a b) Tj ET", quarter,
+         {"text ab adv 10,0 tm [1 0 0 1 0 0]" + kId}},
+        {"character and word spacing leave 0.3 pt", "BT -0.1 Tc -2.1 Tw (a b) Tj ET", quarter,
+         {"text ab adv 10.1,0 tm [1 0 0 1 0 0]" + kId}},
+        {"0.5 pt left: a gap", "BT -2 Tw (a b) Tj ET", quarter,
+         {"text a b adv 10.5,0 tm [1 0 0 1 0 0]" + kId}},
+        {"a TJ adjustment takes back a blank that ends a string", "BT [(a ) 250 (b)] TJ ET",
+         quarter,
+         {"text a adv 5,0 tm [1 0 0 1 0 0]" + kId, "text b adv 5,0 tm [1 0 0 1 5 0]" + kId}},
+        {"an adjustment that leaves 1.5 pt", "BT [(a ) 100 (b)] TJ ET", quarter,
+         {"text a  adv 7.5,0 tm [1 0 0 1 0 0]" + kId, "text b adv 5,0 tm [1 0 0 1 6.5 0]" + kId}},
+        {"an adjustment at the array's end takes nothing back", "BT [(a ) 250] TJ ET", quarter,
+         {"text a  adv 7.5,0 tm [1 0 0 1 0 0]" + kId}},
+        {"a blank that starts a string over the glyph before, ending at its end",
+         "BT (ab) Tj ET BT 7.6 0 Td ( c) Tj ET", quarter,
+         {"text ab adv 10,0 tm [1 0 0 1 0 0]" + kId, "text c adv 5,0 tm [1 0 0 1 10.1 0]" + kId}},
+        {"one that ends 1.5 pt past it", "BT (ab) Tj ET BT 9 0 Td ( c) Tj ET", quarter,
+         {"text ab adv 10,0 tm [1 0 0 1 0 0]" + kId, "text  c adv 7.5,0 tm [1 0 0 1 9 0]" + kId}},
+        {"one over a glyph of another line", "BT (ab) Tj ET BT 7.6 -12 Td ( c) Tj ET", quarter,
+         {"text ab adv 10,0 tm [1 0 0 1 0 0]" + kId,
+          "text  c adv 7.5,0 tm [1 0 0 1 7.6 -12]" + kId}},
+        {"a string of blanks keeps them", "BT (a) Tj -2.5 Tw ( ) Tj ET", quarter,
+         {"text a adv 5,0 tm [1 0 0 1 0 0]" + kId, "text   adv 0,0 tm [1 0 0 1 5 0]" + kId}},
+        {"a blank glyph of no width is left as it is", "BT (a b) Tj ET", {{' ', 0.0f}},
+         {"text a b adv 10,0 tm [1 0 0 1 0 0]" + kId}},
+    };
+    for (const BlankCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = run(c.content, nullptr, [&c](QVPDFRenderState& st) {
+            st.setFont(std::make_shared<SpacedFont>(c.widths, 0.25));
+            st.setFontSize(10);
+        });
+        EXPECT_EQ(r.events, c.expected);
+    }
+}
+
+// A character spacing opens word gaps only from half the font's space on:
+// with a space of 0.6 em (6 pt at 10 pt), 2 pt of spacing is tracking, 3 pt
+// a word gap, against a line set without spacing.
+TEST(QVPDFConentParser, CharacterSpacingUnderHalfASpaceIsTracking) {
+    const std::vector<std::pair<const char*, std::pair<std::string, Events>>> cases = {
+        {"2 pt, one glyph then the last letter at none",
+         {"BT (abc) Tj 2 Tc (d) Tj 0 Tc (e) Tj ET",
+          {"text abc adv 15,0 tm [1 0 0 1 0 0]" + kId, "text d adv 7,0 tm [1 0 0 1 15 0]" + kId,
+           "text e adv 5,0 tm [1 0 0 1 22 0]" + kId}}},
+        {"2 pt over a longer string",
+         {"BT (abc) Tj 2 Tc (defg) Tj 0 Tc (h) Tj ET",
+          {"text abc adv 15,0 tm [1 0 0 1 0 0]" + kId,
+           "text defg adv 28,0 tm [1 0 0 1 15 0]" + kId,
+           "text h adv 5,0 tm [1 0 0 1 43 0]" + kId}}},
+        {"3 pt: a word gap after each glyph",
+         {"BT (abc) Tj 3 Tc (de) Tj 0 Tc (fg) Tj ET",
+          {"text abc adv 15,0 tm [1 0 0 1 0 0]" + kId, "text d adv 5,0 tm [1 0 0 1 15 0]" + kId,
+           "text e adv 5,0 tm [1 0 0 1 23 0]" + kId,
+           "text fg adv 10,0 tm [1 0 0 1 31 0]" + kId}}},
+    };
+    for (const auto& [name, c] : cases) {
+        SCOPED_TRACE(name);
+        Result r = run(c.first, nullptr, [](QVPDFRenderState& st) {
+            st.setFont(std::make_shared<SpacedFont>(std::map<unsigned char, float>{}, 0.6));
+            st.setFontSize(10);
+        });
+        EXPECT_EQ(r.events, c.second);
+    }
+}
+
 // A string longer than any page side (14400 pt in user space) is cut to the
 // glyphs that stand on the page, widened by the glyphs' height; shorter
 // strings are shown whole wherever they run. The text matrix moves past the
