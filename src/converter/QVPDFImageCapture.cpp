@@ -36,6 +36,17 @@ bool holds(const Rect& outer, const Rect& inner) {
            inner.maxY() <= outer.maxY() + kContainSlack;
 }
 
+// A non-zero clip to the rectangle `r` (user space), as `re W n` makes it.
+QVPDFClipPath rectangleClip(const Rect& r) {
+    QVPDFSerializedPath path;
+    path.elements = {{0, {{r.minX(), r.minY()}}},
+                     {1, {{r.maxX(), r.minY()}}},
+                     {1, {{r.maxX(), r.maxY()}}},
+                     {1, {{r.minX(), r.maxY()}}},
+                     {4, {}}};
+    return QVPDFClipPath(std::move(path), false);
+}
+
 // How far (points) a side of a clip rectangle may lean off an axis and still
 // count as lying along it.
 constexpr double kAxisSlack = 0.01;
@@ -501,10 +512,30 @@ QVPDFImageCapture::captureImage(const std::string& imagePath, const QVPDFRenderS
         return loaded && loaded->isValid() ? &*loaded : nullptr;
     };
 
+    // Viewers show of a form only what lies inside its box: a picture wholly
+    // outside it is not drawn, one reaching past it is cut at it as by a clip
+    // rectangle. One inside keeps its clips as they are.
+    std::vector<QVPDFClipPath> boxedClips;
+    const std::vector<QVPDFClipPath>* clipsInForce = &state.clipBezierPaths();
+    if (const auto& formBox = state.formBox()) {
+        const Rect box = pageTransform.applyToRect(*formBox);
+        const Rect covered = placementWithTransform(t, 1).coveredRect();
+        if (!isFiniteRect(box) || !isFiniteRect(covered))
+            return std::nullopt;
+        if (!holds(box, covered)) {
+            if (covered.maxX() <= box.minX() || covered.minX() >= box.maxX() ||
+                covered.maxY() <= box.minY() || covered.minY() >= box.maxY())
+                return std::nullopt;
+            boxedClips = *clipsInForce;
+            boxedClips.push_back(rectangleClip(*formBox));
+            clipsInForce = &boxedClips;
+        }
+    }
+
     // The part of the image a crop in the document shows, as display-space
     // corners; none for a picture shown whole.
     std::optional<std::array<Point, 4>> shown;
-    const auto& clips = state.clipBezierPaths();
+    const auto& clips = *clipsInForce;
     const AxisClip axisClip =
         clips.empty() ? AxisClip{} : clipInImageAxes(t, clips, pageTransform, pageBox);
     if (axisClip.kind == AxisClip::Kind::Hidden)

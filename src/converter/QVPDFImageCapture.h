@@ -18,7 +18,10 @@
 // - an image cut by clip paths of other shapes gets a PNG of what the clip
 //   lets through, over the box of clip, image and page together, at the
 //   image's own resolution (at least one pixel per point, at most 4096
-//   pixels a side); an image its clip hides completely is not placed at all.
+//   pixels a side); an image its clip hides completely is not placed at all;
+// - an image drawn by a form and reaching past the form's bounding box is
+//   cut at that box as at a clip rectangle, and one wholly outside it is not
+//   placed, since viewers show of a form only what its box holds.
 //
 // Derived files are written beside the interpreter's file (the document's
 // image folder, removed with the document) and remembered per document by a

@@ -29,6 +29,8 @@ using Div = std::vector<LineSect>;
 // Text starting lower than this leaves a blank band above it; the page's top
 // margin is never larger.
 constexpr double kMaximumTopMargin = 72.0;
+// The widest text area, in points, a reader holds: 65535 twips.
+constexpr double kMaximumTextWidth = 65535.0 / 20.0;
 // Word lays out at most this many columns; a band with more is laid out as
 // one column with indents from the page edge.
 constexpr size_t kMaximumColumns = 45;
@@ -729,6 +731,35 @@ std::optional<std::vector<size_t>> columnsWithin(const Div& columns, const Div& 
     return at;
 }
 
+/// Whether every column holds body text: lines enough to be no table's rows.
+bool bodyColumns(const Div& columns) {
+    return std::all_of(columns.begin(), columns.end(), [](const LineSect& c) {
+        return linesOfColumn(c).size() >= kMinimumLinesToShift;
+    });
+}
+
+/// Where a band's columns go among the columns `columns` (starting at
+/// `lefts`) when each one continues one of them: its text starts where that
+/// column's does and ends before the next column's start; nothing otherwise.
+std::optional<std::vector<size_t>> columnsContinued(const Div& columns,
+                                                   const std::vector<double>& lefts,
+                                                   const Div& band) {
+    std::vector<size_t> at;
+    size_t k = 0;
+    for (const LineSect& c : band) {
+        if (c.empty())
+            return std::nullopt;
+        const double left = QVDocxPage::_minLeftXOfColumnArray(c);
+        const double right = rightOfColumn(c);
+        while (k < columns.size() && std::fabs(lefts[k] - left) > kSameColumnEdge)
+            ++k;
+        if (k == columns.size() || (k + 1 < columns.size() && right > lefts[k + 1]))
+            return std::nullopt;
+        at.push_back(k++);
+    }
+    return at;
+}
+
 bool sameSectionColumns(const QVDocx_Cols& a, const QVDocx_Cols& b) {
     if (a.num != b.num || a.col.size() != b.col.size())
         return false;
@@ -805,6 +836,14 @@ std::vector<Div> joinedBands(const std::vector<Div>& lines, std::vector<Div> ban
             if (sameAsJoined(bands[e])) {
                 at.emplace(joined.size());
                 std::iota(at->begin(), at->end(), size_t{0});
+            } else if (bands[e].size() < joined.size() && bodyColumns(joined) &&
+                       (at = columnsContinued(joined, joinedLeft, bands[e]))) {
+                // Some columns ended (boxes of a poster side by side, whose
+                // texts end at different depths; an article's shorter last
+                // column): the rest run on in theirs. As sections of fewer
+                // columns each, the rows a column ran longer came one section
+                // after another, each as tall as its rows, and readers
+                // balanced them over the columns or onto further pages.
             } else if (e + 1 < bands.size() && sameAsJoined(bands[e + 1])) {
                 body = body || std::all_of(joined.begin(), joined.end(), [](const LineSect& c) {
                            return linesOfColumn(c).size() >= kMinimumLinesToShift;
@@ -1537,6 +1576,11 @@ void QVDocxPage::_creatParagraphs() {
                 margins.top = f32(kMaximumTopMargin);
                 space = divTop - kMaximumTopMargin;
             }
+            // LibreOffice keeps the width between the side margins in 16
+            // bits of twips: a wider text area (a poster 3294 pt wide) wrapped
+            // round to a few points and its columns' text ran down the page
+            // a letter a line. The rest of a wider page is its right margin.
+            margins.right = f32(std::max(0.0, sectProperty_.pgSz.w - kMaximumTextWidth));
             sectProperty_.pgMar = margins;
         } else {
             space = divTop - previousBottom;
@@ -1549,7 +1593,7 @@ void QVDocxPage::_creatParagraphs() {
         S.pgMar = sectProperty_.pgMar;
         if (space > 0)
             divTop -= space;
-        S.cols = columnsOfSection(starts[i], S.pgSz.w);
+        S.cols = columnsOfSection(starts[i], S.pgSz.w - S.pgMar.right);
         // A section ends only where the columns change: one-column bands, and
         // bands with the same columns, run on in one section.
         if (!P.empty() && !sameSectionColumns(P.back()->sectProperty().cols, S.cols))

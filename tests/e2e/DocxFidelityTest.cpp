@@ -6,6 +6,7 @@
 #include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
 #include "platform/Files.h"
+#include "platform/NumberFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -557,4 +558,84 @@ TEST(DocxFidelity, AccentsSignsAndDrawnHyphensPrintAsThePageShowsThem) {
                                  // line's end only when the hyphen printed.
                                  "acido-basique", "Kompensation der", "z \xE2\x88\x89 U"}) // ∉
         EXPECT_NE(got.find(expected), std::string::npos) << expected << " in\n" << got;
+}
+
+// A conference poster: a dark page, six dark boxes side by side, each with a
+// heading and 25 to 40 lines of white text, ending at different depths; at
+// its full size (3294 x 2515 pt) and scaled to 0.7, 0.55 and 0.4 of it. Each
+// prints on one page with every box's lines where they stood; an A0 page of
+// body text in two columns (a guard) too. The rows a box ran longer than the
+// one beside it came as sections of fewer columns, one after another, which
+// the reader balanced or pushed onto further pages (3 pages at 0.7), and a
+// text area wider than 65535 twips wrapped round in the reader to a few
+// points and set the boxes' text a letter a line (15 pages at full size).
+TEST(DocxFidelity, APostersBoxesPrintOnItsOnePage) {
+    const std::string folder = fixtures::makeTestFolder("e2e-docx-fidelity-poster");
+    fixtures::PdfBuilder b;
+    const std::string regular = b.addStandardFont("Helvetica");
+    const char* words[] = {"the",   "results", "of",   "method", "show",  "that",
+                           "model", "holds",   "over", "every",  "sample", "study"};
+    size_t next = 0;
+    auto line = [&](size_t n) {
+        std::string out;
+        for (size_t k = 0; k < n; ++k, next = (next + 5) % 12)
+            out += (k ? " " : "") + std::string(words[next]);
+        return out;
+    };
+    auto number = [](double v) { return platform::formatFixed(v, 2); };
+    for (double s : {1.0, 0.7, 0.55, 0.4}) {
+        const double w = 3294 * s, h = 2515 * s;
+        std::string c = "0.02 0.05 0.1 rg 0 0 " + number(w) + " " + number(h) + " re f\n1 1 1 rg\n" +
+                        show("F1", 96 * s, 120 * s, h - 200 * s, "A conference poster") +
+                        show("F1", 48 * s, 120 * s, h - 290 * s, "Authors of the study") + "\n";
+        const double boxWidth = 500 * s, top = h - 400 * s, bottom = 80 * s;
+        for (int box = 0; box < 6; ++box) {
+            const double x = 60 * s + box * (boxWidth + 33 * s);
+            c += "0.06 0.12 0.2 rg " + number(x) + " " + number(bottom) + " " + number(boxWidth) +
+                 " " + number(top - bottom) + " re f 1 1 1 rg\n";
+            c += show("F1", 44 * s, x + 20 * s, top - 70 * s,
+                      "Section " + std::to_string(box + 1)) + "\n";
+            const int lines = 25 + 3 * box;
+            for (int k = 0; k < lines; ++k)
+                c += show("F1", 20 * s, x + 20 * s, top - (130 + 24 * k) * s, line(7)) + "\n";
+        }
+        fixtures::PageSpec page;
+        page.content = c;
+        page.mediaBox = {0, 0, w, h};
+        page.resources = "<< /Font << /F1 " + regular + " >> >>";
+        b.addPage(page);
+    }
+    fixtures::PageSpec a0;
+    a0.mediaBox = {0, 0, 2384, 3370};
+    a0.content = show("F1", 60, 150, 3170, "A plain page of body text");
+    for (int column = 0; column < 2; ++column)
+        for (double y = 3020; y > 150; y -= 30)
+            a0.content += show("F1", 24, 150 + 1070 * column, y, line(12)) + "\n";
+    a0.resources = "<< /Font << /F1 " + regular + " >> >>";
+    b.addPage(a0);
+    const std::string pdf = b.writeTo(folder + "/poster.pdf");
+    // Pages and words as the source's; the plain page's words in place.
+    expectPrintedLikeTheSource(folder, pdf, "5");
+    // On the posters, every word in its box. A line set further below the
+    // one before it than its own height stands a little higher in the
+    // reader (it sets the baseline at four fifths of an exact line), so
+    // words may stand up to 10 pt (at full size) off their place, less than
+    // half the lines' pitch.
+    auto placed = fixtures::runPython(R"(
+import sys
+sys.path.insert(0, sys.argv[1])
+import docx_print
+src, out = docx_print.placed_words(sys.argv[2]), docx_print.placed_words(sys.argv[3])
+bad = 0
+for k, scale in enumerate((1.0, 0.7, 0.55, 0.4)):
+    tol = 10 * scale
+    for t, x, y, l in src[k]:
+        if not any(a == t and abs(x - px) <= tol and abs(y - py) <= tol
+                   for a, px, py, _ in (out[k] if k < len(out) else [])):
+            bad += 1
+            print("page", k + 1, "word", t, "at", x, y, "not in its place")
+sys.exit(1 if bad else 0)
+)",
+                                      {kSource + "/tests/e2e", pdf, folder + "/printed/poster.pdf"});
+    EXPECT_TRUE(placed.ok()) << placed.output;
 }

@@ -1,7 +1,8 @@
 // What the formats that place text and shapes on a page (docx, pptx) keep of
 // three constructs a viewer shows otherwise than their content says: text of
 // a form that lies wholly outside the form's bounding box (a figure taken
-// from another document's page holds that whole page's text), paths filled
+// from another document's page holds that whole page's text) and pictures
+// of a form reaching past that box, paths filled
 // or stroked with a pattern (no output paints one: as the pattern space's
 // black default they hid the text over them; a shading's mean colour stands
 // for it, a tiling pattern is left out), and a font descriptor whose
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -116,6 +119,106 @@ TEST(PlacedAsShown, TextWhollyOutsideItsFormsBoxIsLeftOutOfPlacedFormats) {
             // The flowing formats read every string, as pdftotext does.
             for (const std::string& words : c.hidden)
                 EXPECT_EQ(fixtures::occurrences(text, words), format == "txt" ? 1u : 0u) << words;
+        }
+    }
+}
+
+// The boxes (display points: left, top, width, height) of the pictures a
+// slide or a Word document places, in the order written.
+std::vector<std::array<double, 4>> pictureBoxes(const std::string& path,
+                                                const std::string& format) {
+    const std::string xml = outputText(path, format);
+    std::vector<std::array<double, 4>> out;
+    if (format == "pptx") {
+        static const std::regex pic("<p:pic>[^]*?<a:off x=\"(-?[0-9]+)\" y=\"(-?[0-9]+)\"/>\\s*"
+                                    "<a:ext cx=\"([0-9]+)\" cy=\"([0-9]+)\"/>");
+        for (auto m = std::sregex_iterator(xml.begin(), xml.end(), pic);
+             m != std::sregex_iterator(); ++m)
+            out.push_back({std::stod((*m)[1].str()) / 12700, std::stod((*m)[2].str()) / 12700,
+                           std::stod((*m)[3].str()) / 12700, std::stod((*m)[4].str()) / 12700});
+    } else {
+        static const std::regex pic("margin-left:(-?[0-9.]+)pt;margin-top:(-?[0-9.]+)pt;width:([0-9."
+                                    "]+)pt;height:([0-9.]+)pt;[^\"]*\">\\s*<v:imagedata");
+        for (auto m = std::sregex_iterator(xml.begin(), xml.end(), pic);
+             m != std::sregex_iterator(); ++m)
+            out.push_back({std::stod((*m)[1].str()), std::stod((*m)[2].str()),
+                           std::stod((*m)[3].str()), std::stod((*m)[4].str())});
+    }
+    return out;
+}
+
+TEST(PlacedAsShown, PictureOfAFormIsCutAtTheFormsBox) {
+    const std::string folder = fixtures::makeTestFolder("placed-form-picture");
+    // A page showing a crop of another page through a form, as a paper shows
+    // a figure: the box [55 485 300 575] moved to the origin by the form's
+    // matrix and drawn 2.25 times at (22, 270), so it covers x 22..573.25 and
+    // y 319.5..522 from the top. A picture over the page's top stands under it.
+    struct Case {
+        std::string name;
+        std::string banner; ///< the banner picture's matrix in the form
+        bool nested;        ///< the crop form drawn by a form showing its lower 25 units
+        std::optional<std::array<double, 4>> shown;
+    };
+    const std::vector<Case> cases = {
+        {"wholly outside the box", "514.8 0 0 112.5 48 607.5", false, std::nullopt},
+        {"reaching past its top right corner", "200 0 0 40 150 550", false,
+         std::array<double, 4>{235.75, 319.5, 337.5, 56.25}},
+        {"inside the box", "100 0 0 20 150 500", false,
+         std::array<double, 4>{235.75, 443.25, 225, 45}},
+        {"cut by the outer of two nested boxes", "200 0 0 40 60 490", true,
+         std::array<double, 4>{33.25, 465.75, 450, 45}},
+        {"wholly outside the outer of two nested boxes", "200 0 0 40 60 520", true, std::nullopt},
+    };
+    auto pixels = [](int w, int h, const std::string& rgb) {
+        std::string data;
+        for (int k = 0; k < w * h; ++k)
+            data += rgb;
+        return data;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::PdfBuilder b;
+        const std::string font = b.addStandardFont("Helvetica");
+        const std::string banner = b.addStream(
+            "<< /Type /XObject /Subtype /Image /Width 40 /Height 10 /ColorSpace /DeviceRGB "
+            "/BitsPerComponent 8 >>",
+            pixels(40, 10, "\xC8\x1E\x1E"));
+        const std::string flag = b.addStream(
+            "<< /Type /XObject /Subtype /Image /Width 30 /Height 20 /ColorSpace /DeviceRGB "
+            "/BitsPerComponent 8 >>",
+            pixels(30, 20, "\x1E\x3C\xC8"));
+        const std::string crop = b.addStream(
+            "<< /Type /XObject /Subtype /Form /BBox [55 485 300 575] /Matrix [1 0 0 1 -55 -485] "
+            "/Resources << /Font << /F1 " +
+                font + " >> /XObject << /Cal " + banner + " >> >> >>",
+            line(60, 550, "Crop line one") + "q " + c.banner + " cm /Cal Do Q\n");
+        const std::string drawn =
+            c.nested ? b.addStream("<< /Type /XObject /Subtype /Form /BBox [0 0 600 25] "
+                                   "/Resources << /XObject << /Crop " +
+                                       crop + " >> >> >>",
+                                   "/Crop Do\n")
+                     : crop;
+        fixtures::PageSpec page;
+        page.resources = "<< /Font << /F1 " + font + " >> /XObject << /Flag " + flag +
+                         " /Crop " + drawn + " >> >>";
+        page.content = "q 560 0 0 180 26 600 cm /Flag Do Q\n"
+                       "q 1 0 0 1 22 270 cm 2.25 0 0 2.25 0 0 cm /Crop Do Q\n";
+        b.addPage(page);
+        const std::string pdf = b.writeTo(folder + "/crop.pdf");
+        for (const std::string format : {"docx", "pptx"}) {
+            SCOPED_TRACE(format);
+            platform::removeAll(folder + "/crop." + format);
+            auto run = fixtures::convertInFolder(kCorvala, pdf, folder, format);
+            ASSERT_TRUE(run.ok()) << run.output;
+            const auto boxes = pictureBoxes(folder + "/crop." + format, format);
+            ASSERT_EQ(boxes.size(), c.shown ? 2u : 1u);
+            // The page's own picture stays whole.
+            EXPECT_NEAR(boxes[0][0], 26, 0.5);
+            EXPECT_NEAR(boxes[0][1], 12, 0.5);
+            EXPECT_NEAR(boxes[0][2], 560, 0.5);
+            EXPECT_NEAR(boxes[0][3], 180, 0.5);
+            for (size_t k = 0; c.shown && k < 4; ++k)
+                EXPECT_NEAR(boxes[1][k], (*c.shown)[k], 0.5) << k;
         }
     }
 }
