@@ -1,6 +1,7 @@
 // The checks the window makes of a file before it lists it, and what it
 // tells of a file it cannot list.
 #include "app/QVCPDFUtilities.h"
+#include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -88,5 +89,64 @@ TEST(PDFDocumentChecks, APasswordOpensTheFileAsUnlockingWould) {
         EXPECT_EQ(doc->allowsPrinting(), c.printing);
         EXPECT_EQ(QVCPDFUtilities::isAllowPrintingPDFDcoumentAtPath(c.path, c.password),
                   c.unlocked && c.printing);
+    }
+}
+
+// Revisions 2 to 4 keep passwords in PDFDocEncoding, 6 in UTF-8: a password
+// typed in UTF-8 (the window's field, a terminal) opens every revision, as
+// user and as owner password; a wrong one stays wrong. Files made by qpdf's
+// own command, as a user would make them.
+TEST(PDFDocumentChecks, ANonAsciiPasswordOpensEveryRevision) {
+    const std::string dir = fixtures::makeTestFolder("app-pdf-typed-passwords");
+    fixtures::PdfBuilder page;
+    page.addTextPage({{72, 700, 12, "page"}});
+    const std::string plain = page.writeTo(dir + "/plain.pdf");
+    const std::string word = "p\xC3\xA4ssw\xC3\xB6rd";  // pässwörd
+    const std::string euro = word + "\xE2\x82\xAC";     // pässwörd€
+    const std::string wrong = "p\xC3\xA4ssw\xC3\xA4rd"; // pässwärd
+    const std::string latin1 = "p\xE4ssw\xF6rd";        // the same letters in Latin-1
+    const struct {
+        const char* name;
+        std::string keys; // qpdf's key length and options (no printing)
+        std::string password;
+        bool asOwner;
+        bool latin1Opens; // the Latin-1 bytes: PDFDocEncoding's, not revision 6's
+    } cases[] = {
+        {"r2", "40 --print=n", word, false, true},
+        {"r2-owner", "40 --print=n", word, true, true},
+        {"r3", "128 --use-aes=n --print=none", word, false, true},
+        {"r3-owner", "128 --use-aes=n --print=none", word, true, true},
+        {"r4", "128 --use-aes=y --print=none", word, false, true},
+        {"r4-owner", "128 --use-aes=y --print=none", word, true, true},
+        {"r6", "256 --print=none", euro, false, false},
+        {"r6-owner", "256 --print=none", euro, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name + ".pdf";
+        const std::string user = c.asOwner ? "user" : c.password;
+        const std::string owner = c.asOwner ? c.password : "owner";
+        auto made = fixtures::runCommand(
+            "qpdf --allow-weak-crypto --encrypt " + fixtures::shellQuote(user) + " " +
+            fixtures::shellQuote(owner) + " " + c.keys + " -- " +
+            fixtures::shellQuote(plain) + " " + fixtures::shellQuote(path));
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        // The window's password sheet: the owner password lifts the printing
+        // restriction, the user password only opens the file.
+        EXPECT_EQ(QVCPDFUtilities::isAllowPrintingPDFDcoumentAtPath(path, c.password), c.asOwner);
+        auto opened = QVCPDFUtilities::initPDFDocumentAtPath(path, c.password);
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(opened->isUnlocked());
+        EXPECT_EQ(opened->pageCount(), 1u);
+        EXPECT_FALSE(QVCPDFUtilities::initPDFDocumentAtPath(path, wrong));
+        EXPECT_FALSE(QVCPDFUtilities::isAllowPrintingPDFDcoumentAtPath(path, wrong));
+        EXPECT_EQ(bool(QVCPDFUtilities::initPDFDocumentAtPath(path, latin1)), c.latin1Opens);
+        // The command's way: open, then unlock.
+        auto locked = platform::PdfDocument::open(path);
+        ASSERT_TRUE(locked);
+        EXPECT_FALSE(locked->unlockWithPassword(wrong));
+        EXPECT_FALSE(locked->isUnlocked());
+        EXPECT_TRUE(locked->unlockWithPassword(c.password));
+        EXPECT_EQ(locked->allowsPrinting(), c.asOwner);
     }
 }
