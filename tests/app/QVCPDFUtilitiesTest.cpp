@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using fixtures::clearPageWith;
 
@@ -53,9 +57,12 @@ TEST(PDFDocumentChecks, AFileThatCannotBeListedIsToldWhy) {
             EXPECT_EQ(QVCPDFUtilities::unsupportedFileMessageAtPath(path), c.message);
         }
     }
-    // A folder or a missing file is no PDF either, with nothing more to say.
+    // A folder is no PDF either, with nothing more to say; a file gone
+    // since it was named is told as such.
     EXPECT_EQ(QVCPDFUtilities::unsupportedFileMessageAtPath(dir), notAPdf);
-    EXPECT_EQ(QVCPDFUtilities::unsupportedFileMessageAtPath(dir + "/missing.pdf"), notAPdf);
+    EXPECT_EQ(QVCPDFUtilities::unsupportedFileMessageAtPath(dir + "/missing.pdf"),
+              "This file cannot be read (no such file). You can open it in its own application, "
+              "or leave it out.");
 }
 
 TEST(PDFDocumentChecks, APasswordOpensTheFileAsUnlockingWould) {
@@ -149,4 +156,49 @@ TEST(PDFDocumentChecks, ANonAsciiPasswordOpensEveryRevision) {
         EXPECT_TRUE(locked->unlockWithPassword(c.password));
         EXPECT_EQ(locked->allowsPrinting(), c.asOwner);
     }
+}
+
+// A file that cannot be read is told by the system's reason, in the
+// command's words and in the window's sheet; a pipe is never waited on.
+TEST(PDFDocumentChecks, AFileThatCannotBeReadIsToldWhy) {
+    const std::string dir = fixtures::makeTestFolder("app-pdf-unreadable");
+    fixtures::PdfBuilder page;
+    page.addTextPage({{72, 700, 12, "page"}});
+    const std::string readable = page.writeTo(dir + "/readable.pdf");
+    std::filesystem::create_symlink("loop2", dir + "/loop1");
+    std::filesystem::create_symlink("loop1", dir + "/loop2");
+    std::filesystem::create_symlink("nowhere.pdf", dir + "/dangling.pdf");
+    std::filesystem::create_symlink("readable.pdf", dir + "/link.pdf");
+    ASSERT_EQ(::mkfifo((dir + "/pipe.pdf").c_str(), 0600), 0);
+    const std::string unreadable = page.writeTo(dir + "/unreadable.pdf");
+    std::filesystem::permissions(unreadable, std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::remove);
+    const struct {
+        std::string name;
+        std::optional<std::string> reason;
+    } cases[] = {
+        {"loop1", "cannot be read (too many levels of symbolic links)"},
+        {"dangling.pdf", "cannot be read (no such file)"},
+        {"pipe.pdf", "cannot be read (not a regular file)"},
+        // Root reads whatever the permissions say.
+        {"unreadable.pdf", ::geteuid() == 0
+                               ? std::nullopt
+                               : std::optional<std::string>("cannot be read (permission denied)")},
+        {"readable.pdf", std::nullopt},
+        {"link.pdf", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        EXPECT_EQ(QVCPDFUtilities::unreadableReason(path), c.reason);
+        EXPECT_EQ(QVCPDFUtilities::isPDFDocumentValidAtPath(path), !c.reason);
+        if (c.reason) {
+            EXPECT_EQ(QVCPDFUtilities::unsupportedFileMessageAtPath(path),
+                      "This file " + *c.reason +
+                          ". You can open it in its own application, or leave it out.");
+        }
+    }
+    EXPECT_EQ(QVCPDFUtilities::unreadableReason("/dev/null"),
+              "cannot be read (not a regular file)");
+    EXPECT_EQ(QVCPDFUtilities::unreadableReason(dir), std::nullopt); // a folder is told otherwise
 }

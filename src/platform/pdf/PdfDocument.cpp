@@ -19,6 +19,8 @@
 #include <map>
 #include <set>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 std::unique_ptr<QPDF> makeQuietQPDF() {
@@ -478,6 +480,13 @@ OpenResult openInTheClear(const PdfDocumentImpl& impl, Opened& out) {
     return OpenResult::Opened;
 }
 
+/// Only a regular file (or a link to one) is read: a pipe or a device would
+/// be waited on, or read without end.
+bool isOpenableFile(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void adopt(PdfDocumentImpl& impl, Opened& opened) {
     impl.encrypted = opened.encrypted;
     impl.ownerPasswordMatched = opened.ownerPasswordMatched;
@@ -541,7 +550,7 @@ PdfDocument::~PdfDocument() {
 }
 
 std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path, PdfOpenFailure* failure) {
-    if (path.empty() || isDirectory(path))
+    if (!isOpenableFile(path))
         return nullptr;
     auto impl = std::make_shared<PdfDocumentImpl>();
     impl->path = path;
@@ -555,7 +564,7 @@ std::unique_ptr<PdfDocument> PdfDocument::openWithPassword(const std::string& pa
                                                            const std::string& password) {
     if (password.empty())
         return open(path);
-    if (path.empty() || isDirectory(path))
+    if (!isOpenableFile(path))
         return nullptr;
     auto impl = std::make_shared<PdfDocumentImpl>();
     impl->path = path;
