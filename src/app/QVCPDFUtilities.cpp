@@ -3,6 +3,13 @@
 #include "platform/Files.h"
 #include "platform/pdf/PdfDocument.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 bool nonEmpty(const std::optional<std::string>& password) {
     return password && !password->empty();
@@ -35,8 +42,42 @@ QVCPDFUtilities::unsupportedReason(const platform::PdfOpenFailure& failure) {
     return "it is encrypted by the " + handler + " security handler, which is not supported";
 }
 
+std::optional<std::string> QVCPDFUtilities::unreadableReason(const std::string& path) {
+    auto because = [](int error) {
+        switch (error) {
+        case ELOOP:
+            return std::string("cannot be read (too many levels of symbolic links)");
+        case ENOENT:
+        case ENOTDIR:
+            return std::string("cannot be read (no such file)");
+        case EACCES:
+        case EPERM:
+            return std::string("cannot be read (permission denied)");
+        default: {
+            std::string what = std::strerror(error);
+            if (!what.empty())
+                what[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(what[0])));
+            return "cannot be read (" + what + ")";
+        }
+        }
+    };
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return because(errno);
+    if (S_ISDIR(st.st_mode))
+        return std::nullopt;
+    // A pipe or a device would be waited on, or read without end.
+    if (!S_ISREG(st.st_mode))
+        return std::string("cannot be read (not a regular file)");
+    if (::access(path.c_str(), R_OK) != 0)
+        return because(errno);
+    return std::nullopt;
+}
+
 std::string QVCPDFUtilities::unsupportedFileMessageAtPath(const std::string& path) {
     constexpr const char* kWhatToDo = "You can open it in its own application, or leave it out.";
+    if (std::optional<std::string> unreadable = unreadableReason(path))
+        return "This file " + *unreadable + ". " + kWhatToDo;
     platform::PdfOpenFailure failure;
     const bool opens = platform::pathExists(path) &&
                        initPDFDocumentAtPath(path, std::nullopt, &failure) != nullptr;

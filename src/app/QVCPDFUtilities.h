@@ -38,6 +38,13 @@ public:
     /// than that it is no readable PDF, worded to follow the file's name:
     /// "it is encrypted for certificates (Adobe.PubSec), which is not supported".
     static std::optional<std::string> unsupportedReason(const platform::PdfOpenFailure& failure);
+    /// Why the file at `path` cannot be read as a PDF, named from the
+    /// system's answer and worded to follow the file's name: "cannot be
+    /// read (too many levels of symbolic links)", "... (no such file)" (a
+    /// link to nothing), "... (permission denied)", "... (not a regular
+    /// file)" (a device, a pipe); none when it can be read, and for a folder,
+    /// which its callers tell of themselves.
+    static std::optional<std::string> unreadableReason(const std::string& path);
     /// What the window tells of a file that is not listed because it does
     /// not open: the reason when one is known, then what the user can do.
     static std::string unsupportedFileMessageAtPath(const std::string& path);

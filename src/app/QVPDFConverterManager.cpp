@@ -7,7 +7,10 @@
 #include "app/QVUserDefaults.h"
 #include "converter/QVPDFConverter.h"
 #include "platform/AppInfo.h"
+#include "platform/Files.h"
 #include "platform/pdf/PdfDocument.h"
+
+#include <cerrno>
 
 namespace {
 // Codes of the driver's error table: 400 for the document, 401 for a page.
@@ -22,7 +25,9 @@ QVPDFConverterManager::QVPDFConverterManager(std::unique_ptr<QVPDFConverter> con
     pdfConverter_->setDelegate(this);
 }
 
-QVPDFConverterManager::~QVPDFConverterManager() { pdfConverter_->setDelegate(nullptr); }
+QVPDFConverterManager::~QVPDFConverterManager() {
+    pdfConverter_->setDelegate(nullptr);
+}
 
 void QVPDFConverterManager::startConversion() {
     if (isConverting_)
@@ -89,6 +94,7 @@ bool QVPDFConverterManager::_startConvertPDFItem(const std::shared_ptr<QVSourceF
     }
     std::optional<std::string> output = item->newOutputPath();
     if (!output || output->empty()) {
+        const int cause = errno;
         // The stored path as written, so a folder that went away is named.
         std::optional<std::string> folder =
             item->outputFolder() ? item->outputFolder()
@@ -99,6 +105,17 @@ bool QVPDFConverterManager::_startConvertPDFItem(const std::shared_ptr<QVSourceF
             reason = "No output folder has been chosen.";
         } else if (auto problem = QVSandBoxUtilities::problemWithFolder(*folder)) {
             reason = "The output folder " + *folder + " " + *problem + ".";
+        } else if (const std::string name = item->outputFileName();
+                   name.size() > platform::maxFileNameBytes(*folder)) {
+            reason = "The output name " + name + " is too long for the file system (" +
+                     std::to_string(name.size()) + " bytes; at most " +
+                     std::to_string(platform::maxFileNameBytes(*folder)) + ").";
+        } else if (cause == ENAMETOOLONG) {
+            // The name is taken and the numbered one after it does not fit.
+            reason = "The output name " + name +
+                     " is taken, and a numbered name beside it would be too long for the file "
+                     "system (at most " +
+                     std::to_string(platform::maxFileNameBytes(*folder)) + " bytes).";
         } else {
             reason = "Can't create the output file in " + *folder + ".";
         }
@@ -122,7 +139,8 @@ bool QVPDFConverterManager::_startConvertPDFItem(const std::shared_ptr<QVSourceF
     return true;
 }
 
-void QVPDFConverterManager::didStartConversion(QVPDFConverter&, const std::optional<QVError>& error) {
+void QVPDFConverterManager::didStartConversion(QVPDFConverter&,
+                                               const std::optional<QVError>& error) {
     if (delegate_ && currentConvertItem_)
         delegate_->didStartConversion(*this, currentConvertItem_, error);
 }

@@ -91,7 +91,8 @@ void QVSourceFileItem::setupDefaults() {
     settings_customPageRange_ = "All Pages";
     convertOpts_ = QVPDFOptions();
     const int64_t style = QVCUtilities::integerValueForKey(kFormatStyleKey, 0);
-    convertOpts_.excelOptions()->setExcelFormatOption(static_cast<uint64_t>(std::max<int64_t>(style, 0)));
+    convertOpts_.excelOptions()->setExcelFormatOption(
+        static_cast<uint64_t>(std::max<int64_t>(style, 0)));
 }
 
 void QVSourceFileItem::setSettings_outputFormat(const std::string& title) {
@@ -119,7 +120,9 @@ uint64_t QVSourceFileItem::fileSize() const {
     return ec ? 0 : size;
 }
 
-std::string QVSourceFileItem::fileSizeString() const { return QVCUtilities::sizeText(fileSize()); }
+std::string QVSourceFileItem::fileSizeString() const {
+    return QVCUtilities::sizeText(fileSize());
+}
 
 int64_t QVSourceFileItem::sourcePages() {
     if (pageCount_ > 0)
@@ -138,7 +141,8 @@ std::string QVSourceFileItem::sourceInfo() {
 }
 
 std::string QVSourceFileItem::conversionOptions() const {
-    const std::string range = settings_pageRangeType_ == 1 ? settings_customPageRange_ : "All Pages";
+    const std::string range =
+        settings_pageRangeType_ == 1 ? settings_customPageRange_ : "All Pages";
     std::string format = outputFileFormat();
     for (char& c : format)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -175,6 +179,13 @@ std::string QVSourceFileItem::outputFileFormat() const {
     return "xlsx";
 }
 
+std::string QVSourceFileItem::outputFileName() const {
+    std::string stem = platform::splitExtension(platform::lastPathComponent(sourcePath_)).first;
+    if (stem.empty())
+        stem = "Untitled";
+    return stem + "." + outputFileFormat();
+}
+
 std::optional<std::string> QVSourceFileItem::newOutputPath() {
     outputPath_.reset();
     conversionError_.reset();
@@ -184,10 +195,7 @@ std::optional<std::string> QVSourceFileItem::newOutputPath() {
     if (!folder || folder->empty())
         return std::nullopt;
     const std::string format = outputFileFormat();
-    std::string stem = platform::splitExtension(platform::lastPathComponent(sourcePath_)).first;
-    if (stem.empty())
-        stem = "Untitled";
-    const std::string wanted = platform::appendPathComponent(*folder, stem + "." + format);
+    const std::string wanted = platform::appendPathComponent(*folder, outputFileName());
     outputPath_ = format == "csv" ? QVPDFPathUtilities::getNewFolderPathby(wanted, " ")
                                   : QVPDFPathUtilities::getNewPathby(wanted, " ");
     return outputPath_;

@@ -77,10 +77,14 @@ public:
     bool outputFileIconEnable() const;
     /// The format key of the title; "xlsx" for a title no table knows.
     std::string outputFileFormat() const;
+    /// "<name>.<key>": the source's name with the format's extension, the
+    /// output name newOutputPath tries first.
+    std::string outputFileName() const;
     /// The first free "<name>.<key>" in the output folder, reserved on disk
     /// (an empty file, or an empty folder for csv) so no one else takes it,
     /// and stored as outputPath; none, clearing outputPath, when the output
-    /// folder is unknown or the name cannot be reserved.
+    /// folder is unknown or the name cannot be reserved (errno then tells
+    /// why the last name tried could not be).
     std::optional<std::string> newOutputPath();
     /// Removes what newOutputPath reserved if nothing was written into it.
     void releaseOutputReservation() const;

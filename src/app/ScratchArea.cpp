@@ -18,11 +18,11 @@ constexpr const char* kReservationFile = "reserved-output";
 constexpr const char* kPrefix = "corvala-";
 
 // Whether `name` is one of the hidden names an output `target` is written
-// under before it moves into place: ".<target>.part", ".<target><N>.part"
-// (the flowing-text formats) or ".<target>.partial-<id>" (packages, and
-// folders moved across file systems).
+// under before it moves into place: "<stem>.part", "<stem><N>.part" (the
+// flowing-text formats) or "<stem>.partial-<id>" (packages, and folders
+// moved across file systems), <stem> being the target's temporaryNameStem.
 bool isPartOf(const std::string& name, const std::string& target) {
-    const std::string head = "." + target;
+    const std::string head = platform::temporaryNameStem(target);
     if (target.empty() || name.compare(0, head.size(), head) != 0)
         return false;
     std::string rest = name.substr(head.size());
@@ -44,7 +44,9 @@ void clearFolder(const std::string& folder) {
 
 ScratchArea::ScratchArea() : folder_(platform::scratchFolder()) {}
 
-ScratchArea::~ScratchArea() { cleanUp(); }
+ScratchArea::~ScratchArea() {
+    cleanUp();
+}
 
 void ScratchArea::removeParts(const std::string& path) {
     namespace fs = std::filesystem;

@@ -58,8 +58,9 @@ public:
     /// What a run that ended early left of the output reserved at `path`: an
     /// empty file or an empty folder at the name itself (a reservation that
     /// never received its output) and the hidden names beside it that the
-    /// output was being written under (".NAME.part", ".NAME2.part",
-    /// ".NAME.partial-..."). A finished output is kept.
+    /// output was being written under (platform::temporaryNameStem of the
+    /// name, then ".part", "2.part", ... or ".partial-..."). A finished
+    /// output is kept.
     static void releaseReservation(const std::string& path);
 
 private:

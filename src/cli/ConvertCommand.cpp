@@ -122,8 +122,8 @@ std::string outputFolderProblem(const std::string& folder, const std::string& pr
 
 std::optional<std::string> fileProblem(const std::string& path, const platform::PdfDocument* doc,
                                        const platform::PdfOpenFailure& failure) {
-    if (::access(path.c_str(), R_OK) != 0)
-        return std::string("cannot be read (permission denied)");
+    if (auto unreadable = QVCPDFUtilities::unreadableReason(path))
+        return unreadable;
     if (!doc) {
         if (auto reason = QVCPDFUtilities::unsupportedReason(failure))
             return reason;

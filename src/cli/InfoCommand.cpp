@@ -110,6 +110,10 @@ int corvalaInfo(const std::vector<std::string>& args, std::istream& in, std::ost
             fail(path, "is a directory");
             continue;
         }
+        if (auto unreadable = QVCPDFUtilities::unreadableReason(path)) {
+            fail(path, *unreadable);
+            continue;
+        }
         platform::PdfOpenFailure failure;
         auto doc = QVCPDFUtilities::initPDFDocumentAtPath(path, std::nullopt, &failure);
         if (!doc) {

@@ -85,7 +85,7 @@ const std::string& QVFlowPDFConverter::reserveTemporaryOutput() {
     }
     const std::string folder = platform::deletingLastPathComponent(savedFilePath_);
     const std::string hidden = platform::appendPathComponent(
-        folder.empty() ? "." : folder, "." + platform::lastPathComponent(savedFilePath_) + ".part");
+        folder.empty() ? "." : folder, platform::temporaryNameStem(savedFilePath_) + ".part");
     temporaryOutput_ = QVPDFPathUtilities::getNewPathby(hidden);
     if (!temporaryOutput_)
         throw QVFlowFileException("Can't create the file " + savedFilePath_);

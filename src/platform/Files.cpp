@@ -2,9 +2,10 @@
 #include "platform/Uuid.h"
 
 #include <cerrno>
-#include <cstring>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -67,7 +68,9 @@ std::string scratchFolderForProcess(long pid) {
     return systemTempFolder() + "/corvala-" + std::to_string(pid);
 }
 
-std::string scratchFolder() { return scratchFolderForProcess(static_cast<long>(::getpid())); }
+std::string scratchFolder() {
+    return scratchFolderForProcess(static_cast<long>(::getpid()));
+}
 
 bool pathExists(const std::string& path) {
     struct stat st;
@@ -136,7 +139,9 @@ bool writeFileInPlace(const std::string& path, std::string_view bytes) {
     return ok;
 }
 
-bool createFolderExclusively(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }
+bool createFolderExclusively(const std::string& path) {
+    return ::mkdir(path.c_str(), 0755) == 0;
+}
 
 bool renamePath(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
@@ -195,8 +200,8 @@ std::optional<std::string> readFile(const std::string& path) {
 
 bool writeAll(int fd, const char* data, size_t size, std::optional<int64_t> at) {
     while (size > 0) {
-        const ssize_t n = at ? ::pwrite(fd, data, size, static_cast<off_t>(*at))
-                             : ::write(fd, data, size);
+        const ssize_t n =
+            at ? ::pwrite(fd, data, size, static_cast<off_t>(*at)) : ::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -211,7 +216,9 @@ bool writeAll(int fd, const char* data, size_t size, std::optional<int64_t> at) 
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
-    const std::string tmp = path + ".part-" + std::to_string(::getpid());
+    const std::string tmp =
+        appendPathComponent(deletingLastPathComponent(path),
+                            temporaryNameStem(path) + ".part-" + std::to_string(::getpid()));
     // errno stays the failing call's (a full disk), for the caller to name.
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -236,9 +243,28 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     return true;
 }
 
+std::string temporaryNameStem(const std::string& target) {
+    // FNV-1a: fixed by its definition, so every process agrees on it.
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : lastPathComponent(target)) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string stem = ".corvala-";
+    for (int shift = 60; shift >= 0; shift -= 4)
+        stem += kHex[(hash >> shift) & 0xf];
+    return stem;
+}
+
+size_t maxFileNameBytes(const std::string& folder) {
+    const long max = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return max > 0 ? static_cast<size_t>(max) : static_cast<size_t>(NAME_MAX);
+}
+
 std::string siblingTemporaryPath(const std::string& target) {
     const std::string folder = deletingLastPathComponent(target);
-    const std::string base = "." + lastPathComponent(target) + ".partial-";
+    const std::string base = temporaryNameStem(target) + ".partial-";
     for (int i = 0; i < 1000; ++i) {
         std::string candidate = appendPathComponent(folder, base + newUUIDString());
         if (!pathExists(candidate))

@@ -57,9 +57,18 @@ std::string lastPathComponent(const std::string& path);
 std::string deletingLastPathComponent(const std::string& path);
 std::string appendPathComponent(const std::string& folder, const std::string& name);
 
-/// A free name beside `target` (".<name>.partial-<UUID>" in its folder) to
-/// build a file or folder under before it moves into place: the same folder,
-/// so the final rename never crosses file systems.
+/// The start of every hidden name an output at `target` is built under
+/// beside it: ".corvala-" and 16 hexadecimal digits of a hash of the
+/// target's name. Its length does not grow with the name's, so any name that
+/// fits the file system can be built beside; the same name gives the same
+/// start in every process, so what a run that died left can be found.
+std::string temporaryNameStem(const std::string& target);
+/// The most bytes a name in `folder` may have (NAME_MAX where the file
+/// system does not say).
+size_t maxFileNameBytes(const std::string& folder);
+/// A free name beside `target` (temporaryNameStem + ".partial-<UUID>" in
+/// its folder) to build a file or folder under before it moves into place:
+/// the same folder, so the final rename never crosses file systems.
 std::string siblingTemporaryPath(const std::string& target);
 /// Moves a file or folder to `to` with rename(2) semantics (a file replaces a
 /// file, a folder only an empty folder); across file systems the tree is

@@ -55,7 +55,8 @@ TEST(ScratchArea, AbandoningTellsWhatTheOutputFolderHolds) {
         } else if (c.atName != "-") {
             ASSERT_TRUE(platform::writeFileInPlace(output, c.atName));
         }
-        ASSERT_TRUE(platform::writeFileInPlace(folder + "/out/.report.docx.partial-1", "PK half"));
+        const std::string half = platform::temporaryNameStem(output) + ".partial-1";
+        ASSERT_TRUE(platform::writeFileInPlace(folder + "/out/" + half, "PK half"));
         if (c.reserve)
             scratch.recordReservation(output);
         fs::create_directories(scratch.folder() + "/Temp-1/report.docx");
@@ -66,7 +67,7 @@ TEST(ScratchArea, AbandoningTellsWhatTheOutputFolderHolds) {
         EXPECT_FALSE(platform::pathExists(scratch.folder()));
         std::set<std::string> left = entries(folder + "/out");
         if (!c.reserve)
-            left.erase(".report.docx.partial-1"); // no reservation names it
+            left.erase(half); // no reservation names it
         EXPECT_EQ(left, c.left);
         if (c.expected == ScratchArea::InProgress::Saved) {
             EXPECT_EQ(platform::readFile(output).value_or(""), c.atName);

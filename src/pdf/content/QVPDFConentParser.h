@@ -175,6 +175,10 @@ private:
     // A form without /Resources resolves names in the stream that invoked it.
     std::shared_ptr<Collections> inheritedCollections_;
     std::optional<platform::PdfObject> inheritedResources_;
+    // The interpreter of the stream that invoked this form (none for a page):
+    // an XObject name a form's resources lack is looked up along this chain.
+    // It runs this one inside its Do, so it outlives it.
+    const QVPDFConentParser* invoker_ = nullptr;
     // Stack depth below which a restore of this stream is ignored.
     size_t restoreFloor_ = 1;
     struct AnnotationDrawing {

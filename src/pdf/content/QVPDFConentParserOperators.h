@@ -421,8 +421,10 @@ struct QVPDFConentParser::Operators {
     /// cell would have to be drawn to know it, and for a name the resources
     /// do not hold.
     static std::optional<QVPDFRGB> patternMeanRGB(QVPDFConentParser& p, const std::string& name);
+    /// `from`: the XObject collection of the resources that hold the name.
     static void runFormXObject(QVPDFConentParser& p, const std::string& name,
-                               const platform::PdfObject& stream);
+                               const platform::PdfObject& stream,
+                               const QVPDFXObjectCollection& from);
     /// Runs a form's stream in a child interpreter on the page's stack, with
     /// `state` pushed for it (the form's CTM already in it) and popped after.
     static void runFormStream(QVPDFConentParser& p, const platform::PdfObject& stream,

@@ -134,13 +134,15 @@ QVPDFRGB colourThrough(ImageColours& colours, const platform::AffineTransform& i
     return colours.mean(0, 0, 1, 1, kSamplesOfImage).value_or(fallback);
 }
 
-// Reports the image of that name in the collection, or none. An image is
+// Reports the image of that name in `from` (the stream's own collection
+// unless the name was found in an invoking stream's), or none. An image is
 // written to its file (once per document) right before its first report, in
 // the fill colour when it is a stencil mask and with no more pixels than it
 // shows where the CTM draws it, unless the delegate keeps nothing of images.
-void reportImage(QVPDFConentParser& p, const std::string& name) {
+void reportImage(QVPDFConentParser& p, const std::string& name,
+                 const QVPDFXObjectCollection& from) {
     std::shared_ptr<QVPDFImageXObject> image;
-    if (auto x = p.xObjectCollection().xObjectWithNamed(name); x && x->getType() == 1) {
+    if (auto x = from.xObjectWithNamed(name); x && x->getType() == 1) {
         image = std::static_pointer_cast<QVPDFImageXObject>(x);
         QVPDFRenderState* st = p.currentRenderingState();
         if (!p.delegate() || p.delegate()->wantsImageFiles())
@@ -175,25 +177,32 @@ void O::Do(PdfScanner& s, void* info) {
     QVPDFConentParser& p = parser(info);
     settleHeldString(p);
     std::string name;
-    if (!s.popName(name) || !p.resources_)
+    if (!s.popName(name))
         return;
-    // The same resources every other lookup of this stream uses.
-    auto xobjects = p.resources_->getDictionary("XObject");
-    if (!xobjects)
-        return;
-    PdfObject stream = xobjects->get(name);
-    if (!stream.isStream())
+    // The stream's own resources first, then, for a form, those of the
+    // streams it was invoked from, innermost first (as viewers resolve it);
+    // the first that names it decides.
+    const QVPDFConentParser* holder = &p;
+    PdfObject stream;
+    for (; holder; holder = holder->invoker_) {
+        if (auto xobjects =
+                holder->resources_ ? holder->resources_->getDictionary("XObject") : std::nullopt)
+            if (stream = xobjects->get(name); !stream.isNull())
+                break;
+    }
+    if (!holder || !stream.isStream())
         return;
     // An XObject on a layer that is off is not drawn at all.
     if (hidden(p) || (p.page_ && !p.page_->shown(stream.streamDictionary().get("OC"))))
         return;
     auto subtype = stream.streamDictionary().getName("Subtype");
+    const QVPDFXObjectCollection& from = holder->xObjectCollection();
     if (subtype == "Image")
-        reportImage(p, name);
+        reportImage(p, name, from);
     else if (subtype == "Form")
-        runFormXObject(p, name, stream);
+        runFormXObject(p, name, stream, from);
     else if (subtype == "PS")
-        (void)p.xObjectCollection().xObjectWithNamed(name);
+        (void)from.xObjectWithNamed(name);
 }
 
 void O::EI(PdfScanner& s, void* info) {
@@ -217,14 +226,15 @@ void O::EI(PdfScanner& s, void* info) {
     std::string name = "EI-" + std::to_string(++p.page_->inlineImageCount);
     x->setObjectID(name);
     p.xObjectCollection().addFromDictionary({{name, x}});
-    reportImage(p, name);
+    reportImage(p, name, p.xObjectCollection());
 }
 
-void O::runFormXObject(QVPDFConentParser& p, const std::string& name, const PdfObject& stream) {
+void O::runFormXObject(QVPDFConentParser& p, const std::string& name, const PdfObject& stream,
+                       const QVPDFXObjectCollection& from) {
     PdfObject dict = stream.streamDictionary();
     if (dict.getName("Subtype") != "Form" || p.formDepth_ > kMaxFormDepth)
         return;
-    auto x = p.xObjectCollection().xObjectWithNamed(name);
+    auto x = from.xObjectWithNamed(name);
     if (!x || x->getType() != 2)
         return;
     auto form = std::static_pointer_cast<QVPDFFormXObject>(x);
@@ -307,6 +317,7 @@ void O::runFormContent(QVPDFConentParser& p, const PdfObject& dict, platform::Pd
     child.page_ = p.page_;
     child.inheritedCollections_ = p.collections_;
     child.inheritedResources_ = p.resources_;
+    child.invoker_ = &p;
 
     // Leaves the invocation path and the stack as they were, also when a
     // report throws.

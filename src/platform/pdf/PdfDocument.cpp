@@ -9,6 +9,7 @@
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFLogger.hh>
+#include <qpdf/QUtil.hh>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,8 @@
 #endif
 #include <map>
 #include <set>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -417,6 +420,35 @@ OpenResult openSource(const PdfDocumentImpl& impl, const std::string& password, 
     return OpenResult::Opened;
 }
 
+/// Opens with a password as it was typed (UTF-8). Revisions 2 to 4 of the
+/// standard security handler keep passwords in PDFDocEncoding, revisions 5
+/// and 6 in UTF-8: when the bytes as given open nothing, or no more than
+/// the user's part of a file, their PDFDocEncoding form is tried too, and
+/// taken when a file of revision 2 to 4 accepts it for more.
+OpenResult openWithTypedPassword(const PdfDocumentImpl& impl, const std::string& password,
+                                 Opened& out) {
+    const OpenResult asGiven = openSource(impl, password, out);
+    if (asGiven == OpenResult::Failed || (asGiven == OpenResult::Opened && !out.encrypted) ||
+        out.ownerPasswordMatched)
+        return asGiven;
+    std::string pdfDoc;
+    if (!QUtil::utf8_to_pdf_doc(password, pdfDoc) || pdfDoc == password)
+        return asGiven;
+    Opened attempt;
+    if (openSource(impl, pdfDoc, attempt) != OpenResult::Opened || !attempt.passwordMatched ||
+        (asGiven == OpenResult::Opened && out.passwordMatched && !attempt.ownerPasswordMatched))
+        return asGiven;
+    int R = 0, P = 0;
+    try {
+        if (!attempt.qpdf->isEncrypted(R, P) || R < 2 || R > 4)
+            return asGiven;
+    } catch (const std::exception&) {
+        return asGiven;
+    }
+    out = std::move(attempt);
+    return OpenResult::Opened;
+}
+
 /// Opens a file whose password was refused when its encryption leaves every
 /// string and stream in the clear: a standard handler of version 4 or 5 whose
 /// /StmF and /StrF are /Identity, so that only attachments (/EFF) are
@@ -446,6 +478,13 @@ OpenResult openInTheClear(const PdfDocumentImpl& impl, Opened& out) {
     out.ownerPasswordMatched = false;
     out.passwordMatched = false;
     return OpenResult::Opened;
+}
+
+/// Only a regular file (or a link to one) is read: a pipe or a device would
+/// be waited on, or read without end.
+bool isOpenableFile(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void adopt(PdfDocumentImpl& impl, Opened& opened) {
@@ -511,7 +550,7 @@ PdfDocument::~PdfDocument() {
 }
 
 std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path, PdfOpenFailure* failure) {
-    if (path.empty() || isDirectory(path))
+    if (!isOpenableFile(path))
         return nullptr;
     auto impl = std::make_shared<PdfDocumentImpl>();
     impl->path = path;
@@ -525,7 +564,7 @@ std::unique_ptr<PdfDocument> PdfDocument::openWithPassword(const std::string& pa
                                                            const std::string& password) {
     if (password.empty())
         return open(path);
-    if (path.empty() || isDirectory(path))
+    if (!isOpenableFile(path))
         return nullptr;
     auto impl = std::make_shared<PdfDocumentImpl>();
     impl->path = path;
@@ -533,7 +572,7 @@ std::unique_ptr<PdfDocument> PdfDocument::openWithPassword(const std::string& pa
     // As unlockWithPassword decides: an encrypted file opens only when qpdf
     // accepted this password.
     Opened opened;
-    if (openSource(*impl, password, opened) != OpenResult::Opened ||
+    if (openWithTypedPassword(*impl, password, opened) != OpenResult::Opened ||
         (opened.encrypted && !opened.passwordMatched))
         return nullptr;
     adopt(*impl, opened);
@@ -553,13 +592,17 @@ std::unique_ptr<PdfDocument> PdfDocument::openFromMemory(const std::string& byte
         [](std::shared_ptr<PdfDocumentImpl> i) { return new PdfDocument(std::move(i)); }, failure);
 }
 
-bool PdfDocument::isEncrypted() const { return impl_->encrypted; }
-bool PdfDocument::isUnlocked() const { return !impl_->locked; }
+bool PdfDocument::isEncrypted() const {
+    return impl_->encrypted;
+}
+bool PdfDocument::isUnlocked() const {
+    return !impl_->locked;
+}
 
 bool PdfDocument::unlockWithPassword(const std::string& password) {
     // A separate attempt, so that a wrong password leaves this document as it was.
     Opened attempt;
-    if (openSource(*impl_, password, attempt) != OpenResult::Opened)
+    if (openWithTypedPassword(*impl_, password, attempt) != OpenResult::Opened)
         return false;
     // A file that is not encrypted has nothing to unlock; an encrypted one
     // counts as unlocked only when qpdf accepted this password.

@@ -24,8 +24,9 @@ struct PdfOpenFailure {
 
 class PdfDocument {
 public:
-    /// Opens the file; none when it is not a readable PDF (`failure`, when
-    /// given, then says what is known of why). A document encrypted with a
+    /// Opens the file; none when it is not a readable PDF or no regular file
+    /// (a pipe, a device: never waited on), `failure`, when given, then
+    /// saying what is known of why. A document encrypted with a
     /// non-empty user password opens locked (isUnlocked() false), unless its
     /// encryption leaves every string and stream in the clear (only its
     /// attachments are encrypted): that one opens unlocked, as nothing read

@@ -437,6 +437,76 @@ TEST(QVPDFConentParser, FormsRunInPlace) {
     }
 }
 
+// An XObject name a form's own resources lack is looked up in the resources
+// of the streams it was invoked from, innermost first, as viewers resolve it:
+// a form or picture named only on the page is drawn, with its own object.
+TEST(QVPDFConentParser, NamesAFormLacksAreLookedUpInTheStreamsThatInvokedIt) {
+    auto form = [](fixtures::PdfBuilder& b, const std::string& resources,
+                   const std::string& content) {
+        return b.addStream("<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources " +
+                               resources + " >>",
+                           content);
+    };
+    auto image = [](fixtures::PdfBuilder& b) {
+        return b.addStream("<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                           "/ColorSpace /DeviceGray >>",
+                           std::string(1, '\x80'));
+    };
+    std::vector<std::array<std::string, 3>> chain;
+    for (int i = 0; i < 30; ++i)
+        chain.push_back({"F" + std::to_string(i), "/Resources << /ExtGState << >> >>",
+                         "0 0 m 1 1 l S /F" + std::to_string(i + 1) + " Do"});
+    struct NameCase {
+        const char* name;
+        std::string content;
+        std::function<std::string(fixtures::PdfBuilder&)> resources;
+        Events expected;
+    };
+    const NameCase cases[] = {
+        {"a form and a picture named only on the page, invoked from a form",
+         "/Fx1 Do",
+         [&](fixtures::PdfBuilder& b) {
+             return "<< /XObject << /Fx1 " +
+                    form(b, "<< /ExtGState << >> >>", "0 0 m 1 1 l S /Fx2 Do") + " /Fx2 " +
+                    form(b, "<< >>", "0 0 m 2 2 l S /Im1 Do /Im2 Do") + " /Im1 " + image(b) +
+                    " /Im2 " + image(b) + " >> >>";
+         },
+         {"path S M0,0 L1,1" + kId, "path S M0,0 L2,2" + kId, "image", "image"}},
+        {"the innermost stream that names it decides",
+         "/Fx1 Do",
+         [&](fixtures::PdfBuilder& b) {
+             std::string inner = form(b, "<< >>", "/X Do");
+             return "<< /XObject << /Fx1 " +
+                    form(b,
+                         "<< /XObject << /Fx2 " + inner + " /X " +
+                             form(b, "<< >>", "0 0 m 3 3 l S") + " >> >>",
+                         "/Fx2 Do") +
+                    " /X " + form(b, "<< >>", "0 0 m 4 4 l S") + " >> >>";
+         },
+         {"path S M0,0 L3,3" + kId}},
+        {"a name found nowhere is skipped",
+         "/Fx1 Do /Nope Do 0 0 m 2 2 l S",
+         [&](fixtures::PdfBuilder& b) {
+             return "<< /XObject << /Fx1 " + form(b, "<< >>", "/Nope Do 0 0 m 1 1 l S") + " >> >>";
+         },
+         {"path S M0,0 L1,1" + kId, "path S M0,0 L2,2" + kId}},
+        {"a form that invokes itself through the page's name is cut at the first repeat",
+         "/Fx1 Do",
+         [&](fixtures::PdfBuilder& b) {
+             return "<< /XObject << /Fx1 " + form(b, "<< >>", "0 0 m 1 1 l S /Fx1 Do") + " >> >>";
+         },
+         {"path S M0,0 L1,1" + kId}},
+        {"forms with resources of their own nest at most 21 levels", "/F0 Do", formResources(chain),
+         Events(21, "path S M0,0 L1,1" + kId)},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = run(c.content, c.resources);
+        EXPECT_EQ(r.events, c.expected);
+        EXPECT_EQ(r.stack->depth(), 1u);
+    }
+}
+
 // Content on a layer the default configuration turns off is not reported,
 // as a viewer neither shows nor prints it; its operators still change the
 // state (the text position, the CTM) as they do for a viewer.
