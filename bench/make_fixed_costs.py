@@ -39,6 +39,15 @@ Files already present are kept.
                         samples). Compare docx and pptx with pdfimages -png.
   pictures-9000x4.pdf   four such images on one page of that size, one a
                         quarter of the page.
+  many-fonts-1.pdf      one page of 40 lines in ten composite fonts (Type0,
+                        Identity-H, not embedded, ToUnicode) named as a
+                        multilingual export names them: subset prefixes,
+                        NotoSans, NotoSansArmenian, ..., NotoSansCJKsc-Light,
+                        SegoeWP-Light, each with a /FontFamily: what each
+                        font made costs beyond its text (its family looked
+                        up in the font catalogue).
+  helvetica-x10-1.pdf   the same lines in ten copies of standard Helvetica
+                        (the baseline).
 """
 import os
 import struct
@@ -307,6 +316,62 @@ def pictures(path, count, side=9000, page=2160):
     rawpdf.write_objects(path, bodies, binary=True)
 
 
+# (PostScript name, /FontFamily) of the ten fonts of many-fonts-1.pdf.
+MANY_FONTS = [("NotoSans-Regular", "Noto Sans"), ("NotoSans-Bold", "Noto Sans"),
+              ("NotoSansArmenian-Regular", "Noto Sans Armenian"),
+              ("NotoSansGeorgian-Regular", "Noto Sans Georgian"),
+              ("NotoSansDevanagari-Regular", "Noto Sans Devanagari"),
+              ("NotoSansHebrew-Regular", "Noto Sans Hebrew"),
+              ("NotoSansThai-Regular", "Noto Sans Thai"),
+              ("NotoSansCJKsc-Light", "Noto Sans CJK SC Light"),
+              ("SegoeWP-Light", "Segoe WP Light"), ("SegoeWP-Semibold", "Segoe WP Semibold")]
+
+
+def many_fonts(path, composite=True):
+    """Ten fonts on one page, four lines each; composite ones show the
+    characters' code points as CIDs (Identity-H) and map them back by a
+    ToUnicode range."""
+    count = len(MANY_FONTS)
+    # 1 catalog, 2 pages, 3 page, 4 content, then per font: font, descendant,
+    # descriptor, ToUnicode (composite) or the font alone (Helvetica).
+    per = 4 if composite else 1
+    first = 5
+    bodies = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>"]
+    names = b"".join(b"/F%d %d 0 R " % (i, first + per * i) for i in range(count))
+    bodies.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                  b"/Resources << /Font << %s>> >> >>" % names)
+    ops = []
+    for i in range(count):
+        for k in range(4):
+            text = LINE % (i + 1, k + 1)
+            shown = ("<" + "".join("%04X" % ord(ch) for ch in text) + ">" if composite
+                     else "(" + text.replace("(", "\\(").replace(")", "\\)") + ")")
+            ops.append("BT /F%d 10 Tf 50 %d Td %s Tj ET" % (i, 800 - 19 * (4 * i + k), shown))
+    bodies.append(stream("\n".join(ops).encode("ascii")))
+    cmap = ("/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+            "/CMapName /Adobe-Identity-UCS def /CMapType 2 def\n"
+            "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+            "1 beginbfrange <0020> <007E> <0020> endbfrange\n"
+            "endcmap CMapName currentdict /CMap defineresource pop end end\n").encode("ascii")
+    for i, (name, family) in enumerate(MANY_FONTS):
+        if not composite:
+            bodies.append(HELVETICA)
+            continue
+        n = first + per * i
+        base = b"%s+%s" % (bytes([65 + (i + j) % 26 for j in range(6)]), name.encode("ascii"))
+        bodies.append(b"<< /Type /Font /Subtype /Type0 /BaseFont /%s /Encoding /Identity-H "
+                      b"/DescendantFonts [%d 0 R] /ToUnicode %d 0 R >>" % (base, n + 1, n + 3))
+        bodies.append(b"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /%s /CIDSystemInfo "
+                      b"<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                      b"/FontDescriptor %d 0 R /DW 556 /W [32 [278] 46 [278]] >>" % (base, n + 2))
+        bodies.append(b"<< /Type /FontDescriptor /FontName /%s /FontFamily (%s) /Flags 32 "
+                      b"/FontBBox [-500 -300 1200 1000] /ItalicAngle 0 /Ascent 1069 "
+                      b"/Descent -293 /CapHeight 714 /StemV 80 >>" % (base, family.encode("ascii")))
+        bodies.append(stream(cmap))
+    rawpdf.write_objects(path, bodies)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -322,7 +387,9 @@ def main():
             ("cjk-not-embedded-1.pdf", lambda p: cjk_line(p, False)),
             ("japan1-tounicode-1.pdf", japan1_line),
             ("picture-9000.pdf", lambda p: pictures(p, 1)),
-            ("pictures-9000x4.pdf", lambda p: pictures(p, 4))]
+            ("pictures-9000x4.pdf", lambda p: pictures(p, 4)),
+            ("many-fonts-1.pdf", many_fonts),
+            ("helvetica-x10-1.pdf", lambda p: many_fonts(p, composite=False))]
     for name, make in jobs:
         path = os.path.join(out, name)
         if os.path.exists(path):

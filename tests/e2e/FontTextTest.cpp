@@ -438,3 +438,82 @@ TEST(FontText, Type3DigitsGivenByActualTextAndDecimalGlyphNamesRead) {
         EXPECT_EQ(out.log.find("no Unicode mapping"), std::string::npos) << out.log;
     }
 }
+
+// A /ToUnicode entry that maps a code to <0000> or to nothing (<>), written
+// for the whitespace markers of a code listing, gives that code no text, and
+// the font's encoding does not stand in for it; a code the map lacks still
+// reads by the encoding. The same for a standard font and a Type 3 font.
+TEST(FontText, ACodeMappedToZeroOrNothingGivesNoTextAndACodeLeftOutFallsBack) {
+    const std::string folder = fixtures::makeTestFolder("e2e-tounicode-zero");
+    fixtures::PdfBuilder b;
+    const std::string identity = "1 beginbfrange <20> <7E> <0020> endbfrange\n";
+    const struct {
+        const char* label;
+        std::string map;
+        bool markersRead; // "H" and "$" read as letters
+    } maps[] = {
+        {"bfchar", identity + "2 beginbfchar <48> <0000> <24> <0000> endbfchar", false},
+        {"bfrange", identity + "2 beginbfrange <48> <48> <0000> <24> <24> <0000> endbfrange",
+         false},
+        {"empty", identity + "2 beginbfchar <48> <> <24> <> endbfchar", false},
+        {"absent", "3 beginbfrange <20> <23> <0020> <25> <47> <0025> <49> <7E> <0049> endbfrange",
+         true},
+    };
+    const std::string glyph = b.addStream("<< >>", "500 0 0 0 500 700 d1 0 0 500 700 re f");
+    std::string names, procs, widths;
+    for (int c = 32; c < 127; ++c) {
+        names += " /g" + std::to_string(c);
+        procs += " /g" + std::to_string(c) + " " + glyph;
+        widths += " 500";
+    }
+    std::string content, fonts;
+    double y = 700;
+    for (const auto& m : maps) {
+        const std::string toUnicode = b.addStream(
+            "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                "1 begincodespacerange <00> <FF> endcodespacerange\n" +
+                    m.map + "\nendcmap CMapName currentdict /CMap defineresource pop end end\n");
+        const std::string standard =
+            b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                        "/WinAnsiEncoding /ToUnicode " +
+                        toUnicode + " >>");
+        const std::string type3 = b.addObject(
+            "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 500 "
+            "700] /Resources << >> /Encoding << /Differences [32" +
+            names + "] >> /CharProcs <<" + procs + " >> /FirstChar 32 /LastChar 126 /Widths [" +
+            widths + "] /ToUnicode " + toUnicode + " >>");
+        for (const auto& [kind, font] : {std::pair{"one", standard}, std::pair{"three", type3}}) {
+            const std::string name = std::string(m.label) + kind;
+            fonts += " /" + name + " " + font;
+            content += "BT /" + name + " 10 Tf 72 " + std::to_string(y) +
+                       " Td (Hunknown$Delimiter) Tj ET\n";
+            y -= 40;
+        }
+    }
+    fixtures::PageSpec page;
+    page.content = content;
+    page.resources = "<< /Font << " + fonts + " >> >>";
+    b.addPage(page);
+    b.writeTo(folder + "/markers.pdf");
+
+    for (const char* format : {"txt", "html", "rtf", "docx", "xlsx"}) {
+        SCOPED_TRACE(format);
+        const Converted out = convert(folder, "markers", format);
+        ASSERT_TRUE(out.ok) << out.log << out.text;
+        // The lines in the page's order, one per map and font.
+        std::vector<std::string> lines;
+        for (size_t at = out.text.find("Delimiter"); at != std::string::npos;
+             at = out.text.find("Delimiter", at + 1)) {
+            const size_t start = out.text.rfind('\n', at) + 1;
+            lines.push_back(out.text.substr(start, out.text.find('\n', at) - start));
+        }
+        ASSERT_EQ(lines.size(), std::size(maps) * 2) << out.text;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(maps[i / 2].label);
+            const std::string& line = lines[i];
+            EXPECT_NE(line.find("unknown"), std::string::npos) << out.text;
+            EXPECT_EQ(line.find('H') != std::string::npos, maps[i / 2].markersRead) << line;
+            EXPECT_EQ(line.find('$') != std::string::npos, maps[i / 2].markersRead) << line;
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // A filled-in form: the values live in the fields' appearance streams, not in
-// the page's content. Every output has what a print of the form shows, and
-// nothing of the fields that do not print.
+// the page's content. Every output has what a print of the form shows, the
+// values of text and choice fields a viewer shows without printing them, and
+// nothing of the fields and annotations that are hidden or do not print.
 
 #include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
@@ -59,6 +60,16 @@ protected:
             form("[0 0 14 14]", "") + " >> >> >>");
         const std::string hidden = textField("/F 6", "[150 600 330 620]", "hiddenvalue");
         const std::string screenOnly = textField("", "[150 560 330 580]", "screenonly");
+        const std::string noView = textField("/F 32", "[150 530 330 550]", "noviewvalue");
+        // A push button's caption and a note's look print only by their flag.
+        const std::string button = b.addObject(
+            "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /Rect [150 500 230 520] /AP << "
+            "/N " +
+            form("[0 0 80 20]", "q BT 0 g /Helv 12 Tf 2 5 Td (pressme) Tj ET Q") + " >> >>");
+        const std::string note = b.addObject(
+            "<< /Type /Annot /Subtype /FreeText /Rect [150 470 330 490] /DA (/Helv 12 Tf) /AP << "
+            "/N " +
+            form("[0 0 180 20]", "q BT 0 g /Helv 12 Tf 2 5 Td (notetext) Tj ET Q") + " >> >>");
 
         fixtures::PageSpec page;
         page.content = "BT /F1 12 Tf 72 700 Td (Address) Tj ET "
@@ -67,17 +78,19 @@ protected:
                        "BT /F1 12 Tf 72 565 Td (Screen) Tj ET";
         page.resources = "<< /Font << /F1 " + helvetica + " >> >>";
         page.extraEntries =
-            "/Annots [" + address + " " + check + " " + hidden + " " + screenOnly + "]";
+            "/Annots [" + address + " " + check + " " + hidden + " " + screenOnly + " " + noView +
+            " " + button + " " + note + "]";
         b.addPage(page);
         pdf_ = b.writeTo(folder_ + "/form.pdf");
     }
 
-    // The printed values are there, those that do not print are not.
+    // The printed values and the shown field value are there; what is hidden,
+    // kept off screen or neither printed nor a field's value is not.
     static void expectPrintedValues(const std::string& text) {
-        EXPECT_NE(text.find("foobar"), std::string::npos) << text;
-        EXPECT_NE(text.find("\u2714"), std::string::npos) << text;
-        EXPECT_EQ(text.find("hiddenvalue"), std::string::npos) << text;
-        EXPECT_EQ(text.find("screenonly"), std::string::npos) << text;
+        for (const char* shown : {"foobar", "\u2714", "screenonly"})
+            EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+        for (const char* left : {"hiddenvalue", "noviewvalue", "pressme", "notetext"})
+            EXPECT_EQ(text.find(left), std::string::npos) << left << "\n" << text;
     }
     std::string folder_, pdf_;
 };
@@ -209,6 +222,71 @@ TEST_F(FieldsDrawnFromTheirValues, SpreadsheetAndWordHaveTheValues) {
     for (const char* hidden : {"draftvalue", "draftcopy", "draftstamp"}) {
         EXPECT_EQ(strings.find(hidden), std::string::npos) << hidden << "\n" << strings;
         EXPECT_EQ(document.find(hidden), std::string::npos) << hidden;
+    }
+}
+
+// A form written without /F on its widgets (as a JavaScript library writes
+// them): a text field, a combo box and a list box show their value or options
+// in every output as viewers show them, as with the print flag; Hidden (2) and
+// NoView (32) keep them off. Each row of fields has its flags in its values.
+TEST(FormFieldsWithoutPrintFlag, ShowTheirValuesUnlessHiddenOrKeptOffScreen) {
+    const std::string folder = fixtures::makeTestFolder("e2e-form-no-print-flag");
+    fixtures::PdfBuilder b;
+    const std::string helvetica = b.addStandardFont("Helvetica");
+    const struct {
+        const char* name;
+        const char* flags;
+        bool shown;
+    } rows[] = {{"none", "", true}, {"four", "/F 4", true}, {"two", "/F 2", false},
+                {"thirtytwo", "/F 32", false}};
+    std::string annots, fields, content;
+    int y = 720;
+    for (const auto& r : rows) {
+        const std::string name = r.name;
+        const auto widget = [&](const std::string& entries, int height) {
+            const std::string rect = "[150 " + std::to_string(y - height) + " 330 " +
+                                     std::to_string(y) + "]";
+            const std::string ref =
+                b.addObject("<< /Type /Annot /Subtype /Widget " + std::string(r.flags) +
+                            " /Rect " + rect + " /DA (/Helv 10 Tf 0 g) " + entries + " >>");
+            annots += " " + ref;
+            fields += " " + ref;
+            y -= height + 10;
+        };
+        content += "BT /F1 10 Tf 72 " + std::to_string(y - 15) + " Td (Row " + name + ") Tj ET ";
+        widget("/FT /Tx /T (hero" + name + ") /V (saitama" + name + ")", 20);
+        widget("/FT /Ch /Ff 131072 /T (planet" + name + ") /V (pluto" + name + ") /Opt [(mars" +
+                   name + ") (pluto" + name + ")]",
+               20);
+        widget("/FT /Ch /T (fruit" + name + ") /Opt [(apple" + name + ") (banana" + name + ")]",
+               30);
+    }
+    b.setCatalogEntry("AcroForm", "<< /Fields [" + fields +
+                                      " ] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv " + helvetica +
+                                      " >> >> >>");
+    fixtures::PageSpec page;
+    page.content = content;
+    page.resources = "<< /Font << /F1 " + helvetica + " >> >>";
+    page.extraEntries = "/Annots [" + annots + " ]";
+    b.addPage(page);
+    const std::string pdf = b.writeTo(folder + "/form.pdf");
+
+    const std::pair<const char*, const char*> outputs[] = {{"txt", ""},
+                                                           {"html", ""},
+                                                           {"rtf", ""},
+                                                           {"docx", "word/document.xml"},
+                                                           {"xlsx", "xl/sharedStrings.xml"}};
+    for (const auto& [format, part] : outputs) {
+        SCOPED_TRACE(format);
+        const std::string out = convert(folder, pdf, format);
+        const std::string text =
+            *part ? unzipped(out, part) : platform::readFile(out).value_or("");
+        ASSERT_NE(text.find("Row none"), std::string::npos) << text;
+        for (const auto& r : rows)
+            for (const char* value : {"saitama", "pluto", "apple", "banana"}) {
+                const std::string v = value + std::string(r.name);
+                EXPECT_EQ(text.find(v) != std::string::npos, r.shown) << v << "\n" << text;
+            }
     }
 }
 

@@ -118,12 +118,16 @@ void QVPDFCharCodeToUnicode::setString(uint32_t code, std::u16string text) {
 
 void QVPDFCharCodeToUnicode::addMapping(uint32_t code, std::string_view hexDigits,
                                         uint32_t offset) {
-    if (hexDigits.empty()) {
-        // "<>": the code is drawn for no text of its own (a glyph of a shaped
-        // cluster whose text another glyph carries), so nothing may stand in.
+    // "<>" or "<0000>": the code is drawn for no text of its own (a glyph of
+    // a shaped cluster whose text another glyph carries, a code listing's
+    // whitespace marker), so nothing may stand in for it.
+    const auto silence = [&] {
         erase(code);
         if (silentCodes_.size() < kMaxHashedEntries)
             silentCodes_.insert(code);
+    };
+    if (hexDigits.empty()) {
+        silence();
         return;
     }
     if (hexDigits.size() <= 4) {
@@ -132,7 +136,7 @@ void QVPDFCharCodeToUnicode::addMapping(uint32_t code, std::string_view hexDigit
             return;
         uint32_t unit = (*v + offset) & 0xFFFF;
         if (unit == 0)
-            erase(code);
+            silence();
         else
             setSingle(code, unit);
         return;
@@ -145,6 +149,10 @@ void QVPDFCharCodeToUnicode::addMapping(uint32_t code, std::string_view hexDigit
         units += static_cast<char16_t>(v ? *v : 0xFFFD);
     }
     units.back() = static_cast<char16_t>(units.back() + offset);
+    if (std::all_of(units.begin(), units.end(), [](char16_t u) { return u == 0; })) {
+        silence();
+        return;
+    }
     if (units.size() == 1)
         setSingle(code, units[0]);
     else

@@ -43,7 +43,8 @@ public:
     std::u16string textForCode(uint32_t code) const;
     bool hasMapping(uint32_t code) const;
     /// Whether the map gives the code no text on purpose (an empty
-    /// destination "<>"): no other source may give it text either.
+    /// destination "<>" or one of zeros, "<0000>"): no other source may give
+    /// it text either.
     bool mapsToNothing(uint32_t code) const;
     /// Whether a mapping's text is one no font means: a control character
     /// (C0 other than tab, line feed and carriage return; DEL; C1), the
@@ -62,9 +63,9 @@ public:
 
     /// Adds the code's mapping to the UTF-16 text written as hex digits (four
     /// per unit; up to four digits make one unit). `offset` is added to the last
-    /// unit (bfrange). Text that reads as 0 removes the code's mapping; no digits
-    /// at all give the code no text. A later
-    /// mapping of a code replaces the earlier one.
+    /// unit (bfrange). No digits at all, or text that reads as 0, give the
+    /// code no text (`mapsToNothing`). A later mapping of a code replaces the
+    /// earlier one.
     void addMapping(uint32_t code, std::string_view hexDigits, uint32_t offset);
     /// Parses CMap text into this map; `depth` counts nested usecmap references.
     void parseCMap1(std::string_view text, int nBits, int depth = 0);

@@ -97,6 +97,7 @@ QVPDFCIDTypeFont::QVPDFCIDTypeFont(const platform::PdfObject& dict, const std::s
     setSubtypeBaseFontName(dict);
     setCIDSystemInfoWithDictionary(dict);
     setFontDescriptorWithFontDictionary(dict);
+    settleFamilyName();
     setWidthsWithFontDictionary(dict);
 }
 

@@ -77,6 +77,11 @@ void QVPDFFont::setSubtypeBaseFontName(const platform::PdfObject& dict) {
     baseFontName_ = name;
     size_t plus = name.find('+');
     fontName_ = plus == std::string::npos ? name : name.substr(plus + 1);
+}
+
+void QVPDFFont::settleFamilyName() {
+    if (fontFamilyName_ || !fontName_)
+        return;
     fontFamilyName_ = QVPDFFontUtilities::FamilyName(fontName_);
     if (!fontFamilyName_)
         fontFamilyName_ = QVPDFFontUtilities::FamilyNameCut(*fontName_);

@@ -96,12 +96,18 @@ protected:
 
     // Construction steps shared by every font class, run in the order its class gives.
     /// /Subtype, /BaseFont (valid UTF-8; "Arial Unicode MS" for names containing
-    /// "unknown"), the name without subset prefix, and the family name.
+    /// "unknown") and the name without subset prefix. The family the name
+    /// gives is settled by settleFamilyName, after the descriptor's.
     void setSubtypeBaseFontName(const platform::PdfObject& dict);
     /// The standard-14 record matching fontName (aliases followed).
     void setBuiltinFontWithFontDictionary(const platform::PdfObject& dict);
     /// /FontDescriptor; its /FontFamily names the family when it has one.
     void setFontDescriptorWithFontDictionary(const platform::PdfObject& dict);
+    /// The family of the font's name when its descriptor named none: the
+    /// catalogue's match, else the name cut at its first "-" or ",". Run
+    /// after the descriptor step, so that a name is matched against the
+    /// catalogue only when its family is used.
+    void settleFamilyName();
     /// /ToUnicode, parsed as bytes with the given usual code width (8 or 16 bits).
     /// An entry that is not a stream counts as absent, except that the names
     /// Identity-H and Identity-V with 16-bit codes set identityToUnicode.

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <string_view>
 
 namespace {
 
@@ -127,8 +129,70 @@ double QVPDFFontUtilities::score(const std::string& string, const std::string& a
                            options);
 }
 
-double QVPDFFontUtilities::scoreNormalised(const std::u16string& S, const std::u16string& A,
-                                           std::optional<double> fuzziness, unsigned options) {
+namespace {
+
+/// The column of a unit in a string's place table: A-Z, a-z, the space; -1
+/// for the units the table leaves out.
+int8_t placeColumn(char16_t c) {
+    if (c >= u'A' && c <= u'Z')
+        return static_cast<int8_t>(c - u'A');
+    if (c >= u'a' && c <= u'z')
+        return static_cast<int8_t>(26 + (c - u'a'));
+    return c == u' ' ? 52 : -1;
+}
+
+/// Finds, in a normalised string, the first place from a given one that holds
+/// either of two units (the i-th unit of a key), by walking the string.
+struct WalkingFinder {
+    std::u16string_view S;
+    size_t find(size_t from, const QVPDFFontUtilities::ScoreKey& key, size_t i) const {
+        const char16_t a = key.lower[i], b = key.upper[i];
+        while (from < S.size() && S[from] != a && S[from] != b)
+            ++from;
+        return from;
+    }
+};
+
+/// The same answers from a table, made once per font name and asked by every
+/// catalogue name: for each place of the string, the next place of each
+/// ASCII letter and of the space (normalised names hold little else). Other
+/// units, and strings too long for the table, are walked.
+class IndexedFinder {
+public:
+    explicit IndexedFinder(std::u16string_view S) : S_(S) {
+        if (S.size() >= kNone)
+            return;
+        next_.assign((S.size() + 1) * kColumns, kNone);
+        for (size_t j = S.size(); j-- > 0;) {
+            std::copy_n(next_.begin() + static_cast<std::ptrdiff_t>((j + 1) * kColumns), kColumns,
+                        next_.begin() + static_cast<std::ptrdiff_t>(j * kColumns));
+            if (const int c = placeColumn(S[j]); c >= 0)
+                next_[j * kColumns + static_cast<size_t>(c)] = static_cast<uint8_t>(j);
+        }
+    }
+    size_t find(size_t from, const QVPDFFontUtilities::ScoreKey& key, size_t i) const {
+        const auto [ca, cb] = key.columns[i];
+        if (next_.empty() || ca < 0 || cb < 0)
+            return WalkingFinder{S_}.find(from, key, i);
+        const uint8_t* row = &next_[from * kColumns];
+        const size_t p = std::min(row[ca], row[cb]);
+        return p == kNone ? S_.size() : p;
+    }
+
+private:
+    static constexpr size_t kColumns = 53; // A-Z, a-z, space
+    static constexpr uint8_t kNone = 0xFF;
+    std::u16string_view S_;
+    std::vector<uint8_t> next_;
+};
+
+/// The score of the normalised string S against the abbreviation's key;
+/// `finder` finds places in S.
+template <typename Finder>
+double scoreAgainst(std::u16string_view S, const Finder& finder,
+                    const QVPDFFontUtilities::ScoreKey& key, std::optional<double> fuzziness,
+                    unsigned options) {
+    const std::u16string_view A = key.text;
     // Texts without cased letters cannot be compared (and would divide by zero).
     if (S.empty() || A.empty())
         return 0.0;
@@ -137,28 +201,27 @@ double QVPDFFontUtilities::scoreNormalised(const std::u16string& S, const std::u
     double total = 0.0;
     double fuzzies = 1.0;
     bool startBonus = false;
-    std::u16string_view rest(S);
+    size_t from = 0; // the rest of S starts here
     for (size_t i = 0; i < A.size(); ++i) {
-        char16_t c = A[i];
-        size_t lower = rest.find(static_cast<char16_t>(platform::simpleLowercase(c)));
-        size_t upper = rest.find(static_cast<char16_t>(platform::simpleUppercase(c)));
-        if (lower == std::u16string_view::npos && upper == std::u16string_view::npos) {
+        const char16_t c = A[i];
+        // The first place of either case form in the rest.
+        const size_t p = finder.find(from, key, i);
+        if (p >= S.size()) {
             if (!fuzziness)
                 return 0.0;
             fuzzies += static_cast<float>(1.0f - static_cast<float>(*fuzziness));
             total += 0.1;
             continue;
         }
-        size_t p = std::min(lower, upper);
-        double charScore = rest[p] == c ? 0.2 : 0.1;
-        if (p == 0) {
+        double charScore = S[p] == c ? 0.2 : 0.1;
+        if (p == from) {
             charScore += 0.6;
             if (i == 0)
                 startBonus = true;
-        } else if (rest[p - 1] == u' ') {
+        } else if (S[p - 1] == u' ') {
             charScore += 0.8;
         }
-        rest = rest.substr(p + 1);
+        from = p + 1;
         total += charScore;
     }
     const double lenS = static_cast<double>(S.size());
@@ -171,6 +234,45 @@ double QVPDFFontUtilities::scoreNormalised(const std::u16string& S, const std::u
     if (startBonus && result + 0.15 < 1)
         result += 0.15;
     return result;
+}
+
+QVPDFFontUtilities::ScoreKey keyOfNormalised(std::u16string text) {
+    QVPDFFontUtilities::ScoreKey key;
+    key.lower.reserve(text.size());
+    key.upper.reserve(text.size());
+    key.columns.reserve(text.size());
+    for (char16_t c : text) {
+        if (c < 0x80) { // ASCII letters and the space map within ASCII
+            key.lower.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+            key.upper.push_back(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
+            continue;
+        }
+        key.lower.push_back(static_cast<char16_t>(platform::simpleLowercase(c)));
+        key.upper.push_back(static_cast<char16_t>(platform::simpleUppercase(c)));
+    }
+    for (size_t i = 0; i < text.size(); ++i)
+        key.columns.emplace_back(placeColumn(key.lower[i]), placeColumn(key.upper[i]));
+    key.text = std::move(text);
+    key.made = true;
+    return key;
+}
+
+} // namespace
+
+QVPDFFontUtilities::ScoreKey QVPDFFontUtilities::scoreKey(const std::string& name) {
+    return keyOfNormalised(normalisedForScore(name));
+}
+
+double QVPDFFontUtilities::scoreNormalised(const std::u16string& S, const std::u16string& A,
+                                           std::optional<double> fuzziness, unsigned options) {
+    if (S.empty() || A.empty())
+        return 0.0;
+    return scoreNormalised(S, keyOfNormalised(A), fuzziness, options);
+}
+
+double QVPDFFontUtilities::scoreNormalised(const std::u16string& S, const ScoreKey& A,
+                                           std::optional<double> fuzziness, unsigned options) {
+    return scoreAgainst(S, WalkingFinder{S}, A, fuzziness, options);
 }
 
 std::optional<QVPDFFontUtilities::Catalogue>
@@ -192,10 +294,10 @@ QVPDFFontUtilities::readCatalogue(const std::string& path) {
             Face f;
             f.postScriptName = face.stringForKey("PostScript name").value_or("");
             f.fullName = face.stringForKey("Full name").value_or("");
-            f.normalisedPostScriptName = normalisedForScore(f.postScriptName);
+            f.postScriptKey = scoreKey(f.postScriptName);
             family.faces.push_back(std::move(f));
         }
-        family.normalisedName = normalisedForScore(family.name);
+        family.key = scoreKey(family.name);
         catalogue.push_back(std::move(family));
     }
     return catalogue;
@@ -244,25 +346,29 @@ QVPDFFontUtilities::FamilyNameFuzzyMatch(const std::optional<std::string>& name,
     }
     std::optional<std::string> best;
     double bestScore = 0.0;
+    // Every catalogue name is scored against this one name: its places are
+    // indexed once.
     const std::u16string S = normalisedForScore(n);
-    std::u16string made;
-    auto normalised = [&made](const std::u16string& cached,
-                              const std::string& text) -> const std::u16string& {
-        if (!cached.empty())
-            return cached;
-        made = normalisedForScore(text);
+    const IndexedFinder finder(S);
+    const auto scored = [&](const ScoreKey& key) {
+        return scoreAgainst(S, finder, key, 0.8, 1);
+    };
+    ScoreKey made;
+    auto keyOf = [&made](const ScoreKey& key, const std::string& text) -> const ScoreKey& {
+        if (key.made)
+            return key;
+        made = scoreKey(text);
         return made;
     };
     for (const Family& family : catalogue) {
-        double s = scoreNormalised(S, normalised(family.normalisedName, family.name), 0.8, 1);
+        double s = scored(keyOf(family.key, family.name));
         if (s > bestScore) {
             best = family.name;
             bestScore = s;
         }
         bool hasFull = isHaveFullName(family.faces, family.name);
         for (const Face& face : family.faces) {
-            s = scoreNormalised(S, normalised(face.normalisedPostScriptName, face.postScriptName),
-                                0.8, 1);
+            s = scored(keyOf(face.postScriptKey, face.postScriptName));
             if (s > bestScore) {
                 best = hasFull ? family.name : face.fullName;
                 bestScore = s;

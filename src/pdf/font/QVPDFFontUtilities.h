@@ -3,7 +3,9 @@
 // match of a font name against the "FontBook" family catalogue, a plain cut of
 // a name at its first "-" or ",", and the text conversions font names need.
 
+#include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -11,17 +13,31 @@ class QVPDFFontUtilities {
 public:
     QVPDFFontUtilities() = delete;
 
+    /// A catalogue name as the score compares it against every font name:
+    /// normalised (`normalisedForScore`), with the simple lower- and
+    /// upper-case form of each of its units, so that a match looks nothing
+    /// up in the Unicode tables.
+    struct ScoreKey {
+        std::u16string text;
+        std::u16string lower;
+        std::u16string upper;
+        /// Each unit's two case forms as indexes of a string's place table
+        /// (ASCII letters and the space; -1 for others).
+        std::vector<std::pair<int8_t, int8_t>> columns = {};
+        bool made = false; ///< false: worked out when needed
+    };
+    static ScoreKey scoreKey(const std::string& name);
+
     struct Face {
         std::string postScriptName;
         std::string fullName;
-        /// The PostScript name as the score compares it; filled by readCatalogue
-        /// (empty: worked out when needed).
-        std::u16string normalisedPostScriptName = {};
+        /// The PostScript name's key; made by readCatalogue.
+        ScoreKey postScriptKey = {};
     };
     struct Family {
         std::string name;
         std::vector<Face> faces; // in the catalogue's order
-        std::u16string normalisedName = {};
+        ScoreKey key = {};
     };
     /// The family catalogue, families in the file's order.
     using Catalogue = std::vector<Family>;
@@ -49,6 +65,9 @@ public:
                         std::optional<double> fuzziness, unsigned options = 1);
     /// The score of texts already normalised: decomposed, letters and spaces only.
     static double scoreNormalised(const std::u16string& string, const std::u16string& abbreviation,
+                                  std::optional<double> fuzziness, unsigned options = 1);
+    /// The same score with the abbreviation's case forms made beforehand.
+    static double scoreNormalised(const std::u16string& string, const ScoreKey& abbreviation,
                                   std::optional<double> fuzziness, unsigned options = 1);
     /// The normalised form the score compares.
     static std::u16string normalisedForScore(const std::string& text);

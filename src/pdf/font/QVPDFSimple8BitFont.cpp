@@ -167,6 +167,7 @@ QVPDFSimple8BitFont::QVPDFSimple8BitFont(const platform::PdfObject& dict,
     setSubtypeBaseFontName(dict);
     setBuiltinFontWithFontDictionary(dict);
     setFontDescriptorWithFontDictionary(dict);
+    settleFamilyName();
     if (kind_ == Kind::Type3) {
         if (auto m = dict.getArray("FontMatrix"); m && m->arraySize() == 6) {
             auto a = m->numberAt(0);

@@ -40,6 +40,7 @@ QVPDFType0Font::initWithDictionary(const platform::PdfObject& dict, const std::s
     font->setSubtypeBaseFontName(dict);
     font->setDescendantFontsWithDictionary(dict);
     font->setFontDescriptorWithCIDTypeFont();
+    font->settleFamilyName();
 
     const QVPDFCIDTypeFont* cid = font->cidTypeFont();
     const std::string collection = cid && cid->cidSystemInfo() ? *cid->cidSystemInfo() : "";
@@ -109,10 +110,8 @@ void QVPDFType0Font::setFontDescriptorWithCIDTypeFont() {
     fontDescriptor_ = cid ? cid->fontDescriptor() : nullptr;
     if (fontDescriptor_ && fontDescriptor_->fontFamily() &&
         !fontDescriptor_->fontFamily()->empty()) {
-        const std::string& family = *fontDescriptor_->fontFamily();
-        // Without a catalogue the descriptor's own family name serves.
-        auto matched = QVPDFFontUtilities::FamilyName(family);
-        fontFamilyName_ = matched ? *matched : family;
+        // The descendant matched this same family when it was made.
+        fontFamilyName_ = cid->fontFamilyName();
     }
 }
 

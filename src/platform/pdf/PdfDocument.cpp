@@ -521,6 +521,23 @@ std::unique_ptr<PdfDocument> openImpl(std::shared_ptr<PdfDocumentImpl> impl,
 
 } // namespace
 
+namespace {
+/// Whether a widget's field (its /FT, inherited along /Parent) is a text or
+/// choice field.
+bool holdsFieldValue(const PdfObject& widget) {
+    PdfObject node = widget;
+    // Field trees are shallow; the bound stops a /Parent loop.
+    for (int depth = 0; depth < 32 && node.isDictionary(); ++depth) {
+        if (node.hasKey("FT")) {
+            const std::string type = node.getName("FT").value_or("");
+            return type == "Tx" || type == "Ch";
+        }
+        node = node.get("Parent");
+    }
+    return false;
+}
+} // namespace
+
 bool isPrintedAnnotation(const PdfObject& annotation) {
     if (!annotation.isDictionary())
         return false;
@@ -529,10 +546,17 @@ bool isPrintedAnnotation(const PdfObject& annotation) {
     if (!annotation.hasKey("AP") && !(annotation.getName("Subtype") == "Widget" &&
                                       (annotation.hasKey("FT") || annotation.hasKey("Parent"))))
         return false;
-    // Flags: 2 Hidden, 4 Print (an annotation without /F does not print).
+    // Flags: 2 Hidden, 4 Print (an annotation without /F does not print),
+    // 32 NoView.
     const long long flags = annotation.getInteger("F").value_or(0);
-    if ((flags & 4) == 0 || (flags & 2) != 0)
+    if ((flags & 2) != 0)
         return false;
+    // A text or choice field's value is the form's data, which viewers show
+    // and text tools read whether or not its widget prints: forms written
+    // without /F would lose it. Buttons and other annotations print by flag.
+    if ((flags & 4) == 0)
+        return (flags & 32) == 0 && annotation.getName("Subtype") == "Widget" &&
+               holdsFieldValue(annotation);
     const std::string subtype = annotation.getName("Subtype").value_or("");
     return subtype != "Popup" && subtype != "Link";
 }

@@ -59,17 +59,31 @@ TEST(QVPDFCharCodeToUnicode, MappingRows) {
     }
 }
 
-TEST(QVPDFCharCodeToUnicode, OnlyAnEmptyDestinationSilencesACode) {
-    // "<>" says the code is drawn for no text (another glyph of its cluster
-    // carries it); "<0000>" and a missing entry leave the code to other sources.
+TEST(QVPDFCharCodeToUnicode, AnEmptyOrZeroDestinationSilencesACode) {
+    // "<>" and "<0000>" say the code is drawn for no text (another glyph of
+    // its cluster carries it, or it marks whitespace); a missing entry, or a
+    // range's codes past the zero one, leave the code to other sources.
     auto map = QVPDFCharCodeToUnicode::parseCMap(
-        cmap("3 beginbfchar <05> <> <06> <0000> <07> <> endbfchar "
-             "1 beginbfchar <07> <0041> endbfchar"),
+        cmap("4 beginbfchar <05> <> <06> <0000> <07> <> <09> <00000000> endbfchar "
+             "1 beginbfchar <07> <0041> endbfchar "
+             "1 beginbfrange <0A> <0B> <0000> endbfrange "
+             "1 beginbfrange <10> <11> [<0000> <0042>] endbfrange"),
         8);
     EXPECT_TRUE(map->mapsToNothing(5));
-    EXPECT_FALSE(map->mapsToNothing(6));
+    EXPECT_TRUE(map->mapsToNothing(6));
     EXPECT_FALSE(map->mapsToNothing(7)); // mapped again later
     EXPECT_FALSE(map->mapsToNothing(8));
+    EXPECT_TRUE(map->mapsToNothing(9));
+    EXPECT_TRUE(map->mapsToNothing(0x0A));
+    EXPECT_FALSE(map->mapsToNothing(0x0B)); // U+0001, for the font to judge
+    EXPECT_TRUE(map->mapsToNothing(0x10));
+    EXPECT_FALSE(map->mapsToNothing(0x11));
+    EXPECT_EQ(map->textForCode(0x11), u"B");
+    // A later real mapping lifts the silence.
+    auto remapped = QVPDFCharCodeToUnicode::parseCMap(
+        cmap("1 beginbfchar <06> <0000> endbfchar 1 beginbfchar <06> <0043> endbfchar"), 8);
+    EXPECT_FALSE(remapped->mapsToNothing(6));
+    EXPECT_EQ(remapped->textForCode(6), u"C");
 }
 
 TEST(QVPDFCharCodeToUnicode, TextNoFontMeansIsNotTrusted) {

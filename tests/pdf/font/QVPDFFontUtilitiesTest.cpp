@@ -3,12 +3,16 @@
 #include "fixtures/PdfBuilder.h"
 #include "pdf/font/FontTestSupport.h"
 #include "platform/Files.h"
+#include "platform/text/UnicodeText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -107,6 +111,155 @@ TEST(QVPDFFontUtilities, ReadsTheShippedCatalogue) {
     };
     for (const auto& [name, family] : rows)
         EXPECT_EQ(U::FamilyName(std::string(name)).value_or("<none>"), family) << name;
+}
+
+// The match as its rules read: every catalogue name normalised and scored
+// from scratch, each letter's case forms asked of the Unicode tables and
+// looked for in the rest of the name. The catalogue's prepared keys and the
+// font name's place table must choose exactly as this does.
+double referenceScore(const std::u16string& S, const std::u16string& A) {
+    if (S.empty() || A.empty())
+        return 0.0;
+    if (S == A)
+        return 1.0;
+    double total = 0.0, fuzzies = 1.0;
+    bool startBonus = false;
+    std::u16string rest = S;
+    for (size_t i = 0; i < A.size(); ++i) {
+        const char16_t c = A[i];
+        const size_t lower = rest.find(static_cast<char16_t>(platform::simpleLowercase(c)));
+        const size_t upper = rest.find(static_cast<char16_t>(platform::simpleUppercase(c)));
+        if (lower == std::u16string::npos && upper == std::u16string::npos) {
+            fuzzies += static_cast<float>(1.0f - static_cast<float>(0.8));
+            total += 0.1;
+            continue;
+        }
+        const size_t p = std::min(lower, upper);
+        double charScore = rest[p] == c ? 0.2 : 0.1;
+        if (p == 0) {
+            charScore += 0.6;
+            startBonus = startBonus || i == 0;
+        } else if (rest[p - 1] == u' ') {
+            charScore += 0.8;
+        }
+        rest = rest.substr(p + 1);
+        total += charScore;
+    }
+    const double a = total / static_cast<double>(A.size());
+    const double r = static_cast<double>(A.size()) / static_cast<double>(S.size());
+    double result = ((a * r + a) / 2) / fuzzies;
+    if (startBonus && result + 0.15 < 1)
+        result += 0.15;
+    return result;
+}
+
+std::string referenceMatch(const std::string& n, const U::Catalogue& catalogue) {
+    for (const auto& family : catalogue) {
+        if (family.name == n)
+            return family.name;
+        for (const auto& face : family.faces)
+            if (face.postScriptName == n)
+                return U::isHaveFullName(family.faces, family.name) ? family.name : face.fullName;
+    }
+    const std::u16string S = U::normalisedForScore(n);
+    std::string best;
+    double bestScore = 0.0;
+    for (const auto& family : catalogue) {
+        double s = referenceScore(S, U::normalisedForScore(family.name));
+        if (s > bestScore) {
+            best = family.name;
+            bestScore = s;
+        }
+        const bool hasFull = U::isHaveFullName(family.faces, family.name);
+        for (const auto& face : family.faces) {
+            s = referenceScore(S, U::normalisedForScore(face.postScriptName));
+            if (s > bestScore) {
+                best = hasFull ? family.name : face.fullName;
+                bestScore = s;
+            }
+        }
+    }
+    return bestScore > 0.5 ? best : n;
+}
+
+// Font names of every kind the shipped catalogue meets: its own names and
+// their variants (subset prefixes, style suffixes, changed case, cut), the
+// names of multilingual exports, names in other scripts (cased letters the
+// place table leaves out, a capital whose lower case is ASCII), names too
+// long for the table, and seeded random names.
+std::vector<std::string> namesToMatch(const U::Catalogue& catalogue) {
+    std::vector<std::string> names = {
+        "NotoSans-Regular", "NotoSansArmenian-Regular", "NotoSansGeorgian-Bold",
+        "NotoSansDevanagari-Regular", "NotoSansHebrew", "NotoSansThai-Regular",
+        "NotoSansCJKsc-Light", "SegoeWP-Light", "SegoeWP-Semibold", "Noto Sans Armenian",
+        "Segoe WP Light", "ABCDEF+NotoSansCJKjp-Regular", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD"
+        "\xCE\xB9\xCE\xBA\xCE\xAC-Bold", "\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB"
+        "\xD0\xB8\xD1\x86\xD0\xB0", "\xC3\x89l\xC3\xA9phant-Italic", "Stra\xC3\x9F" "e",
+        "\xC4\xB0stanbul Sans", "\xE2\x84\xAA" "elvin", "\xC5\xBF" "ans", "Arial\xE2\x84\xAA",
+        "12345", "-", "a", "A", "  ", std::string(300, 'x') + "Arial", std::string(254, 'A'),
+        "Arial" + std::string(260, ' ') + "Bold",
+    };
+    for (const auto& family : catalogue) {
+        std::vector<std::string> seeds = {family.name};
+        for (const auto& face : family.faces) {
+            seeds.push_back(face.postScriptName);
+            seeds.push_back(face.fullName);
+        }
+        for (const std::string& seed : seeds) {
+            std::string lower = seed, upper = seed, squeezed;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (char c : seed)
+                if (c != ' ')
+                    squeezed += c;
+            names.insert(names.end(),
+                         {seed, "ABCDEF+" + seed, seed + "-Identity-H", seed + ",Bold", lower, upper,
+                          squeezed, seed.substr(0, seed.size() / 2), seed.substr(seed.size() / 3),
+                          std::string(seed.rbegin(), seed.rend())});
+        }
+    }
+    std::mt19937 random(77);
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ  --+,0123";
+    for (int i = 0; i < 1500; ++i) {
+        std::string name;
+        const size_t length = 1 + random() % 32;
+        for (size_t k = 0; k < length; ++k)
+            name += letters[random() % letters.size()];
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST(QVPDFFontUtilities, TheMatchChoosesAsScoringEveryNameFromScratchDoes) {
+    const U::Catalogue* catalogue = U::sharedCatalogue();
+    ASSERT_NE(catalogue, nullptr);
+    const std::vector<std::string> names = namesToMatch(*catalogue);
+    ASSERT_GT(names.size(), 5000u);
+    for (const std::string& name : names)
+        EXPECT_EQ(U::FamilyNameFuzzyMatch(name, *catalogue).value_or("<none>"),
+                  referenceMatch(name, *catalogue))
+            << name;
+    // A catalogue built in code, without prepared keys, chooses the same.
+    U::Catalogue plain;
+    for (const auto& family : *catalogue) {
+        plain.push_back({family.name, {}});
+        for (const auto& face : family.faces)
+            plain.back().faces.push_back({face.postScriptName, face.fullName});
+    }
+    for (size_t i = 0; i < names.size(); i += 7)
+        EXPECT_EQ(U::FamilyNameFuzzyMatch(names[i], plain), U::FamilyNameFuzzyMatch(names[i], *catalogue))
+            << names[i];
+    // Scores themselves agree to the last bit, the public scorer's too.
+    for (size_t i = 0; i < names.size(); i += 5) {
+        const std::u16string S = U::normalisedForScore(names[i]);
+        for (const auto& family : *catalogue) {
+            const std::u16string A = U::normalisedForScore(family.name);
+            EXPECT_EQ(U::scoreNormalised(S, A, 0.8), referenceScore(S, A)) << names[i];
+            EXPECT_EQ(U::scoreNormalised(S, family.key, 0.8), referenceScore(S, A)) << names[i];
+        }
+    }
 }
 
 TEST(QVPDFFontUtilities, CatalogueFilesThatAreNotPropertyLists) {
