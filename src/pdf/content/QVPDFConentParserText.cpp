@@ -1360,12 +1360,16 @@ void O::Tf(PdfScanner& s, void* info) {
     std::string name;
     if (!popReal(s, size) || !s.popName(name))
         return;
-    // A name the resources do not hold keeps the current font. A font entry
-    // that gave no usable font selects none: its strings must not be decoded
-    // through the font before it.
-    auto font = p.fontCollection().fontNamed(name);
-    if (!font && !p.fontCollection().containsName(name))
+    // A form's own resources first, then those of the streams it was invoked
+    // from, innermost first, as for XObjects. A name found nowhere keeps the
+    // current font. A font entry that gave no usable font selects none: its
+    // strings must not be decoded through the font before it.
+    const QVPDFConentParser* holder = &p;
+    while (holder && !holder->fontCollection().containsName(name))
+        holder = holder->invoker_;
+    if (!holder)
         return;
+    auto font = holder->fontCollection().fontNamed(name);
     if (QVPDFRenderState* st = p.currentRenderingState()) {
         st->setFont(std::move(font));
         st->setFontSize(size);

@@ -522,19 +522,25 @@ std::unique_ptr<PdfDocument> openImpl(std::shared_ptr<PdfDocumentImpl> impl,
 } // namespace
 
 namespace {
-/// Whether a widget's field (its /FT, inherited along /Parent) is a text or
-/// choice field.
+/// Whether a widget's field (its /FT and /Ff, inherited along /Parent) holds
+/// form data: a text or choice field, a check box or a radio button (a push
+/// button holds none).
 bool holdsFieldValue(const PdfObject& widget) {
+    constexpr long long kPushButton = 1LL << 16;
+    std::optional<std::string> type;
+    std::optional<long long> fieldFlags;
     PdfObject node = widget;
     // Field trees are shallow; the bound stops a /Parent loop.
-    for (int depth = 0; depth < 32 && node.isDictionary(); ++depth) {
-        if (node.hasKey("FT")) {
-            const std::string type = node.getName("FT").value_or("");
-            return type == "Tx" || type == "Ch";
-        }
+    for (int depth = 0; depth < 32 && node.isDictionary() && !(type && fieldFlags); ++depth) {
+        if (!type && node.hasKey("FT"))
+            type = node.getName("FT").value_or("");
+        if (!fieldFlags && node.hasKey("Ff"))
+            fieldFlags = node.getInteger("Ff").value_or(0);
         node = node.get("Parent");
     }
-    return false;
+    if (type == "Btn")
+        return (fieldFlags.value_or(0) & kPushButton) == 0;
+    return type == "Tx" || type == "Ch";
 }
 } // namespace
 
@@ -551,9 +557,10 @@ bool isPrintedAnnotation(const PdfObject& annotation) {
     const long long flags = annotation.getInteger("F").value_or(0);
     if ((flags & 2) != 0)
         return false;
-    // A text or choice field's value is the form's data, which viewers show
-    // and text tools read whether or not its widget prints: forms written
-    // without /F would lose it. Buttons and other annotations print by flag.
+    // A field's value (text, choice, a check box's or radio button's state)
+    // is the form's data, which viewers show and text tools read whether or
+    // not its widget prints: forms written without /F would lose it. Push
+    // buttons and other annotations print by flag.
     if ((flags & 4) == 0)
         return (flags & 32) == 0 && annotation.getName("Subtype") == "Widget" &&
                holdsFieldValue(annotation);

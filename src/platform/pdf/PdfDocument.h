@@ -77,9 +77,9 @@ private:
 /// /AP (or is a form field's widget, whose look a viewer makes from its
 /// value), its /F has Print and not Hidden, and it is no Popup (a note's window,
 /// which viewers open beside it) and no Link (its appearance only outlines a
-/// clickable area; there is nothing to click in an output). A text or choice
-/// field's widget without Print counts too unless Hidden or NoView: its value
-/// is the form's data, shown on screen.
+/// clickable area; there is nothing to click in an output). A field's widget
+/// without Print counts too (a push button's excepted) unless Hidden or
+/// NoView: its value is the form's data, shown on screen.
 bool isPrintedAnnotation(const PdfObject& annotation);
 
 class PdfPage {

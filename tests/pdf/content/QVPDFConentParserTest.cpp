@@ -507,6 +507,26 @@ TEST(QVPDFConentParser, NamesAFormLacksAreLookedUpInTheStreamsThatInvokedIt) {
     }
 }
 
+// Fonts resolve as XObjects do: a font the form's resources lack comes from
+// the page (Courier's 600-unit "i", not the Helvetica chosen before it).
+TEST(QVPDFConentParser, FontNamesAFormLacksAreLookedUpInTheStreamsThatInvokedIt) {
+    Result r = run("/Fx1 Do", [](fixtures::PdfBuilder& b) {
+        const std::string helvetica = b.addStandardFont("Helvetica");
+        const std::string courier = b.addStandardFont("Courier");
+        const std::string fx = b.addStream(
+            "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /Font << /F1 " +
+                helvetica + " >> >> >>",
+            "BT /F1 10 Tf /F2 10 Tf 0 0 Td (ii) Tj /F9 10 Tf (ii) Tj ET");
+        return "<< /Font << /F2 " + courier + " >> /XObject << /Fx1 " + fx + " >> >>";
+    });
+    std::vector<std::string> advances;
+    for (const std::string& e : r.events)
+        if (e.rfind("text ", 0) == 0)
+            advances.push_back(e.substr(0, e.find(" tm ")));
+    // The name found nowhere keeps Courier.
+    EXPECT_EQ(advances, (std::vector<std::string>{"text ii adv 12,0", "text ii adv 12,0"}));
+}
+
 // Content on a layer the default configuration turns off is not reported,
 // as a viewer neither shows nor prints it; its operators still change the
 // state (the text position, the CTM) as they do for a viewer.

@@ -439,12 +439,17 @@ TEST(PdfDocument, PagesKeepOnlyAnnotationsThatMayPrint) {
         annot("Popup", "/F 4 /AP << /N " + ap + " >>") + " " +
         // A text field's widget without a look: a viewer draws its value.
         annot("Widget", "/T (field) /F 4 /FT /Tx /V (value)") + " " +
-        // A text or choice field's value shows without the print flag, unless
-        // hidden or kept off screen; a button's look does not.
+        // A field's value shows without the print flag, unless hidden or kept
+        // off screen; a push button's look does not.
         annot("Widget", "/T (shown) /FT /Ch /V (value)") + " " +
         annot("Widget", "/T (kid) /Parent << /FT /Tx /V (value) >>") + " " +
         annot("Widget", "/FT /Tx /F 32 /V (value)") + " " +
-        annot("Widget", "/FT /Btn /AP << /N " + ap + " >>") + " " + link + " ]";
+        annot("Widget", "/T (check) /FT /Btn /V /Yes /AS /Yes /AP << /N " + ap + " >>") + " " +
+        annot("Widget", "/T (radio) /AS /Off /Parent << /FT /Btn /Ff 49152 >> /AP << /N " + ap +
+                            " >>") +
+        " " + annot("Widget", "/FT /Btn /Ff 65536 /AP << /N " + ap + " >>") + " " +
+        annot("Widget", "/Parent << /FT /Btn /Ff 65536 >> /AP << /N " + ap + " >>") + " " + link +
+        " ]";
     b.addPage(page);
     fixtures::PageSpec linksOnly;
     linksOnly.extraEntries = "/Annots [" + annot("Link", "/F 4") + "]";
@@ -454,14 +459,16 @@ TEST(PdfDocument, PagesKeepOnlyAnnotationsThatMayPrint) {
 
     auto annots = doc->page(1)->dictionary().getArray("Annots");
     ASSERT_TRUE(annots);
-    ASSERT_EQ(annots->arraySize(), 5u);
+    ASSERT_EQ(annots->arraySize(), 7u);
     EXPECT_EQ(annots->at(0).getString("T"), "kept");
     EXPECT_TRUE(annots->at(0).objectId() == platform::PdfObjectId{});
     EXPECT_EQ(annots->at(1).getString("T"), "field");
     EXPECT_EQ(annots->at(2).getString("T"), "shown");
     EXPECT_EQ(annots->at(3).getString("T"), "kid");
-    EXPECT_TRUE(annots->at(4).objectId().isIndirect());
-    EXPECT_FALSE(platform::isPrintedAnnotation(annots->at(4)));
+    EXPECT_EQ(annots->at(4).getString("T"), "check");
+    EXPECT_EQ(annots->at(5).getString("T"), "radio");
+    EXPECT_TRUE(annots->at(6).objectId().isIndirect());
+    EXPECT_FALSE(platform::isPrintedAnnotation(annots->at(6)));
     EXPECT_FALSE(doc->page(2)->dictionary().hasKey("Annots"));
 }
 
