@@ -254,6 +254,44 @@ bool isStackedIn(const QVFlowRunText& first, const QVFlowRunText& last,
            b < runBaseline(*before) + 0.4 * size;
 }
 
+/// Whether the touching runs [first, last] (in start order) are a letter set
+/// lower inside `line` (the E of the TeX logo, dropped half an ex under its T
+/// and X; a subscript a little after its base): no larger than the line's
+/// text, their baseline under the line's by a point or more and by no more
+/// than half their own size, starting within a space of where a run of the
+/// line ends, and followed within a space by a run of the line, or after
+/// its last run.
+bool isLoweredIn(const QVFlowRunText& first, const QVFlowRunText& last,
+                 const QVFlowPage::RunTextArray& line) {
+    // A space, as a share of the line's size.
+    constexpr double kSpaceShare = 0.4;
+    const double size = runEm(first);
+    const double b = runBaseline(first);
+    if (!(size > 0))
+        return false;
+    for (const auto& before : line) {
+        const double lineSize = runEm(*before);
+        const double space = kSpaceShare * lineSize;
+        const double drop = b - runBaseline(*before);
+        if (!(drop >= 1.0 && drop <= 0.5 * size && size <= 1.05 * lineSize &&
+              runStart(*before) < runStart(first) &&
+              std::fabs(runEnd(*before) - runStart(first)) <= space &&
+              runEnd(*before) < runEnd(last)))
+            continue;
+        bool after = false, beyond = false;
+        for (const auto& q : line) {
+            if (std::fabs(runBaseline(*q) - runBaseline(*before)) >= 1.0 ||
+                !(runStart(*q) > runStart(first)))
+                continue;
+            beyond = true;
+            after = after || std::fabs(runStart(*q) - runEnd(last)) <= space;
+        }
+        if (after || !beyond)
+            return true;
+    }
+    return false;
+}
+
 /// Lines (in top order) made only of superscripts or subscripts join the
 /// line they belong to: the nearest line among the few before and after in
 /// which each of their runs touches a larger run whose box holds its
@@ -281,7 +319,7 @@ void attachScripts(std::vector<QVFlowPage::RunTextArray>& lines) {
                              [&](const auto& q) {
                                  return isScriptOf(s, *q) && !liesAcrossLine(s, last, *q, line);
                              }) &&
-                !isStackedIn(s, last, line))
+                !isStackedIn(s, last, line) && !isLoweredIn(s, last, line))
                 return false;
             k = end;
         }
@@ -355,8 +393,12 @@ double linePartBaseline(const QVFlowPage::LinePart& part) {
             largest = r.get();
     if (!largest)
         return 0;
+    // A letter of the line's size set lower inside it (isLoweredIn) reads
+    // in the line, too.
+    const double drop = runBaseline(*largest) - largest->lineBaseline();
     if (!std::isnan(largest->lineBaseline()) &&
-        largest->ctmInfo().fontSize.height <= 0.8 * largest->lineFontSize())
+        (largest->ctmInfo().fontSize.height <= 0.8 * largest->lineFontSize() ||
+         (drop >= 1.0 && drop <= 0.5 * runEm(*largest))))
         return largest->lineBaseline();
     return runBaseline(*largest);
 }
