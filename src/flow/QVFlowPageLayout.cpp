@@ -256,11 +256,12 @@ bool isStackedIn(const QVFlowRunText& first, const QVFlowRunText& last,
 
 /// Whether the touching runs [first, last] (in start order) are a letter set
 /// lower inside `line` (the E of the TeX logo, dropped half an ex under its T
-/// and X; a subscript a little after its base): no larger than the line's
-/// text, their baseline under the line's by a point or more and by no more
-/// than half their own size, starting within a space of where a run of the
-/// line ends, and followed within a space by a run of the line, or after
-/// its last run.
+/// and X; a subscript a little after its base): their baseline under the
+/// line's by more than a point (and an eighth of their size) and by no more
+/// than half their size, starting within a space of where a run of the line
+/// ends, and followed within a space by a run of the line (no larger than
+/// its text), or after its last run (smaller: a script; a line as large set
+/// that close under a line's end is a line of its own).
 bool isLoweredIn(const QVFlowRunText& first, const QVFlowRunText& last,
                  const QVFlowPage::RunTextArray& line) {
     // A space, as a share of the line's size.
@@ -273,7 +274,7 @@ bool isLoweredIn(const QVFlowRunText& first, const QVFlowRunText& last,
         const double lineSize = runEm(*before);
         const double space = kSpaceShare * lineSize;
         const double drop = b - runBaseline(*before);
-        if (!(drop >= 1.0 && drop <= 0.5 * size && size <= 1.05 * lineSize &&
+        if (!(drop > std::max(1.0, 0.125 * size) && drop <= 0.5 * size && size <= 1.05 * lineSize &&
               runStart(*before) < runStart(first) &&
               std::fabs(runEnd(*before) - runStart(first)) <= space &&
               runEnd(*before) < runEnd(last)))
@@ -286,7 +287,7 @@ bool isLoweredIn(const QVFlowRunText& first, const QVFlowRunText& last,
             beyond = true;
             after = after || std::fabs(runStart(*q) - runEnd(last)) <= space;
         }
-        if (after || !beyond)
+        if (after || (!beyond && size <= 0.8 * lineSize))
             return true;
     }
     return false;
@@ -398,7 +399,7 @@ double linePartBaseline(const QVFlowPage::LinePart& part) {
     const double drop = runBaseline(*largest) - largest->lineBaseline();
     if (!std::isnan(largest->lineBaseline()) &&
         (largest->ctmInfo().fontSize.height <= 0.8 * largest->lineFontSize() ||
-         (drop >= 1.0 && drop <= 0.5 * runEm(*largest))))
+         (drop > std::max(1.0, 0.125 * runEm(*largest)) && drop <= 0.5 * runEm(*largest))))
         return largest->lineBaseline();
     return runBaseline(*largest);
 }

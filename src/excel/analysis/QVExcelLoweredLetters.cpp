@@ -79,7 +79,9 @@ void QVExcelLoweredLetters::attach(const RunList& runs) {
             const QVPDF_CTMInfo& b = before.ctmInfo();
             const double lineSize = sizeOf(before);
             const double space = kSpaceShare * lineSize;
-            if (!(g.yBase - b.yBase > QVExcelSortUtilities::sameLineTolerance(before, letter)) ||
+            const double drop = g.yBase - b.yBase;
+            if (!(drop > QVExcelSortUtilities::sameLineTolerance(before, letter)) ||
+                !(drop > kLeastDropShare * size) ||
                 !(size <= lineSize * 1.05) || !(b.xLeft < g.xLeft) ||
                 !(std::fabs(b.xRight - g.xLeft) <= space) || !(b.xRight < g.xRight))
                 continue;
@@ -98,7 +100,7 @@ void QVExcelLoweredLetters::attach(const RunList& runs) {
                     after = after || std::fabs(h.xLeft - g.xRight) <= space;
                 }
             }
-            if (after || !beyond) {
+            if (after || (!beyond && size <= kScriptShare * lineSize)) {
                 letter.setLineBase(b.yBase);
                 break;
             }

@@ -8,10 +8,11 @@
 // takes the line's baseline for it (QVExcelRunText::groupBase).
 //
 // A run belongs to a line when its baseline lies below the line's by more
-// than one line allows and by no more than half its own size, it is no
-// larger than the line's text, it starts within a space of where a run of
-// the line ends, and either a run of the line starts within a space of its
-// end or the line has no run after it. Runs of its own baseline beside it
+// than one line allows (and an eighth of its size) and by no more than half
+// its size, it is no larger than the line's text, it starts within a space
+// of where a run of the line ends, and either a run of the line starts
+// within a space of its end or, smaller than the line's text (a script),
+// it stands after the line's last run. Runs of its own baseline beside it
 // (within a space) make it a line of its own.
 
 #include "excel/analysis/QVExcelRunText.h"
@@ -28,6 +29,11 @@ public:
 
     /// A lowered letter lies at most this share of its own size under its line.
     static constexpr double kMostDrop = 0.5;
+    /// ...and more than this share of its size.
+    static constexpr double kLeastDropShare = 0.125;
+    /// A letter after the line's last run is no larger than this share of
+    /// the line's size.
+    static constexpr double kScriptShare = 0.8;
     /// A space: this share of the line's size, between the letter and the
     /// runs of its line before and after it, either way.
     static constexpr double kSpaceShare = 0.4;

@@ -161,6 +161,9 @@ uint64_t rowsOfCell(const Tree& tree, uint32_t cell, uint64_t start) {
 // Lines of different columns whose baselines lie within this share of a
 // line's height of each other are one row of a table.
 constexpr double kSameRowShare = 0.3;
+// A line whose runs are all less high than this share of a row group's
+// tallest run is set smaller than the text around it.
+constexpr double kLineSizeShare = 0.8;
 
 uint64_t rowsOfPageRow(const Tree& tree, uint32_t row, uint64_t start) {
     const auto cells = childrenOf(tree, row);
@@ -214,13 +217,42 @@ uint64_t rowsOfPageRow(const Tree& tree, uint32_t row, uint64_t start) {
                 single.push_back(std::move(line));
                 continue;
             }
-            severalLines = true;
+            // A line of smaller runs only (a bullet, a footnote's marker, a
+            // script) is no row of its own: it goes with the nearest line
+            // of the text's size.
             const LeafLines lines = linesOf(runs);
-            const size_t first = single.size();
+            std::vector<double> height(lines.count, 0), base(lines.count, 0);
+            double tallest = 0;
+            for (size_t i = 0; i < runs.size(); ++i) {
+                const QVPDF_CTMInfo& g = runs[i]->ctmInfo();
+                const uint32_t k = lines.lineOf[i];
+                height[k] = std::max(height[k], g.yBottom - g.yTop);
+                base[k] = g.yBase;
+                tallest = std::max(tallest, g.yBottom - g.yTop);
+            }
+            std::vector<uint32_t> full;
             for (uint32_t k = 0; k < lines.count; ++k)
+                if (height[k] >= kLineSizeShare * tallest)
+                    full.push_back(k);
+            if (full.size() < 2) {
+                single.push_back(std::move(line));
+                continue;
+            }
+            severalLines = true;
+            std::vector<size_t> slot(lines.count);
+            for (uint32_t k = 0; k < lines.count; ++k) {
+                uint32_t nearest = full.front();
+                for (uint32_t j : full)
+                    if (std::fabs(base[j] - base[k]) < std::fabs(base[nearest] - base[k]))
+                        nearest = j;
+                slot[k] = static_cast<size_t>(
+                    std::lower_bound(full.begin(), full.end(), nearest) - full.begin());
+            }
+            const size_t first = single.size();
+            for (size_t k = 0; k < full.size(); ++k)
                 single.push_back(lineOf(group, c));
             for (size_t i = 0; i < runs.size(); ++i) {
-                Line& own = single[first + lines.lineOf[i]];
+                Line& own = single[first + slot[lines.lineOf[i]]];
                 extend(own, runs[i]);
                 own.runs.push_back(runs[i]);
             }
