@@ -3,6 +3,7 @@
 #include "flow/QVFlowPage.h"
 #include "pdf/QVPDFPieceGap.h"
 #include "pdf/QVPDFTextMarks.h"
+#include "platform/text/ScriptClasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -261,15 +262,31 @@ bool isStackedIn(const QVFlowRunText& first, const QVFlowRunText& last,
 /// than half their size, starting within a space of where a run of the line
 /// ends, and followed within a space by a run of the line (no larger than
 /// its text), or after its last run (smaller: a script; a line as large set
-/// that close under a line's end is a line of its own).
+/// that close under a line's end is a line of its own); no other run of its
+/// own baseline (`own`) stands within a space of it; and they are letters or
+/// digits.
 bool isLoweredIn(const QVFlowRunText& first, const QVFlowRunText& last,
-                 const QVFlowPage::RunTextArray& line) {
+                 const QVFlowPage::RunTextArray& line, const QVFlowPage::RunTextArray& own) {
     // A space, as a share of the line's size.
     constexpr double kSpaceShare = 0.4;
     const double size = runEm(first);
     const double b = runBaseline(first);
     if (!(size > 0))
         return false;
+    // Letters and digits: a lowered sign, bracket or radical is a piece of
+    // a formula set on several levels, read as it is drawn.
+    for (const auto& q : own)
+        if (runStart(*q) >= runStart(first) && runStart(*q) <= runStart(last) &&
+            !platform::isLettersOrDigits(q->runText()))
+            return false;
+    // Text of its own baseline close beside it: a line of its own.
+    const double ownSpace = kSpaceShare * size;
+    for (const auto& q : own)
+        if (q.get() != &first && q.get() != &last &&
+            ((runStart(*q) < runStart(first) && runEnd(*q) >= runStart(first) - ownSpace) ||
+             (runStart(*q) > runStart(first) && runStart(*q) <= runEnd(last) + ownSpace &&
+              runStart(*q) > runEnd(last) - 1.0)))
+            return false;
     for (const auto& before : line) {
         const double lineSize = runEm(*before);
         const double space = kSpaceShare * lineSize;
@@ -306,8 +323,10 @@ void attachScripts(std::vector<QVFlowPage::RunTextArray>& lines) {
     // Each run of a script line is a script of a run of the line, or
     // follows (within 1.0) a run of the script line that is: "-1" drawn as
     // "-" and "1"; or such touching runs stand stacked in a gap of the line.
+    // `own`: the whole line the scripts were found on.
     const auto belongsTo = [](const QVFlowPage::RunTextArray& scripts,
-                              const QVFlowPage::RunTextArray& line) {
+                              const QVFlowPage::RunTextArray& line,
+                              const QVFlowPage::RunTextArray& own) {
         const QVFlowPage::RunTextArray byStart = QVFlowPage::_sortedByStart(scripts);
         for (size_t k = 0; k < byStart.size();) {
             size_t end = k + 1;
@@ -320,7 +339,7 @@ void attachScripts(std::vector<QVFlowPage::RunTextArray>& lines) {
                              [&](const auto& q) {
                                  return isScriptOf(s, *q) && !liesAcrossLine(s, last, *q, line);
                              }) &&
-                !isStackedIn(s, last, line) && !isLoweredIn(s, last, line))
+                !isStackedIn(s, last, line) && !isLoweredIn(s, last, line, own))
                 return false;
             k = end;
         }
@@ -331,9 +350,10 @@ void attachScripts(std::vector<QVFlowPage::RunTextArray>& lines) {
             continue;
         for (size_t d = 1; d <= kReach; ++d) {
             size_t target = lines.size();
-            if (i + d < lines.size() && !lines[i + d].empty() && belongsTo(lines[i], lines[i + d]))
+            if (i + d < lines.size() && !lines[i + d].empty() &&
+                belongsTo(lines[i], lines[i + d], lines[i]))
                 target = i + d;
-            else if (d <= i && !lines[i - d].empty() && belongsTo(lines[i], lines[i - d]))
+            else if (d <= i && !lines[i - d].empty() && belongsTo(lines[i], lines[i - d], lines[i]))
                 target = i - d;
             if (target == lines.size())
                 continue;
@@ -359,9 +379,10 @@ void attachScripts(std::vector<QVFlowPage::RunTextArray>& lines) {
                                                  byStart.begin() + std::ptrdiff_t(end));
             size_t target = lines.size();
             for (size_t d = 1; d <= kReach && target == lines.size(); ++d) {
-                if (i + d < lines.size() && !lines[i + d].empty() && belongsTo(piece, lines[i + d]))
+                if (i + d < lines.size() && !lines[i + d].empty() &&
+                    belongsTo(piece, lines[i + d], lines[i]))
                     target = i + d;
-                else if (d <= i && !lines[i - d].empty() && belongsTo(piece, lines[i - d]))
+                else if (d <= i && !lines[i - d].empty() && belongsTo(piece, lines[i - d], lines[i]))
                     target = i - d;
             }
             for (const auto& run : piece)

@@ -1,6 +1,7 @@
 #include "excel/analysis/QVExcelLoweredLetters.h"
 
 #include "excel/analysis/QVExcelSortUtilities.h"
+#include "platform/text/ScriptClasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,9 @@ void QVExcelLoweredLetters::attach(const RunList& runs) {
         QVExcelRunText& letter = *runs[byBase[k]];
         const QVPDF_CTMInfo& g = letter.ctmInfo();
         const double size = sizeOf(letter);
-        if (!(size > 0))
+        // Letters and digits: a lowered sign, bracket or radical is a piece
+        // of a formula set on several levels.
+        if (!(size > 0) || !platform::isLettersOrDigits(letter.text()))
             continue;
         // Runs of the letter's own baseline close beside it: it is a line.
         const double ownSpace = kSpaceShare * size;

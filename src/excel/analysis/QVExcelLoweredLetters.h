@@ -12,8 +12,8 @@
 // its size, it is no larger than the line's text, it starts within a space
 // of where a run of the line ends, and either a run of the line starts
 // within a space of its end or, smaller than the line's text (a script),
-// it stands after the line's last run. Runs of its own baseline beside it
-// (within a space) make it a line of its own.
+// it stands after the line's last run; and it is letters or digits. Runs of
+// its own baseline beside it (within a space) make it a line of its own.
 
 #include "excel/analysis/QVExcelRunText.h"
 
