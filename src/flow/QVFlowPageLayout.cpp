@@ -263,8 +263,8 @@ bool isStackedIn(const QVFlowRunText& first, const QVFlowRunText& last,
 /// ends, and followed within a space by a run of the line (no larger than
 /// its text), or after its last run (smaller: a script; a line as large set
 /// that close under a line's end is a line of its own); no other run of its
-/// own baseline (`own`) stands within a space of it; and they are letters or
-/// digits.
+/// own baseline (`own`) stands within a space of it, no run of the line lies
+/// across it by more than a kern; and they are letters or digits.
 bool isLoweredIn(const QVFlowRunText& first, const QVFlowRunText& last,
                  const QVFlowPage::RunTextArray& line, const QVFlowPage::RunTextArray& own) {
     // A space, as a share of the line's size.
@@ -296,15 +296,21 @@ bool isLoweredIn(const QVFlowRunText& first, const QVFlowRunText& last,
               std::fabs(runEnd(*before) - runStart(first)) <= space &&
               runEnd(*before) < runEnd(last)))
             continue;
-        bool after = false, beyond = false;
+        // Runs of the line overlap it by a kern at most: a smaller line
+        // drawn across the letters of a larger one is no letter of it.
+        const double kern = 0.25 * lineSize;
+        bool after = false, beyond = false, across = false;
         for (const auto& q : line) {
-            if (std::fabs(runBaseline(*q) - runBaseline(*before)) >= 1.0 ||
-                !(runStart(*q) > runStart(first)))
+            if (std::fabs(runBaseline(*q) - runBaseline(*before)) >= 1.0)
+                continue;
+            across = across || (runStart(*q) < runEnd(last) - kern &&
+                                runEnd(*q) > runStart(first) + kern);
+            if (!(runStart(*q) > runStart(first)))
                 continue;
             beyond = true;
             after = after || std::fabs(runStart(*q) - runEnd(last)) <= space;
         }
-        if (after || (!beyond && size <= 0.8 * lineSize))
+        if (!across && (after || (!beyond && size <= 0.8 * lineSize)))
             return true;
     }
     return false;

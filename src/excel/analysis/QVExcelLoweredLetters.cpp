@@ -90,20 +90,25 @@ void QVExcelLoweredLetters::attach(const RunList& runs) {
                 continue;
             // The line goes on within a space of the letter's end, or ends
             // before it.
-            bool after = false, beyond = false;
+            // Runs of the line overlap it by a kern at most: a smaller line
+            // drawn across the letters of a larger one is no letter of it.
+            const double kern = kKernShare * lineSize;
+            bool after = false, beyond = false, across = false;
             const auto [lineFrom, lineTo] = window(b.yBase - 1.0, b.yBase + 1.0);
             for (size_t m = lineFrom; m < lineTo && looks < kMostLooks; ++m, ++looks) {
                 const QVExcelRunText& q = *runs[byBase[m]];
                 const QVPDF_CTMInfo& h = q.ctmInfo();
-                if (&q == &before || std::fabs(h.yBase - b.yBase) >
-                                         QVExcelSortUtilities::sameLineTolerance(before, q))
+                if (std::fabs(h.yBase - b.yBase) > QVExcelSortUtilities::sameLineTolerance(before, q))
+                    continue;
+                across = across || (h.xLeft < g.xRight - kern && h.xRight > g.xLeft + kern);
+                if (&q == &before)
                     continue;
                 if (h.xLeft > g.xLeft) {
                     beyond = true;
                     after = after || std::fabs(h.xLeft - g.xRight) <= space;
                 }
             }
-            if (after || (!beyond && size <= kScriptShare * lineSize)) {
+            if (!across && (after || (!beyond && size <= kScriptShare * lineSize))) {
                 letter.setLineBase(b.yBase);
                 break;
             }

@@ -12,8 +12,9 @@
 // its size, it is no larger than the line's text, it starts within a space
 // of where a run of the line ends, and either a run of the line starts
 // within a space of its end or, smaller than the line's text (a script),
-// it stands after the line's last run; and it is letters or digits. Runs of
-// its own baseline beside it (within a space) make it a line of its own.
+// it stands after the line's last run; no run of the line lies across it by
+// more than a kern; and it is letters or digits. Runs of its own baseline
+// beside it (within a space) make it a line of its own.
 
 #include "excel/analysis/QVExcelRunText.h"
 
@@ -34,6 +35,9 @@ public:
     /// A letter after the line's last run is no larger than this share of
     /// the line's size.
     static constexpr double kScriptShare = 0.8;
+    /// Runs of the line overlap the letter by at most this share of the
+    /// line's size (a kern).
+    static constexpr double kKernShare = 0.25;
     /// A space: this share of the line's size, between the letter and the
     /// runs of its line before and after it, either way.
     static constexpr double kSpaceShare = 0.4;
