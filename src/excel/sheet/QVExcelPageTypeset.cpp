@@ -150,9 +150,10 @@ uint64_t rowsOfCell(const Tree& tree, uint32_t cell, uint64_t start) {
     return next;
 }
 
-// A row group of the page whose column groups hold several lines each: text
-// beside a table (a second text column, chart labels) at another leading
-// chains the table's rows into one group. Numbering each column's lines in
+// A row group of the page whose column groups hold several lines (row groups
+// of their own, or one row group's runs on several baselines): text beside a
+// table (a second text column, chart labels) at another leading, or rows set
+// closer than their text's size, chain the table's rows into one group. Numbering each column's lines in
 // sequence would move a value up into the row of an empty cell above it, so
 // the lines are numbered by where they lie: lines of different columns on
 // one baseline form one band, bands take rows in order, and each band starts
