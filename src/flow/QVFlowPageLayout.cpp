@@ -3,6 +3,7 @@
 #include "flow/QVFlowPage.h"
 #include "pdf/QVPDFPieceGap.h"
 #include "pdf/QVPDFTextMarks.h"
+#include "platform/text/ScriptClasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -254,6 +255,67 @@ bool isStackedIn(const QVFlowRunText& first, const QVFlowRunText& last,
            b < runBaseline(*before) + 0.4 * size;
 }
 
+/// Whether the touching runs [first, last] (in start order) are a letter set
+/// lower inside `line` (the E of the TeX logo, dropped half an ex under its T
+/// and X; a subscript a little after its base): their baseline under the
+/// line's by more than a point (and an eighth of their size) and by no more
+/// than half their size, starting within a space of where a run of the line
+/// ends, and followed within a space by a run of the line (no larger than
+/// its text), or after its last run (smaller: a script; a line as large set
+/// that close under a line's end is a line of its own); no other run of its
+/// own baseline (`own`) stands within a space of it, no run of the line lies
+/// across it by more than a kern; and they are letters or digits.
+bool isLoweredIn(const QVFlowRunText& first, const QVFlowRunText& last,
+                 const QVFlowPage::RunTextArray& line, const QVFlowPage::RunTextArray& own) {
+    // A space, as a share of the line's size.
+    constexpr double kSpaceShare = 0.4;
+    const double size = runEm(first);
+    const double b = runBaseline(first);
+    if (!(size > 0))
+        return false;
+    // Letters and digits: a lowered sign, bracket or radical is a piece of
+    // a formula set on several levels, read as it is drawn.
+    for (const auto& q : own)
+        if (runStart(*q) >= runStart(first) && runStart(*q) <= runStart(last) &&
+            !platform::isLettersOrDigits(q->runText()))
+            return false;
+    // Text of its own baseline close beside it: a line of its own.
+    const double ownSpace = kSpaceShare * size;
+    for (const auto& q : own)
+        if (q.get() != &first && q.get() != &last &&
+            ((runStart(*q) < runStart(first) && runEnd(*q) >= runStart(first) - ownSpace) ||
+             (runStart(*q) > runStart(first) && runStart(*q) <= runEnd(last) + ownSpace &&
+              runStart(*q) > runEnd(last) - 1.0)))
+            return false;
+    for (const auto& before : line) {
+        const double lineSize = runEm(*before);
+        const double space = kSpaceShare * lineSize;
+        const double drop = b - runBaseline(*before);
+        if (!(drop > std::max(1.0, 0.125 * size) && drop <= 0.5 * size && size <= 1.05 * lineSize &&
+              runStart(*before) < runStart(first) &&
+              std::fabs(runEnd(*before) - runStart(first)) <= space &&
+              runEnd(*before) < runEnd(last)))
+            continue;
+        // Runs of the line overlap it by a kern at most: a smaller line
+        // drawn across the letters of a larger one is no letter of it.
+        const double kern = 0.25 * lineSize;
+        bool after = false, beyond = false, across = false;
+        for (const auto& q : line) {
+            if (std::fabs(runBaseline(*q) - runBaseline(*before)) >= 1.0)
+                continue;
+            across = across || (runStart(*q) < runEnd(last) - kern &&
+                                runEnd(*q) > runStart(first) + kern);
+            if (!(runStart(*q) > runStart(first)))
+                continue;
+            beyond = true;
+            after = after || std::fabs(runStart(*q) - runEnd(last)) <= space;
+        }
+        if (!across && (after || (!beyond && size <= 0.8 * lineSize)))
+            return true;
+    }
+    return false;
+}
+
 /// Lines (in top order) made only of superscripts or subscripts join the
 /// line they belong to: the nearest line among the few before and after in
 /// which each of their runs touches a larger run whose box holds its
@@ -267,8 +329,10 @@ void attachScripts(std::vector<QVFlowPage::RunTextArray>& lines) {
     // Each run of a script line is a script of a run of the line, or
     // follows (within 1.0) a run of the script line that is: "-1" drawn as
     // "-" and "1"; or such touching runs stand stacked in a gap of the line.
+    // `own`: the whole line the scripts were found on.
     const auto belongsTo = [](const QVFlowPage::RunTextArray& scripts,
-                              const QVFlowPage::RunTextArray& line) {
+                              const QVFlowPage::RunTextArray& line,
+                              const QVFlowPage::RunTextArray& own) {
         const QVFlowPage::RunTextArray byStart = QVFlowPage::_sortedByStart(scripts);
         for (size_t k = 0; k < byStart.size();) {
             size_t end = k + 1;
@@ -281,7 +345,7 @@ void attachScripts(std::vector<QVFlowPage::RunTextArray>& lines) {
                              [&](const auto& q) {
                                  return isScriptOf(s, *q) && !liesAcrossLine(s, last, *q, line);
                              }) &&
-                !isStackedIn(s, last, line))
+                !isStackedIn(s, last, line) && !isLoweredIn(s, last, line, own))
                 return false;
             k = end;
         }
@@ -292,9 +356,10 @@ void attachScripts(std::vector<QVFlowPage::RunTextArray>& lines) {
             continue;
         for (size_t d = 1; d <= kReach; ++d) {
             size_t target = lines.size();
-            if (i + d < lines.size() && !lines[i + d].empty() && belongsTo(lines[i], lines[i + d]))
+            if (i + d < lines.size() && !lines[i + d].empty() &&
+                belongsTo(lines[i], lines[i + d], lines[i]))
                 target = i + d;
-            else if (d <= i && !lines[i - d].empty() && belongsTo(lines[i], lines[i - d]))
+            else if (d <= i && !lines[i - d].empty() && belongsTo(lines[i], lines[i - d], lines[i]))
                 target = i - d;
             if (target == lines.size())
                 continue;
@@ -320,9 +385,10 @@ void attachScripts(std::vector<QVFlowPage::RunTextArray>& lines) {
                                                  byStart.begin() + std::ptrdiff_t(end));
             size_t target = lines.size();
             for (size_t d = 1; d <= kReach && target == lines.size(); ++d) {
-                if (i + d < lines.size() && !lines[i + d].empty() && belongsTo(piece, lines[i + d]))
+                if (i + d < lines.size() && !lines[i + d].empty() &&
+                    belongsTo(piece, lines[i + d], lines[i]))
                     target = i + d;
-                else if (d <= i && !lines[i - d].empty() && belongsTo(piece, lines[i - d]))
+                else if (d <= i && !lines[i - d].empty() && belongsTo(piece, lines[i - d], lines[i]))
                     target = i - d;
             }
             for (const auto& run : piece)
@@ -355,8 +421,12 @@ double linePartBaseline(const QVFlowPage::LinePart& part) {
             largest = r.get();
     if (!largest)
         return 0;
+    // A letter of the line's size set lower inside it (isLoweredIn) reads
+    // in the line, too.
+    const double drop = runBaseline(*largest) - largest->lineBaseline();
     if (!std::isnan(largest->lineBaseline()) &&
-        largest->ctmInfo().fontSize.height <= 0.8 * largest->lineFontSize())
+        (largest->ctmInfo().fontSize.height <= 0.8 * largest->lineFontSize() ||
+         (drop > std::max(1.0, 0.125 * runEm(*largest)) && drop <= 0.5 * runEm(*largest))))
         return largest->lineBaseline();
     return runBaseline(*largest);
 }

@@ -236,4 +236,93 @@ TEST(SheetRowOrder, AHeadingBetweenRowsBesideAChartIsARowOfItsOwn) {
     }
 }
 
+// The pages converted to csv: each page file's lines, cells joined by " | ".
+std::vector<std::string> csvPagesOf(const std::string& name, const std::vector<std::string>& pages) {
+    const std::string folder = fixtures::makeTestFolder("e2e-sheet-row-order-" + name);
+    fixtures::PdfBuilder b;
+    const std::string resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " >> >>";
+    for (const std::string& content : pages) {
+        fixtures::PageSpec spec;
+        spec.content = content;
+        spec.resources = resources;
+        b.addPage(spec);
+    }
+    const std::string pdf = b.writeTo(folder + "/" + name + ".pdf");
+    auto run = fixtures::convertInFolder(kCorvala, pdf, folder, "csv");
+    EXPECT_TRUE(run.ok()) << run.output;
+    std::vector<std::string> out;
+    for (size_t k = 1; k <= pages.size(); ++k) {
+        auto read = fixtures::runPython(R"(
+import sys
+for line in open(sys.argv[1], encoding='utf-16').read().splitlines():
+    cells = [c for c in line.split('\t') if c]
+    if cells:
+        print(' | '.join(cells))
+)",
+                                        {folder + "/" + name + ".csv/Table " + std::to_string(k) +
+                                         ".csv"});
+        EXPECT_TRUE(read.ok()) << read.output;
+        out.push_back(read.output);
+    }
+    return out;
+}
+
+TEST(SheetRowOrder, RowsCloserThanTheirSizeKeepEachFigureBesideItsLabel) {
+    // An OCR layer's table: 10 pt words in rows as close as 8 pt, so all its
+    // rows chain into one row group. A third column without a heading, or
+    // with one empty cell, keeps its figures beside their own labels, at
+    // every pitch, and with the figures 0.6 pt off their labels' baseline.
+    const struct {
+        bool heading;
+        int empty;     // the row (from 0) whose third cell is empty; -1: none
+        double jitter; // how far the figures stand above their labels
+    } kinds[] = {{false, -1, 0}, {true, -1, 0}, {true, 0, 0},   {true, 1, 0},
+                 {true, 3, 0},   {true, 1, 0.6}, {false, -1, -0.6}};
+    const char* labels[] = {"Apples", "Pears", "Plums", "Figs"};
+    const char* counts[] = {"12", "7", "5", "9"};
+    const char* weights[] = {"30", "41", "52", "64"};
+    std::vector<std::string> pages, expected, names;
+    std::vector<std::string> csvExpected;
+    for (double pitch : {8.0, 9.5, 10.0, 12.0})
+        for (const auto& k : kinds) {
+            const int rows = k.heading ? 4 : 3;
+            std::string content = show("F1", 10, 72, 700, "Item") + show("F1", 10, 200, 700, "Count");
+            std::vector<std::vector<std::string>> cells = {{"Item", "Count"}};
+            if (k.heading) {
+                content += show("F1", 10, 300, 700, "Weight");
+                cells[0].push_back("Weight");
+            }
+            for (int r = 0; r < rows; ++r) {
+                const double y = 700 - pitch * (r + 1);
+                content += show("F1", 10, 72, y, labels[r]) +
+                           show("F1", 10, 200, y + k.jitter, counts[r]);
+                cells.push_back({labels[r], counts[r]});
+                if (r != k.empty) {
+                    content += show("F1", 10, 300, y + k.jitter, weights[r]);
+                    cells.back().push_back(weights[r]);
+                }
+            }
+            std::string sheet, lines;
+            for (size_t r = 0; r < cells.size(); ++r) {
+                sheet += row(r + 1, cells[r]);
+                for (size_t c = 0; c < cells[r].size(); ++c)
+                    lines += (c ? " | " : "") + cells[r][c];
+                lines += "\n";
+            }
+            pages.push_back(content);
+            expected.push_back(sheet);
+            csvExpected.push_back(lines);
+            names.push_back("pitch " + num(pitch) + (k.heading ? "" : ", no third heading") +
+                            ", empty " + std::to_string(k.empty) + ", jitter " + num(k.jitter));
+        }
+    const auto sheets = sheetsOf("close", pages);
+    const auto csv = csvPagesOf("close-csv", pages);
+    ASSERT_EQ(sheets.size(), pages.size());
+    ASSERT_EQ(csv.size(), pages.size());
+    for (size_t p = 0; p < pages.size(); ++p) {
+        EXPECT_EQ(sheets[p], expected[p]) << names[p];
+        EXPECT_EQ(csv[p], csvExpected[p]) << names[p];
+    }
+}
+
 } // namespace

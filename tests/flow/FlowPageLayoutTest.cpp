@@ -203,6 +203,35 @@ TEST(FlowPageLayout, RowsMergedAcrossBaselinesKeepTheirOrderAndBlanks) {
     }
 }
 
+TEST(FlowPageLayout, ALetterLoweredInsideALineReadsInIt) {
+    // Runs 12 high and 10 wide on a line at 100, the next line at 112: a
+    // letter dropped 2.2 between two of them, kerned under their ends (the
+    // TeX logo's E), reads in its line; a sign dropped so is a piece of a
+    // formula, and a letter with text of its own baseline beside it is a
+    // line of its own, both read after their line.
+    const struct {
+        const char* name;
+        std::u16string lowered;
+        std::vector<RunSpec> beside;
+        std::vector<std::u16string> expected;
+    } cases[] = {
+        {"letter", u"E", {}, {u"TEX", u"next"}},
+        {"sign", u"+", {}, {u"T X", u"+", u"next"}},
+        {"letter beside its own line's text", u"E", {{u"e", 30, 102.2}}, {u"T X", u"E e", u"next"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<RunSpec> runs = {{u"T", 10, 100}, {c.lowered, 18.4, 102.2}, {u"X", 27, 100},
+                                     {u"next", 10, 112, 40}};
+        runs.insert(runs.end(), c.beside.begin(), c.beside.end());
+        auto page = pageWith(QVFlowFamily::Text, runs);
+        std::vector<std::u16string> texts;
+        for (const auto& p : paragraphsOf(*page))
+            if (!p.text.empty())
+                texts.push_back(p.text);
+        EXPECT_EQ(texts, c.expected) << c.name;
+    }
+}
+
 TEST(FlowPageLayout, FirstDivTopMargin) {
     const struct {
         double top;

@@ -60,6 +60,7 @@ void QVExcelRunText::clear(const QVExcelRunTextProperty& rPr) {
     heldJoinSpace_ = 0;
     glyphGap_.reset();
     scriptTail_.reset();
+    lineBase_ = std::numeric_limits<double>::quiet_NaN();
     isHeldJoin_ = false;
 }
 

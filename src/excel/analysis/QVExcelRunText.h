@@ -6,7 +6,9 @@
 #include "excel/analysis/QVExcelRun.h"
 #include "excel/analysis/QVExcelRunTextProperty.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +102,14 @@ public:
     /// glyph of an OCR layer fitted to the scan) changes and its height keeps.
     bool hasSizeOf(const QVExcelRunText& other) const;
 
+    /// The baseline of the line a letter set lower inside it belongs to
+    /// (QVExcelLoweredLetters); NaN for any other run.
+    double lineBase() const { return lineBase_; }
+    void setLineBase(double v) { lineBase_ = v; }
+    /// The baseline the row grouping reads: the line's for a lowered letter,
+    /// the run's own otherwise.
+    double groupBase() const { return std::isnan(lineBase_) ? ctmInfo().yBase : lineBase_; }
+
     /// The run's box: origin (xLeft, yTop), width textWidth, height yBottom - yTop.
     platform::Rect frame() const;
     platform::Rect displayRect() const override { return frame(); }
@@ -127,5 +137,6 @@ private:
     double heldJoinSpace_ = 0;
     std::optional<double> glyphGap_;
     std::optional<ScriptTail> scriptTail_;
+    double lineBase_ = std::numeric_limits<double>::quiet_NaN();
     bool isHeldJoin_ = false;
 };

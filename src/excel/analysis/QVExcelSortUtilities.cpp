@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -136,12 +137,13 @@ using Finder = void (*)(Span s, std::vector<size_t>& members, bool sorted,
 
 void crossedInHeight(Span s, std::vector<size_t>& members, bool sorted, const QVExcelStackRule*) {
     members.push_back(0);
-    double bottom = s[0]->ctmInfo().yBase;
+    // A letter lowered inside a line reaches no lower than the line.
+    double bottom = s[0]->groupBase();
     for (size_t i = 1; i < s.size(); ++i) {
         const QVPDF_CTMInfo& g = s[i]->ctmInfo();
         if (QVExcelSortUtilities::isBelow(bottom, g.yTop)) {
             members.push_back(i);
-            bottom = std::max(bottom, g.yBase);
+            bottom = std::max(bottom, s[i]->groupBase());
         } else if (sorted) {
             break;
         }
@@ -360,6 +362,8 @@ QVExcelSortUtilities::MergeRunTextsInHeight(std::span<const RunPtr> runs) {
         g.yBottom = std::max(g.yBottom, o.yBottom);
         g.xRight = std::max(g.xRight, o.xRight);
         leader->setCtmInfo(g);
+        // Lines stacked into a cell are no letter of one line.
+        leader->setLineBase(std::numeric_limits<double>::quiet_NaN());
     }
     return leader;
 }

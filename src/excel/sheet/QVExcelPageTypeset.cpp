@@ -3,6 +3,7 @@
 // yields the row numbers; pass 2 (columns first) yields the column numbers and
 // the final run order; a correction moves runs that reach over the next
 // column's start; last, spans reach into empty neighbouring cells.
+#include "excel/analysis/QVExcelLoweredLetters.h"
 #include "excel/analysis/QVExcelNumberPairs.h"
 #include "excel/analysis/QVExcelStretchedLines.h"
 #include "excel/analysis/QVExcelSortUtilities.h"
@@ -149,9 +150,10 @@ uint64_t rowsOfCell(const Tree& tree, uint32_t cell, uint64_t start) {
     return next;
 }
 
-// A row group of the page whose column groups hold several lines each: text
-// beside a table (a second text column, chart labels) at another leading
-// chains the table's rows into one group. Numbering each column's lines in
+// A row group of the page whose column groups hold several lines (row groups
+// of their own, or one row group's runs on several baselines): text beside a
+// table (a second text column, chart labels) at another leading, or rows set
+// closer than their text's size, chain the table's rows into one group. Numbering each column's lines in
 // sequence would move a value up into the row of an empty cell above it, so
 // the lines are numbered by where they lie: lines of different columns on
 // one baseline form one band, bands take rows in order, and each band starts
@@ -160,39 +162,104 @@ uint64_t rowsOfCell(const Tree& tree, uint32_t cell, uint64_t start) {
 // Lines of different columns whose baselines lie within this share of a
 // line's height of each other are one row of a table.
 constexpr double kSameRowShare = 0.3;
+// A line whose runs are all less high than this share of a row group's
+// tallest run is set smaller than the text around it.
+constexpr double kLineSizeShare = 0.8;
 
 uint64_t rowsOfPageRow(const Tree& tree, uint32_t row, uint64_t start) {
     const auto cells = childrenOf(tree, row);
-    const bool severalLines = std::any_of(cells.begin(), cells.end(), [&](uint32_t cell) {
-        return tree.node(cell).children > 1;
-    });
-    if (cells.size() < 2 || !severalLines)
+    if (cells.size() < 2)
         return rowsOfRow(tree, row, start);
     struct Line {
         uint32_t group;
         size_t column;
         double top, base, height;
+        // The runs of one line of a group whose runs lie on several (none:
+        // the whole group).
+        RunList runs;
     };
+    auto lineOf = [](uint32_t group, size_t column) {
+        return Line{group, column, INFINITY, -INFINITY, INFINITY, {}};
+    };
+    auto extend = [](Line& line, const RunPtr& r) {
+        const QVPDF_CTMInfo& g = r->ctmInfo();
+        line.top = std::min(line.top, g.yTop);
+        line.base = std::max(line.base, g.yBase);
+        line.height = std::min(line.height, g.yBottom - g.yTop);
+    };
+    // Each column group's row groups, and the lines of a row group whose
+    // runs lie on several: rows closer than their text's size (an OCR
+    // layer's words sized to their boxes) chain a whole table into one row
+    // group, and each column's lines numbered in sequence from its start
+    // would move a column with an empty cell, or without a heading, up
+    // beside other rows' labels. A run takes the row of its line instead.
     std::vector<Line> single, stacked;
+    bool severalLines = false;
     for (size_t c = 0; c < cells.size(); ++c) {
         const uint32_t cell = cells[c];
         if (isLeaf(tree, cell))
             return rowsOfRow(tree, row, start);
+        severalLines = severalLines || tree.node(cell).children > 1;
         for (uint32_t group : childrenOf(tree, cell)) {
-            Line line{group, c, INFINITY, -INFINITY, INFINITY};
+            Line line = lineOf(group, c);
+            RunList runs;
             bool tall = false;
             tree.forEachRun(group, [&](const RunPtr& r) {
-                const QVPDF_CTMInfo& g = r->ctmInfo();
-                line.top = std::min(line.top, g.yTop);
-                line.base = std::max(line.base, g.yBase);
-                line.height = std::min(line.height, g.yBottom - g.yTop);
+                extend(line, r);
+                runs.push_back(r);
                 // Stacked lines keep the first line's descent line.
-                tall = tall || g.yBase > g.yDescent;
+                tall = tall || r->ctmInfo().yBase > r->ctmInfo().yDescent;
             });
-            (tall ? stacked : single).push_back(line);
+            if (tall) {
+                stacked.push_back(std::move(line));
+                continue;
+            }
+            if (runs.size() < 2 || !isRowsInRunTexts(runs)) {
+                single.push_back(std::move(line));
+                continue;
+            }
+            // A line of smaller runs only (a bullet, a footnote's marker, a
+            // script) is no row of its own: it goes with the nearest line
+            // of the text's size.
+            const LeafLines lines = linesOf(runs);
+            std::vector<double> height(lines.count, 0), base(lines.count, 0);
+            double tallest = 0;
+            for (size_t i = 0; i < runs.size(); ++i) {
+                const QVPDF_CTMInfo& g = runs[i]->ctmInfo();
+                const uint32_t k = lines.lineOf[i];
+                height[k] = std::max(height[k], g.yBottom - g.yTop);
+                base[k] = g.yBase;
+                tallest = std::max(tallest, g.yBottom - g.yTop);
+            }
+            std::vector<uint32_t> full;
+            for (uint32_t k = 0; k < lines.count; ++k)
+                if (height[k] >= kLineSizeShare * tallest)
+                    full.push_back(k);
+            if (full.size() < 2) {
+                single.push_back(std::move(line));
+                continue;
+            }
+            severalLines = true;
+            std::vector<size_t> slot(lines.count);
+            for (uint32_t k = 0; k < lines.count; ++k) {
+                uint32_t nearest = full.front();
+                for (uint32_t j : full)
+                    if (std::fabs(base[j] - base[k]) < std::fabs(base[nearest] - base[k]))
+                        nearest = j;
+                slot[k] = static_cast<size_t>(
+                    std::lower_bound(full.begin(), full.end(), nearest) - full.begin());
+            }
+            const size_t first = single.size();
+            for (size_t k = 0; k < full.size(); ++k)
+                single.push_back(lineOf(group, c));
+            for (size_t i = 0; i < runs.size(); ++i) {
+                Line& own = single[first + slot[lines.lineOf[i]]];
+                extend(own, runs[i]);
+                own.runs.push_back(runs[i]);
+            }
         }
     }
-    if (single.empty())
+    if (!severalLines || single.empty())
         return rowsOfRow(tree, row, start);
     auto byTop = [](const Line& a, const Line& b) { return a.top < b.top; };
     std::stable_sort(single.begin(), single.end(),
@@ -265,8 +332,13 @@ uint64_t rowsOfPageRow(const Tree& tree, uint32_t row, uint64_t start) {
         std::stable_sort(band.lines.begin(), band.lines.end(), byTop);
         const uint64_t bandStart = next;
         for (const Line& line : band.lines) {
-            const uint64_t lineNext =
-                rowsOfRow(tree, line.group, std::max(bandStart, columnNext[line.column]));
+            const uint64_t lineStart = std::max(bandStart, columnNext[line.column]);
+            uint64_t lineNext = lineStart + 1;
+            if (line.runs.empty())
+                lineNext = rowsOfRow(tree, line.group, lineStart);
+            else
+                for (const RunPtr& r : line.runs)
+                    r->setRowIndex(lineStart);
             columnNext[line.column] = lineNext;
             next = std::max(next, lineNext);
         }
@@ -516,6 +588,7 @@ void QVExcelPage::typesetRunTexts() {
         return;
     QVExcelNumberPairs::settle(runs);
     QVExcelStretchedLines::join(runs);
+    QVExcelLoweredLetters::attach(runs);
 
     // Pass 1: rows first, with merging; the runs that survive replace the list.
     Tree rowsFirst(U::SortRunTextsByY(U::SortRunTextsByX(runs)));

@@ -8,6 +8,24 @@ bool isLetterOrDigit(char32_t c) {
     return icuLibrary().u_isalnum(static_cast<UChar32>(c)) != 0;
 }
 
+bool isLettersOrDigits(std::u16string_view text) {
+    bool any = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (c == u' ')
+            continue;
+        if (!isLetterOrDigit(c))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 bool isOfScriptWithoutWordSpaces(char32_t c) {
     // Halfwidth and fullwidth forms (fullwidth digits and Latin letters) are
     // script Common but belong to CJK text.
