@@ -420,9 +420,17 @@ QVPDFPageExporter::textCornersBox(platform::Size textOffset) const {
         renderingStateStack_ ? renderingStateStack_->topRenderingState() : nullptr;
     if (!s)
         return std::nullopt;
+    return textCornersBox(textOffset, s->font() ? s->font()->ascent() : 0,
+                          s->font() ? s->font()->descent() : 0);
+}
+
+std::optional<QVPDFPageExporter::Extent>
+QVPDFPageExporter::textCornersBox(platform::Size textOffset, double ascent, double descent) const {
+    const QVPDFRenderState* s =
+        renderingStateStack_ ? renderingStateStack_->topRenderingState() : nullptr;
+    if (!s)
+        return std::nullopt;
     const double size = s->fontSize();
-    const double ascent = s->font() ? s->font()->ascent() : 0;
-    const double descent = s->font() ? s->font()->descent() : 0;
     // Only the corners: this runs for every string shown.
     platform::Point corners[4];
     QVPDF_CTMLeftCorners(size, ascent, descent, currentDisplayTextTransform(), corners[0],

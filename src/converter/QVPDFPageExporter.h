@@ -95,6 +95,16 @@ protected:
     /// Closes whatever the page left open (text boxes, text paths).
     virtual void closeOpenObjects() {}
     virtual void endWriterPage() {}
+    /// The display-space box around the glyph boxes' left corners where a
+    /// string `textOffset` long starts and ends; none when a corner is no number.
+    struct Extent {
+        double left, top, right, bottom;
+    };
+    std::optional<Extent> textCornersBox(platform::Size textOffset) const;
+    /// The same with the glyph box's ascent and descent given (in text space
+    /// units of one font size).
+    std::optional<Extent> textCornersBox(platform::Size textOffset, double ascent,
+                                         double descent) const;
 
 private:
     friend struct QVPDFPageExporterAccess;
@@ -112,12 +122,6 @@ private:
     /// Whether that glyph box lies wholly outside the area the running
     /// forms' boxes leave visible (false outside forms).
     bool isTextOutsideFormBox(platform::Size textOffset) const;
-    /// The display-space box around the glyph boxes' left corners where a
-    /// string `textOffset` long starts and ends; none when a corner is no number.
-    struct Extent {
-        double left, top, right, bottom;
-    };
-    std::optional<Extent> textCornersBox(platform::Size textOffset) const;
 
     /// The glyphs' turn and the whole way to display space at the current
     /// text position, worked out afresh only when something they are made of

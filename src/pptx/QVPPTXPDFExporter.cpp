@@ -426,9 +426,8 @@ std::optional<platform::Rect> frameOf(const QVPPTXShape& shape) {
 }
 
 double overlapArea(const platform::Rect& a, const platform::Rect& b) {
-    const double w = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
-    const double h = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
-    return w > 0 && h > 0 ? w * h : 0;
+    const platform::Rect both = a.intersectionWith(b);
+    return both.size.width * both.size.height;
 }
 
 } // namespace
@@ -440,20 +439,11 @@ void QVPPTXPDFExporter::didPaintShownTextAgain(QVPDFConentParser&, const std::u1
         renderingStateStack() ? renderingStateStack()->topRenderingState() : nullptr;
     if (!page || !s || text.empty())
         return;
-    const double size = s->fontSize(), ascent = fontAscent(*s), descent = fontDescent(*s);
-    platform::Point corners[4];
-    QVPDF_CTMLeftCorners(size, ascent, descent, currentDisplayTextTransform(), corners[0],
-                         corners[1]);
-    QVPDF_CTMLeftCorners(size, ascent, descent, nextDisplayTextTransform(textOffset), corners[2],
-                         corners[3]);
-    double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
-    for (const platform::Point& c : corners) {
-        left = std::min(left, c.x);
-        right = std::max(right, c.x);
-        top = std::min(top, c.y);
-        bottom = std::max(bottom, c.y);
-    }
-    const platform::Rect string{{left, top}, {right - left, bottom - top}};
+    const auto box = textCornersBox(textOffset, fontAscent(*s), fontDescent(*s));
+    if (!box)
+        return;
+    const platform::Rect string{{box->left, box->top},
+                                {box->right - box->left, box->bottom - box->top}};
     if (!isOnSlide(string) || !(string.size.width > 0 && string.size.height > 0))
         return;
     // The closed box that shows most of the string (text still waiting, or
