@@ -158,7 +158,9 @@ std::string QVCUtilities::tempFile() {
 
 std::string QVCUtilities::cacheThumbFile() {
     const std::string folder = platform::scratchFolder() + "/thumbnails";
-    platform::createDirectories(folder);
+    // Only the one folder, inside the scratch folder as it was made.
+    if (!platform::isDirectory(folder))
+        platform::createFolderExclusively(folder);
     return folder + "/Temp-" + platform::newUUIDString() + ".png";
 }
 

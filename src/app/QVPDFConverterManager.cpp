@@ -110,6 +110,11 @@ bool QVPDFConverterManager::_startConvertPDFItem(const std::shared_ptr<QVSourceF
             reason = "The output name " + name + " is too long for the file system (" +
                      std::to_string(name.size()) + " bytes; at most " +
                      std::to_string(platform::maxFileNameBytes(*folder)) + ").";
+        } else if (const std::string whole = platform::appendPathComponent(*folder, name);
+                   whole.size() > platform::maxPathBytes()) {
+            reason = "The output path " + whole + " is too long (" +
+                     std::to_string(whole.size()) + " bytes; at most " +
+                     std::to_string(platform::maxPathBytes()) + ").";
         } else if (cause == ENAMETOOLONG) {
             // The name is taken and the numbered one after it does not fit.
             reason = "The output name " + name +

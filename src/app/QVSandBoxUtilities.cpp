@@ -71,17 +71,25 @@ bool QVSandBoxUtilities::RemoveUserSelectedOutputURLBookmarkForKey(const std::st
 }
 
 std::optional<std::string> QVSandBoxUtilities::problemWithFolder(const std::string& folder) {
-    if (folder.empty() || !platform::pathExists(folder))
-        return std::string("does not exist");
+    if (auto unreachable = platform::unreachablePathReason(folder))
+        return unreachable;
     if (!platform::isDirectory(folder))
         return std::string("is a file, not a folder");
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
         return std::string(errno == EROFS ? "is not writable (read-only file system)"
                                           : "is not writable (permission denied)");
     // The rights alone do not tell (/proc, a read-only mount, root's rights):
-    // a new file is tried and removed at once.
+    // a new file is tried and removed at once. Its name is cut to what the
+    // path limit leaves after a long folder path (a name already there tells
+    // as much).
+    const size_t used = platform::appendPathComponent(folder, "").size();
+    const size_t room = used < platform::maxPathBytes() ? platform::maxPathBytes() - used : 0;
+    if (room < 2)
+        return "has a path too long for any file in it (" +
+               std::to_string(platform::maxPathBytes()) + " bytes at most in all)";
     const std::string probe = platform::appendPathComponent(
-        folder, ".corvala-probe-" + std::to_string(static_cast<long>(::getpid())));
+        folder, std::string(".corvala-probe-" + std::to_string(static_cast<long>(::getpid())))
+                    .substr(0, room));
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
         ::close(fd);

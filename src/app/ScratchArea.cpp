@@ -17,21 +17,6 @@ namespace {
 constexpr const char* kReservationFile = "reserved-output";
 constexpr const char* kPrefix = "corvala-";
 
-// Whether `name` is one of the hidden names an output `target` is written
-// under before it moves into place: "<stem>.part", "<stem><N>.part" (the
-// flowing-text formats) or "<stem>.partial-<id>" (packages, and folders
-// moved across file systems), <stem> being the target's temporaryNameStem.
-bool isPartOf(const std::string& name, const std::string& target) {
-    const std::string head = platform::temporaryNameStem(target);
-    if (target.empty() || name.compare(0, head.size(), head) != 0)
-        return false;
-    std::string rest = name.substr(head.size());
-    if (rest.rfind(".partial-", 0) == 0)
-        return true;
-    const size_t digits = rest.find_first_not_of("0123456789");
-    return digits != std::string::npos && rest.substr(digits) == ".part";
-}
-
 // Releases what the process whose folder this is had reserved, then removes
 // the folder.
 void clearFolder(const std::string& folder) {
@@ -51,12 +36,11 @@ ScratchArea::~ScratchArea() {
 void ScratchArea::removeParts(const std::string& path) {
     namespace fs = std::filesystem;
     const std::string folder = platform::deletingLastPathComponent(path);
-    const std::string target = platform::lastPathComponent(path);
     std::error_code ec;
     fs::directory_iterator it(folder.empty() ? "." : folder, ec), end;
     std::vector<std::string> parts;
     for (; !ec && it != end; it.increment(ec))
-        if (isPartOf(it->path().filename().string(), target))
+        if (platform::isHiddenSiblingName(it->path().filename().string(), path))
             parts.push_back(it->path().string());
     for (const std::string& part : parts)
         platform::removeAll(part);
@@ -140,8 +124,9 @@ bool ScratchArea::watchFromOutside() {
 void ScratchArea::recordReservation(const std::string& outputPath) {
     std::lock_guard<std::mutex> lock(mutex_);
     reserved_ = outputPath;
-    // Only the folder itself: its parent is the system's temporary folder.
-    if (!platform::isDirectory(folder_) && ::mkdir(folder_.c_str(), 0700) != 0)
+    // Only into the folder as this process made it: one that is gone is not
+    // made again under its known name, where someone else may stand by now.
+    if (!platform::isPrivateFolder(folder_))
         return;
     platform::writeFileAtomically(folder_ + "/" + kReservationFile, outputPath);
 }
@@ -167,7 +152,13 @@ void ScratchArea::sweepStaleFolders() {
         const std::string name = it->path().filename().string();
         if (name.rfind(kPrefix, 0) != 0)
             continue;
-        const std::string digits = name.substr(std::char_traits<char>::length(kPrefix));
+        // "corvala-<pid>-XXXXXX", or "corvala-<pid>" as older runs named it.
+        std::string digits = name.substr(std::char_traits<char>::length(kPrefix));
+        if (const size_t dash = digits.find('-'); dash != std::string::npos) {
+            if (digits.size() - dash != 7)
+                continue;
+            digits.resize(dash);
+        }
         if (digits.empty() || digits.size() > 9 ||
             digits.find_first_not_of("0123456789") != std::string::npos)
             continue;

@@ -1,7 +1,7 @@
 #pragma once
 // Keeping the scratch area and the output folders clean, however a process
 // ends. Work folders and extracted images live in this process's scratch
-// folder ($TMPDIR/corvala-<pid>); the output name reserved for the document
+// folder ($TMPDIR/corvala-<pid>-XXXXXX, made private by this process); the output name reserved for the document
 // in progress is recorded there too. On the way out the reservation is
 // released and the folder removed; a watcher process started with
 // `watchFromOutside` does the same once this process has gone, however it
@@ -15,7 +15,7 @@
 
 class ScratchArea {
 public:
-    /// This process's scratch folder (not created here).
+    /// This process's scratch folder, made here (platform::scratchFolder).
     ScratchArea();
     /// Releases the reservation and removes this process's scratch folder.
     ~ScratchArea();
@@ -59,8 +59,8 @@ public:
     /// empty file or an empty folder at the name itself (a reservation that
     /// never received its output) and the hidden names beside it that the
     /// output was being written under (platform::temporaryNameStem of the
-    /// name, then ".part", "2.part", ... or ".partial-..."). A finished
-    /// output is kept.
+    /// name, then ".part", "2.part", ..., or their short form in a folder
+    /// whose path leaves no room for it). A finished output is kept.
     static void releaseReservation(const std::string& path);
 
 private:

@@ -229,9 +229,10 @@ int corvalaConvert(const std::vector<std::string>& args) {
     std::map<std::string, std::optional<std::string>> folderProblems;
     bool keptOpen = false;
     for (const std::string& arg : o.files) {
-        if (!platform::pathExists(arg)) {
+        if (auto unreachable = platform::unreachablePathReason(arg)) {
             ++considered;
-            reporter.refused(arg, "no such file or folder");
+            reporter.refused(arg, *unreachable == "does not exist" ? "no such file or folder"
+                                                                   : *unreachable);
             continue;
         }
         const bool folder = platform::isDirectory(arg);

@@ -102,8 +102,8 @@ int corvalaInfo(const std::vector<std::string>& args, std::istream& in, std::ost
         status = 1;
     };
     for (const std::string& path : files) {
-        if (!platform::pathExists(path)) {
-            fail(path, "no such file");
+        if (auto unreachable = platform::unreachablePathReason(path)) {
+            fail(path, *unreachable == "does not exist" ? "no such file" : *unreachable);
             continue;
         }
         if (platform::isDirectory(path)) {

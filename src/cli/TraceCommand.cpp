@@ -147,7 +147,9 @@ public:
     }
 
     // The interpreter's image files go with the document, so each is copied
-    // into a folder of the trace's own, which stays for a person to look at.
+    // into a private folder of the trace's own: in the scratch folder, gone
+    // with the trace, or, when the images are to be kept, in the temporary
+    // folder, where it stays for a person to look at.
     void didScanXObjectImage(QVPDFConentParser& parser,
                              const std::shared_ptr<const QVPDFImageXObject>& image) override {
         const QVPDFRenderState& st = *parser.currentRenderingState();
@@ -167,19 +169,30 @@ public:
              << ",\"clips\":" << st.clipBezierPaths().size() << "}\n";
     }
 
+    bool keepsImages = false;
+    /// The folder the images went to; none when no image was reported.
+    const std::optional<std::string>& imageFolder() const { return folder_; }
+
+    ~TraceExporter() override {
+        if (folder_ && !keepsImages)
+            platform::removeAll(*folder_);
+    }
+
 private:
     std::optional<std::string> keep(const std::string& source) {
         if (auto known = kept_.find(source); known != kept_.end())
             return known->second;
         std::optional<std::string> copy;
         if (!folder_)
-            folder_ = QVPDFPathUtilities::getNewFolderPathby(
-                platform::appendPathComponent(platform::systemTempFolder(), "corvala-trace"), "-");
+            folder_ = keepsImages
+                          ? platform::makePrivateFolder(platform::systemTempFolder(),
+                                                        "corvala-trace-")
+                          : platform::makePrivateFolder(platform::scratchFolder(), "trace-");
         if (folder_)
             if (auto bytes = platform::readFile(source)) {
                 const std::string to =
                     platform::appendPathComponent(*folder_, platform::lastPathComponent(source));
-                if (platform::writeFileAtomically(to, *bytes))
+                if (platform::writeNewFile(to, *bytes))
                     copy = to;
             }
         kept_[source] = copy;
@@ -191,18 +204,21 @@ private:
     std::map<std::string, std::optional<std::string>> kept_;
 };
 
-constexpr const char* kUsage = "usage: corvala trace FILE.pdf [-p PAGES]\n";
+constexpr const char* kUsage = "usage: corvala trace FILE.pdf [-p PAGES] [-k]\n";
 constexpr const char* kHelp =
-    "usage: corvala trace FILE.pdf [-p PAGES]\n"
+    "usage: corvala trace FILE.pdf [-p PAGES] [-k]\n"
     "\n"
     "Runs the content interpreter over the pages (all, or the range -p names, as for\n"
     "convert) and prints every report as one JSON object per line: \"op\" is \"text\"\n"
     "(decoded text with its position, size, font and colour), \"path\" (painted\n"
     "paths with their box and colours), \"image\" (the extracted image file) or\n"
     "\"error\" (a page that failed). Coordinates are points from the page's top-left\n"
-    "corner as shown, y down.\n"
+    "corner as shown, y down. The image files are removed when the trace ends,\n"
+    "unless -k keeps them.\n"
     "\n"
     "  -p, --pages=RANGE  pages to trace, e.g. 1-3,5 or 7- (7 to the last page)\n"
+    "  -k, --keep-images  keep the image files, in a new folder corvala-trace-XXXXXX\n"
+    "                     in the temporary folder ($TMPDIR or /tmp), named at the end\n"
     "  -h, --help         this text\n"
     "\n"
     "exit status: 0 all pages traced, 1 a page failed or the file cannot be read,\n"
@@ -222,7 +238,7 @@ int corvalaTrace(const std::vector<std::string>& args) {
 
 int corvalaTrace(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string file, pages;
-    bool hasPages = false;
+    bool hasPages = false, keepImages = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "-h" || a == "--help") {
@@ -231,6 +247,10 @@ int corvalaTrace(const std::vector<std::string>& args, std::ostream& out, std::o
         }
         // The page option in convert's forms: "-p R", "-pR", "--pages R", "--pages=R".
         std::optional<std::string> range;
+        if (a == "-k" || a == "--keep-images") {
+            keepImages = true;
+            continue;
+        }
         if (a == "-p" || a == "--pages") {
             if (i + 1 >= args.size()) {
                 err << "corvala: option " << a << " needs a value\n(see: corvala trace --help)\n";
@@ -280,6 +300,7 @@ int corvalaTrace(const std::vector<std::string>& args, std::ostream& out, std::o
         err << ConvertArguments::pagesOutsideNotice(platform::lastPathComponent(file),
                                                     QVPageRange::pagesOutside(pages, count), count);
     TraceExporter exporter(out);
+    exporter.keepsImages = keepImages;
     int status = 0;
     for (int64_t n : numbers) {
         exporter.pageNumber = n;
@@ -298,5 +319,7 @@ int corvalaTrace(const std::vector<std::string>& args, std::ostream& out, std::o
         }
     }
     out.flush();
+    if (keepImages && exporter.imageFolder())
+        err << "corvala trace: the images are kept in " << *exporter.imageFolder() << "\n";
     return status;
 }

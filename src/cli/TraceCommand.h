@@ -17,7 +17,8 @@
 //          points, line width not included), "evenodd", "lineWidth",
 //          "strokeColor", "fillColor", "strokeAlpha", "fillAlpha",
 //          "dash" (array or null), "clips" (number of clip paths in force)
-//   image: "file" (path of the image file, or null)
+//   image: "file" (path of a copy of the image file, or null; the copies go
+//          when the trace ends unless -k keeps them, in a folder named then)
 //
 // A page that fails prints {"page":N,"op":"error","message":"..."}.
 // Exit status: 0 all pages traced, 1 a page failed or the file cannot be

@@ -292,12 +292,13 @@ void QVDocxWriter::_docxWrite_Word_Template(const std::string& templateName,
 bool QVDocxWriter::zipPackage() {
     if (platform::isDirectory(savedFilePath_))
         return fail("A folder is at the output path " + savedFilePath_);
-    const std::string temp = platform::siblingTemporaryPath(savedFilePath_);
+    const auto free = platform::siblingTemporaryPath(savedFilePath_);
+    const std::string temp = free.value_or("");
     platform::RemoveOnExit guard(temp);
     QVZipArchive archive;
-    if (!archive.CreateZipFile2(temp))
+    if (!free || !archive.CreateZipFile2(temp))
         return fail("Could not create the package beside " + savedFilePath_ + ": " +
-                    std::strerror(errno));
+                    platform::creationFailure(errno));
     // The parts every document has, then the media: the content types
     // first, where readers that sniff a package look for them.
     archive_ = &archive;

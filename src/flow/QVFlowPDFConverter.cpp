@@ -9,6 +9,9 @@
 #include "platform/AppInfo.h"
 #include "platform/Files.h"
 
+#include <cerrno>
+#include <cstring>
+
 std::unique_ptr<QVFlowPDFConverter>
 QVFlowPDFConverter::initWithPath(QVFlowFamily family, const std::string& path, int64_t numOfPages) {
     switch (family) {
@@ -33,7 +36,7 @@ QVFlowPDFConverter::QVFlowPDFConverter(QVFlowFamily family, const std::string& p
     // A scratch folder of our own holds the work folder, named after the
     // output file; the whole scratch folder goes when the writer does.
     scratchFolder_ = QVPDFPathUtilities::tempFolder();
-    if (QVPDFPathUtilities::createFolderIfNeed(scratchFolder_)) {
+    if (platform::createFolderExclusively(scratchFolder_)) {
         const std::string candidate =
             platform::appendPathComponent(scratchFolder_, platform::lastPathComponent(path));
         savedWorkFolder_ = QVPDFPathUtilities::getNewFolderPathby(candidate).value_or(candidate);
@@ -83,13 +86,23 @@ const std::string& QVFlowPDFConverter::reserveTemporaryOutput() {
         platform::removeAll(*temporaryOutput_);
         temporaryOutput_.reset();
     }
-    const std::string folder = platform::deletingLastPathComponent(savedFilePath_);
-    const std::string hidden = platform::appendPathComponent(
-        folder.empty() ? "." : folder, platform::temporaryNameStem(savedFilePath_) + ".part");
-    temporaryOutput_ = QVPDFPathUtilities::getNewPathby(hidden);
-    if (!temporaryOutput_)
-        throw QVFlowFileException("Can't create the file " + savedFilePath_);
-    return *temporaryOutput_;
+    const std::string target =
+        platform::deletingLastPathComponent(savedFilePath_).empty()
+            ? platform::appendPathComponent(".", savedFilePath_)
+            : savedFilePath_;
+    // The first of the hidden names beside the output nobody holds, created
+    // exclusively; the cause is told when none can be.
+    for (unsigned n = 1; n <= 100000; ++n) {
+        const auto hidden = platform::hiddenSiblingPath(target, n);
+        if (hidden && platform::createFileExclusively(*hidden)) {
+            temporaryOutput_ = *hidden;
+            return *temporaryOutput_;
+        }
+        if (!hidden || errno != EEXIST)
+            break;
+    }
+    throw QVFlowFileException("Can't create the file " + savedFilePath_ + ": " +
+                              platform::creationFailure(errno));
 }
 
 void QVFlowPDFConverter::commitOutput() {

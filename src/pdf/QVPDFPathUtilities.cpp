@@ -82,7 +82,8 @@ QVPDFPathUtilities::PathInLibBundleForResource(const std::string& relative) {
 QVPDFPathUtilities::WorkFolders QVPDFPathUtilities::makeWorkFolders(const std::string& fileName) {
     WorkFolders folders;
     folders.scratch = tempFolder();
-    if (!createFolderIfNeed(folders.scratch))
+    // Made here, inside the process's own scratch folder, never one found there.
+    if (!platform::createFolderExclusively(folders.scratch))
         throw std::runtime_error("Could not create the work folder " + folders.scratch + ": " +
                                  std::strerror(errno));
     auto work = getNewFolderPathby(folders.scratch + "/" + fileName);

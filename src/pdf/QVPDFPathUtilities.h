@@ -29,8 +29,8 @@ public:
     static std::optional<std::string> getNewFolderPathby(const std::string& path,
                                                          const std::string& separator = "");
 
-    /// A document writer's folders: the scratch folder (created if needed)
-    /// and, inside it, a new folder named after the output file (first free
+    /// A document writer's folders: a new scratch folder (tempFolder, made
+    /// here) and, inside it, a new folder named after the output file (first free
     /// name). Throws std::runtime_error naming the folder and the cause.
     struct WorkFolders {
         std::string scratch, work;

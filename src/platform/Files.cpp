@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -64,17 +66,70 @@ std::optional<std::string> temporaryFolderProblem() {
            " instead";
 }
 
-std::string scratchFolderForProcess(long pid) {
-    return systemTempFolder() + "/corvala-" + std::to_string(pid);
+std::optional<std::string> makePrivateFolder(const std::string& parent,
+                                             const std::string& prefix) {
+    std::string pattern = appendPathComponent(parent, prefix + "XXXXXX");
+    if (!::mkdtemp(pattern.data()))
+        return std::nullopt;
+    return pattern;
+}
+
+bool isPrivateFolder(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
 std::string scratchFolder() {
-    return scratchFolderForProcess(static_cast<long>(::getpid()));
+    // The one name the process's pieces share; made once, then reused while
+    // it stands as made.
+    // Never destroyed: the last users run at the process's exit.
+    struct Made {
+        std::mutex mutex;
+        std::string current;
+    };
+    static Made& made = *new Made;
+    std::lock_guard<std::mutex> lock(made.mutex);
+    std::string& current = made.current;
+    const std::string parent = systemTempFolder();
+    const std::string prefix = "corvala-" + std::to_string(static_cast<long>(::getpid())) + "-";
+    if (!current.empty() && current.rfind(appendPathComponent(parent, prefix), 0) == 0 &&
+        isPrivateFolder(current))
+        return current;
+    if (auto folder = makePrivateFolder(parent, prefix)) {
+        current = *folder;
+        return current;
+    }
+    // A path below a file nobody can replace: whatever is made inside fails,
+    // and nothing someone plants can stand in for it.
+    return "/dev/null/" + prefix + "unmade";
 }
 
 bool pathExists(const std::string& path) {
     struct stat st;
     return !path.empty() && lstat(path.c_str(), &st) == 0;
+}
+
+std::optional<std::string> unreachablePathReason(const std::string& path) {
+    struct stat st;
+    if (path.empty())
+        return std::string("does not exist");
+    if (::lstat(path.c_str(), &st) == 0)
+        return std::nullopt;
+    switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+        return std::string("does not exist");
+    case EACCES:
+        return std::string("cannot be reached (permission denied: a folder on its path cannot "
+                           "be searched)");
+    default: {
+        std::string what = std::strerror(errno);
+        if (!what.empty() && what[0] >= 'A' && what[0] <= 'Z')
+            what[0] = static_cast<char>(what[0] - 'A' + 'a');
+        return "cannot be reached (" + what + ")";
+    }
+    }
 }
 
 bool isDirectory(const std::string& path) {
@@ -102,7 +157,7 @@ bool removeAll(const std::string& path) {
 }
 
 bool createFileExclusively(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     ::close(fd);
@@ -110,7 +165,8 @@ bool createFileExclusively(const std::string& path) {
 }
 
 bool writeNewFile(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     bool ok = writeAll(fd, bytes.data(), bytes.size());
@@ -125,7 +181,8 @@ bool writeNewFile(const std::string& path, std::string_view bytes) {
 }
 
 bool writeFileInPlace(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     bool ok = writeAll(fd, bytes.data(), bytes.size());
@@ -216,11 +273,20 @@ bool writeAll(int fd, const char* data, size_t size, std::optional<int64_t> at) 
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
-    const std::string tmp =
-        appendPathComponent(deletingLastPathComponent(path),
-                            temporaryNameStem(path) + ".part-" + std::to_string(::getpid()));
-    // errno stays the failing call's (a full disk), for the caller to name.
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A hidden name of our own, created exclusively: a name or link someone
+    // planted beside is passed over, never written through.
+    std::string tmp;
+    int fd = -1;
+    for (unsigned n = 1; fd < 0 && n <= 1000; ++n) {
+        auto candidate = hiddenSiblingPath(path, n);
+        if (!candidate)
+            return false;
+        tmp = *candidate;
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // errno stays the failing call's (a full disk), for the caller to name.
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
     if (fd < 0)
         return false;
     bool ok = writeAll(fd, bytes.data(), bytes.size());
@@ -262,15 +328,83 @@ size_t maxFileNameBytes(const std::string& folder) {
     return max > 0 ? static_cast<size_t>(max) : static_cast<size_t>(NAME_MAX);
 }
 
-std::string siblingTemporaryPath(const std::string& target) {
+size_t maxPathBytes() {
+    return static_cast<size_t>(PATH_MAX) - 1;
+}
+
+namespace {
+
+std::string hiddenSiblingName(const std::string& target, unsigned n, size_t room) {
+    const std::string stem = temporaryNameStem(target);
+    std::string full = stem + (n == 1 ? std::string() : std::to_string(n)) + ".part";
+    if (full.size() <= room)
+        return full;
+    // The short form: as many of the hash's digits as fit before "~<n>".
+    const std::string tail = "~" + std::to_string(n);
+    if (room < tail.size() + 2)
+        return {};
+    const size_t digits = std::min<size_t>(16, room - 1 - tail.size());
+    return "." + stem.substr(stem.size() - 16, digits) + tail;
+}
+
+/// How many bytes a name beside `target` may have: what the file system
+/// allows in its folder and what the path limit leaves after the folder.
+size_t roomBeside(const std::string& target) {
     const std::string folder = deletingLastPathComponent(target);
-    const std::string base = temporaryNameStem(target) + ".partial-";
-    for (int i = 0; i < 1000; ++i) {
-        std::string candidate = appendPathComponent(folder, base + newUUIDString());
-        if (!pathExists(candidate))
+    const size_t used = appendPathComponent(folder, "").size();
+    const size_t pathRoom = used < maxPathBytes() ? maxPathBytes() - used : 0;
+    return std::min(pathRoom, maxFileNameBytes(folder.empty() ? "." : folder));
+}
+
+} // namespace
+
+std::optional<std::string> hiddenSiblingPath(const std::string& target, unsigned n) {
+    const std::string name = hiddenSiblingName(target, n, roomBeside(target));
+    if (name.empty()) {
+        errno = ENAMETOOLONG;
+        return std::nullopt;
+    }
+    return appendPathComponent(deletingLastPathComponent(target), name);
+}
+
+bool isHiddenSiblingName(const std::string& name, const std::string& target) {
+    if (target.empty() || name.empty() || name[0] != '.')
+        return false;
+    const std::string head = temporaryNameStem(target);
+    if (name.compare(0, head.size(), head) == 0) {
+        const std::string rest = name.substr(head.size());
+        if (rest.rfind(".partial-", 0) == 0)
+            return true;
+        const size_t digits = rest.find_first_not_of("0123456789");
+        return digits != std::string::npos && rest.substr(digits) == ".part";
+    }
+    // The short form is only ever the one its folder's room gives.
+    const size_t tilde = name.rfind('~');
+    if (tilde == std::string::npos || tilde + 1 == name.size() || name.size() - tilde > 7 ||
+        name.find_first_not_of("0123456789", tilde + 1) != std::string::npos)
+        return false;
+    const unsigned long n = std::stoul(name.substr(tilde + 1));
+    if (n == 0)
+        return false;
+    auto expected = hiddenSiblingPath(target, static_cast<unsigned>(n));
+    return expected && lastPathComponent(*expected) == name;
+}
+
+std::string creationFailure(int error) {
+    if (error == ENAMETOOLONG)
+        return "the folder's path is too long to build it beside under a hidden name (" +
+               std::to_string(maxPathBytes()) + " bytes at most in all)";
+    return std::strerror(error);
+}
+
+std::optional<std::string> siblingTemporaryPath(const std::string& target) {
+    for (unsigned n = 1; n <= 100000; ++n) {
+        auto candidate = hiddenSiblingPath(target, n);
+        if (!candidate || !pathExists(*candidate))
             return candidate;
     }
-    return appendPathComponent(folder, base + "last");
+    errno = EEXIST;
+    return std::nullopt;
 }
 
 namespace {
@@ -359,7 +493,12 @@ bool moveIntoPlace(const std::string& from, const std::string& to, std::string& 
         why = "Could not move " + from + " to " + to + ": " + std::strerror(errno);
         return false;
     }
-    const std::string temp = siblingTemporaryPath(to);
+    const auto free = siblingTemporaryPath(to);
+    if (!free) {
+        why = "Could not move " + from + " to " + to + ": " + creationFailure(errno);
+        return false;
+    }
+    const std::string temp = *free;
     RemoveOnExit guard(temp);
     if (!copyTree(from, temp)) {
         const int cause = errno;

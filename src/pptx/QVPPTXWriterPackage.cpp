@@ -454,12 +454,13 @@ void QVPPTXWriter::_pptxWrite_PPT_ViewProps() const {
 bool QVPPTXWriter::zipPackage() {
     if (platform::isDirectory(savedFilePath_))
         return fail("A folder is at the output path " + savedFilePath_);
-    const std::string temp = platform::siblingTemporaryPath(savedFilePath_);
+    const auto free = platform::siblingTemporaryPath(savedFilePath_);
+    const std::string temp = free.value_or("");
     platform::RemoveOnExit guard(temp);
     QVZipArchive archive;
-    if (!archive.CreateZipFile2(temp))
+    if (!free || !archive.CreateZipFile2(temp))
         return fail("Could not create the package beside " + savedFilePath_ + ": " +
-                    std::strerror(errno));
+                    platform::creationFailure(errno));
     archive_ = &archive;
     try {
         writeParts();

@@ -2,6 +2,7 @@
 // passwords, ranges, spreadsheet options, JSON reports, signals and cleanup.
 #include "fixtures/PackageCheck.h"
 #include "fixtures/PdfBuilder.h"
+#include "platform/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 #include <regex>
 #include <set>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using fixtures::clearPageWith;
@@ -996,17 +1000,28 @@ TEST_F(CorvalaCommand, TraceLeavesNoScratchFolderHoweverItsOutputEnds) {
         b.addPage(page);
     }
     b.writeTo(folder_ + "/pictures.pdf");
-    const std::regex processFolder("corvala-[0-9]+");
     // The whole pipeline's standard error is read to its end: the end comes
-    // when whatever clears up after the command is done.
-    for (const char* how : {"", " | head -n 1"}) {
+    // when whatever clears up after the command is done. The copies of the
+    // images go with the scratch folder; -k keeps them, in a folder it names.
+    const std::regex kept("corvala trace: the images are kept in (.*/corvala-trace-[A-Za-z0-9]{6})\n");
+    for (const char* how : {"", " | head -n 1", " -k"}) {
         auto r = fixtures::runCommand(
             "cd " + shellQuote(folder_) + " && (TMPDIR=" + shellQuote(scratch_) + " " +
-            shellQuote(kCorvala) + " trace pictures.pdf" + (*how ? how : " >/dev/null") + ")");
+            shellQuote(kCorvala) + " trace pictures.pdf" +
+            (std::string(how) == " | head -n 1" ? how : std::string(how) + " >/dev/null") + ")");
         EXPECT_EQ(r.exitCode, 0) << how << "\n" << r.output;
-        // The trace's own folder of kept images stays, as its help says.
-        for (const std::string& name : entries(scratch_))
-            EXPECT_FALSE(std::regex_match(name, processFolder)) << how << ": " << name;
+        std::smatch named;
+        if (std::string(how) == " -k") {
+            ASSERT_TRUE(std::regex_search(r.output, named, kept)) << r.output;
+            EXPECT_EQ(entries(scratch_),
+                      std::vector<std::string>{platform::lastPathComponent(named[1].str())});
+            EXPECT_EQ(fs::status(named[1].str()).permissions(), fs::perms::owner_all);
+            EXPECT_FALSE(entries(named[1].str()).empty());
+            fs::remove_all(named[1].str());
+        } else {
+            EXPECT_FALSE(std::regex_search(r.output, named, kept)) << r.output;
+            EXPECT_EQ(entries(scratch_), std::vector<std::string>{}) << how;
+        }
     }
 }
 
@@ -1182,6 +1197,111 @@ TEST_F(CorvalaCommand, AMissingTemporaryFolderIsNotMade) {
         << r.output;
     EXPECT_FALSE(fs::exists(folder_ + "/missing"));
     EXPECT_TRUE(fs::exists(folder_ + "/one.pptx"));
+}
+
+// Someone who can write to the temporary folder makes the scratch folder the
+// next run would have had by its process id (corvala-<pid>, open to all,
+// owned by another user) and plants links named as the reservation record
+// and the hidden name it was written under, to a file of the victim's. The
+// run keeps to a folder of its own: the victim is untouched, the planted
+// folder holds only what was planted, and the output is whole.
+TEST_F(CorvalaCommand, AScratchFolderPlantedUnderTheProcessIdIsNeverUsed) {
+    pdf("one.pdf");
+    const std::string victim = folder_ + "/victim";
+    for (const char* format : {"txt", "docx", "xlsx"}) {
+        SCOPED_TRACE(format);
+        ASSERT_TRUE(platform::writeFileInPlace(victim, "precious"));
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        const std::string log = folder_ + "/log";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Waits until the folder for its process id is planted, then runs.
+            ::close(go[1]);
+            char byte;
+            if (::read(go[0], &byte, 1) != 1)
+                ::_exit(99);
+            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            if (::chdir(folder_.c_str()) != 0)
+                ::_exit(98);
+            ::setenv("TMPDIR", scratch_.c_str(), 1);
+            ::execl(kCorvala.c_str(), kCorvala.c_str(), "convert", "one.pdf", "-f", format,
+                    static_cast<char*>(nullptr));
+            ::_exit(97);
+        }
+        ::close(go[0]);
+        const std::string planted = scratch_ + "/corvala-" + std::to_string(child);
+        fs::create_directory(planted);
+        ::chmod(planted.c_str(), 0777);
+        fs::create_symlink(victim, planted + "/reserved-output");
+        const std::string hiddenRecord = platform::temporaryNameStem("reserved-output") +
+                                         ".part-" + std::to_string(child);
+        fs::create_symlink(victim, planted + "/" + hiddenRecord);
+        // Another user's, where the test can make one.
+        if (::geteuid() == 0)
+            ::lchown(planted.c_str(), 65534, 65534);
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        ::close(go[1]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::string said = platform::readFile(log).value_or("");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+        EXPECT_EQ(platform::readFile(victim).value_or(""), "precious");
+        EXPECT_EQ(entries(planted), (std::vector<std::string>{hiddenRecord, "reserved-output"}));
+        EXPECT_EQ(entries(scratch_), std::vector<std::string>{platform::lastPathComponent(planted)});
+        const std::string output = folder_ + "/one." + format;
+        EXPECT_GT(fs::file_size(output), 0u);
+        fs::remove(output);
+        fs::remove_all(planted);
+    }
+}
+
+// Output folders of every length up to the longest whose output path fits:
+// every format is written there, nothing hidden is left beside it, and one
+// folder too long for its output is refused with that cause.
+TEST_F(CorvalaCommand, OutputFoldersNearThePathLimitTakeEveryFormat) {
+    pdf("h.pdf");
+    const size_t limit = 4095; // PATH_MAX less its zero
+    const std::vector<std::string> formats = {"xlsx", "csv", "docx", "pptx", "html", "rtf", "txt"};
+    for (size_t length : {size_t(4000), size_t(4030), size_t(4060), size_t(4070), size_t(4075),
+                          size_t(4085), limit - 7}) {
+        SCOPED_TRACE(length);
+        fs::remove_all(folder_ + "/deep");
+        std::string out = folder_ + "/deep";
+        while (out.size() < length) {
+            size_t rest = length - out.size() - 1, part = std::min<size_t>(200, rest);
+            if (rest > part && rest - part < 2)
+                part -= 2;
+            out += "/" + std::string(part, 'd');
+        }
+        fs::create_directories(out);
+        for (const std::string& format : formats) {
+            auto r = run("convert h.pdf -f " + format + " -o " + shellQuote(out));
+            EXPECT_EQ(r.status, 0) << format << ": " << r.output.substr(r.output.size() > 300 ? r.output.size() - 300 : 0);
+            EXPECT_TRUE(fs::exists(out + "/h." + format)) << format;
+        }
+        std::vector<std::string> want;
+        for (const std::string& format : formats)
+            want.push_back("h." + format);
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(entries(out), want);
+    }
+    // One byte more than "/h.docx" leaves room for: the cause is the length.
+    fs::remove_all(folder_ + "/deep");
+    std::string out = folder_ + "/deep";
+    while (out.size() < limit - 6) {
+        size_t rest = limit - 6 - out.size() - 1, part = std::min<size_t>(200, rest);
+        if (rest > part && rest - part < 2)
+            part -= 2;
+        out += "/" + std::string(part, 'd');
+    }
+    fs::create_directories(out);
+    auto r = run("convert h.pdf -f docx -o " + shellQuote(out));
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(has(r.output, "too long")) << r.output.substr(r.output.size() > 400 ? r.output.size() - 400 : 0);
+    EXPECT_TRUE(entries(out).empty());
 }
 
 // A disk that fills, under the work folder, the output folder or both:

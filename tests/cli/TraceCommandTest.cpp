@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -125,10 +126,10 @@ TEST(CorvalaTrace, LinesForPathsImagesAndFailures) {
     b.addPage(second);
     std::string pdf = b.writeTo(dir + "/lines.pdf");
 
-    // The image is kept in the trace's own folder (below TMPDIR, here the
-    // test's folder), a copy of the one-pixel PNG.
-    const std::string traced = trace({pdf}, 0, dir);
-    EXPECT_NE(traced.find("\"file\":\"" + dir + "/corvala-trace/IMG_"), std::string::npos)
+    // With -k the image is kept in a new folder of the trace's own (below
+    // TMPDIR, here the test's folder), a copy of the one-pixel PNG.
+    const std::string traced = trace({pdf, "-k"}, 0, dir);
+    EXPECT_NE(traced.find("\"file\":\"" + dir + "/corvala-trace-"), std::string::npos)
         << traced;
     const std::string key = "\"op\":\"image\",\"file\":\"";
     const size_t at = traced.find(key);
@@ -139,6 +140,17 @@ TEST(CorvalaTrace, LinesForPathsImagesAndFailures) {
     std::string magic(8, '\0');
     png.read(magic.data(), 8);
     EXPECT_EQ(magic, "\x89PNG\r\n\x1a\n");
+    std::filesystem::remove_all(
+        std::filesystem::path(traced.substr(from, to - from)).parent_path());
+    // Without it the copy goes when the trace ends.
+    {
+        const std::string gone = trace({pdf, "-p", "1"}, 0, dir);
+        const size_t at = gone.find(key);
+        ASSERT_NE(at, std::string::npos) << gone;
+        const size_t from = at + key.size(), to = gone.find('"', from);
+        EXPECT_NE(to, from);
+        EXPECT_FALSE(std::filesystem::exists(gone.substr(from, to - from))) << gone;
+    }
     EXPECT_EQ(lines(traced),
               (std::vector<std::string>{
                   "{\"page\":1,\"op\":\"path\",\"stroke\":true,\"fill\":false,\"bbox\":[10,60,30,"

@@ -18,9 +18,14 @@ TEST(QVPDFPathUtilities, TempFolderIsANewUuidInTheProcessScratchFolder) {
     const std::string where = fixtures::makeTestFolder("tempfolder");
     std::optional<fixtures::TmpdirAt> tmpdir(std::in_place, where);
     std::string a = QVPDFPathUtilities::tempFolder(), b = QVPDFPathUtilities::tempFolder();
+    const std::string scratch = platform::scratchFolder();
     tmpdir.reset();
     EXPECT_NE(a, b);
-    const std::string marker = where + "/corvala-" + std::to_string(::getpid()) + "/Temp-";
+    // The process's own scratch folder, made private: corvala-<pid>-XXXXXX.
+    EXPECT_EQ(scratch.rfind(where + "/corvala-" + std::to_string(::getpid()) + "-", 0), 0u)
+        << scratch;
+    EXPECT_TRUE(platform::isPrivateFolder(scratch)) << scratch;
+    const std::string marker = scratch + "/Temp-";
     EXPECT_EQ(a.rfind(marker, 0), 0u) << a;
     size_t at = a.rfind(marker);
     ASSERT_NE(at, std::string::npos) << a;

@@ -129,7 +129,7 @@ QVExcelWriter::QVExcelWriter(const std::string& path, int64_t numOfPages, Format
     const std::string name = (stem.empty() ? std::string("Workbook") : stem) +
                              (format_ == Format::Xlsx ? ".xlsx" : ".csv");
     const std::string scratch = QVPDFPathUtilities::tempFolder();
-    if (!QVPDFPathUtilities::createFolderIfNeed(scratch))
+    if (!platform::createFolderExclusively(scratch))
         throw std::runtime_error(reasonWithErrno("Could not create the work folder " + scratch));
     auto folder = QVPDFPathUtilities::getNewFolderPathby(scratch + "/" + name);
     if (!folder)

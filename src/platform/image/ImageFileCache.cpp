@@ -25,8 +25,10 @@ ImageFileCache::forDocument(const std::shared_ptr<PdfDocumentImpl>& document) {
 std::optional<std::string> ImageFileCache::folder() {
     if (folder_)
         return folder_;
+    // The process's scratch folder is made private by scratchFolder itself;
+    // only a parent the caller named is made here.
     std::string parent = parent_.empty() ? scratchFolder() : parent_;
-    if (!createDirectories(parent))
+    if (!parent_.empty() && !createDirectories(parent))
         return std::nullopt;
     for (int attempt = 0; attempt < 4; ++attempt) {
         std::string candidate = appendPathComponent(parent, "Temp-" + newUUIDString());
