@@ -117,7 +117,8 @@ TEST_F(QVExcelWriterTest, TwoPageGridBecomesAWorkbookReadersOpen) {
         << writer_->failureReason();
     EXPECT_FALSE(workFolderExists());
     EXPECT_EQ(entries(folder_),
-              std::vector<std::string>({"Report.xlsx", "corvala-" + std::to_string(::getpid())}));
+              std::vector<std::string>(
+                  {"Report.xlsx", platform::lastPathComponent(platform::scratchFolder())}));
 
     auto check = fixtures::checkPackage(book);
     EXPECT_TRUE(check.ok()) << check.output;

@@ -111,8 +111,8 @@ TEST_F(ImageXObjectTest, SharedImagesAreWrittenOncePerDocumentAndOnlyWhenPainted
         // Im2 is never painted: two extractions, not three, and not five.
         EXPECT_EQ(cache->storedCount(), 2u);
         folder = platform::deletingLastPathComponent(im0);
-        EXPECT_EQ(platform::deletingLastPathComponent(folder),
-                  home_ + "/corvala-" + std::to_string(::getpid()));
+        EXPECT_EQ(platform::deletingLastPathComponent(folder), platform::scratchFolder());
+        EXPECT_EQ(platform::deletingLastPathComponent(platform::scratchFolder()), home_);
         auto loaded = QVPDFUtilities::cgImageWithContentsOfFile(im1);
         ASSERT_TRUE(loaded);
         EXPECT_EQ(maxDifference(*loaded, image(1, 1, F::Gray, {100})), 0);
