@@ -292,7 +292,7 @@ void QVDocxWriter::_docxWrite_Word_Template(const std::string& templateName,
 bool QVDocxWriter::zipPackage() {
     if (platform::isDirectory(savedFilePath_))
         return fail("A folder is at the output path " + savedFilePath_);
-    const auto free = platform::siblingTemporaryPath(savedFilePath_);
+    const auto free = platform::reserveSiblingTemporaryFile(savedFilePath_);
     const std::string temp = free.value_or("");
     platform::RemoveOnExit guard(temp);
     QVZipArchive archive;

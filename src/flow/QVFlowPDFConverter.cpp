@@ -86,21 +86,9 @@ const std::string& QVFlowPDFConverter::reserveTemporaryOutput() {
         platform::removeAll(*temporaryOutput_);
         temporaryOutput_.reset();
     }
-    const std::string target =
-        platform::deletingLastPathComponent(savedFilePath_).empty()
-            ? platform::appendPathComponent(".", savedFilePath_)
-            : savedFilePath_;
-    // The first of the hidden names beside the output nobody holds, created
-    // exclusively; the cause is told when none can be.
-    for (unsigned n = 1; n <= 100000; ++n) {
-        const auto hidden = platform::hiddenSiblingPath(target, n);
-        if (hidden && platform::createFileExclusively(*hidden)) {
-            temporaryOutput_ = *hidden;
-            return *temporaryOutput_;
-        }
-        if (!hidden || errno != EEXIST)
-            break;
-    }
+    temporaryOutput_ = platform::reserveSiblingTemporaryFile(savedFilePath_);
+    if (temporaryOutput_)
+        return *temporaryOutput_;
     throw QVFlowFileException("Can't create the file " + savedFilePath_ + ": " +
                               platform::creationFailure(errno));
 }

@@ -397,6 +397,20 @@ std::string creationFailure(int error) {
     return std::strerror(error);
 }
 
+std::optional<std::string> reserveSiblingTemporaryFile(const std::string& target) {
+    for (unsigned n = 1; n <= 100000; ++n) {
+        auto candidate = hiddenSiblingPath(target, n);
+        if (!candidate)
+            return std::nullopt;
+        if (createFileExclusively(*candidate))
+            return candidate;
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    errno = EEXIST;
+    return std::nullopt;
+}
+
 std::optional<std::string> siblingTemporaryPath(const std::string& target) {
     for (unsigned n = 1; n <= 100000; ++n) {
         auto candidate = hiddenSiblingPath(target, n);

@@ -99,6 +99,11 @@ std::string creationFailure(int error);
 /// into place: the same folder, so the final rename never crosses file
 /// systems. None (errno set) when no name fits.
 std::optional<std::string> siblingTemporaryPath(const std::string& target);
+/// The first of hiddenSiblingPath's candidates this call could create as an
+/// empty file exclusively (a name someone else holds, a link among them, is
+/// passed over): the file an output is written to before it moves into
+/// place. None (errno set) when none could be.
+std::optional<std::string> reserveSiblingTemporaryFile(const std::string& target);
 /// Moves a file or folder to `to` with rename(2) semantics (a file replaces a
 /// file, a folder only an empty folder); across file systems the tree is
 /// copied beside `to`, renamed into place and the source removed. False with

@@ -454,7 +454,7 @@ void QVPPTXWriter::_pptxWrite_PPT_ViewProps() const {
 bool QVPPTXWriter::zipPackage() {
     if (platform::isDirectory(savedFilePath_))
         return fail("A folder is at the output path " + savedFilePath_);
-    const auto free = platform::siblingTemporaryPath(savedFilePath_);
+    const auto free = platform::reserveSiblingTemporaryFile(savedFilePath_);
     const std::string temp = free.value_or("");
     platform::RemoveOnExit guard(temp);
     QVZipArchive archive;
