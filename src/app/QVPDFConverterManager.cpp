@@ -112,9 +112,8 @@ bool QVPDFConverterManager::_startConvertPDFItem(const std::shared_ptr<QVSourceF
                      std::to_string(platform::maxFileNameBytes(*folder)) + ").";
         } else if (const std::string whole = platform::appendPathComponent(*folder, name);
                    whole.size() > platform::maxPathBytes()) {
-            reason = "The output path " + whole + " is too long (" +
-                     std::to_string(whole.size()) + " bytes; at most " +
-                     std::to_string(platform::maxPathBytes()) + ").";
+            reason = "The output path " + whole + " is too long (" + std::to_string(whole.size()) +
+                     " bytes; at most " + std::to_string(platform::maxPathBytes()) + ").";
         } else if (cause == ENAMETOOLONG) {
             // The name is taken and the numbered one after it does not fit.
             reason = "The output name " + name +

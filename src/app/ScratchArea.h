@@ -1,12 +1,11 @@
 #pragma once
 // Keeping the scratch area and the output folders clean, however a process
 // ends. Work folders and extracted images live in this process's scratch
-// folder ($TMPDIR/corvala-<pid>-XXXXXX, made private by this process); the output name reserved for the document
-// in progress is recorded there too. On the way out the reservation is
-// released and the folder removed; a watcher process started with
-// `watchFromOutside` does the same once this process has gone, however it
-// went (a second Ctrl-C, kill -9, a crash); and each run first sweeps what
-// processes that are gone left behind, in case the watcher went with them.
+// folder ($TMPDIR/corvala-<pid>-XXXXXX, made private by this process); the output name reserved for
+// the document in progress is recorded there too. On the way out the reservation is released and
+// the folder removed; a watcher process started with `watchFromOutside` does the same once this
+// process has gone, however it went (a second Ctrl-C, kill -9, a crash); and each run first sweeps
+// what processes that are gone left behind, in case the watcher went with them.
 //
 // The command line and the desktop app share this.
 

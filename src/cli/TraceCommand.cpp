@@ -184,10 +184,10 @@ private:
             return known->second;
         std::optional<std::string> copy;
         if (!folder_)
-            folder_ = keepsImages
-                          ? platform::makePrivateFolder(platform::systemTempFolder(),
-                                                        "corvala-trace-")
-                          : platform::makePrivateFolder(platform::scratchFolder(), "trace-");
+            folder_ =
+                keepsImages
+                    ? platform::makePrivateFolder(platform::systemTempFolder(), "corvala-trace-")
+                    : platform::makePrivateFolder(platform::scratchFolder(), "trace-");
         if (folder_)
             if (auto bytes = platform::readFile(source)) {
                 const std::string to =

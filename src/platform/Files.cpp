@@ -1,12 +1,12 @@
 #include "platform/Files.h"
 #include "platform/Uuid.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -66,8 +66,7 @@ std::optional<std::string> temporaryFolderProblem() {
            " instead";
 }
 
-std::optional<std::string> makePrivateFolder(const std::string& parent,
-                                             const std::string& prefix) {
+std::optional<std::string> makePrivateFolder(const std::string& parent, const std::string& prefix) {
     std::string pattern = appendPathComponent(parent, prefix + "XXXXXX");
     if (!::mkdtemp(pattern.data()))
         return std::nullopt;
@@ -165,8 +164,7 @@ bool createFileExclusively(const std::string& path) {
 }
 
 bool writeNewFile(const std::string& path, std::string_view bytes) {
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     bool ok = writeAll(fd, bytes.data(), bytes.size());

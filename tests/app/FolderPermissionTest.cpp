@@ -69,12 +69,12 @@ TEST(FolderPermission, AFolderThatCannotBeSearchedIsNamedNotCalledMissing) {
         std::string expected;
     } cases[] = {
         {"input below the closed folder",
-         [&] { return platform::unreachablePathReason(closed + "/in.pdf").value_or("-"); },
-         denied},
+         [&] { return platform::unreachablePathReason(closed + "/in.pdf").value_or("-"); }, denied},
         {"output folder below it",
          [&] { return QVSandBoxUtilities::problemWithFolder(closed + "/out").value_or("-"); },
          denied},
-        {"missing input", [&] { return platform::unreachablePathReason(open + "/in.pdf").value_or("-"); },
+        {"missing input",
+         [&] { return platform::unreachablePathReason(open + "/in.pdf").value_or("-"); },
          "does not exist"},
         {"missing output folder",
          [&] { return QVSandBoxUtilities::problemWithFolder(open + "/gone").value_or("-"); },

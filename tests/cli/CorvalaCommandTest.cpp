@@ -1003,7 +1003,8 @@ TEST_F(CorvalaCommand, TraceLeavesNoScratchFolderHoweverItsOutputEnds) {
     // The whole pipeline's standard error is read to its end: the end comes
     // when whatever clears up after the command is done. The copies of the
     // images go with the scratch folder; -k keeps them, in a folder it names.
-    const std::regex kept("corvala trace: the images are kept in (.*/corvala-trace-[A-Za-z0-9]{6})\n");
+    const std::regex kept(
+        "corvala trace: the images are kept in (.*/corvala-trace-[A-Za-z0-9]{6})\n");
     for (const char* how : {"", " | head -n 1", " -k"}) {
         auto r = fixtures::runCommand(
             "cd " + shellQuote(folder_) + " && (TMPDIR=" + shellQuote(scratch_) + " " +
@@ -1236,8 +1237,8 @@ TEST_F(CorvalaCommand, AScratchFolderPlantedUnderTheProcessIdIsNeverUsed) {
         fs::create_directory(planted);
         ::chmod(planted.c_str(), 0777);
         fs::create_symlink(victim, planted + "/reserved-output");
-        const std::string hiddenRecord = platform::temporaryNameStem("reserved-output") +
-                                         ".part-" + std::to_string(child);
+        const std::string hiddenRecord =
+            platform::temporaryNameStem("reserved-output") + ".part-" + std::to_string(child);
         fs::create_symlink(victim, planted + "/" + hiddenRecord);
         // Another user's, where the test can make one.
         if (::geteuid() == 0)
@@ -1250,7 +1251,8 @@ TEST_F(CorvalaCommand, AScratchFolderPlantedUnderTheProcessIdIsNeverUsed) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
         EXPECT_EQ(platform::readFile(victim).value_or(""), "precious");
         EXPECT_EQ(entries(planted), (std::vector<std::string>{hiddenRecord, "reserved-output"}));
-        EXPECT_EQ(entries(scratch_), std::vector<std::string>{platform::lastPathComponent(planted)});
+        EXPECT_EQ(entries(scratch_),
+                  std::vector<std::string>{platform::lastPathComponent(planted)});
         const std::string output = folder_ + "/one." + format;
         EXPECT_GT(fs::file_size(output), 0u);
         fs::remove(output);
@@ -1279,7 +1281,9 @@ TEST_F(CorvalaCommand, OutputFoldersNearThePathLimitTakeEveryFormat) {
         fs::create_directories(out);
         for (const std::string& format : formats) {
             auto r = run("convert h.pdf -f " + format + " -o " + shellQuote(out));
-            EXPECT_EQ(r.status, 0) << format << ": " << r.output.substr(r.output.size() > 300 ? r.output.size() - 300 : 0);
+            EXPECT_EQ(r.status, 0)
+                << format << ": "
+                << r.output.substr(r.output.size() > 300 ? r.output.size() - 300 : 0);
             EXPECT_TRUE(fs::exists(out + "/h." + format)) << format;
         }
         std::vector<std::string> want;
@@ -1300,7 +1304,8 @@ TEST_F(CorvalaCommand, OutputFoldersNearThePathLimitTakeEveryFormat) {
     fs::create_directories(out);
     auto r = run("convert h.pdf -f docx -o " + shellQuote(out));
     EXPECT_NE(r.status, 0);
-    EXPECT_TRUE(has(r.output, "too long")) << r.output.substr(r.output.size() > 400 ? r.output.size() - 400 : 0);
+    EXPECT_TRUE(has(r.output, "too long"))
+        << r.output.substr(r.output.size() > 400 ? r.output.size() - 400 : 0);
     EXPECT_TRUE(entries(out).empty());
 }
 

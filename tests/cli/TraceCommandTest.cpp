@@ -129,8 +129,7 @@ TEST(CorvalaTrace, LinesForPathsImagesAndFailures) {
     // With -k the image is kept in a new folder of the trace's own (below
     // TMPDIR, here the test's folder), a copy of the one-pixel PNG.
     const std::string traced = trace({pdf, "-k"}, 0, dir);
-    EXPECT_NE(traced.find("\"file\":\"" + dir + "/corvala-trace-"), std::string::npos)
-        << traced;
+    EXPECT_NE(traced.find("\"file\":\"" + dir + "/corvala-trace-"), std::string::npos) << traced;
     const std::string key = "\"op\":\"image\",\"file\":\"";
     const size_t at = traced.find(key);
     ASSERT_NE(at, std::string::npos) << traced;

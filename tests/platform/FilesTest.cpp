@@ -52,9 +52,9 @@ TEST(ScratchFolder, IsMadeNewAndPrivateNeverOneFoundThere) {
     fs::create_symlink(tmp + "/victim", planted + "/reserved-output");
 
     const std::string folder = platform::scratchFolder();
-    EXPECT_TRUE(std::regex_match(platform::lastPathComponent(folder),
-                                 std::regex("corvala-" + std::to_string(::getpid()) +
-                                            "-[A-Za-z0-9]{6}")))
+    EXPECT_TRUE(
+        std::regex_match(platform::lastPathComponent(folder),
+                         std::regex("corvala-" + std::to_string(::getpid()) + "-[A-Za-z0-9]{6}")))
         << folder;
     EXPECT_EQ(platform::deletingLastPathComponent(folder), tmp);
     EXPECT_EQ(modeOf(folder), 0700u);
