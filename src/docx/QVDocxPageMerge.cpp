@@ -23,6 +23,9 @@ constexpr double kBaselineTolerance = 1.0;
 // A blank starting more than this before the glyphs before it end starts
 // inside them (points).
 constexpr double kBlankInside = 0.1;
+// A blank inside the glyphs before it that shows less than this share of
+// its width past their end is drawn over them (as the slides judge it).
+constexpr double kBlankShownShare = 0.5;
 
 // Pieces drawn back over the end of the piece before by up to this many
 // ems are a line tightened by TJ adjustments (farther back, a glyph drawn
@@ -164,11 +167,16 @@ QVDocxPage::_findMergeRunArray(std::span<const std::shared_ptr<QVDocxRunText>> r
             break;
         if (insideBlank == std::string::npos && isBlank(run.runText()) &&
             run.ctmInfo().xLeft >= group.back()->ctmInfo().xLeft &&
-            run.ctmInfo().xLeft < end - kBlankInside) {
-            // A blank drawn from inside the glyphs before it (a producer's
+            run.ctmInfo().xLeft < end - kBlankInside &&
+            run.ctmInfo().xLeft + run.textWidth() - end < kBlankShownShare * run.textWidth()) {
+            // A blank drawn mostly over the glyphs before it (a producer's
             // space behind an "fi" ligature, the next glyph drawn over its
             // end) is no space by itself ("défi nir" for "définir"): when a
-            // piece follows, the gap from those glyphs to it decides.
+            // piece follows, the gap from those glyphs to it decides. One
+            // that shows most of its width is a space, however little the
+            // glyphs on either side are apart: glyphs placed one by one a
+            // little into the glyph before, the blank among them, leave
+            // word gaps narrower than a point at a small size.
             insideBlank = group.size();
             glyphsEnd = end;
             group.push_back(runs[k]);
