@@ -24,7 +24,7 @@ constexpr double kBaselineTolerance = 1.0;
 // inside them (points).
 constexpr double kBlankInside = 0.1;
 // A blank inside the glyphs before it that shows less than this share of
-// its width past their end is drawn over them (as the slides judge it).
+// its width, past their end or before the piece after it, is drawn over.
 constexpr double kBlankShownShare = 0.5;
 
 // Pieces drawn back over the end of the piece before by up to this many
@@ -167,16 +167,11 @@ QVDocxPage::_findMergeRunArray(std::span<const std::shared_ptr<QVDocxRunText>> r
             break;
         if (insideBlank == std::string::npos && isBlank(run.runText()) &&
             run.ctmInfo().xLeft >= group.back()->ctmInfo().xLeft &&
-            run.ctmInfo().xLeft < end - kBlankInside &&
-            run.ctmInfo().xLeft + run.textWidth() - end < kBlankShownShare * run.textWidth()) {
-            // A blank drawn mostly over the glyphs before it (a producer's
+            run.ctmInfo().xLeft < end - kBlankInside) {
+            // A blank drawn from inside the glyphs before it (a producer's
             // space behind an "fi" ligature, the next glyph drawn over its
             // end) is no space by itself ("défi nir" for "définir"): when a
-            // piece follows, the gap from those glyphs to it decides. One
-            // that shows most of its width is a space, however little the
-            // glyphs on either side are apart: glyphs placed one by one a
-            // little into the glyph before, the blank among them, leave
-            // word gaps narrower than a point at a small size.
+            // piece follows, the gap from those glyphs to it decides.
             insideBlank = group.size();
             glyphsEnd = end;
             group.push_back(runs[k]);
@@ -197,12 +192,25 @@ QVDocxPage::_findMergeRunArray(std::span<const std::shared_ptr<QVDocxRunText>> r
             break;
         if (afterInsideBlank) {
             QVDocxRunText& blank = *group[insideBlank];
-            blank.runText().clear();
-            blank.setTextWidth(0);
-            QVPDF_CTMInfo g = blank.ctmInfo();
-            g.xLeft = g.topLeft.x = g.bottomLeft.x = g.xRight = glyphsEnd;
-            blank.setCtmInfo(g);
-            end = glyphsEnd;
+            // Unless it shows most of its width, both past those glyphs and
+            // before the piece after it: then it is the word gap of glyphs
+            // placed one by one a little into the glyph before, the blank
+            // among them, which leave less than a point between the words
+            // at a small size.
+            const double from = blank.ctmInfo().xLeft, width = blank.textWidth();
+            const bool stands = gap < kWordGap * condensed &&
+                                from + width - glyphsEnd >= kBlankShownShare * width &&
+                                run.ctmInfo().xLeft - from >= kBlankShownShare * width;
+            if (stands) {
+                gap = run.ctmInfo().xLeft - end;
+            } else {
+                blank.runText().clear();
+                blank.setTextWidth(0);
+                QVPDF_CTMInfo g = blank.ctmInfo();
+                g.xLeft = g.topLeft.x = g.bottomLeft.x = g.xRight = glyphsEnd;
+                blank.setCtmInfo(g);
+                end = glyphsEnd;
+            }
             insideBlank = std::string::npos;
         }
         // The large glyphs of a figure placed one by one continue each other
