@@ -469,8 +469,8 @@ TEST(SpacingGap, SpacingOpensWordGapsInAFontWithoutASpaceGlyph) {
     auto font = [](fixtures::PdfBuilder& b, int first, int space, int boxWidth) {
         std::string widths;
         for (int code = first; code <= 126; ++code)
-            widths += std::to_string(code == 32 ? space : fixtures::helveticaAdvance(char(code))) +
-                      " ";
+            widths +=
+                std::to_string(code == 32 ? space : fixtures::helveticaAdvance(char(code))) + " ";
         return b.addObject(
             "<< /Type /Font /Subtype /Type1 /BaseFont /AuthorSans /FirstChar " +
             std::to_string(first) + " /LastChar 126 /Widths [" + widths +
@@ -482,8 +482,8 @@ TEST(SpacingGap, SpacingOpensWordGapsInAFontWithoutASpaceGlyph) {
     // The author line at 12 pt: a word's letters in strings of one or two
     // glyphs, each pulled back to about touching by the array's adjustment,
     // the spacing left standing after a word's last letter.
-    const std::vector<std::string> words = {",",   "S.",    "Faisal", "Ahmed",
-                                            ",",   "and",   "Avril",  "Mason"};
+    const std::vector<std::string> words = {",", "S.",  "Faisal", "Ahmed",
+                                            ",", "and", "Avril",  "Mason"};
     auto authorLine = [&](double tcEms) {
         const double tc = tcEms * 12;
         std::string items, string;
@@ -494,8 +494,9 @@ TEST(SpacingGap, SpacingOpensWordGapsInAFontWithoutASpaceGlyph) {
                 const bool gap = i + 1 == words[w].size() && w + 1 < words.size();
                 if (gap && string.size() < 2)
                     continue;
-                items += "(" + string + ") " +
-                         (gap ? "0 " : std::to_string(int(tc / 12 * 1000) - (k++ % 2 ? 5 : 18)) + " ");
+                items +=
+                    "(" + string + ") " +
+                    (gap ? "0 " : std::to_string(int(tc / 12 * 1000) - (k++ % 2 ? 5 : 18)) + " ");
                 string.clear();
             }
         return num(tc) + " Tc [" + items + "] TJ ";
@@ -505,9 +506,9 @@ TEST(SpacingGap, SpacingOpensWordGapsInAFontWithoutASpaceGlyph) {
         int first, space, boxWidth;
         double tcEms;
     } cases[] = {
-        {"no space glyph", 42, 0, 500, 0.25},  {"no space glyph", 42, 0, 800, 0.25},
-        {"no space glyph", 42, 0, 995, 0.25},  {"no space glyph", 42, 0, 1200, 0.25},
-        {"no space glyph", 42, 0, 995, 0.5},   {"no space glyph", 42, 0, 1200, 0.5},
+        {"no space glyph", 42, 0, 500, 0.25},   {"no space glyph", 42, 0, 800, 0.25},
+        {"no space glyph", 42, 0, 995, 0.25},   {"no space glyph", 42, 0, 1200, 0.25},
+        {"no space glyph", 42, 0, 995, 0.5},    {"no space glyph", 42, 0, 1200, 0.5},
         {"a space of 250", 32, 250, 995, 0.25}, {"a space of 250", 32, 250, 500, 0.25},
         {"standard Helvetica", 0, 0, 0, 0.25},
     };
@@ -596,8 +597,8 @@ TEST(SpacingGap, GlyphByGlyphTextAtASmallSizeKeepsItsBlanks) {
     page.resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " >> >>";
     const struct {
         double scale, overlap;
-    } cases[] = {{0.3, 0}, {0.3, 0.2},  {0.49, 0}, {0.49, 0.25}, {0.49, 0.5}, {0.7, 0.5},
-                 {0.7, 1}, {1.0, 0}, {1.0, 1}};
+    } cases[] = {{0.3, 0},    {0.3, 0.2}, {0.49, 0}, {0.49, 0.25}, {0.49, 0.5},
+                 {0.7, 0.75}, {0.7, 1},   {1.0, 0},  {1.0, 1}};
     std::vector<Expectation> expected;
     const std::vector<std::string> formats = {"txt", "rtf", "docx", "pptx"};
     double y = 740;

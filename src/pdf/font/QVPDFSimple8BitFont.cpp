@@ -586,7 +586,8 @@ void QVPDFSimple8BitFont::setWordGapSpace() {
         ++glyphs;
     }
     if (glyphs > 0)
-        wordGapSpace_ = std::min(wordGapSpace_, kSpaceOfAverage * sum / static_cast<double>(glyphs));
+        wordGapSpace_ =
+            std::min(wordGapSpace_, kSpaceOfAverage * sum / static_cast<double>(glyphs));
 }
 
 double QVPDFSimple8BitFont::widthOfSpace() const {
