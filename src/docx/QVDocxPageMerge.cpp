@@ -23,6 +23,9 @@ constexpr double kBaselineTolerance = 1.0;
 // A blank starting more than this before the glyphs before it end starts
 // inside them (points).
 constexpr double kBlankInside = 0.1;
+// A blank inside the glyphs before it that shows less than this share of
+// its width, past their end or before the piece after it, is drawn over.
+constexpr double kBlankShownShare = 0.5;
 
 // Pieces drawn back over the end of the piece before by up to this many
 // ems are a line tightened by TJ adjustments (farther back, a glyph drawn
@@ -189,12 +192,25 @@ QVDocxPage::_findMergeRunArray(std::span<const std::shared_ptr<QVDocxRunText>> r
             break;
         if (afterInsideBlank) {
             QVDocxRunText& blank = *group[insideBlank];
-            blank.runText().clear();
-            blank.setTextWidth(0);
-            QVPDF_CTMInfo g = blank.ctmInfo();
-            g.xLeft = g.topLeft.x = g.bottomLeft.x = g.xRight = glyphsEnd;
-            blank.setCtmInfo(g);
-            end = glyphsEnd;
+            // Unless it shows most of its width, both past those glyphs and
+            // before the piece after it: then it is the word gap of glyphs
+            // placed one by one a little into the glyph before, the blank
+            // among them, which leave less than a point between the words
+            // at a small size.
+            const double from = blank.ctmInfo().xLeft, width = blank.textWidth();
+            const bool stands = gap < kWordGap * condensed &&
+                                from + width - glyphsEnd >= kBlankShownShare * width &&
+                                run.ctmInfo().xLeft - from >= kBlankShownShare * width;
+            if (stands) {
+                gap = run.ctmInfo().xLeft - end;
+            } else {
+                blank.runText().clear();
+                blank.setTextWidth(0);
+                QVPDF_CTMInfo g = blank.ctmInfo();
+                g.xLeft = g.topLeft.x = g.bottomLeft.x = g.xRight = glyphsEnd;
+                blank.setCtmInfo(g);
+                end = glyphsEnd;
+            }
             insideBlank = std::string::npos;
         }
         // The large glyphs of a figure placed one by one continue each other

@@ -25,6 +25,10 @@ constexpr double kTextBoxLineGap = 96.0;
 // many as a join of the page's lines writes, so an absurd gap (a degenerate
 // matrix, a space width near 0) cannot build an absurd string.
 constexpr int32_t kMaxTextBoxSpaces = 64;
+// A blank that starts inside the run before it and shows this share of its
+// width past that run's end is a space of that run's line (as the word and
+// slide documents judge it); one that shows less is drawn over the glyphs.
+constexpr double kBlankShownShare = 0.5;
 
 QVDocx_PPr textBoxLineProperty(double line, double indLeft) {
     QVDocx_PPr p = QVDocxUtilities::defaultPProperty();
@@ -372,13 +376,18 @@ void QVFlowPDFExporter::usingDocxMainText(const std::u16string& text, platform::
     }
     bool looseBlank = false;
     if (blank) {
-        // Blanks continue the run they touch the end of; others are loose.
+        // Blanks continue the run they touch the end of, or start inside it
+        // and show at least half their width past it (glyphs placed one by
+        // one a little into the glyph before, the blank among them); others
+        // are loose.
         looseBlank = true;
         if (!runs.empty()) {
             const QVFlowRunText& last = *runs.back();
             const double lastEnd = last.textEndX();
+            const bool inside = start > last.ctmInfo().bottomLeft.x && start < lastEnd &&
+                                end - lastEnd >= kBlankShownShare * textWidth;
             looseBlank = !(std::fabs(last.ctmInfo().yBase - cur.yBase) < QVOverprint::kTolerance &&
-                           std::fabs(start - lastEnd) < QVOverprint::kTolerance);
+                           (std::fabs(start - lastEnd) < QVOverprint::kTolerance || inside));
         }
     }
     lastRunIsLooseBlank_ = looseBlank;

@@ -101,7 +101,9 @@ TEST(QVDocxRunMerging, KerningAndBlanksInsideAGlyphAddNoSpace) {
     // A 28 pt title kerns its apostrophe 3.6 pt back under the "L"; a
     // producer draws a blank inside the "fi" ligature before it: neither
     // leaves a gap on the page, so neither is a space in the word. A gap
-    // after such a blank still is, and a blank of its own width stays.
+    // after such a blank still is, and a blank of its own width stays, as
+    // does one starting inside a glyph that shows most of its width, unless
+    // the piece after it is drawn over it.
     const struct {
         const char* what;
         std::vector<Piece> pieces;
@@ -123,6 +125,19 @@ TEST(QVDocxRunMerging, KerningAndBlanksInsideAGlyphAddNoSpace) {
         {"a blank of its own width",
          {{u"a", 10, 20, 0, 100, 10}, {u" ", 30, 3, 1, 100, 10}, {u"b", 33, 5, 2, 100, 10}},
          u"a b"},
+        // Glyphs placed one by one half a point into the glyph before, the
+        // blank among them: it shows two thirds of itself, and the letters
+        // on either side stand half a point apart.
+        {"a blank showing most of itself past the glyph",
+         {{u"a", 10, 3, 0, 100, 5.4, 1.5}, {u" ", 12.5, 1.5, 1, 100, 5.4, 1.5},
+          {u"b", 13.5, 3, 2, 100, 5.4, 1.5}},
+         u"a b"},
+        // A contents line's leader drawn from the end of the word, over the
+        // whole of the blank after it.
+        {"a blank drawn over by the piece after it",
+         {{u"contexte", 10, 20, 0, 100, 10}, {u" ", 29.8, 3.07, 1, 100, 10},
+          {u".....", 30.01, 15, 2, 100, 10}},
+         u"contexte....."},
     };
     for (const auto& c : cases) {
         Runs runs;

@@ -453,3 +453,175 @@ TEST(SpacingGap, ABlankThatStartsAStringOverTheGlyphBeforePartsNoWords) {
                                                                              << text;
     }
 }
+
+// A font without a space glyph (/Widths from the asterisk on, no standard
+// metrics behind them) has only its box, up to an em, to guess a space by:
+// no measure of a word gap. An author line whose word gaps are the
+// character spacing alone, a TJ array pulling each word's letters back
+// together, reads in words from a quarter of an em, whatever the box, as it
+// does in a font with a space of a quarter em and in a standard font. An
+// OCR layer's words tracked by a tenth of an em in such a font, each placed
+// at its box, stay whole.
+TEST(SpacingGap, SpacingOpensWordGapsInAFontWithoutASpaceGlyph) {
+    const std::string folder = fixtures::makeTestFolder("e2e-spacing-nospace");
+    // A simple font of Helvetica's widths under a name of its own, from
+    // `first` on; code 32, when covered, gets `space`.
+    auto font = [](fixtures::PdfBuilder& b, int first, int space, int boxWidth) {
+        std::string widths;
+        for (int code = first; code <= 126; ++code)
+            widths +=
+                std::to_string(code == 32 ? space : fixtures::helveticaAdvance(char(code))) + " ";
+        return b.addObject(
+            "<< /Type /Font /Subtype /Type1 /BaseFont /AuthorSans /FirstChar " +
+            std::to_string(first) + " /LastChar 126 /Widths [" + widths +
+            "] /FontDescriptor << /Type /FontDescriptor /FontName /AuthorSans /Flags 32 "
+            "/FontBBox [0 -210 " +
+            std::to_string(boxWidth) +
+            " 930] /ItalicAngle 0 /Ascent 718 /Descent -207 /CapHeight 718 /StemV 88 >> >>");
+    };
+    // The author line at 12 pt: a word's letters in strings of one or two
+    // glyphs, each pulled back to about touching by the array's adjustment,
+    // the spacing left standing after a word's last letter.
+    const std::vector<std::string> words = {",", "S.",  "Faisal", "Ahmed",
+                                            ",", "and", "Avril",  "Mason"};
+    auto authorLine = [&](double tcEms) {
+        const double tc = tcEms * 12;
+        std::string items, string;
+        int k = 0;
+        for (size_t w = 0; w < words.size(); ++w)
+            for (size_t i = 0; i < words[w].size(); ++i) {
+                string += words[w][i];
+                const bool gap = i + 1 == words[w].size() && w + 1 < words.size();
+                if (gap && string.size() < 2)
+                    continue;
+                items +=
+                    "(" + string + ") " +
+                    (gap ? "0 " : std::to_string(int(tc / 12 * 1000) - (k++ % 2 ? 5 : 18)) + " ");
+                string.clear();
+            }
+        return num(tc) + " Tc [" + items + "] TJ ";
+    };
+    const struct {
+        const char* font;
+        int first, space, boxWidth;
+        double tcEms;
+    } cases[] = {
+        {"no space glyph", 42, 0, 500, 0.25},   {"no space glyph", 42, 0, 800, 0.25},
+        {"no space glyph", 42, 0, 995, 0.25},   {"no space glyph", 42, 0, 1200, 0.25},
+        {"no space glyph", 42, 0, 995, 0.5},    {"no space glyph", 42, 0, 1200, 0.5},
+        {"a space of 250", 32, 250, 995, 0.25}, {"a space of 250", 32, 250, 500, 0.25},
+        {"standard Helvetica", 0, 0, 0, 0.25},
+    };
+    const std::vector<std::string> flowing = {"txt", "html", "rtf", "docx", "pptx"};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "author" + std::to_string(n++);
+        fixtures::PdfBuilder b;
+        fixtures::PageSpec page;
+        const std::string f1 =
+            c.first == 0 ? b.addStandardFont("Helvetica") : font(b, c.first, c.space, c.boxWidth);
+        page.resources = "<< /Font << /F1 " + f1 + " >> >>";
+        page.content = "BT /F1 12 Tf 1 0 0 1 72 700 Tm " + authorLine(c.tcEms) + "ET\n";
+        // The OCR layer: each word at its box, its letters but the last
+        // tracked by a tenth of an em, the last at none.
+        if (c.first != 0) {
+            page.content += "BT /F1 12 Tf ";
+            double x = 72;
+            for (const std::string w : {"Located", "in", "Scottsdale", "near", "Navegacion"}) {
+                page.content += "1 0 0 1 " + num(x) + " 600 Tm 1.2 Tc (" +
+                                w.substr(0, w.size() - 1) + ") Tj 0 Tc (" + w.back() + ") Tj ";
+                x += width(w, 12) + 1.2 * double(w.size() - 1) + 3.5;
+            }
+            page.content += "ET\n";
+        }
+        b.addPage(page);
+        b.writeTo(folder + "/" + name + ".pdf");
+        for (const std::string& format : flowing) {
+            const std::string text = convertedText(folder, name, format);
+            SCOPED_TRACE(std::string(c.font) + ", box " + std::to_string(c.boxWidth) + ", Tc " +
+                         num(c.tcEms) + " em, " + format);
+            EXPECT_NE(text.find(", S. Faisal Ahmed , and Avril Mason"), std::string::npos) << text;
+            if (c.first != 0) {
+                EXPECT_NE(text.find("Located in Scottsdale near Navegacion"), std::string::npos)
+                    << text;
+            }
+        }
+    }
+}
+
+// A blank inside text tracked tight (Times-Roman 10, its space 2.5 pt) whose
+// own advance is cut to 1.17 pt by the word spacing: the tracking has drawn
+// the pen back under the glyph before it, so at -0.97 and -1.2 the glyph
+// after the blank starts at or within 0.2 pt of that glyph's end: no gap on
+// the page, and the word reads whole. Without tracking, or with -0.5, the
+// 1.17 and 0.67 pt stay a gap.
+TEST(SpacingGap, ABlankUnderTightTrackingPartsNoWord) {
+    const std::string folder = fixtures::makeTestFolder("e2e-spacing-tight");
+    fixtures::PdfBuilder b;
+    fixtures::PageSpec page;
+    page.resources = "<< /Font << /F1 " + b.addStandardFont("Times-Roman") + " >> >>";
+    const struct {
+        double tc;
+        const char* shown;
+        const char* reads;
+    } cases[] = {
+        {0, "We b", "We b"},
+        {-0.5, "Wo rds", "Wo rds"},
+        {-0.97, "Director y", "Directory"},
+        {-1.2, "Memor y", "Memory"},
+    };
+    double y = 700;
+    for (const auto& c : cases) {
+        page.content += "BT /F1 10 Tf 72 " + num(y) + " Td " + num(c.tc) + " Tc " +
+                        num(1.17 - 2.5 - c.tc) + " Tw (" + c.shown + ") Tj ET\n";
+        y -= 30;
+    }
+    b.addPage(page);
+    b.writeTo(folder + "/tight.pdf");
+    std::vector<Expectation> expected;
+    for (const auto& c : cases)
+        expected.push_back({c.reads, kAllFormats});
+    expectInEveryFormat(folder, "tight", expected);
+}
+
+// A word processor's export placing every glyph by its own text matrix,
+// scaled to 0.3-1 of the font's 11 pt, each glyph (the blank too) set a
+// little into the box of the glyph before it: a blank that shows at least
+// half of its width past the letter before is a word gap, however small
+// the gap between the letters on either side. Glyphs that touch read as
+// before.
+TEST(SpacingGap, GlyphByGlyphTextAtASmallSizeKeepsItsBlanks) {
+    const std::string folder = fixtures::makeTestFolder("e2e-spacing-glyphs");
+    fixtures::PdfBuilder b;
+    fixtures::PageSpec page;
+    page.resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " >> >>";
+    const struct {
+        double scale, overlap;
+    } cases[] = {{0.3, 0},    {0.3, 0.2}, {0.49, 0}, {0.49, 0.25}, {0.49, 0.5},
+                 {0.7, 0.75}, {0.7, 1},   {1.0, 0},  {1.0, 1}};
+    std::vector<Expectation> expected;
+    const std::vector<std::string> formats = {"txt", "rtf", "docx", "pptx"};
+    double y = 740;
+    int suite = 100;
+    for (const auto& c : cases) {
+        const std::string line = "5966 La Place Court, Suite " + std::to_string(suite++);
+        page.content += "BT /F1 11 Tf ";
+        double x = 72;
+        for (char ch : line) {
+            page.content += num(c.scale) + " 0 0 " + num(c.scale) + " " + num(x) + " " + num(y) +
+                            " Tm (" + std::string(1, ch) + ") Tj ";
+            x += fixtures::helveticaAdvance(ch) * 11 * c.scale / 1000 - c.overlap;
+        }
+        page.content += "ET\n";
+        y -= 24;
+        expected.push_back({line, formats});
+    }
+    b.addPage(page);
+    b.writeTo(folder + "/glyphs.pdf");
+    for (const std::string& format : formats) {
+        const std::string text = convertedText(folder, "glyphs", format);
+        for (const Expectation& e : expected)
+            EXPECT_NE(text.find(e.text), std::string::npos) << format << ": " << e.text << "\n"
+                                                            << text;
+    }
+}

@@ -204,18 +204,28 @@ double blankRoomOf(const QVPDFFont& font, double fontSize, double scaling, bool 
     return std::isfinite(room) && room > 0 ? room : 0;
 }
 
+// The room a blank is measured in starts where the glyph before it ends on
+// the page: a negative character spacing after a glyph with text of the
+// same string (tracking set tight) has already drawn the pen back under
+// that glyph's box, which the blank's advance must make up first.
+double pulledBackAfter(const ShowContext& c, bool afterInk) {
+    const double sign = c.fontSize * c.scaling < 0 ? -1.0 : 1.0;
+    return afterInk ? std::min(0.0, c.charSpacing * c.scaling * sign) : 0.0;
+}
+
 // Whether a blank glyph (its own advance `dx`, with the spacings `w`) takes
-// no room on the page; `first` and `last` say where it stands in its string.
-// A blank glyph narrower than the least room is left as it is: its font has
-// no wide blank to take room from.
+// no room on the page; `first` and `last` say where it stands in its string,
+// `pulledBack` how far the pen stood back under the glyph before it (see
+// pulledBackAfter). A blank glyph narrower than the least room is left as
+// it is: its font has no wide blank to take room from.
 [[gnu::always_inline]] inline bool takesNoRoom(const ShowContext& c, float dx, float w, bool first,
-                                               bool last) {
+                                               bool last, double pulledBack = 0) {
     if (!(c.blankRoom > 0))
         return false;
     const double sign = c.fontSize * c.scaling < 0 ? -1.0 : 1.0;
     if (std::fabs(static_cast<double>(dx) * c.fontSize * c.scaling) < c.blankRoom)
         return false;
-    double room = static_cast<double>(w) * sign;
+    double room = static_cast<double>(w) * sign + pulledBack;
     if (first)
         room -= c.overInk;
     if (last)
@@ -379,11 +389,12 @@ showPieces(const ShowContext& c, const std::string& bytes, double direction, dou
             pieceStart = totalWidth;
             hasInk = pendingGap = false;
         }
+        const double pulledBack = pulledBackAfter(c, inkBefore);
         inkBefore = ink;
         dotBefore = dot;
         const bool first = s == reinterpret_cast<const unsigned char*>(bytes.data());
         const bool last = remaining == static_cast<size_t>(ch.bytes);
-        const bool dropped = ch.blank && takesNoRoom(c, ch.dx, ch.w, first, last);
+        const bool dropped = ch.blank && takesNoRoom(c, ch.dx, ch.w, first, last, pulledBack);
         if (dropped) {
             ++droppedBlanks;
             if (last)
@@ -609,7 +620,7 @@ spacingOfParagraph(const std::optional<QVPDFConentParser::PageContext::SpacedPar
 constexpr size_t kMostGlyphsSpacedApart = 2;
 
 // A character spacing opens word gaps only when it is as wide as one: this
-// share of the font's space at least. Tracking stays well below it (an OCR
+// share of the font's space (its word-gap space) at least. Tracking stays well below it (an OCR
 // layer tracks its words' letters by a quarter of a space and sets each
 // word's last letter at none), while a producer that leaves word gaps to the
 // spacing sets a whole space there.
@@ -619,7 +630,7 @@ constexpr double kSpacingWordGapSpaces = 0.5;
 // at `place`: wide enough that two strings that far apart are not joined
 // across, and a fair share of the font's space.
 double leastWordGapSpacing(const ShowContext& c, const StringPlace& place) {
-    const double space = c.font.widthOfSpace() * std::fabs(c.fontSize * c.scaling) * place.unit;
+    const double space = c.font.wordGapSpace() * std::fabs(c.fontSize * c.scaling) * place.unit;
     return std::max(qvpdf_gaps::touchingGap(place.em),
                     std::isfinite(space) ? kSpacingWordGapSpaces * space : 0.0);
 }
@@ -805,6 +816,7 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
     bool barBefore = false;  // the last glyph was the bar of "maps to"
     bool slashHeld = false;  // the first glyph was a slash waiting for its sign
     bool pendingGap = false; // glyphs without text left a gap since the last text
+    bool inkBefore = false;  // the glyph before was one with text
 
     std::u16string text;
     // Most characters give one unit: one allocation instead of regrowing.
@@ -871,7 +883,8 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
             h = static_cast<float>(static_cast<double>(dy) * c.fontSize + c.charSpacing +
                                    (wordSpaced ? c.wordSpacing : 0.0));
         }
-        if (!blank && (uLen <= 1 || holdsText(u, uLen))) {
+        const bool ink = !blank && (uLen <= 1 || holdsText(u, uLen));
+        if (ink) {
             gapRun = spacingGap;
             lastInkEnd = totalWidth + static_cast<double>(dx) * c.fontSize * c.scaling;
             ++inkGlyphs;
@@ -893,7 +906,7 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
             const bool last = remaining == static_cast<size_t>(n);
             if (first)
                 measureOverInk();
-            dropped = takesNoRoom(c, dx, w, first, last);
+            dropped = takesNoRoom(c, dx, w, first, last, pulledBackAfter(c, inkBefore));
             if (dropped) {
                 ++droppedBlanks;
                 if (first)
@@ -912,6 +925,7 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
             else if (!joinsBarOfMapsTo(text, barBefore, u, uLen, dx))
                 appendUnits(text, u, uLen);
         }
+        inkBefore = ink;
         s += n;
         remaining -= static_cast<size_t>(n);
         totalWidth += w;

@@ -36,6 +36,11 @@ public:
     virtual int getNextChar(const unsigned char* s, int len, uint32_t* code, uint32_t* u, int uSize,
                             int* uLen, float* dx, float* dy, float* ox, float* oy) const;
     virtual double widthOfSpace() const { return 0.0; }
+    /// The space a gap opened by character spacing is measured against: the
+    /// font's space. widthOfSpace's fallback for a font without a space
+    /// glyph (its box, up to an em) bounds a space for layout and is far
+    /// wider than a word gap, so such a font answers less (see the override).
+    virtual double wordGapSpace() const { return widthOfSpace(); }
     virtual double ascent() const { return 0.95; }
     virtual double descent() const { return -0.35; }
     /// The ascent and descent (fractions of the em, descent negative) that a

@@ -253,6 +253,7 @@ QVPDFSimple8BitFont::QVPDFSimple8BitFont(const platform::PdfObject& dict,
     // Asked for several times a string; nothing they come from changes now.
     ascent_ = ascentFromMetrics();
     descent_ = descentFromMetrics();
+    setWordGapSpace();
 }
 
 void QVPDFSimple8BitFont::setType3ShownScale() {
@@ -563,6 +564,30 @@ void QVPDFSimple8BitFont::setSpaceCode() {
                 spaceCode_ = static_cast<uint8_t>(c);
                 break;
             }
+}
+
+void QVPDFSimple8BitFont::setWordGapSpace() {
+    wordGapSpace_ = widthOfSpace();
+    const double w = charWidths_[spaceCode_];
+    if (w > 0 && w < 1)
+        return;
+    // A text face's space is about half its glyphs' average advance (Times
+    // 0.25 against 0.5, Helvetica 0.28 against 0.55). Glyphs wider than two
+    // ems are no text glyphs' advances.
+    constexpr double kSpaceOfAverage = 0.5;
+    constexpr double kMostGlyphEms = 2.0;
+    double sum = 0;
+    size_t glyphs = 0;
+    for (size_t c = 0; c < unicode_.size(); ++c) {
+        const std::u16string& text = unicode_[c];
+        if (text.empty() || text == u" " || !(charWidths_[c] > 0 && charWidths_[c] < kMostGlyphEms))
+            continue;
+        sum += charWidths_[c];
+        ++glyphs;
+    }
+    if (glyphs > 0)
+        wordGapSpace_ =
+            std::min(wordGapSpace_, kSpaceOfAverage * sum / static_cast<double>(glyphs));
 }
 
 double QVPDFSimple8BitFont::widthOfSpace() const {

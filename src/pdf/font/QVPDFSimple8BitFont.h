@@ -26,6 +26,10 @@ public:
     /// a blank, when code 32's is not); else the smallest positive descriptor
     /// width; else 1.0 for fixed pitch, 0.5 otherwise.
     double widthOfSpace() const override;
+    /// widthOfSpace when the font has a space glyph; else no more than half
+    /// the average advance of its glyphs with text (a text face's space is
+    /// about that), so that spacing of a quarter em parts words in it.
+    double wordGapSpace() const override { return wordGapSpace_; }
     /// First non-zero of: descriptor of an embedded program, standard-font
     /// record, descriptor, Type3 /FontBBox, default.
     double ascent() const override { return ascent_; }
@@ -66,6 +70,7 @@ private:
     /// The code of the space: 32, or the code whose text is a blank when
     /// code 32's is not one with a width.
     void setSpaceCode();
+    void setWordGapSpace();
     /// A Type 3 font whose glyphs show larger or smaller than its matrix
     /// says: the glyph orientation takes the size they show, and the box
     /// (ascent, descent) is in that size's ems.
@@ -88,6 +93,7 @@ private:
     double glyphScale_ = 0.001;
     std::optional<platform::Rect> type3BBox_;
     double ascent_ = 0, descent_ = 0;
+    double wordGapSpace_ = 0;
     platform::AffineTransform glyphOrientation_ = platform::AffineTransform::identity();
     bool mayDrawYDown_ = false;
 };

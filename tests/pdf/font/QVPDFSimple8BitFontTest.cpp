@@ -361,6 +361,40 @@ TEST(QVPDFSimple8BitFont, WidthOfSpaceRules) {
     }
 }
 
+// A gap by character spacing is measured against the font's space; a font
+// without a space glyph answers half its glyphs' average advance instead of
+// the box its space width falls back to, when that is less.
+TEST(QVPDFSimple8BitFont, WordGapSpaceOfAFontWithoutASpaceGlyph) {
+    const struct {
+        const char* what;
+        const char* entries;
+        double space;
+    } rows[] = {
+        {"no space glyph, a box of 995: half of (500 + 600) / 2",
+         "/FirstChar 65 /LastChar 66 /Widths [500 600] /FontDescriptor << /FontBBox [0 -200 995 "
+         "900] >>",
+         0.275},
+        {"no space glyph, a box of 1200",
+         "/FirstChar 65 /LastChar 66 /Widths [500 600] "
+         "/FontDescriptor << /FontBBox [0 -200 1200 900] >>",
+         0.275},
+        {"no space glyph, a box narrower than the glyphs' share",
+         "/FirstChar 65 /LastChar 66 /Widths [500 600] /FontDescriptor << /FontBBox [0 -200 200 "
+         "900] >>",
+         0.2},
+        {"a space glyph of 250 wins",
+         "/FirstChar 32 /LastChar 34 /Widths [250 500 600] "
+         "/FontDescriptor << /FontBBox [0 -200 995 900] >>",
+         0.25},
+        {"standard metrics' space", "", 0.278},
+    };
+    for (const auto& r : rows) {
+        auto loaded = loadFontSource(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") +
+                                     (*r.entries ? "Foo " : "Helvetica ") + r.entries + " >>");
+        EXPECT_NEAR(loaded.font->wordGapSpace(), r.space, 1e-9) << r.what;
+    }
+}
+
 // A subset font that numbers its glyphs as it meets them (LibreOffice's
 // export) has its space at some low code: taking half an em for it read a
 // table's next cell, three spaces away, as the next word.
