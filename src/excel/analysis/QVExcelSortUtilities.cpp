@@ -137,14 +137,16 @@ using Finder = void (*)(Span s, std::vector<size_t>& members, bool sorted,
 
 void crossedInHeight(Span s, std::vector<size_t>& members, bool sorted, const QVExcelStackRule*) {
     members.push_back(0);
-    // A letter lowered inside a line reaches no lower than the line.
+    // A letter lowered inside a line reaches no lower than the line, and one
+    // raised inside it no higher.
     double bottom = s[0]->groupBase();
     for (size_t i = 1; i < s.size(); ++i) {
         const QVPDF_CTMInfo& g = s[i]->ctmInfo();
-        if (QVExcelSortUtilities::isBelow(bottom, g.yTop)) {
+        if (QVExcelSortUtilities::isBelow(bottom, s[i]->groupTop())) {
             members.push_back(i);
             bottom = std::max(bottom, s[i]->groupBase());
-        } else if (sorted) {
+        } else if (sorted && !QVExcelSortUtilities::isBelow(bottom, g.yTop)) {
+            // A raised letter passed over may lie before runs that join.
             break;
         }
     }
