@@ -105,12 +105,13 @@ void QVExcelLoweredLetters::attach(const RunList& runs) {
                 !(size <= lineSize * 1.05) || !(b.xLeft < g.xLeft) ||
                 !(std::fabs(b.xRight - g.xLeft) <= space) || !(b.xRight < g.xRight))
                 continue;
-            // The line goes on within a space of the letter's end, or ends
-            // before it.
+            // The line goes on within a space of the letter's end, or the
+            // letter is a script, whatever stands after it on the line (a
+            // justified line's stretched space, a formula's number).
             // Runs of the line overlap it by a kern at most: a smaller line
             // drawn across the letters of a larger one is no letter of it.
             const double kern = kKernShare * lineSize;
-            bool after = false, beyond = false, across = false;
+            bool after = false, across = false;
             const auto [lineFrom, lineTo] = window(b.yBase - 1.0, b.yBase + 1.0);
             for (size_t m = lineFrom; m < lineTo && looks < kMostLooks; ++m, ++looks) {
                 const QVExcelRunText& q = byBase.at(m);
@@ -120,12 +121,10 @@ void QVExcelLoweredLetters::attach(const RunList& runs) {
                 across = across || (h.xLeft < g.xRight - kern && h.xRight > g.xLeft + kern);
                 if (&q == &before)
                     continue;
-                if (h.xLeft > g.xLeft) {
-                    beyond = true;
+                if (h.xLeft > g.xLeft)
                     after = after || std::fabs(h.xLeft - g.xRight) <= space;
-                }
             }
-            if (!across && (after || (!beyond && size <= kScriptShare * lineSize))) {
+            if (!across && (after || size <= kScriptShare * lineSize)) {
                 letter.setLineBase(b.yBase);
                 break;
             }

@@ -11,8 +11,8 @@
 // than one line allows (and an eighth of its size) and by no more than half
 // its size, it is no larger than the line's text, it starts within a space
 // of where a run of the line ends, and either a run of the line starts
-// within a space of its end or, smaller than the line's text (a script),
-// it stands after the line's last run; no run of the line lies across it by
+// within a space of its end or it is smaller than the line's text (a
+// script, whatever follows it); no run of the line lies across it by
 // more than a kern; and it is letters or digits. Runs of its own baseline
 // beside it (within a space) make it a line of its own.
 //
@@ -46,8 +46,8 @@ public:
     static constexpr double kMostDrop = 0.5;
     /// ...and more than this share of its size.
     static constexpr double kLeastDropShare = 0.125;
-    /// A letter after the line's last run is no larger than this share of
-    /// the line's size.
+    /// A letter with no run of the line within a space after it is no
+    /// larger than this share of the line's size.
     static constexpr double kScriptShare = 0.8;
     /// Runs of the line overlap the letter by at most this share of the
     /// line's size (a kern).
