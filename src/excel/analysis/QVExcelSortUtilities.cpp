@@ -254,13 +254,14 @@ void mergedInHeight(Span s, std::vector<size_t>& members, bool sorted,
     // A gap equal to kStackGap within kSameEdge is that gap, as it is
     // everywhere on the page.
     const double reach = kStackGap - QVExcelSortUtilities::kSameEdge;
-    // A line passed over below the last one stacked (lines set closer than
-    // their size) stands between it and any line further down: that one
-    // does not stack under it, past the line between.
+    // A line of the leader's look passed over below the last one stacked
+    // (lines set closer than their size) stands between it and any line
+    // further down: that one does not stack under it, past the line between.
     double between = INFINITY;
-    auto passOver = [&](const QVPDF_CTMInfo& g) {
+    auto passOver = [&](const QVExcelRunText& r) {
+        const QVPDF_CTMInfo& g = r.ctmInfo();
         const QVPDF_CTMInfo& l = last->ctmInfo();
-        if (leader->ctmInfo().xRight - g.xLeft > kStackOverlap &&
+        if (leader->rPr().isSameToRPr(r.rPr()) && leader->ctmInfo().xRight - g.xLeft > kStackOverlap &&
             g.xRight - leader->ctmInfo().xLeft > kStackOverlap &&
             g.yBase - l.yBase > kLineBetweenShare * (l.yBase - l.yTop))
             between = std::min(between, g.yBase);
@@ -269,7 +270,7 @@ void mergedInHeight(Span s, std::vector<size_t>& members, bool sorted,
     // The runs skipped as starting too high to stack may be such a line,
     // set closer than its size; a few are looked at.
     for (size_t i = 1; i < std::min(first, kMostPassedOver); ++i)
-        passOver(s[i]->ctmInfo());
+        passOver(*s[i]);
     for (size_t i = first; i < s.size(); ++i) {
         const QVPDF_CTMInfo& g = s[i]->ctmInfo();
         const bool under = leader->ctmInfo().xRight - g.xLeft > kStackOverlap;
@@ -283,7 +284,7 @@ void mergedInHeight(Span s, std::vector<size_t>& members, bool sorted,
         } else if (sorted && g.yTop >= bottom + reach) {
             break;
         } else {
-            passOver(g);
+            passOver(*s[i]);
         }
     }
 }
