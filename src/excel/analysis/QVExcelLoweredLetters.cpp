@@ -138,8 +138,8 @@ void QVExcelLoweredLetters::attachRaised(const RunList& runs) {
         QVExcelRunText& letter = byBase.at(k);
         const QVPDF_CTMInfo& g = letter.ctmInfo();
         const double size = sizeOf(letter);
-        if (!std::isnan(letter.lineBase()) || !(size > 0) ||
-            !platform::isLettersOrDigits(letter.text()))
+        if (!std::isnan(letter.lineBase()) || letter.text().size() > kMostRaisedLength ||
+            !(size > 0) || !platform::isLettersOrDigits(letter.text()))
             continue;
         size_t looks = 0;
         if (byBase.hasLineBeside(letter, kSpaceShare * size, looks))

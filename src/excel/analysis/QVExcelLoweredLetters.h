@@ -25,10 +25,11 @@
 // no more than three fifths of the line's size, it is at most four fifths of
 // the line's size, it starts within a space of where a run of the line ends
 // and ends after it, no run of the line reaches past it on both sides, and it
-// is letters or digits with no runs of its own baseline beside it.
+// is a few letters or digits with no runs of its own baseline beside it.
 
 #include "excel/analysis/QVExcelRunText.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -57,4 +58,6 @@ public:
     static constexpr double kSpaceShare = 0.4;
     /// A raised letter lies at most this share of its line's size above it.
     static constexpr double kMostRiseShare = 0.6;
+    /// A raised mark holds at most this many letters or digits (UTF-16 units).
+    static constexpr size_t kMostRaisedLength = 4;
 };
