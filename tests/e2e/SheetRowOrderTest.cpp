@@ -402,13 +402,15 @@ TEST(SheetRowOrder, ALetterRaisedInItsLineChainsNoLines) {
         std::string content =
             show("F3", s, 72, y + p.leading, "The method was tested on the standard data sets.");
         double x = 72;
-        for (const char* word : {"We", "ran", "the", "trials", "with", "one", "budget", "for", "each"}) {
+        for (const char* word :
+             {"We", "ran", "the", "trials", "with", "one", "budget", "for", "each"}) {
             content += show("F3", s, x, y, word);
             x += times(word, s) + times(" ", s);
         }
         const double end = x - times(" ", s);
         if (p.lowered)
-            content += show("F3", script, end + 1.2, y - 0.15 * s, "8") + show("F3", s, 480, y, "(3)");
+            content +=
+                show("F3", script, end + 1.2, y - 0.15 * s, "8") + show("F3", s, 480, y, "(3)");
         const double lower = y - p.leading;
         content += show("F3", s, 72, lower, "cores, which gave a clear gain");
         x = end + 30;
@@ -431,10 +433,12 @@ TEST(SheetRowOrder, ALetterRaisedInItsLineChainsNoLines) {
     const struct {
         bool o, eight;
         double leading;
-    } tex[] = {{true, true, 11.457}, {false, true, 11.457}, {true, false, 11.457}, {true, true, 12.5}};
+    } tex[] = {
+        {true, true, 11.457}, {false, true, 11.457}, {true, false, 11.457}, {true, true, 12.5}};
     for (const auto& t : tex) {
         const double s = 9.963, y = 700, lower = y - t.leading;
-        std::string content = show("F3", s, 72, y + t.leading, "The method was tested on the standard data sets.");
+        std::string content =
+            show("F3", s, 72, y + t.leading, "The method was tested on the standard data sets.");
         double x = 72;
         for (int k = 0; k < 14; ++k) {
             content += show("F3", s, x, y, "word" + std::to_string(k % 10));
@@ -443,11 +447,13 @@ TEST(SheetRowOrder, ALetterRaisedInItsLineChainsNoLines) {
         const double end = x - times(" ", s);
         if (t.eight)
             content += show("F3", 6.974, end + 1.2, y - 1.495, "8");
-        content += show("F3", s, 480, y, "(3)") + show("F3", s, 72, lower, "cores, which gave a clear");
+        content +=
+            show("F3", s, 480, y, "(3)") + show("F3", s, 72, lower, "cores, which gave a clear");
         content += show("F3", s, end + 60 - times("at 20", s) - 1.2, lower, "at 20");
         if (t.o)
             content += show("F3", 6.974, end + 60, lower + 3.6, "o");
-        pages.push_back(content + show("F3", s, 72, lower - t.leading, "The next line goes on here."));
+        pages.push_back(content +
+                        show("F3", s, 72, lower - t.leading, "The next line goes on here."));
     }
     const auto sheets = sheetsOf("raised", pages);
     ASSERT_EQ(sheets.size(), pages.size());
@@ -457,12 +463,12 @@ TEST(SheetRowOrder, ALetterRaisedInItsLineChainsNoLines) {
         const size_t above = rowOf(sheet, "The method"), upper = rowOf(sheet, "We ran");
         const size_t line = rowOf(sheet, "cores"), next = rowOf(sheet, "The next");
         const size_t raised = rowOf(sheet, logo ? "L" : "at 20");
-        SCOPED_TRACE(k < sweep.size()
-                         ? testing::Message() << sweep[k].size << " pt on " << sweep[k].leading
-                                              << ", raised " << sweep[k].rise
-                                              << (sweep[k].lowered ? ", subscript above" : "")
-                                              << (logo ? ", logo" : ", degree")
-                         : testing::Message() << "TeX page " << k - sweep.size());
+        SCOPED_TRACE(k < sweep.size() ? testing::Message()
+                                            << sweep[k].size << " pt on " << sweep[k].leading
+                                            << ", raised " << sweep[k].rise
+                                            << (sweep[k].lowered ? ", subscript above" : "")
+                                            << (logo ? ", logo" : ", degree")
+                                      : testing::Message() << "TeX page " << k - sweep.size());
         if (k >= sweep.size())
             EXPECT_NE(rowOf(sheet, "word0"), 0u) << sheet;
         else
@@ -480,7 +486,7 @@ TEST(SheetRowOrder, AFigureWithARaisedMarkKeepsItsRow) {
     const struct {
         double size, markSize, rise;
         size_t column; // the figure's, from 0
-    } cases[] = {{8, 5, 3.5, 2}, {8, 5, 2, 2},   {8, 5, 4, 2},   {8, 6, 3.5, 0},
+    } cases[] = {{8, 5, 3.5, 2}, {8, 5, 2, 2},  {8, 5, 4, 2}, {8, 6, 3.5, 0},
                  {10, 6, 4, 3},  {12, 8, 4, 1}, {14, 9, 4, 2}};
     const std::vector<std::pair<std::string, std::vector<std::string>>> rows = {
         {"Peak 1", {"60", "53", "61", "53"}},
@@ -501,7 +507,8 @@ TEST(SheetRowOrder, AFigureWithARaisedMarkKeepsItsRow) {
                 const double x = 200 + 5 * c.size * static_cast<double>(k);
                 content += show("F3", c.size, x, y, figures[k]);
                 if (label == "Peak 3" && k == c.column)
-                    content += show("F3", c.markSize, x + times(figures[k], c.size), y + c.rise, "d");
+                    content +=
+                        show("F3", c.markSize, x + times(figures[k], c.size), y + c.rise, "d");
             }
             y -= pitch;
         }
@@ -526,9 +533,9 @@ TEST(SheetRowOrder, AFigureWithARaisedMarkKeepsItsRow) {
     const auto sheets = sheetsOf("marked", pages);
     ASSERT_EQ(sheets.size(), pages.size());
     for (size_t k = 0; k < std::size(cases); ++k) {
-        SCOPED_TRACE(testing::Message() << cases[k].size << " pt, mark " << cases[k].markSize
-                                        << " pt raised " << cases[k].rise << " after column "
-                                        << cases[k].column + 1);
+        SCOPED_TRACE(testing::Message()
+                     << cases[k].size << " pt, mark " << cases[k].markSize << " pt raised "
+                     << cases[k].rise << " after column " << cases[k].column + 1);
         const std::string& sheet = sheets[k];
         EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '\n'), 5) << sheet;
         const size_t peak = rowOf(sheet, "Peak 3");
@@ -542,10 +549,9 @@ TEST(SheetRowOrder, AFigureWithARaisedMarkKeepsItsRow) {
         EXPECT_NE(cells.find("=" + figure + " | "), std::string::npos) << cells;
         EXPECT_LT(cells.find("=" + figure + " | "), cells.find("=d")) << cells;
     }
-    EXPECT_EQ(sheets[std::size(cases)],
-              "A1=A line of prose above the line with the mark.\n"
-              "A2=Revenue2 rose by a tenth in the year.\n"
-              "A3=A line of prose below the line with the mark.\n");
+    EXPECT_EQ(sheets[std::size(cases)], "A1=A line of prose above the line with the mark.\n"
+                                        "A2=Revenue2 rose by a tenth in the year.\n"
+                                        "A3=A line of prose below the line with the mark.\n");
     EXPECT_EQ(sheets[std::size(cases) + 1], "A1=A line of prose above the formula.\n"
                                             "A2=E = mc2 + x2\n"
                                             "A3=A line of prose below the formula.\n");
@@ -557,10 +563,12 @@ TEST(SheetRowOrder, ALineBetweenKeepsTheLinesAroundItApart) {
     std::vector<std::string> pages;
     const double pitches[] = {7, 8.2, 9, 10, 12.5};
     for (double pitch : pitches)
-        pages.push_back(show("F1", 12, 72, 700, "Charlie") + show("F1", 12, 72, 700 - pitch, "Delta") +
+        pages.push_back(show("F1", 12, 72, 700, "Charlie") +
+                        show("F1", 12, 72, 700 - pitch, "Delta") +
                         show("F1", 12, 72, 700 - 2 * pitch, "Echo"));
     const auto sheets = sheetsOf("between", pages);
     ASSERT_EQ(sheets.size(), pages.size());
     for (size_t k = 0; k < pages.size(); ++k)
-        EXPECT_EQ(sheets[k], "A1=Charlie\nA2=Delta\nA3=Echo\n") << "lines " << pitches[k] << " apart";
+        EXPECT_EQ(sheets[k], "A1=Charlie\nA2=Delta\nA3=Echo\n")
+            << "lines " << pitches[k] << " apart";
 }

@@ -261,7 +261,8 @@ void mergedInHeight(Span s, std::vector<size_t>& members, bool sorted,
     auto passOver = [&](const QVExcelRunText& r) {
         const QVPDF_CTMInfo& g = r.ctmInfo();
         const QVPDF_CTMInfo& l = last->ctmInfo();
-        if (leader->rPr().isSameToRPr(r.rPr()) && leader->ctmInfo().xRight - g.xLeft > kStackOverlap &&
+        if (leader->rPr().isSameToRPr(r.rPr()) &&
+            leader->ctmInfo().xRight - g.xLeft > kStackOverlap &&
             g.xRight - leader->ctmInfo().xLeft > kStackOverlap &&
             g.yBase - l.yBase > kLineBetweenShare * (l.yBase - l.yTop))
             between = std::min(between, g.yBase);
