@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -326,3 +329,246 @@ TEST(SheetRowOrder, RowsCloserThanTheirSizeKeepEachFigureBesideItsLabel) {
 }
 
 } // namespace
+
+// Times-Roman's advance of `text` at `size` (the letters, digits, signs,
+// blank and stops these pages use).
+double times(const std::string& text, double size) {
+    static const int lower[26] = {444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500, 278, 778,
+                                  500, 500, 500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444};
+    double w = 0;
+    for (char c : text) {
+        if (c >= 'a' && c <= 'z')
+            w += lower[c - 'a'];
+        else if (c >= '0' && c <= '9')
+            w += 500;
+        else if (c == 'L' || c == 'T' || c == 'E')
+            w += 611;
+        else if (c == 'A' || c == 'X' || c == 'R')
+            w += c == 'R' ? 667 : 722;
+        else if (c == 'W')
+            w += 944;
+        else if (c == '=' || c == '+')
+            w += 564;
+        else
+            w += 250; // blank, stop, comma
+    }
+    return w * size / 1000;
+}
+
+// The row of the one cell whose text starts with `prefix`; 0 when none or several.
+size_t rowOf(const std::string& sheet, const std::string& prefix) {
+    size_t found = 0, count = 0;
+    for (size_t from = 0, end; (end = sheet.find('\n', from)) != std::string::npos;
+         from = end + 1) {
+        const std::string line = sheet.substr(from, end - from);
+        for (size_t cell = 0; cell < line.size();) {
+            size_t next = line.find(" | ", cell);
+            if (next == std::string::npos)
+                next = line.size();
+            const size_t eq = line.find('=', cell);
+            if (eq < next && line.compare(eq + 1, prefix.size(), prefix) == 0) {
+                size_t digits = cell;
+                while (digits < eq && !std::isdigit(static_cast<unsigned char>(line[digits])))
+                    ++digits;
+                found = std::stoul(line.substr(digits, eq - digits));
+                ++count;
+            }
+            cell = next + 3;
+        }
+    }
+    return count == 1 ? found : 0;
+}
+
+TEST(SheetRowOrder, ALetterRaisedInItsLineChainsNoLines) {
+    // Four lines of prose; the third holds a smaller letter raised in it: a
+    // degree sign after a figure, or the LaTeX logo's A kerned between its L
+    // and T. Its box reaches above the line's top, into the line above where
+    // the lines are set close. The second line may end in a subscript, with a
+    // formula's number at the right margin.
+    struct Page {
+        double size, leading, rise;
+        bool lowered, logo;
+    };
+    std::vector<Page> sweep;
+    for (double size : {8.0, 10.0, 12.0, 14.0})
+        for (double share : {1.0, 1.15, 1.3})
+            for (double rise : {2.0, 3.0, 4.0})
+                for (bool lowered : {false, true})
+                    for (bool logo : {false, true})
+                        sweep.push_back({size, share * size, rise, lowered, logo});
+    std::vector<std::string> pages;
+    for (const Page& p : sweep) {
+        const double s = p.size, y = 700, script = 0.7 * s;
+        std::string content =
+            show("F3", s, 72, y + p.leading, "The method was tested on the standard data sets.");
+        double x = 72;
+        for (const char* word :
+             {"We", "ran", "the", "trials", "with", "one", "budget", "for", "each"}) {
+            content += show("F3", s, x, y, word);
+            x += times(word, s) + times(" ", s);
+        }
+        const double end = x - times(" ", s);
+        if (p.lowered)
+            content +=
+                show("F3", script, end + 1.2, y - 0.15 * s, "8") + show("F3", s, 480, y, "(3)");
+        const double lower = y - p.leading;
+        content += show("F3", s, 72, lower, "cores, which gave a clear gain");
+        x = end + 30;
+        if (p.logo) {
+            content += show("F3", s, x, lower, "L");
+            x += times("L", s) - 0.36 * s;
+            content += show("F3", script, x, lower + p.rise, "A");
+            x += times("A", script) - 0.15 * s;
+            content += show("F3", s, x, lower, "TEX");
+        } else {
+            content += show("F3", s, x, lower, "at 20");
+            content += show("F3", script, x + times("at 20", s) + 1.2, lower + p.rise, "o");
+        }
+        pages.push_back(content +
+                        show("F3", s, 72, lower - p.leading, "The next line goes on here."));
+    }
+    // The TeX page the sweep stands for (Times 9.963 on 11.457, the upper
+    // line in 14 strings, its subscript 8 and the raised o 60 pt apart), with
+    // the o, without it, without the 8, and with the lines 12.5 apart.
+    const struct {
+        bool o, eight;
+        double leading;
+    } tex[] = {
+        {true, true, 11.457}, {false, true, 11.457}, {true, false, 11.457}, {true, true, 12.5}};
+    for (const auto& t : tex) {
+        const double s = 9.963, y = 700, lower = y - t.leading;
+        std::string content =
+            show("F3", s, 72, y + t.leading, "The method was tested on the standard data sets.");
+        double x = 72;
+        for (int k = 0; k < 14; ++k) {
+            content += show("F3", s, x, y, "word" + std::to_string(k % 10));
+            x += times("word0", s) + times(" ", s);
+        }
+        const double end = x - times(" ", s);
+        if (t.eight)
+            content += show("F3", 6.974, end + 1.2, y - 1.495, "8");
+        content +=
+            show("F3", s, 480, y, "(3)") + show("F3", s, 72, lower, "cores, which gave a clear");
+        content += show("F3", s, end + 60 - times("at 20", s) - 1.2, lower, "at 20");
+        if (t.o)
+            content += show("F3", 6.974, end + 60, lower + 3.6, "o");
+        pages.push_back(content +
+                        show("F3", s, 72, lower - t.leading, "The next line goes on here."));
+    }
+    const auto sheets = sheetsOf("raised", pages);
+    ASSERT_EQ(sheets.size(), pages.size());
+    for (size_t k = 0; k < pages.size(); ++k) {
+        const std::string& sheet = sheets[k];
+        const bool logo = k < sweep.size() && sweep[k].logo;
+        const size_t above = rowOf(sheet, "The method"), upper = rowOf(sheet, "We ran");
+        const size_t line = rowOf(sheet, "cores"), next = rowOf(sheet, "The next");
+        const size_t raised = rowOf(sheet, logo ? "L" : "at 20");
+        SCOPED_TRACE(k < sweep.size() ? testing::Message()
+                                            << sweep[k].size << " pt on " << sweep[k].leading
+                                            << ", raised " << sweep[k].rise
+                                            << (sweep[k].lowered ? ", subscript above" : "")
+                                            << (logo ? ", logo" : ", degree")
+                                      : testing::Message() << "TeX page " << k - sweep.size());
+        if (k >= sweep.size())
+            EXPECT_NE(rowOf(sheet, "word0"), 0u) << sheet;
+        else
+            EXPECT_NE(upper, 0u) << sheet;
+        const size_t first = k < sweep.size() ? upper : rowOf(sheet, "word0");
+        EXPECT_TRUE(above != 0 && above < first && first < line && line < next) << sheet;
+        EXPECT_EQ(raised, line) << sheet;
+    }
+}
+
+TEST(SheetRowOrder, AFigureWithARaisedMarkKeepsItsRow) {
+    // A results table in Times: one figure followed at once by a smaller
+    // footnote mark, raised. The figure stays beside its label, the mark in a
+    // cell of its own after it on the same row.
+    const struct {
+        double size, markSize, rise;
+        size_t column; // the figure's, from 0
+    } cases[] = {{8, 5, 3.5, 2}, {8, 5, 2, 2},  {8, 5, 4, 2}, {8, 6, 3.5, 0},
+                 {10, 6, 4, 3},  {12, 8, 4, 1}, {14, 9, 4, 2}};
+    const std::vector<std::pair<std::string, std::vector<std::string>>> rows = {
+        {"Peak 1", {"60", "53", "61", "53"}},
+        {"Peak 2", {"58", "51", "60", "52"}},
+        {"Peak 3", {"60", "53", "62", "53"}},
+        {"Peak 4", {"59", "50", "63", "54"}}};
+    std::vector<std::string> pages;
+    for (const auto& c : cases) {
+        const double pitch = 1.5 * c.size;
+        std::string content = show("F3", c.size, 72, 700, "Sample");
+        for (size_t k = 0; k < 4; ++k)
+            content += show("F3", c.size, 200 + 5 * c.size * static_cast<double>(k), 700,
+                            std::string(1, static_cast<char>('A' + k)));
+        double y = 700 - pitch;
+        for (const auto& [label, figures] : rows) {
+            content += show("F3", c.size, 72, y, label);
+            for (size_t k = 0; k < figures.size(); ++k) {
+                const double x = 200 + 5 * c.size * static_cast<double>(k);
+                content += show("F3", c.size, x, y, figures[k]);
+                if (label == "Peak 3" && k == c.column)
+                    content +=
+                        show("F3", c.markSize, x + times(figures[k], c.size), y + c.rise, "d");
+            }
+            y -= pitch;
+        }
+        pages.push_back(content);
+    }
+    // Guards: a superscript in prose and in a formula's line read with their word.
+    const std::string prose =
+        show("F3", 10, 72, 712, "A line of prose above the line with the mark.") +
+        show("F3", 10, 72, 700, "Revenue") + show("F3", 6, 72 + times("Revenue", 10), 704, "2") +
+        show("F3", 10, 72 + times("Revenue", 10) + 5.5, 700, "rose by a tenth in the year.") +
+        show("F3", 10, 72, 688, "A line of prose below the line with the mark.");
+    std::string formula = show("F3", 10, 72, 712, "A line of prose above the formula.");
+    double x = 200;
+    for (const auto& [text, size, rise] : std::vector<std::tuple<std::string, double, double>>{
+             {"E = mc", 10, 0}, {"2", 6, 4}, {" + x", 10, 0}, {"2", 6, 4}}) {
+        formula += show("F3", size, x, 700 + rise, text);
+        x += times(text, size);
+    }
+    formula += show("F3", 10, 72, 688, "A line of prose below the formula.");
+    pages.push_back(prose);
+    pages.push_back(formula);
+    const auto sheets = sheetsOf("marked", pages);
+    ASSERT_EQ(sheets.size(), pages.size());
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(testing::Message()
+                     << cases[k].size << " pt, mark " << cases[k].markSize << " pt raised "
+                     << cases[k].rise << " after column " << cases[k].column + 1);
+        const std::string& sheet = sheets[k];
+        EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '\n'), 5) << sheet;
+        const size_t peak = rowOf(sheet, "Peak 3");
+        ASSERT_NE(peak, 0u) << sheet;
+        EXPECT_EQ(rowOf(sheet, "d"), peak) << sheet;
+        const std::string line = "\n" + sheet;
+        const size_t at = line.find("\nA" + std::to_string(peak) + "=Peak 3");
+        ASSERT_NE(at, std::string::npos) << sheet;
+        const std::string cells = line.substr(at + 1, line.find('\n', at + 1) - at - 1);
+        const std::string figure = rows[2].second[cases[k].column];
+        EXPECT_NE(cells.find("=" + figure + " | "), std::string::npos) << cells;
+        EXPECT_LT(cells.find("=" + figure + " | "), cells.find("=d")) << cells;
+    }
+    EXPECT_EQ(sheets[std::size(cases)], "A1=A line of prose above the line with the mark.\n"
+                                        "A2=Revenue2 rose by a tenth in the year.\n"
+                                        "A3=A line of prose below the line with the mark.\n");
+    EXPECT_EQ(sheets[std::size(cases) + 1], "A1=A line of prose above the formula.\n"
+                                            "A2=E = mc2 + x2\n"
+                                            "A3=A line of prose below the formula.\n");
+}
+
+TEST(SheetRowOrder, ALineBetweenKeepsTheLinesAroundItApart) {
+    // Lines of one size set closer than it: the first and third do not stack
+    // into one cell past the second.
+    std::vector<std::string> pages;
+    const double pitches[] = {7, 8.2, 9, 10, 12.5};
+    for (double pitch : pitches)
+        pages.push_back(show("F1", 12, 72, 700, "Charlie") +
+                        show("F1", 12, 72, 700 - pitch, "Delta") +
+                        show("F1", 12, 72, 700 - 2 * pitch, "Echo"));
+    const auto sheets = sheetsOf("between", pages);
+    ASSERT_EQ(sheets.size(), pages.size());
+    for (size_t k = 0; k < pages.size(); ++k)
+        EXPECT_EQ(sheets[k], "A1=Charlie\nA2=Delta\nA3=Echo\n")
+            << "lines " << pitches[k] << " apart";
+}

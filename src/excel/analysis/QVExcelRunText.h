@@ -102,13 +102,19 @@ public:
     /// glyph of an OCR layer fitted to the scan) changes and its height keeps.
     bool hasSizeOf(const QVExcelRunText& other) const;
 
-    /// The baseline of the line a letter set lower inside it belongs to
-    /// (QVExcelLoweredLetters); NaN for any other run.
+    /// The baseline of the line a letter set lower or higher inside it
+    /// belongs to (QVExcelLoweredLetters); NaN for any other run.
     double lineBase() const { return lineBase_; }
     void setLineBase(double v) { lineBase_ = v; }
-    /// The baseline the row grouping reads: the line's for a lowered letter,
-    /// the run's own otherwise.
+    /// The baseline the row grouping reads: the line's for a lowered or
+    /// raised letter, the run's own otherwise.
     double groupBase() const { return std::isnan(lineBase_) ? ctmInfo().yBase : lineBase_; }
+    /// The top the row grouping reads: a raised letter's as if it stood on
+    /// its line's baseline, the run's own otherwise.
+    double groupTop() const {
+        const double down = groupBase() - ctmInfo().yBase;
+        return down > 0 ? ctmInfo().yTop + down : ctmInfo().yTop;
+    }
 
     /// The run's box: origin (xLeft, yTop), width textWidth, height yBottom - yTop.
     platform::Rect frame() const;

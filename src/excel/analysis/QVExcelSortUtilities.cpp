@@ -35,6 +35,11 @@ constexpr double kNumberInTextGap = 0.4;
 constexpr double kWordGap = 1.0;
 // How far less than its box a run ending in a blank reaches (points).
 constexpr double kBlankReach = 1.0;
+// A run passed over by the stacking chain is a line between when its
+// baseline lies this share of the last stacked line's size below that line's.
+constexpr double kLineBetweenShare = 0.5;
+// Runs before the stacking chain's scan looked at for such a line.
+constexpr size_t kMostPassedOver = 64;
 // Stacked lines of one cell overlap horizontally by more than this (points)...
 constexpr double kStackOverlap = 1.0;
 // ...and the next line's top lies within kStackGap of the bottom so far.
@@ -137,14 +142,16 @@ using Finder = void (*)(Span s, std::vector<size_t>& members, bool sorted,
 
 void crossedInHeight(Span s, std::vector<size_t>& members, bool sorted, const QVExcelStackRule*) {
     members.push_back(0);
-    // A letter lowered inside a line reaches no lower than the line.
+    // A letter lowered inside a line reaches no lower than the line, and one
+    // raised inside it no higher.
     double bottom = s[0]->groupBase();
     for (size_t i = 1; i < s.size(); ++i) {
         const QVPDF_CTMInfo& g = s[i]->ctmInfo();
-        if (QVExcelSortUtilities::isBelow(bottom, g.yTop)) {
+        if (QVExcelSortUtilities::isBelow(bottom, s[i]->groupTop())) {
             members.push_back(i);
             bottom = std::max(bottom, s[i]->groupBase());
-        } else if (sorted) {
+        } else if (sorted && !QVExcelSortUtilities::isBelow(bottom, g.yTop)) {
+            // A raised letter passed over may lie before runs that join.
             break;
         }
     }
@@ -247,16 +254,38 @@ void mergedInHeight(Span s, std::vector<size_t>& members, bool sorted,
     // A gap equal to kStackGap within kSameEdge is that gap, as it is
     // everywhere on the page.
     const double reach = kStackGap - QVExcelSortUtilities::kSameEdge;
-    for (size_t i = firstAbove(s, sorted, bottom - reach, yTopKey); i < s.size(); ++i) {
+    // A line of the leader's look passed over below the last one stacked
+    // (lines set closer than their size) stands between it and any line
+    // further down: that one does not stack under it, past the line between.
+    double between = INFINITY;
+    auto passOver = [&](const QVExcelRunText& r) {
+        const QVPDF_CTMInfo& g = r.ctmInfo();
+        const QVPDF_CTMInfo& l = last->ctmInfo();
+        if (leader->rPr().isSameToRPr(r.rPr()) &&
+            leader->ctmInfo().xRight - g.xLeft > kStackOverlap &&
+            g.xRight - leader->ctmInfo().xLeft > kStackOverlap &&
+            g.yBase - l.yBase > kLineBetweenShare * (l.yBase - l.yTop))
+            between = std::min(between, g.yBase);
+    };
+    const size_t first = firstAbove(s, sorted, bottom - reach, yTopKey);
+    // The runs skipped as starting too high to stack may be such a line,
+    // set closer than its size; a few are looked at.
+    for (size_t i = 1; i < std::min(first, kMostPassedOver); ++i)
+        passOver(*s[i]);
+    for (size_t i = first; i < s.size(); ++i) {
         const QVPDF_CTMInfo& g = s[i]->ctmInfo();
-        if (leader->ctmInfo().xRight - g.xLeft > kStackOverlap &&
-            std::fabs(g.yTop - bottom) < reach && leader->rPr().isSameToRPr(s[i]->rPr()) &&
-            mayStack(rule, *last, *s[i])) {
+        const bool under = leader->ctmInfo().xRight - g.xLeft > kStackOverlap;
+        if (under && std::fabs(g.yTop - bottom) < reach && leader->rPr().isSameToRPr(s[i]->rPr()) &&
+            mayStack(rule, *last, *s[i]) &&
+            !(g.yBase - between > QVExcelSortUtilities::sameLineTolerance(*last, *s[i]))) {
             members.push_back(i);
             last = s[i].get();
             bottom = std::max(bottom, g.yBottom);
+            between = INFINITY;
         } else if (sorted && g.yTop >= bottom + reach) {
             break;
+        } else {
+            passOver(*s[i]);
         }
     }
 }

@@ -183,7 +183,7 @@ uint64_t rowsOfPageRow(const Tree& tree, uint32_t row, uint64_t start) {
     };
     auto extend = [](Line& line, const RunPtr& r) {
         const QVPDF_CTMInfo& g = r->ctmInfo();
-        line.top = std::min(line.top, g.yTop);
+        line.top = std::min(line.top, r->groupTop());
         line.base = std::max(line.base, g.yBase);
         line.height = std::min(line.height, g.yBottom - g.yTop);
     };
@@ -236,6 +236,18 @@ uint64_t rowsOfPageRow(const Tree& tree, uint32_t row, uint64_t start) {
                 if (height[k] >= kLineSizeShare * tallest)
                     full.push_back(k);
             if (full.size() < 2) {
+                // One line of the text's size: letters raised inside it (a
+                // footnote's mark after a table's figure) share its row; a
+                // smaller line of its own (a form's label over its value)
+                // keeps its row.
+                bool raisedOnly = true;
+                for (size_t i = 0; i < runs.size() && raisedOnly; ++i)
+                    raisedOnly = lines.lineOf[i] == full.front() ||
+                                 runs[i]->groupBase() > runs[i]->ctmInfo().yBase;
+                if (raisedOnly) {
+                    line.runs = std::move(runs);
+                    severalLines = true;
+                }
                 single.push_back(std::move(line));
                 continue;
             }
@@ -589,6 +601,7 @@ void QVExcelPage::typesetRunTexts() {
     QVExcelNumberPairs::settle(runs);
     QVExcelStretchedLines::join(runs);
     QVExcelLoweredLetters::attach(runs);
+    QVExcelLoweredLetters::attachRaised(runs);
 
     // Pass 1: rows first, with merging; the runs that survive replace the list.
     Tree rowsFirst(U::SortRunTextsByY(U::SortRunTextsByX(runs)));
