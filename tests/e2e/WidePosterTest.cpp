@@ -74,8 +74,8 @@ fixtures::PageSpec posterPage(const Poster& p, const std::string& font) {
     return page;
 }
 
-// Posters 20 to 46 in wide with one to four columns of boxes, and a portrait
-// one 48 in tall: each prints on one page with its words where they stood
+// Posters 20 to 46 in wide with one to four columns of boxes, a portrait one
+// 48 in tall, and a wide page with its text to the left: each prints on one page with its words where they stood
 // (scaled as a whole to Word's largest page, 22 in, where its text reaches
 // past 22.75 in). Columns over 32767 twips wide (from a poster about 32 in
 // wide) lost their text or spilled it onto further pages, and indents and
@@ -91,21 +91,33 @@ TEST(WidePoster, EveryWidthPrintsOnOnePageWithAllItsWords) {
     posters.push_back({36, 48, 3});
     for (const Poster& p : posters)
         b.addPage(posterPage(p, font));
+    // A page 40 in wide whose two columns of text keep to its left half: it
+    // stays as it is, its second column (reaching the page's right edge)
+    // too wide for a section's column.
+    fixtures::PageSpec left;
+    left.mediaBox = {0, 0, 2880, 864};
+    left.resources = "<< /Font << /F1 " + font + " >> >>";
+    for (int column = 0; column < 2; ++column)
+        for (int k = 0; k < 12; ++k)
+            left.content += show(10, 72 + 700 * column, 780 - 14 * k,
+                                 "column " + std::to_string(column + 1) + " line " +
+                                     std::to_string(k + 1) + " of the text kept to the left");
+    b.addPage(left);
     const std::string pdf = b.writeTo(folder + "/posters.pdf");
     auto run = fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f docx " +
                                     fixtures::shellQuote(pdf) + " -o " +
                                     fixtures::shellQuote(folder));
     ASSERT_TRUE(run.ok()) << run.output;
     const std::string docx = folder + "/posters.docx";
-    // No page side over Word's largest (31680 twips), no column, indent or
-    // tab stop past the 32767 LibreOffice holds.
+    // No page side over 65535 twips and no column, indent or tab stop past
+    // the 32767 LibreOffice holds.
     auto sizes = fixtures::runPython(R"py(
 import re, sys, zipfile
 xml = zipfile.ZipFile(sys.argv[1]).read("word/document.xml").decode()
 pages = [int(v) for size in re.findall(r'<w:pgSz w:w="(\d+)" w:h="(\d+)"', xml) for v in size]
 across = [int(v) for v in re.findall(r'<w:(?:col w:w|ind w:firstLine="-?\d+" w:left|tab w:val="\w+" w:pos)="(\d+)"', xml)]
 print(max(pages), max(across))
-sys.exit(0 if max(pages) <= 31680 and max(across) <= 32767 else 1)
+sys.exit(0 if max(pages) <= 65535 and max(across) <= 32767 else 1)
 )py",
                                      {docx});
     EXPECT_TRUE(sizes.ok()) << sizes.output;
