@@ -163,6 +163,7 @@ bool QVPDFPageExporter::convertPDFPage(const platform::PdfPage* page) {
     currentPageTransform_ =
         platform::AffineTransform::makeTranslation(-origin.x, -origin.y)
             .concat(QVPDF_PageDisplayTransform(currentPageRotation_, currentPageMediaBox_.size));
+    scalePageFrame(pageScale(currentPageMediaBox_.size));
 
     if (!fontCache_ || fontCacheDocument_.lock() != page->documentImpl()) {
         fontCache_ = std::make_shared<QVPDFFontCache>();
@@ -183,6 +184,10 @@ bool QVPDFPageExporter::convertPDFPage(const platform::PdfPage* page) {
             // Nothing of the page was kept the first time (none of its text
             // was level): it is read again, turned.
             turnPageFrame(turn);
+            restartWriterPage(currentPageMediaBox_.size);
+            interpretPage(*page, content);
+        }
+        if (scalePageFrame(pageScaleAfterReading())) {
             restartWriterPage(currentPageMediaBox_.size);
             interpretPage(*page, content);
         }
@@ -317,6 +322,16 @@ void QVPDFPageExporter::turnPageFrame(int turn) {
     currentPageTransform_ = currentPageTransform_.concat(t);
     currentPageMediaBox_.size = size;
     currentPageTextTurn_ = turn;
+}
+
+bool QVPDFPageExporter::scalePageFrame(double scale) {
+    if (!std::isfinite(scale) || scale <= 0 || scale == 1.0)
+        return false;
+    currentPageTransform_ =
+        currentPageTransform_.concat(platform::AffineTransform::makeScale(scale, scale));
+    currentPageMediaBox_.size = {currentPageMediaBox_.size.width * scale,
+                                 currentPageMediaBox_.size.height * scale};
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -69,6 +69,18 @@ protected:
     /// Resets the exporter's own per-page text state.
     virtual void resetPageState() {}
     virtual void beginWriterPage(platform::Size pageSize) { (void)pageSize; }
+    /// The factor a page shown `pageSize` points large is drawn at: 1 keeps
+    /// it as it is; a format whose readers show no page that large answers
+    /// less, and the page and all of its content are scaled alike (the
+    /// media box and the page transform both carry it).
+    virtual double pageScale(platform::Size pageSize) const {
+        (void)pageSize;
+        return 1.0;
+    }
+    /// Asked once the page has been read (at the scale pageScale gave): a
+    /// factor below 1 has the page read again drawn at that factor of its
+    /// size, for content the first reading found a reader cannot place.
+    virtual double pageScaleAfterReading() const { return 1.0; }
     /// An exporter that reads a page in its text's orientation answers true
     /// and tells each string of visible text with notePageTextGeometry: a
     /// page whose text all runs at one of 90, 180 or 270 degrees as shown
@@ -115,6 +127,9 @@ private:
     /// (or most, as the exporter asks) of the page's text level, or 0.
     int pageTextTurn() const;
     void turnPageFrame(int turn);
+    /// Draws the page at `scale` of its size: the page transform and the
+    /// media box carry the factor. False for a factor that changes nothing.
+    bool scalePageFrame(double scale);
     /// Whether the glyph box of a string `textOffset` long at the current
     /// text position lies wholly outside the media box: text no reader of the
     /// page sees, which no output keeps.

@@ -160,6 +160,34 @@ void QVDocxPDFExporter::beginWriterPage(platform::Size pageSize) {
         pdfConverter_->begainWritePage(pageSize);
 }
 
+namespace {
+/// The factor that brings a page's larger side to `side`, or 1 for a page no larger.
+double scaleToSide(platform::Size pageSize, double side) {
+    const double larger = std::max(std::fabs(pageSize.width), std::fabs(pageSize.height));
+    return std::isfinite(larger) && larger > side ? side / larger : 1.0;
+}
+} // namespace
+
+double QVDocxPDFExporter::pageScale(platform::Size pageSize) const {
+    return scaleToSide(pageSize, kMaxPageSide) < 1.0
+               ? scaleToSide(pageSize, kScaledPageSide)
+               : 1.0;
+}
+
+double QVDocxPDFExporter::pageScaleAfterReading() const {
+    const QVDocxPage* page = pdfConverter_ ? pdfConverter_->currentPage() : nullptr;
+    if (!page || !(page->mainTextRight() > kMaxTextReach))
+        return 1.0;
+    return scaleToSide(currentPageMediaBox().size, kScaledPageSide);
+}
+
+void QVDocxPDFExporter::restartWriterPage(platform::Size pageSize) {
+    closeOpenObjects();
+    resetPageState();
+    if (pdfConverter_)
+        pdfConverter_->restartWritePage(pageSize);
+}
+
 void QVDocxPDFExporter::closeOpenObjects() {
     endTextBoxWritingIfNeed();
     endTextPathWritingIfNeed();

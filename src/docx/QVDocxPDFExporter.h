@@ -121,6 +121,17 @@ public:
     static constexpr double kMostCharacterScale = 600.0;
     /// Largest font size WordprocessingML holds (1638 pt, in half points 3276).
     static constexpr float kMaxFontSize = 1638.0f;
+    /// LibreOffice holds a page's text area in 16 bits of twips, and a
+    /// column's width, a paragraph's indent and a tab stop's place in 15:
+    /// a page larger than the first (points), or one whose text reaches
+    /// farther from its left edge than the second, is drawn scaled as a
+    /// whole, its larger side to the largest Word takes (22 in). Columns
+    /// wider, on posters from 32 in wide, lost their text or spilled it
+    /// white on white onto further pages; text farther right printed at the
+    /// left edge.
+    static constexpr double kMaxPageSide = 65535.0 / 20.0;
+    static constexpr double kMaxTextReach = 32767.0 / 20.0;
+    static constexpr double kScaledPageSide = 1584.0;
     /// Text runs one page may hold: the densest sound pages hold tens of
     /// thousands; more fails the page (the layout's budget).
     static constexpr size_t kMaxRunsPerPage = 100'000;
@@ -131,6 +142,9 @@ protected:
     bool placesVerticalWritingTurned() const override { return true; }
     bool leavesOutTextOutsideFormBoxes() const override { return true; }
     void beginWriterPage(platform::Size pageSize) override;
+    double pageScale(platform::Size pageSize) const override;
+    double pageScaleAfterReading() const override;
+    void restartWriterPage(platform::Size pageSize) override;
     void closeOpenObjects() override;
     void endWriterPage() override;
 

@@ -6,6 +6,7 @@
 #include "docx/QVDocxUtilities.h"
 
 #include <algorithm>
+#include <cmath>
 
 QVDocxPage::QVDocxPage(XMLFileWriter* writer, platform::Size pageSize, bool lastPage)
     : documentWriter_(writer), isLastPage_(lastPage),
@@ -22,6 +23,14 @@ QVDocxPage::RunPtr QVDocxPage::newRunText(const QVDocx_RPr& rProperty) {
 }
 
 void QVDocxPage::begainWritePage(int64_t /*pageIndex*/) { paragraphArray_.clear(); }
+
+double QVDocxPage::mainTextRight() const {
+    double right = 0;
+    for (const RunPtr& r : allRunTextArray_)
+        if (std::isfinite(r->ctmInfo().xRight))
+            right = std::max(right, static_cast<double>(r->ctmInfo().xRight));
+    return right;
+}
 
 QVDocxParagraph& QVDocxPage::newTextBoxParagraph() {
     auto paragraph = std::make_unique<QVDocxParagraph>();

@@ -67,6 +67,9 @@ public:
     QVDocx_SectPr& sectProperty() { return sectProperty_; }
     ParagraphArray& paragraphArray() { return paragraphArray_; }
     RunTextArray& allRunTextArray() { return allRunTextArray_; }
+    /// The right edge of the page's main text farthest right (points from
+    /// the page's left edge), or 0 for a page without.
+    double mainTextRight() const;
     /// A text run of the page with properties `rProperty`, kept in the
     /// page's own memory: a page holds thousands, made one by one and
     /// released together with the page.

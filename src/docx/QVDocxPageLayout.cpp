@@ -639,6 +639,11 @@ double neededWidth(const ColumnLines& lines, double columnX) {
 // line by line at tab stops, which readers print much farther from the page
 // when the columns' lines do not share baselines.
 constexpr double kMaximumColumnShift = 9.0;
+// LibreOffice holds a column's width in 15 bits of twips: a wider column (a
+// poster's box across the page, from about 32 in wide) lost its lines or
+// spilled them white on white onto further pages. A band with such a column
+// is laid out line by line (its text area holds 16 bits).
+constexpr double kMaximumColumnWidth = 32767.0 / 20.0;
 // Only body text moves: columns of a few lines each (a table's cells, a
 // caption beside a figure) stand better at tab stops in their places.
 constexpr size_t kMinimumLinesToShift = 5;
@@ -671,6 +676,10 @@ std::optional<std::vector<double>> columnStarts(const Div& columns,
     }
     if (end > pageWidth)
         return std::nullopt;
+    const double right = std::min(pageWidth, kMaximumTextWidth);
+    for (size_t k = 0; k < starts.size(); ++k)
+        if ((k + 1 < starts.size() ? starts[k + 1] : right) - starts[k] > kMaximumColumnWidth)
+            return std::nullopt;
     return starts;
 }
 

@@ -150,13 +150,23 @@ void QVDocxWriter::setDefaultDocumentWriter() {
 void QVDocxWriter::begainWritePage(platform::Size pageSize) {
     if (!documentWriter_)
         throw std::logic_error("The document has not begun");
+    ++currentDocxPageIndex_;
+    startPage(pageSize);
+}
+
+void QVDocxWriter::restartWritePage(platform::Size pageSize) {
+    if (!documentWriter_ || !currentPage_)
+        return;
+    startPage(pageSize);
+}
+
+void QVDocxWriter::startPage(platform::Size pageSize) {
     QVDocx_ResetCountersForPage();
     currentPage_.reset();
     // A page that never ended (its end threw) leaves nothing behind, also
     // no shape type it defined.
     documentWriter_->discardHeldOutput();
     QVDocx_ShapeTypesWritten = shapeTypesCommitted_;
-    ++currentDocxPageIndex_;
     const bool lastPage = currentDocxPageIndex_ >= docxNumOfPages_;
     currentPage_ = std::make_unique<QVDocxPage>(documentWriter_.get(), pageSize, lastPage);
     currentPage_->setDrawingPictureSink(

@@ -66,6 +66,9 @@ public:
     void begainWriteDocument();
     /// Starts the next page (numbered from 1) with its bookmark.
     void begainWritePage(platform::Size pageSize);
+    /// The current page begun again with `pageSize`, forgetting what was
+    /// put into it (the page is read again, drawn at another size).
+    void restartWritePage(platform::Size pageSize);
     /// Lays the current page out and appends it to document.xml; when that
     /// throws, the page leaves nothing in the document and the exception goes on.
     void endWritePage();
@@ -99,6 +102,8 @@ public:
     const std::string& failureReason() const { return failureReason_; }
 
 private:
+    /// Makes the current page (number currentDocxPageIndex_) anew.
+    void startPage(platform::Size pageSize);
     void setBegainDocxOptions();
     void setDefaultFontTable();
     void setDefaultMediaCollection();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -431,4 +432,58 @@ TEST_F(QVDocxPDFExporterTest, AnUnfinishedPageLeavesNothing) {
     EXPECT_STREQ(lastElement(b).name(), "w:sectPr");
 }
 
+
+// A page larger than LibreOffice holds (65535 twips a side), or one whose
+// text reaches farther right than an indent can place it (32767 twips), is
+// drawn scaled as a whole to Word's largest page (22 in a side): the same
+// page drawn at two or three times its size gives the document the page
+// itself gives, text, indents, line heights, shapes and strokes alike. A
+// page of 22 in, and a wide page whose text keeps to its left, stay as
+// they are.
+TEST_F(QVDocxPDFExporterTest, APageLargerThanReadersHoldIsScaledAsAWhole) {
+    const std::string content = "BT /F1 20 Tf 800 500 Td (Scaled as a whole) Tj ET\n"
+                                "0 0 1 RG 2 w 790 420 300 60 re S\n";
+    auto drawn = [&](double w, double h, double s) {
+        const std::string scale = std::to_string(s);
+        return page(scale + " 0 0 " + scale + " 0 0 cm\n" + content, {0, 0, w * s, h * s});
+    };
+    const std::string docx = convert(pdf({drawn(1584, 1000, 1), drawn(1584, 1000, 2),
+                                          drawn(1000, 1584, 1), drawn(1000, 1584, 3),
+                                          page("BT /F1 20 Tf 100 500 Td (Kept) Tj ET", {0, 0, 3000, 1000})}));
+    // Each page as written: its paragraphs' line heights and indents, its
+    // runs' texts and sizes, its shapes' places and strokes; and its size.
+    std::vector<std::vector<std::string>> pages;
+    std::vector<std::string> sizes;
+    for (pugi::xml_node n : body(docx).children()) {
+        const std::string next = std::to_string(pages.size() + 1);
+        if (n.find_child_by_attribute("w:bookmarkStart", "w:name", next.c_str()))
+            pages.emplace_back();
+        if (pages.empty())
+            continue;
+        std::vector<std::string>& out = pages.back();
+        for (pugi::xpath_node size : n.select_nodes("descendant-or-self::w:pgSz"))
+            sizes.push_back(std::string(size.node().attribute("w:w").value()) + "x" +
+                            size.node().attribute("w:h").value());
+        if (pugi::xml_node pPr = n.child("w:pPr"))
+            out.push_back(std::string("line ") +
+                          pPr.child("w:spacing").attribute("w:line").value() + " left " +
+                          pPr.child("w:ind").attribute("w:left").value());
+        for (pugi::xpath_node t : n.select_nodes(".//w:r[w:t]"))
+            out.push_back(std::string(t.node().child("w:t").text().get()) + " " +
+                          t.node().child("w:rPr").child("w:sz").attribute("w:val").value());
+        for (pugi::xpath_node shape : n.select_nodes(".//v:shape")) {
+            std::string style = shape.node().attribute("style").value();
+            style = style.substr(0, style.find(";z-index"));
+            out.push_back(style + " " + shape.node().attribute("path").value() + " " +
+                          shape.node().attribute("strokeweight").value());
+        }
+    }
+    ASSERT_EQ(pages.size(), 5u);
+    EXPECT_EQ(pages[1], pages[0]);
+    EXPECT_EQ(pages[3], pages[2]);
+    EXPECT_EQ(sizes, (std::vector<std::string>{"31680x20000", "31680x20000", "20000x31680",
+                                               "20000x31680", "60000x20000"}));
+    EXPECT_NE(std::find(pages[0].begin(), pages[0].end(), "Scaled as a whole 40"), pages[0].end());
+    EXPECT_NE(std::find(pages[4].begin(), pages[4].end(), "Kept 40"), pages[4].end());
+}
 } // namespace

@@ -563,8 +563,9 @@ TEST(DocxFidelity, AccentsSignsAndDrawnHyphensPrintAsThePageShowsThem) {
 // A conference poster: a dark page, six dark boxes side by side, each with a
 // heading and 25 to 40 lines of white text, ending at different depths; at
 // its full size (3294 x 2515 pt) and scaled to 0.7, 0.55 and 0.4 of it. Each
-// prints on one page with every box's lines where they stood; an A0 page of
-// body text in two columns (a guard) too. The rows a box ran longer than the
+// prints on one page with every box's lines where they stood (a page larger
+// than a document holds, as the page scaled to fit); an A0 page of body text in two
+// columns (a guard) too. The rows a box ran longer than the
 // one beside it came as sections of fewer columns, one after another, which
 // the reader balanced or pushed onto further pages (3 pages at 0.7), and a
 // text area wider than 65535 twips wrapped round in the reader to a few
@@ -625,10 +626,13 @@ TEST(DocxFidelity, APostersBoxesPrintOnItsOnePage) {
 import sys
 sys.path.insert(0, sys.argv[1])
 import docx_print
-src, out = docx_print.placed_words(sys.argv[2]), docx_print.placed_words(sys.argv[3])
+factors = [docx_print.page_scale(s, p) or 1 for s, p in
+           zip(docx_print.pages(sys.argv[2]), docx_print.pages(sys.argv[3]))]
+src = docx_print.scaled_words(docx_print.placed_words(sys.argv[2]), factors)
+out = docx_print.placed_words(sys.argv[3])
 bad = 0
 for k, scale in enumerate((1.0, 0.7, 0.55, 0.4)):
-    tol = 10 * scale
+    tol = 10 * scale * (factors[k] if k < len(factors) else 1)
     for t, x, y, l in src[k]:
         if not any(a == t and abs(x - px) <= tol and abs(y - py) <= tol
                    for a, px, py, _ in (out[k] if k < len(out) else [])):

@@ -22,6 +22,10 @@ import subprocess
 ABSOLUTE = 3.0
 RELATIVE = 0.02
 
+# The largest page side Word takes (22 in): a page a reader could not hold
+# is drawn scaled as a whole, its larger side to this.
+LARGEST_SIDE = 1584.0
+
 
 def pages(pdf):
     """Page sizes (width, height) in points, as the pages are shown: pdfinfo
@@ -63,6 +67,23 @@ def placed_words(pdf):
                 placed.append((text, float(w.group(1)), y, length))
         result.append(placed)
     return result
+
+
+def page_scale(source, printed):
+    """The factor a source page of size `source` (width, height) printed at
+    as `printed`: 1, or that of the page scaled to LARGEST_SIDE; None when
+    the print is neither (within 1 pt)."""
+    for f in (1.0, LARGEST_SIDE / max(source)):
+        if abs(source[0] * f - printed[0]) <= 1 and abs(source[1] * f - printed[1]) <= 1:
+            return f
+    return None
+
+
+def scaled_words(placed_pages, factors):
+    """The source's placed words as its pages print, each page scaled by its
+    factor (None counts as 1)."""
+    return [[(t, x * (f or 1), y * (f or 1), length * (f or 1)) for t, x, y, length in page]
+            for page, f in zip(placed_pages, factors)]
 
 
 def position_counts(source_pages, printed_pages, across=True):

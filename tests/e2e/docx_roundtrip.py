@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Checks a converted Word document against its PDF through LibreOffice: the
 document opens in python-docx, LibreOffice headless prints it to PDF with the
-same number of pages of the same sizes (within 1 pt), the printed words are
+same number of pages of the same sizes (within 1 pt; or scaled as a whole to
+Word's largest page, docx_print.page_scale), the printed words are
 the source's words (pdftotext), order-insensitive, and every word of the
 pages named by --placed stands where it stood (docx_print.py gives the
 tolerance); the share of words in place on all pages is printed.
@@ -38,14 +39,16 @@ def main():
     a, b = docx_print.pages(source), docx_print.pages(printed)
     if len(a) != len(b):
         problems.append("pages: source %d, printed %d" % (len(a), len(b)))
-    for k, (s, p) in enumerate(zip(a, b), start=1):
-        if abs(s[0] - p[0]) > 1 or abs(s[1] - p[1]) > 1:
+    factors = [docx_print.page_scale(s, p) for s, p in zip(a, b)]
+    for k, (s, p, f) in enumerate(zip(a, b, factors), start=1):
+        if f is None:
             problems.append("page %d: source %s, printed %s" % (k, s, p))
     wa, wb = docx_print.words(source), docx_print.words(printed)
     if wa != wb:
         problems.append("words only in the source: %s" % dict(wa - wb))
         problems.append("words only in the print: %s" % dict(wb - wa))
-    src_words, lo_words = docx_print.placed_words(source), docx_print.placed_words(printed)
+    src_words = docx_print.scaled_words(docx_print.placed_words(source), factors)
+    lo_words = docx_print.placed_words(printed)
     total, within = docx_print.position_counts(src_words, lo_words)
     print("words in place: %d of %d" % (within, total))
     for k in placed:
