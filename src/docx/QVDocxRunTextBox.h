@@ -1,5 +1,5 @@
 #pragma once
-// A closed text box: a floating VML text box of vertical text whose content
+// A closed text box: a floating VML text box of vertical (or level) text whose content
 // is ordinary paragraphs.
 
 #include "docx/QVDocxParagraph.h"
