@@ -42,7 +42,6 @@ constexpr double kMinimumColumnWidth = 36.0;
 // The section of a single-column band: Word's usual half-inch gap.
 constexpr float kSingleColumnEqualWidth = 720.0f;
 
-
 // The lowest line of a page ends this far above its foot at the lowest: the
 // line heights above it are rounded to twentieths of a point one by one.
 constexpr double kFootSlack = 1.0;

@@ -74,7 +74,8 @@ void QVDocxRunTextBox::_writeTextBox(XMLFileWriter& w) const {
     }
     w.writeStartElementWithNamespace(QVDocxVML::ns_v(), "textbox");
     // Vertical flow alone turns the text clockwise with lines from right to
-    // left; the bottom-to-top alternative turns it the other way.
+    // left; the bottom-to-top alternative turns it the other way. Level text
+    // keeps the usual flow.
     if (f.rotation != 0)
         w.writeAttribute("style", f.rotation == 90
                                       ? "layout-flow:vertical"
