@@ -1571,10 +1571,11 @@ void liftTallGlyphs(LinePart& runs, QVDocxPage::RunPictArray& boxes) {
 }
 
 // A line overlapping the one before it keeps at least this share of its own
-// height as its exact line height, where its text stands beside that line's
-// (a formula's stacked rows, table cells whose lines interleave) ...
+// height as its exact line height (its text beside that line's: a formula's
+// stacked rows, table cells whose lines interleave; or under a larger line's,
+// where it was set) ...
 constexpr double kOverlapLineShare = 0.6;
-// ... and where its text stands under that line's, what it needs: this share
+// ... and under a tall glyph's line or a smaller line, what it needs: this share
 // of its largest printed size (its capitals and descenders), or its own
 // height where that is less. Lines of one size set closer than their glyph
 // boxes keep their pitch, which is never closer than that.
@@ -1608,6 +1609,16 @@ bool standsUnder(const LinePart& runs, const LinePart& above) {
                 return true;
     }
     return false;
+}
+
+/// Whether a line of `runs` overlapping the line of `above` takes its need:
+/// its text stands under that line's, and that line is a tall glyph's (its
+/// foot far below the line's own text) or set smaller (limits, a row of
+/// scripts reaching into it). A smaller line set close under a larger one
+/// (a line under a heading) stands where it stood.
+bool takesItsNeed(const LinePart& runs, const LinePart& above) {
+    const double size = printedSize(runs), aboveSize = printedSize(above);
+    return (aboveSize >= kTallGlyphShare * size || size > aboveSize) && standsUnder(runs, above);
 }
 
 /// The least exact height a line of `runs` (`height` from its top to its
@@ -2207,8 +2218,8 @@ void QVDocxPage::_creatParagraphs() {
             const double pitch = pBottom - previousFoot;
             const double least =
                 d >= 0                                    ? height
-                : standsUnder(runs, textRunsOf(*previous)) ? neededHeight(runs, height)
-                                                           : kOverlapLineShare * height;
+                : takesItsNeed(runs, textRunsOf(*previous)) ? neededHeight(runs, height)
+                                                            : kOverlapLineShare * height;
             const double usual = std::max(least, kUsualPitchShare * printedSize(runs));
             line = std::max(least, std::min(pitch - (behind - owed),
                                             std::max(pitch - behind, usual)));
@@ -2217,7 +2228,7 @@ void QVDocxPage::_creatParagraphs() {
         } else if (fromTallest || d < 0) {
             const double from = fromTallest ? flowBottom : previousBottomC;
             line = std::max(pBottom - from, kOverlapLineShare * height);
-            if (d < 0 && standsUnder(runs, textRunsOf(*previous))) {
+            if (d < 0 && takesItsNeed(runs, textRunsOf(*previous))) {
                 line = std::max(line, neededHeight(runs, height));
                 owed += line - std::max(pBottom - from, 0.0);
             }
