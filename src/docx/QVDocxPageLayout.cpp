@@ -1521,8 +1521,9 @@ void liftTallGlyphs(LinePart& runs, QVDocxPage::RunPictArray& boxes) {
         const double base = baseOf(tall), top = tall->ctmInfo().topLeft.y, foot = footOf(tall);
         // The runs whose baselines lie within the glyph's box, taller than
         // any line beside it: found by halving the ordered runs.
-        const auto from = std::lower_bound(runs.begin(), runs.end(), top - size,
-                                           [&](const RunPtr& r, double y) { return baseOf(r) < y; });
+        const auto from =
+            std::lower_bound(runs.begin(), runs.end(), top - size,
+                             [&](const RunPtr& r, double y) { return baseOf(r) < y; });
         const auto to = std::upper_bound(runs.begin(), runs.end(), foot + size,
                                          [&](double y, const RunPtr& r) { return y < baseOf(r); });
         bool beside = false, reaches = false, smaller = true;
@@ -1547,8 +1548,8 @@ void liftTallGlyphs(LinePart& runs, QVDocxPage::RunPictArray& boxes) {
         info.rotation = 0;
         info.displayX = tall->ctmInfo().bottomLeft.x;
         info.displayY = top;
-        info.displayWidth = kTallGlyphBoxWidthShare *
-                            std::max(tall->textWidth(), glyphEnd(*tall) - info.displayX);
+        info.displayWidth =
+            kTallGlyphBoxWidthShare * std::max(tall->textWidth(), glyphEnd(*tall) - info.displayX);
         info.displayHeight = foot - top;
         auto paragraph = std::make_unique<QVDocxParagraph>(QVDocxParagraph::RunArray{tall});
         paragraph->setXColumnPosition(info.displayX);
@@ -2216,13 +2217,13 @@ void QVDocxPage::_creatParagraphs() {
             // need: the line gives back what else it stands lower, and the
             // owed part only beyond a usual pitch from the line before.
             const double pitch = pBottom - previousFoot;
-            const double least =
-                d >= 0                                    ? height
-                : takesItsNeed(runs, textRunsOf(*previous)) ? neededHeight(runs, height)
-                                                            : kOverlapLineShare * height;
+            const double least = d >= 0 ? height
+                                 : takesItsNeed(runs, textRunsOf(*previous))
+                                     ? neededHeight(runs, height)
+                                     : kOverlapLineShare * height;
             const double usual = std::max(least, kUsualPitchShare * printedSize(runs));
-            line = std::max(least, std::min(pitch - (behind - owed),
-                                            std::max(pitch - behind, usual)));
+            line =
+                std::max(least, std::min(pitch - (behind - owed), std::max(pitch - behind, usual)));
             flow = previousBottomC + line;
             setLine(p, f32(line));
         } else if (fromTallest || d < 0) {

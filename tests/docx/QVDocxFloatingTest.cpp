@@ -258,7 +258,8 @@ TEST_F(QVDocxFloatingTest, ATallNumeralBesideAListStandsInALevelTextBoxInFrontOf
     const pugi::xml_node body = document(convert(pdf({content})));
     const auto boxes = all(body, "v:textbox");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(std::string(boxes[0].attribute("style").value()).find("layout-flow"), std::string::npos);
+    EXPECT_EQ(std::string(boxes[0].attribute("style").value()).find("layout-flow"),
+              std::string::npos);
     const auto texts = all(boxes[0], "w:t");
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_STREQ(texts[0].text().get(), "17");

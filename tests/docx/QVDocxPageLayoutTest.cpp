@@ -1367,18 +1367,19 @@ TEST(QVDocxPageLayout, ATallNumeralBesideAListStandsInATextBoxOfItsOwn) {
         for (float size : {9.0f, 10.0f, 12.0f})
             for (int at : {0, 5, 11})
                 cases.push_back({numeral, size, at});
-    cases.push_back({0, 10, 5});                // the list alone
-    cases.push_back({18, 10, 5, u"Methods"});   // a heading beside no line
-    cases.push_back({24, 10, 5, u"\u2211"});    // a formula's sign
+    cases.push_back({0, 10, 5});              // the list alone
+    cases.push_back({18, 10, 5, u"Methods"}); // a heading beside no line
+    cases.push_back({24, 10, 5, u"\u2211"});  // a formula's sign
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.numeral << " pt beside " << c.size
-                                          << " pt, line " << c.at + 1);
+        SCOPED_TRACE(::testing::Message()
+                     << c.numeral << " pt beside " << c.size << " pt, line " << c.at + 1);
         PageBuilder b;
         const double pitch = 1.2 * c.size, top = 100;
         const auto baseOf = [&](int k) { return top + pitch * k + 0.76 * 0.9 * c.size; };
         std::vector<std::u16string> titles;
         for (int k = 0; k < 12; ++k) {
-            titles.push_back(u"Title of section " + std::u16string(1, static_cast<char16_t>(u'A' + k)));
+            titles.push_back(u"Title of section " +
+                             std::u16string(1, static_cast<char16_t>(u'A' + k)));
             b.text(titles.back(), 160, top + pitch * k, c.size, 0.9 * c.size, 150, 0.76);
         }
         const bool heading = std::u16string(c.tall) == u"Methods";
@@ -1419,7 +1420,8 @@ TEST(QVDocxPageLayout, ATallNumeralBesideAListStandsInATextBoxOfItsOwn) {
             EXPECT_GE(r.size.width, 1.1 * c.numeral);
         } else if (c.numeral > 0 && !heading) {
             // The numeral or sign stays on its line, read with it.
-            flow[static_cast<size_t>(c.at)] = c.tall + std::u16string(u" ") + flow[static_cast<size_t>(c.at)];
+            flow[static_cast<size_t>(c.at)] =
+                c.tall + std::u16string(u" ") + flow[static_cast<size_t>(c.at)];
         }
         // (Read without the blanks and tabs that part the line's pieces.)
         const auto bare = [](const std::u16string& t) {
