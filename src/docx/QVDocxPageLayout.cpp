@@ -3,8 +3,10 @@
 // where it stood on the PDF page.
 #include "docx/QVDocxPage.h"
 
+#include "docx/QVDocxDrawCounters.h"
 #include "docx/QVDocxParagraph.h"
 #include "docx/QVDocxRunText.h"
+#include "docx/QVDocxRunTextBox.h"
 #include "docx/QVDocxUtilities.h"
 #include "pdf/font/BuiltinFont.h"
 #include "pdf/font/BuiltinFontManager.h"
@@ -39,10 +41,6 @@ constexpr size_t kMaximumColumns = 45;
 constexpr double kMinimumColumnWidth = 36.0;
 // The section of a single-column band: Word's usual half-inch gap.
 constexpr float kSingleColumnEqualWidth = 720.0f;
-
-// A line overlapping the one before it keeps at least this share of its own
-// height as its exact line height.
-constexpr double kOverlapLineShare = 0.6;
 
 // The lowest line of a page ends this far above its foot at the lowest: the
 // line heights above it are rounded to twentieths of a point one by one.
@@ -1475,6 +1473,170 @@ void placeInRowGap(QVDocxParagraph& p, size_t rowStart, const LineSect& parts, d
     }
 }
 
+// A glyph at least this many times the size of the text beside it on its
+// baseline, a word of at most a few letters or figures (a chapter's numeral,
+// a drop capital), whose box reaches over the lines above or below it by more
+// than the slack, stands in a text box of its own at its place: in the flow,
+// its line had to be as tall as the glyph and the lines after it as short as
+// their catching up with the page left them, and a reader printed those lines
+// over each other and cut the glyph at its line's top.
+constexpr double kTallGlyphShare = 2.0;
+constexpr size_t kTallGlyphLetters = 3;
+constexpr double kTallGlyphReachSlack = 1.0;
+// The box is this much wider than the glyphs: a reader's face a little wider
+// than the PDF's would wrap them onto a second line the box cuts off.
+constexpr double kTallGlyphBoxWidthShare = 1.25;
+
+bool letterOrFigure(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+           (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x391 && c <= 0x3C9) ||
+           (c >= 0x410 && c <= 0x44F);
+}
+
+/// Whether a run is a short word of letters or figures (blanks around it
+/// aside): no sign, which belongs to its formula's text.
+bool shortWord(const QVDocxRunText& r) {
+    size_t letters = 0;
+    for (char16_t c : r.runText()) {
+        if (c == u' ' || c == 0xA0)
+            continue;
+        if (!letterOrFigure(c))
+            return false;
+        ++letters;
+    }
+    return letters > 0 && letters <= kTallGlyphLetters;
+}
+
+/// Takes the tall glyphs out of `runs` (ordered by baseline) into text boxes
+/// of their own, appended to `boxes`: each a run of `shortWord` text at least
+/// `kTallGlyphShare` times the size of every other printed run on its
+/// baseline (there being one), whose box reaches over a smaller line's box.
+void liftTallGlyphs(LinePart& runs, QVDocxPage::RunPictArray& boxes) {
+    const auto finite = [](const QVDocxRunText& r) {
+        const QVPDF_CTMInfo& g = r.ctmInfo();
+        return std::isfinite(g.yBase) && std::isfinite(g.topLeft.y) &&
+               std::isfinite(g.bottomLeft.y) && std::isfinite(g.bottomLeft.x) &&
+               std::isfinite(r.textWidth()) && std::isfinite(r.rProperty().sz);
+    };
+    if (!std::all_of(runs.begin(), runs.end(), [&](const RunPtr& r) { return finite(*r); }))
+        return;
+    const auto baseOf = [](const RunPtr& r) { return r->ctmInfo().yBase; };
+    std::vector<bool> lifted(runs.size(), false);
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const RunPtr& tall = runs[k];
+        const double size = tall->rProperty().sz;
+        if (!(size > 0) || blankRun(*tall) || !shortWord(*tall))
+            continue;
+        const double base = baseOf(tall), top = tall->ctmInfo().topLeft.y, foot = footOf(tall);
+        // The runs whose baselines lie within the glyph's box, taller than
+        // any line beside it: found by halving the ordered runs.
+        const auto from =
+            std::lower_bound(runs.begin(), runs.end(), top - size,
+                             [&](const RunPtr& r, double y) { return baseOf(r) < y; });
+        const auto to = std::upper_bound(runs.begin(), runs.end(), foot + size,
+                                         [&](double y, const RunPtr& r) { return y < baseOf(r); });
+        bool beside = false, reaches = false, smaller = true;
+        for (auto it = from; it != to && smaller; ++it) {
+            const RunPtr& q = *it;
+            if (q == tall || blankRun(*q))
+                continue;
+            const double qSize = q->rProperty().sz;
+            if (std::fabs(baseOf(q) - base) < kSameBaseLine) {
+                smaller = qSize * kTallGlyphShare <= size;
+                beside = true;
+            } else if (qSize * kTallGlyphShare <= size) {
+                const double overlap =
+                    std::min(foot, footOf(q)) - std::max(top, q->ctmInfo().topLeft.y);
+                reaches = reaches || overlap > kTallGlyphReachSlack;
+            }
+        }
+        if (!beside || !reaches || !smaller)
+            continue;
+        lifted[k] = true;
+        QVDocxTextBoxInfo info;
+        info.rotation = 0;
+        info.displayX = tall->ctmInfo().bottomLeft.x;
+        info.displayY = top;
+        info.displayWidth =
+            kTallGlyphBoxWidthShare * std::max(tall->textWidth(), glyphEnd(*tall) - info.displayX);
+        info.displayHeight = foot - top;
+        auto paragraph = std::make_unique<QVDocxParagraph>(QVDocxParagraph::RunArray{tall});
+        paragraph->setXColumnPosition(info.displayX);
+        paragraph->resolveColumnProperty();
+        setLine(*paragraph, info.displayHeight);
+        auto box = std::make_shared<QVDocxRunTextBox>();
+        box->setDrawIndex(tall->drawIndex());
+        box->setPictZIndex(QVDocx_NextTextBoxZIndex++);
+        box->setPictInfo(info);
+        QVDocxRunTextBox::ParagraphArray content;
+        content.push_back(std::move(paragraph));
+        box->setParagraphArray(std::move(content));
+        boxes.push_back(std::move(box));
+    }
+    size_t kept = 0;
+    for (size_t k = 0; k < runs.size(); ++k)
+        if (!lifted[k])
+            runs[kept++] = std::move(runs[k]);
+    runs.resize(kept);
+}
+
+// A line overlapping the one before it keeps at least this share of its own
+// height as its exact line height (its text beside that line's: a formula's
+// stacked rows, table cells whose lines interleave; or under a larger line's,
+// where it was set) ...
+constexpr double kOverlapLineShare = 0.6;
+// ... and under a tall glyph's line or a smaller line, what it needs: this share
+// of its largest printed size (its capitals and descenders), or its own
+// height where that is less. Lines of one size set closer than their glyph
+// boxes keep their pitch, which is never closer than that.
+constexpr double kNeededSizeShare = 0.9;
+// The flow a line's need put lower than the page is taken back only in
+// what a later line's pitch from the line before has beyond this share of
+// its size, a usual leading: the lines after it keep their pitch, and the
+// page catches up in wider gaps (before a heading, a display, a paragraph).
+constexpr double kUsualPitchShare = 1.2;
+// Flow this little lower than the page is rounding, a twip at most.
+constexpr double kBehindSlack = 0.05;
+
+double printedSize(const LinePart& runs) {
+    double size = 0;
+    for (const RunPtr& r : runs)
+        if (!blankRun(*r))
+            size = std::max(size, static_cast<double>(r->rProperty().sz));
+    return size;
+}
+
+/// Whether some printed run of `runs` stands over or under one of `above`.
+bool standsUnder(const LinePart& runs, const LinePart& above) {
+    for (const RunPtr& r : runs) {
+        if (blankRun(*r))
+            continue;
+        const double left = r->ctmInfo().bottomLeft.x, right = glyphEnd(*r);
+        for (const RunPtr& q : above)
+            if (!blankRun(*q) &&
+                std::min(right, glyphEnd(*q)) - std::max(left, q->ctmInfo().bottomLeft.x) >
+                    kWordGap)
+                return true;
+    }
+    return false;
+}
+
+/// Whether a line of `runs` overlapping the line of `above` takes its need:
+/// its text stands under that line's, and that line is a tall glyph's (its
+/// foot far below the line's own text) or set smaller (limits, a row of
+/// scripts reaching into it). A smaller line set close under a larger one
+/// (a line under a heading) stands where it stood.
+bool takesItsNeed(const LinePart& runs, const LinePart& above) {
+    const double size = printedSize(runs), aboveSize = printedSize(above);
+    return (aboveSize >= kTallGlyphShare * size || size > aboveSize) && standsUnder(runs, above);
+}
+
+/// The least exact height a line of `runs` (`height` from its top to its
+/// foot) needs.
+double neededHeight(const LinePart& runs, double height) {
+    return std::min(height, kNeededSizeShare * printedSize(runs));
+}
+
 } // namespace
 
 void QVDocxPage::_creatParagraphs() {
@@ -1505,6 +1667,7 @@ void QVDocxPage::_creatParagraphs() {
     std::stable_sort(merged.begin(), merged.end(), [](const RunPtr& a, const RunPtr& b) {
         return a->ctmInfo().yBase < b->ctmInfo().yBase;
     });
+    liftTallGlyphs(merged, runTextBoxArray_);
     std::vector<LineSect> lineSects;
     // Ordered by baseline, a line is the runs from the first up to the first
     // run a line's tolerance or more below it: taken off the front, the page
@@ -1974,6 +2137,11 @@ void QVDocxPage::_creatParagraphs() {
     laterColumnStart.resize(P.size(), false);
     QVDocxParagraph* previous = first;
     double previousBottomC = extentOf(textRunsOf(*first)).second;
+    // The previous line's foot on the PDF page: the reader's flow stands
+    // previousBottomC - previousFoot lower than the page.
+    double previousFoot = previousBottomC;
+    // How much of that a line's need put there.
+    double owed = 0;
     // Where the line boxes of the current div begin: the top of its first
     // paragraph's exact line, or the top margin when blank lines stand above
     // it (they are in its column, and a later column starts beside them).
@@ -1994,6 +2162,8 @@ void QVDocxPage::_creatParagraphs() {
             setLine(p, f32(line));
             previous = &p;
             previousBottomC = divFlowTop + line;
+            previousFoot = pBottom;
+            owed = 0;
             divBottom = std::max(divBottom, previousBottomC);
             divHasColumns = true;
             out.push_back(std::move(P[k]));
@@ -2035,21 +2205,43 @@ void QVDocxPage::_creatParagraphs() {
         // closer than the font's ascent and descent) takes the distance
         // between the two bottoms: its own height would push it, and every
         // line after it, down by the overlap, and a page of such lines
-        // spilled onto the next. Not less than a share of its own height, so
-        // that a line set over another stays readable.
-        // The line's foot in the reader's flow is its own foot, unless the
-        // share kept it lower: the lines after it are measured from there, so
+        // spilled onto the next. Not less than its text needs (the lines after
+        // a tall sign's foot took a few points each: a reader sets a line's
+        // baseline a fixed share of its exact height down, cuts what reaches
+        // above it, and printed those lines over each other).
+        // The line's foot in the reader's flow is its own foot, unless its
+        // need kept it lower: the lines after it are measured from there, so
         // a gap below takes the excess back instead of every later line
         // standing that much lower (rows of a table whose cells' lines
-        // interleave, each kept apart by the share).
+        // interleave, each kept apart by its need).
         const double height = pBottom - pTop;
         double line = 0, flow = pBottom;
         // Measured from the tallest column's foot where a div of columns ended.
         const bool fromTallest =
             flowBottom > previousBottomC && d <= previous->pProperty().spacing.line;
-        if (fromTallest || d < 0) {
+        const LinePart runs = textRunsOf(p);
+        const double behind = previousBottomC - previousFoot;
+        if (!fromTallest && owed > kBehindSlack && d <= previous->pProperty().spacing.line) {
+            // The flow stands lower than the page, `owed` of it for a line's
+            // need: the line gives back what else it stands lower, and the
+            // owed part only beyond a usual pitch from the line before.
+            const double pitch = pBottom - previousFoot;
+            const double least = d >= 0 ? height
+                                 : takesItsNeed(runs, textRunsOf(*previous))
+                                     ? neededHeight(runs, height)
+                                     : kOverlapLineShare * height;
+            const double usual = std::max(least, kUsualPitchShare * printedSize(runs));
+            line =
+                std::max(least, std::min(pitch - (behind - owed), std::max(pitch - behind, usual)));
+            flow = previousBottomC + line;
+            setLine(p, f32(line));
+        } else if (fromTallest || d < 0) {
             const double from = fromTallest ? flowBottom : previousBottomC;
             line = std::max(pBottom - from, kOverlapLineShare * height);
+            if (d < 0 && takesItsNeed(runs, textRunsOf(*previous))) {
+                line = std::max(line, neededHeight(runs, height));
+                owed += line - std::max(pBottom - from, 0.0);
+            }
             flow = from + line;
             setLine(p, f32(line));
         } else {
@@ -2065,6 +2257,8 @@ void QVDocxPage::_creatParagraphs() {
         }
         previous = &p;
         previousBottomC = flow;
+        previousFoot = pBottom;
+        owed = std::clamp(flow - pBottom, 0.0, owed);
         out.push_back(std::move(P[k]));
     }
     for (auto& p : out)

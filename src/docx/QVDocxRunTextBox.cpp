@@ -25,6 +25,8 @@ void wrapAnchoredToPage(XMLFileWriter& w) {
 
 platform::Rect QVDocxRunTextBox::displayRect() const {
     const QVDocxTextBoxInfo& f = pictInfo_;
+    if (f.rotation == 0)
+        return {{f.displayX, f.displayY}, {f.displayWidth, f.displayHeight}};
     const double x = f.rotation == 90 ? f.displayX - f.displayWidth : f.displayX;
     const double y = f.rotation == 90 ? f.displayY : f.displayY - f.displayHeight;
     return {{x, y}, {f.displayWidth, f.displayHeight}};
@@ -72,10 +74,12 @@ void QVDocxRunTextBox::_writeTextBox(XMLFileWriter& w) const {
     }
     w.writeStartElementWithNamespace(QVDocxVML::ns_v(), "textbox");
     // Vertical flow alone turns the text clockwise with lines from right to
-    // left; the bottom-to-top alternative turns it the other way.
-    w.writeAttribute("style", f.rotation == 90
-                                  ? "layout-flow:vertical"
-                                  : "layout-flow:vertical;mso-layout-flow-alt:bottom-to-top");
+    // left; the bottom-to-top alternative turns it the other way. Level text
+    // keeps the usual flow.
+    if (f.rotation != 0)
+        w.writeAttribute("style", f.rotation == 90
+                                      ? "layout-flow:vertical"
+                                      : "layout-flow:vertical;mso-layout-flow-alt:bottom-to-top");
     w.writeAttribute("inset", "0pt,0pt,0pt,0pt");
     w.writeStartElementWithNamespace(QVDocxVML::ns_w(), "txbxContent");
     for (const auto& p : paragraphArray_)

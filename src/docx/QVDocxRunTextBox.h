@@ -1,6 +1,6 @@
 #pragma once
-// A closed text box: a floating VML text box of vertical text whose content
-// is ordinary paragraphs.
+// A closed text box: a floating VML text box of vertical text, or of level
+// text taken out of the flow, whose content is ordinary paragraphs.
 
 #include "docx/QVDocxParagraph.h"
 #include "docx/QVDocxRunPict.h"

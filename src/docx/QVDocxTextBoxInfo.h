@@ -28,11 +28,12 @@ struct QVDocxTextBoxInfo {
     double strokeDashPhase = 0;
     double displayWidth = 0;
     double displayHeight = 0;
-    /// The anchor: the top-left corner of the box's first glyph.
+    /// The anchor: the top-left corner of the box's first glyph; of level
+    /// text, the box's top-left corner.
     double displayX = 0;
     double displayY = 0;
     QVPDFEdgeInsets textBoxMargin;
-    /// 90 or 270.
+    /// 90 or 270, or 0 for level text.
     double rotation = 0;
 };
 

@@ -245,6 +245,60 @@ TEST_F(QVDocxFloatingTest, FarPartsOfAVerticalLineStandAtTabStops) {
     EXPECT_GT(std::stod(styleOf(boxes[0].parent())["height"]), 400 + 30);
 }
 
+// A contents list with a chapter's numeral, white on a grey box, four times
+// its size on its sixth line's baseline: the numeral stands in a level text
+// box at its place, in front of the box, and every line of the list keeps
+// its pitch (in the flow, the lines after the numeral's took a few points
+// each and printed over each other).
+TEST_F(QVDocxFloatingTest, ATallNumeralBesideAListStandsInALevelTextBoxInFrontOfItsBox) {
+    std::string content = "0.5 g 72 629 57 48 re f 1 g BT /F1 44 Tf 76 640 Td (17) Tj ET 0 g ";
+    for (int k = 0; k < 10; ++k)
+        content += "BT /F1 10 Tf 160 " + std::to_string(700 - 12 * k) + " Td (Section title " +
+                   std::to_string(k + 1) + ") Tj ET ";
+    const pugi::xml_node body = document(convert(pdf({content})));
+    const auto boxes = all(body, "v:textbox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(std::string(boxes[0].attribute("style").value()).find("layout-flow"),
+              std::string::npos);
+    const auto texts = all(boxes[0], "w:t");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_STREQ(texts[0].text().get(), "17");
+    const pugi::xml_node rPr = texts[0].parent().child("w:rPr");
+    EXPECT_STREQ(rPr.child("w:sz").attribute("w:val").value(), "88");
+    EXPECT_STREQ(rPr.child("w:color").attribute("w:val").value(), "FFFFFF");
+    // At the numeral's glyph box: its left edge, its top an ascent above its
+    // baseline (152 pt from the page's top), as high as the glyphs.
+    auto box = styleOf(boxes[0].parent());
+    EXPECT_NEAR(std::stod(box["margin-left"]), 76, 1);
+    EXPECT_NEAR(std::stod(box["margin-top"]) + std::stod(box["height"]), 152 + 0.25 * 44, 3);
+    EXPECT_GT(std::stod(box["height"]), 0.85 * 44);
+    EXPECT_GT(std::stod(box["width"]), 44);
+    // In front of the grey box it is painted on.
+    long greyZ = 0;
+    for (pugi::xml_node s : all(body, "v:shape"))
+        if (std::string(s.attribute("fillcolor").value()) == "#7F7F7F")
+            greyZ = std::stol(styleOf(s)["z-index"]);
+    EXPECT_GT(std::stol(box["z-index"]), greyZ);
+    // The list's lines, the numeral out of them, each its 12 pt below the one before.
+    std::vector<std::string> lines, heights;
+    for (pugi::xml_node p : body.children("w:p")) {
+        std::string text;
+        for (pugi::xml_node r : p.children("w:r"))
+            text += r.child("w:t").text().get();
+        if (text.empty() || text == " ")
+            continue;
+        lines.push_back(text);
+        heights.push_back(p.child("w:pPr").child("w:spacing").attribute("w:line").value());
+    }
+    ASSERT_EQ(lines.size(), 10u);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        EXPECT_EQ(lines[k], "Section title " + std::to_string(k + 1));
+        if (k > 0) {
+            EXPECT_EQ(heights[k], "240") << k;
+        }
+    }
+}
+
 TEST_F(QVDocxFloatingTest, PathsAreWrittenAsThePageShowsThem) {
     struct Case {
         const char* name;

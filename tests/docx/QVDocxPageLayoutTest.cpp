@@ -2,6 +2,7 @@
 #include "docx/QVDocxParagraph.h"
 #include "docx/QVDocxRunPict.h"
 #include "docx/QVDocxRunText.h"
+#include "docx/QVDocxRunTextBox.h"
 #include "docx/QVDocxUtilities.h"
 
 #include "DocxXmlFixture.h"
@@ -1344,6 +1345,173 @@ TEST(QVDocxPageLayout, TheLineAfterColumnsIsMeasuredFromTheTallestColumn) {
     ASSERT_NE(after, nullptr);
     // Its foot at 170, 18 below the tallest column's (20 from the last one's).
     EXPECT_FLOAT_EQ(after->pProperty().spacing.line, 18);
+}
+
+// A chapter's numeral many times the size of a contents list beside it,
+// on the baseline of one of its lines, reaching over the lines above or
+// below: it stands in a text box of its own at its place, and every line of
+// the list keeps its pitch. In the flow, the numeral's line was as tall as
+// the numeral and the lines after it a few points each, which a reader
+// printed over each other. Guards: the list alone, an 18 pt heading on a
+// line of its own, and a big sign of a formula (text of its formula) stay
+// in the flow.
+TEST(QVDocxPageLayout, ATallNumeralBesideAListStandsInATextBoxOfItsOwn) {
+    struct Case {
+        double numeral; // 0: none
+        float size;
+        int at;
+        const char16_t* tall = u"17";
+    };
+    std::vector<Case> cases;
+    for (double numeral : {24.0, 36.0, 44.0, 60.0})
+        for (float size : {9.0f, 10.0f, 12.0f})
+            for (int at : {0, 5, 11})
+                cases.push_back({numeral, size, at});
+    cases.push_back({0, 10, 5});              // the list alone
+    cases.push_back({18, 10, 5, u"Methods"}); // a heading beside no line
+    cases.push_back({24, 10, 5, u"\u2211"});  // a formula's sign
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.numeral << " pt beside " << c.size << " pt, line " << c.at + 1);
+        PageBuilder b;
+        const double pitch = 1.2 * c.size, top = 100;
+        const auto baseOf = [&](int k) { return top + pitch * k + 0.76 * 0.9 * c.size; };
+        std::vector<std::u16string> titles;
+        for (int k = 0; k < 12; ++k) {
+            titles.push_back(u"Title of section " +
+                             std::u16string(1, static_cast<char16_t>(u'A' + k)));
+            b.text(titles.back(), 160, top + pitch * k, c.size, 0.9 * c.size, 150, 0.76);
+        }
+        const bool heading = std::u16string(c.tall) == u"Methods";
+        if (heading) {
+            // A line of its own, 30 pt below the list.
+            b.text(c.tall, 72, top + pitch * 12 + 30, 18, 0.9 * 18, 80, 0.76);
+        } else if (c.numeral > 0) {
+            const double height = 0.925 * c.numeral;
+            b.text(c.tall, 76, baseOf(c.at) - 0.776 * height, static_cast<float>(c.numeral), height,
+                   1.1 * c.numeral, 0.776);
+        }
+        b.page()._creatParagraphs();
+        // Beside the list's first line, the smallest numerals reach over
+        // none of the others: in the flow or out of it, they print right.
+        const auto& boxes = b.page().runTextBoxArray();
+        const bool lifted = !boxes.empty();
+        const bool reaches = c.numeral >= 24 && !heading && std::u16string(c.tall) == u"17";
+        ASSERT_LE(boxes.size(), 1u);
+        if (!reaches) {
+            ASSERT_FALSE(lifted);
+        } else if (c.at > 0) {
+            ASSERT_TRUE(lifted);
+        }
+        std::vector<std::u16string> flow = titles;
+        if (heading)
+            flow.push_back(c.tall);
+        if (lifted) {
+            const auto* box = dynamic_cast<const QVDocxRunTextBox*>(boxes.front().get());
+            ASSERT_NE(box, nullptr);
+            ASSERT_EQ(box->paragraphArray().size(), 1u);
+            const QVDocxRunText* t = box->paragraphArray().front()->lastRunText();
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->runText(), u"17");
+            const platform::Rect r = box->displayRect();
+            EXPECT_NEAR(r.origin.x, 76, 1e-6);
+            EXPECT_NEAR(r.origin.y, baseOf(c.at) - 0.776 * 0.925 * c.numeral, 1e-6);
+            EXPECT_NEAR(r.size.height, 0.925 * c.numeral, 1e-6);
+            EXPECT_GE(r.size.width, 1.1 * c.numeral);
+        } else if (c.numeral > 0 && !heading) {
+            // The numeral or sign stays on its line, read with it.
+            flow[static_cast<size_t>(c.at)] =
+                c.tall + std::u16string(u" ") + flow[static_cast<size_t>(c.at)];
+        }
+        // (Read without the blanks and tabs that part the line's pieces.)
+        const auto bare = [](const std::u16string& t) {
+            std::u16string out;
+            for (char16_t ch : withoutBlanks(t))
+                if (ch != u'\t')
+                    out += ch;
+            return out;
+        };
+        std::vector<std::u16string> lines;
+        for (const auto& t : b.lines())
+            lines.push_back(bare(t));
+        std::vector<std::u16string> expected;
+        for (const auto& t : flow)
+            expected.push_back(bare(t));
+        EXPECT_EQ(lines, expected);
+        // No line of the list is lower than it needs nor above where it
+        // stood, nor lower by more than a tall line in the flow put it; out of
+        // the flow, the numeral leaves every line its pitch.
+        double foot = b.page().sectProperty().pgMar.top;
+        size_t k = 0;
+        for (const auto& p : b.page().paragraphArray()) {
+            foot += p->pProperty().spacing.line;
+            if (!p->lastRunText() || k >= 12)
+                continue;
+            const double source = top + pitch * static_cast<double>(k) + 0.9 * c.size;
+            EXPECT_GE(foot, source - 1e-3) << k;
+            EXPECT_LE(foot, source + (lifted || c.numeral == 0 ? 1e-2 : 0.5 * c.numeral)) << k;
+            if (k > 0) {
+                EXPECT_GE(p->pProperty().spacing.line, 0.9 * c.size - 1e-3) << k;
+                if (lifted || c.numeral == 0) {
+                    EXPECT_NEAR(p->pProperty().spacing.line, pitch, 1e-3) << k;
+                }
+            }
+            ++k;
+        }
+        EXPECT_EQ(k, 12u);
+    }
+}
+
+// A display formula whose lower limits reach into the box of the body line
+// after it: that line takes at least what its text needs (it took the few
+// points left below the limits, and a reader printed the limits over it),
+// the body lines after it keep their pitch, and the space before the next
+// paragraph takes back what the line took more.
+TEST(QVDocxPageLayout, ALineUnderADisplaysLimitsKeepsItsHeightAndTheLinesAfterTheirPitch) {
+    for (double drop : {1.0, 3.0, 5.0}) {
+        SCOPED_TRACE(drop);
+        PageBuilder b;
+        const double box = 11, pitch = 12; // body text of 10 pt
+        double top = 100;
+        for (int k = 0; k < 3; ++k, top += pitch)
+            b.text(u"body text before the display", 72, top, 10, box, 150, 0.78);
+        // The display: limits over, the row with its brackets and sums, limits under.
+        b.text(u"n", 218, top + 4, 7, 7.7, 4, 0.78);
+        b.text(u"[", 200, top + 8, 24, 26, 8, 0.8);
+        b.text(u"\u2211", 215, top + 10, 18, 20, 14, 0.75);
+        b.text(u"a x", 240, top + 19, 10, box, 15, 0.78);
+        const double afterTop = top + 8 + 26 + 6;
+        b.text(u"k=1", 214, afterTop + drop - 7.7, 7, 7.7, 12, 0.78);
+        std::vector<double> feet;
+        for (int k = 0; k < 6; ++k) {
+            const double t = afterTop + pitch * k + (k >= 4 ? 8.0 : 0.0); // a paragraph at k = 4
+            b.text(u"body text after the display", 72, t, 10, box, 150, 0.78);
+            feet.push_back(t + box);
+        }
+        b.page()._creatParagraphs();
+        EXPECT_TRUE(b.page().runTextBoxArray().empty());
+        const auto& ps = b.page().paragraphArray();
+        double flow = b.page().sectProperty().pgMar.top;
+        size_t body = 0;
+        for (const auto& p : ps) {
+            flow += p->pProperty().spacing.line;
+            const QVDocxRunText* t = p->lastRunText();
+            if (!t || t->runText() != u"body text after the display")
+                continue;
+            const double line = p->pProperty().spacing.line;
+            EXPECT_GE(line, 9.0 - 1e-3) << body; // what 10 pt text needs
+            if (body == 1 || body == 2 || body == 3 || body == 5) {
+                EXPECT_NEAR(line, pitch, 1e-3) << body;
+            }
+            // Never above where it stood; back in place after the paragraph's space.
+            EXPECT_GE(flow, feet[body] - 1e-3) << body;
+            if (body >= 4) {
+                EXPECT_NEAR(flow, feet[body], 1e-2) << body;
+            }
+            ++body;
+        }
+        EXPECT_EQ(body, 6u);
+    }
 }
 
 // A line set over the one before keeps a share of its height and so ends
