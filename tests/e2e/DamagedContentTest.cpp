@@ -1,8 +1,9 @@
 // Damaged page content loses only what the damage took, in every format: the
-// lines before a break in Flate data, a stream whose /Length refers to itself,
-// the text after an operand nested too deep, strings shown after a font entry
-// that gives no font. A page whose content broke off is told so, never as a
-// scanned image; a file cut while it converts fails the pages it lost.
+// lines before a break in Flate data (a page's or a form's), a stream whose
+// /Length refers to itself, the text after an operand nested too deep, strings
+// shown after a font entry that gives no font. A page whose content broke off
+// is told so, never as a scanned image; a file cut while it converts fails the
+// pages it lost.
 
 #include "converter/QVPDFConverter.h"
 #include "fixtures/PackageCheck.h"
@@ -75,6 +76,8 @@ std::string damagedPages() {
         stream("", ""),
         // 7: Flate data broken before its first line.
         stream("/Filter /FlateDecode", fixtures::flateEncodeDamagedAfter("", lines(0, 5))),
+        // 8: a form whose Flate data breaks off.
+        stream("", "/Fb Do"),
     };
     std::map<int, std::string> objects{
         {1, "<< /Type /Catalog /Pages 2 0 R >>"},
@@ -83,13 +86,18 @@ std::string damagedPages() {
         {5, "<< /Type /Font /Subtype /Type9 /BaseFont /Helvetica >>"},
         {6, stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << "
                    "/F1 7 >> >>",
-                   "BT /F1 12 Tf 72 600 Td (Text of the form) Tj ET")}};
+                   "BT /F1 12 Tf 72 600 Td (Text of the form) Tj ET")},
+        {8, stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << "
+                   "/F1 3 0 R >> >> /Filter /FlateDecode",
+                   fixtures::flateEncodeDamagedAfter(
+                       "BT /F1 12 Tf 72 600 Td (Form before the damage) Tj ET\n",
+                       "BT /F1 12 Tf 72 580 Td (Form after the damage) Tj ET"))}};
     std::string kids;
     for (size_t i = 0; i < contents.size(); ++i) {
         const int page = 10 + static_cast<int>(i), content = 30 + static_cast<int>(i);
         kids += std::to_string(page) + " 0 R ";
         objects[page] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << "
-                        "/Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R >> /XObject << /Fm 6 0 R >> >> "
+                        "/Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R >> /XObject << /Fm 6 0 R /Fb 8 0 R >> >> "
                         "/Contents " +
                         std::to_string(content) + " 0 R >>";
         objects[content] = contents[i];
@@ -106,7 +114,7 @@ TEST(DamagedContent, EveryFormatKeepsWhatPrecedesTheDamageAndTellsIt) {
     const std::string pdf = folder + "/damaged.pdf";
     ASSERT_TRUE(platform::writeNewFile(pdf, damagedPages()));
     const std::string broken = ": its content stream is damaged; the text after the damage is left out";
-    const std::string told[] = {"page 1" + broken, "page 7" + broken,
+    const std::string told[] = {"page 1" + broken, "page 7" + broken, "page 8" + broken,
                                 "page 6 has no text; it may be a scanned image"};
     const std::string kept[] = {"Line 1 of the text",
                                 "Line 30 of the text",
@@ -116,7 +124,8 @@ TEST(DamagedContent, EveryFormatKeepsWhatPrecedesTheDamageAndTellsIt) {
                                 "After a font without subtype",
                                 "After an unknown subtype",
                                 "Text of the page",
-                                "Text of the form"};
+                                "Text of the form",
+                                "Form before the damage"};
     for (const char* format : {"docx", "pptx", "xlsx", "csv", "txt", "html", "rtf"}) {
         SCOPED_TRACE(format);
         auto run = fixtures::convertInFolder(kCorvala, pdf, folder, format);
@@ -124,8 +133,8 @@ TEST(DamagedContent, EveryFormatKeepsWhatPrecedesTheDamageAndTellsIt) {
         for (const std::string& message : told)
             EXPECT_EQ(fixtures::occurrences(run.output, message), 1u) << message << run.output;
         // No other page is told anything; page 7 is no scan.
-        EXPECT_EQ(fixtures::occurrences(run.output, "page "), 3u + 7u) << run.output;
-        EXPECT_NE(run.output.find("(7 of 7 pages)"), std::string::npos) << run.output;
+        EXPECT_EQ(fixtures::occurrences(run.output, "page "), 4u + 8u) << run.output;
+        EXPECT_NE(run.output.find("(8 of 8 pages)"), std::string::npos) << run.output;
         if (std::string(format) == "rtf")
             continue; // its words stand between control words
         auto text = fixtures::runPython(kText, {folder + "/damaged." + format});
@@ -133,6 +142,7 @@ TEST(DamagedContent, EveryFormatKeepsWhatPrecedesTheDamageAndTellsIt) {
         for (const std::string& words : kept)
             EXPECT_NE(text.output.find(words), std::string::npos) << words << "\n" << text.output;
         EXPECT_EQ(text.output.find("Line 31"), std::string::npos) << text.output;
+        EXPECT_EQ(text.output.find("Form after"), std::string::npos) << text.output;
     }
 }
 
