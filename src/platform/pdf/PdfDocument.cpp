@@ -399,11 +399,10 @@ OpenResult openSource(const PdfDocumentImpl& impl, const std::string& password, 
     auto q = makeQuietQPDF();
     q->setPasswordIsHexKey(hexKey);
     try {
-        if (!impl.memory.empty() || impl.path.empty())
+        if (!impl.memory.empty() || impl.path.empty()) {
             q->processMemoryFile(impl.description.c_str(), impl.memory.data(), impl.memory.size(),
                                  password.c_str());
-        else
-        {
+        } else {
             out.file = std::make_shared<PdfFileSource>(impl.path);
             q->processInputSource(out.file, password.c_str());
         }
@@ -499,6 +498,7 @@ void adopt(PdfDocumentImpl& impl, Opened& opened) {
     impl.locked = false;
     impl.qpdf = std::move(opened.qpdf);
     impl.file = std::move(opened.file);
+    impl.xref.reset();
     impl.forgetPages();
 }
 
@@ -778,9 +778,11 @@ std::optional<QPDFObjectHandle> streamReadByHand(PdfDocumentImpl& doc, QPDFObjGe
     if (!doc.qpdf || doc.encrypted || doc.locked)
         return std::nullopt;
     try {
-        const std::map<QPDFObjGen, QPDFXRefEntry> xref = doc.qpdf->getXRefTable();
-        auto entry = xref.find(ref);
-        if (entry == xref.end() || entry->second.getType() != 1)
+        if (!doc.xref)
+            doc.xref = std::make_shared<const std::map<QPDFObjGen, QPDFXRefEntry>>(
+                doc.qpdf->getXRefTable());
+        auto entry = doc.xref->find(ref);
+        if (entry == doc.xref->end() || entry->second.getType() != 1)
             return std::nullopt;
         std::shared_ptr<InputSource> input;
         if (!doc.memory.empty() || doc.path.empty())

@@ -95,6 +95,9 @@ struct PdfDocumentImpl {
     std::unique_ptr<QPDF> qpdf;
     /// The file qpdf reads (none for a document in memory).
     std::shared_ptr<PdfFileSource> file;
+    /// qpdf's cross-reference table as first asked for (qpdf hands out only
+    /// copies), to find streams it gives none for in the file by hand.
+    std::shared_ptr<const std::map<QPDFObjGen, QPDFXRefEntry>> xref;
     bool encrypted = false;
     bool locked = false;
     bool ownerPasswordMatched = false;
