@@ -9,6 +9,7 @@
 #include "platform/pdf/PdfBudgetExceeded.h"
 #include "platform/pdf/PdfCancelled.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPageUnreadable.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -269,6 +270,11 @@ std::optional<QVError> QVPDFConverter::startConvertQueue(platform::PdfDocument& 
             ok = exporter->convertPDFPage(page.get());
         } catch (const platform::PdfCancelled&) {
             break; // the page stopped where the cancel found it
+        } catch (const platform::PdfPageUnreadable&) {
+            // Its content is gone from the file (cut while it was read):
+            // the page is one the document cannot give.
+            reportFailure(p, makeError(domain, 401, withPage(kCantRead, p)));
+            continue;
         } catch (const platform::PdfBudgetExceeded& e) {
             // A page beyond the limits of sound pages fails with the limit it
             // passed; it is no fault of the conversion.
@@ -299,7 +305,9 @@ std::optional<QVError> QVPDFConverter::startConvertQueue(platform::PdfDocument& 
         for (const auto& [font, count] : missing)
             warnings.push_back(glyphsWithoutUnicodeWarning(p, font, count));
         if (!exporter->pageShowedText()) {
-            if (missing.empty())
+            // A page whose content was damaged is told so (pageWarnings),
+            // not as a scan.
+            if (missing.empty() && !exporter->pageContentDamaged())
                 warnings.push_back(withPage(kNoTextOnPage, p));
         } else if (auto reason = exporter->droppedPageTextReason()) {
             warnings.push_back(withPage(kTextLeftOut, p) + *reason);

@@ -42,6 +42,10 @@ public:
     /// sentence each ("a 20000 × 20000 image is left out: too large"), told
     /// to the user after "page N: ". The base answers none.
     virtual std::vector<std::string> pageWarnings() const { return {}; }
+    /// After a page converted: whether some of its content was damaged and
+    /// left out (pageWarnings says so): a page without text for that reason
+    /// is no scanned image. The base answers false.
+    virtual bool pageContentDamaged() const { return false; }
     /// After a page converted: the glyphs each font (by name) showed there
     /// that have no Unicode mapping anywhere, whose text is left out.
     virtual std::map<std::string, size_t> pageGlyphsWithoutUnicode() const { return {}; }

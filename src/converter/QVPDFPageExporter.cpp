@@ -12,6 +12,7 @@
 #include "pdf/xobject/QVPDFImageXObject.h"
 #include "platform/pdf/PdfContentScanner.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPageUnreadable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,7 +150,11 @@ bool QVPDFPageExporter::convertPDFPage(const platform::PdfPage* page) {
         return false;
     auto content = std::make_shared<platform::PdfContentStream>(
         page->documentImpl(),
-        page->contentData(QVPDFPageBudget::kMaxContentBytes, &pageDamagedContentStreams_));
+        page->contentData(QVPDFPageBudget::kMaxContentBytes, pageContentTrouble_));
+    // Content the file no longer holds: the page cannot be read, and an
+    // empty page would pass that off as a page without text.
+    if (pageContentTrouble_.fileCut)
+        throw platform::PdfPageUnreadable();
 
     long long rotation = page->rotation() % 360;
     if (rotation < 0)
@@ -226,6 +231,10 @@ void QVPDFPageExporter::interpretPage(const platform::PdfPage& page,
     parser.startParser();
     pageGlyphsWithoutUnicode_ = parser.glyphsWithoutUnicode();
     pageDamagedForms_ = parser.damagedForms();
+    // A stream whose data broke off mostly ends inside an operand too: one
+    // damage, told once.
+    pageBrokenStreams_ = std::max<size_t>(pageContentTrouble_.brokenOff, parser.pageBrokeOff()) +
+                         parser.brokenForms();
     closeOpenObjects();
 }
 
@@ -242,12 +251,20 @@ std::vector<std::string> QVPDFPageExporter::pageWarnings() const {
             warnings.push_back("an image is left out: " + c.reason);
         }
     }
-    if (const size_t n = pageDamagedContentStreams_ + pageDamagedForms_)
+    if (const size_t n = pageContentTrouble_.leftOut + pageDamagedForms_)
         warnings.push_back((n == 1 ? std::string("a content stream is")
                                    : std::to_string(n) + " content streams are") +
                            " left out: damaged data (its decode parameters declare rows longer "
                            "than its data)");
+    if (const size_t n = pageBrokenStreams_)
+        warnings.push_back((n == 1 ? std::string("its content stream is")
+                                   : std::to_string(n) + " of its content streams are") +
+                           " damaged; the text after the damage is left out");
     return warnings;
+}
+
+bool QVPDFPageExporter::pageContentDamaged() const {
+    return pageContentTrouble_.leftOut + pageDamagedForms_ + pageBrokenStreams_ > 0;
 }
 
 void QVPDFPageExporter::notePageTextGeometry(const std::u16string& text,

@@ -8,6 +8,7 @@
 #include "pdf/QVPDFPageGeometry.h"
 #include "pdf/content/QVPDFConentParserDelegate.h"
 #include "platform/Geometry.h"
+#include "platform/pdf/PdfDocument.h"
 
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@ public:
     /// "a 640 × 480 image is left out: damaged JPEG data", "3 images are left
     /// out: too large".
     std::vector<std::string> pageWarnings() const override;
+    bool pageContentDamaged() const override;
     std::map<std::string, size_t> pageGlyphsWithoutUnicode() const override {
         return pageGlyphsWithoutUnicode_;
     }
@@ -196,10 +198,13 @@ private:
         std::vector<std::shared_ptr<const QVPDFImageXObject>> images;
     };
     std::vector<LeftOutImages> pageLeftOutImages_;
-    // The page's content streams left out as damaged (PdfPage::contentData).
-    size_t pageDamagedContentStreams_ = 0;
+    // What reading the page's content streams met (PdfPage::contentData).
+    platform::PdfContentTrouble pageContentTrouble_;
     // Its forms left out as damaged (QVPDFConentParser::damagedForms).
     size_t pageDamagedForms_ = 0;
+    // Its content streams, its forms' included, whose reading broke off at
+    // damage, what came before it kept.
+    size_t pageBrokenStreams_ = 0;
     std::map<std::string, size_t> pageGlyphsWithoutUnicode_;
     size_t pageTextAngles_[5] = {};
 };

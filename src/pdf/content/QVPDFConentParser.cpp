@@ -64,6 +64,9 @@ void QVPDFConentParser::startParser() {
     platform::PdfScanner scanner(contentStream_, operatorTable(), this);
     scanner.setOperationBudget(&page_->operations);
     (void)scanner.scan();
+    scanBrokeOff_ = scanner.brokeOff();
+    if (isPage && scanBrokeOff_)
+        page_->pageBrokeOff = true;
     // A string held for the one after it is told before its stream ends.
     Operators::settleHeldString(*this);
     Operators::closeMarkedContent(*this, markedDepth);
@@ -266,4 +269,12 @@ std::map<std::string, size_t> QVPDFConentParser::glyphsWithoutUnicode() const {
 
 size_t QVPDFConentParser::damagedForms() const {
     return page_ ? page_->damagedForms.size() : 0;
+}
+
+bool QVPDFConentParser::pageBrokeOff() const {
+    return page_ && page_->pageBrokeOff;
+}
+
+size_t QVPDFConentParser::brokenForms() const {
+    return page_ ? page_->brokenForms.size() : 0;
 }

@@ -142,6 +142,12 @@ public:
     /// After the scan: the forms whose content the page's reading left out
     /// as damaged.
     size_t damagedForms() const;
+    /// After the scan: whether the page's own content broke off before its
+    /// end (the data ended inside an operand), and how many of its forms'
+    /// contents broke off at damage (their data, or so). What came before
+    /// the damage was read.
+    bool pageBrokeOff() const;
+    size_t brokenForms() const;
 
     const QVPDFFontCollection& fontCollection() const;
     const QVPDFColorSpaceCollection& colorSpaceCollection() const;
@@ -168,6 +174,8 @@ private:
     std::optional<platform::PdfObject> resources_;
     std::shared_ptr<QVPDFFontCache> fontCache_;
     int formDepth_ = 0;
+    // The last scan ended before its data did (PdfScanner::brokeOff).
+    bool scanBrokeOff_ = false;
     QVPDFPageBudget pageBudget_;
     std::optional<platform::Rect> pageBox_;
     // Shared by a page's interpreter and the form interpreters it starts.

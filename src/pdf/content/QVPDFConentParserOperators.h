@@ -66,6 +66,11 @@ struct QVPDFConentParser::PageContext {
     /// Forms whose content was left out as damaged (decode parameters that
     /// declare rows longer than their data), by object.
     std::set<uint64_t> damagedForms;
+    /// Forms whose content broke off at damage (its data, or its reading
+    /// ending inside an operand), by object: what came before it was read.
+    std::set<uint64_t> brokenForms;
+    /// The page's own content broke off so.
+    bool pageBrokeOff = false;
     /// Collections by resource dictionary, so a form invoked again and again
     /// parses its fonts once per page.
     std::map<uint64_t, std::shared_ptr<Collections>> cache;

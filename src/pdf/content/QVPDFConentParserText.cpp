@@ -1376,14 +1376,16 @@ void O::Tf(PdfScanner& s, void* info) {
         return;
     // A form's own resources first, then those of the streams it was invoked
     // from, innermost first, as for XObjects. A name found nowhere keeps the
-    // current font. A font entry that gave no usable font selects none: its
-    // strings must not be decoded through the font before it.
+    // current font and size, and so does a font dictionary that gave no font
+    // (no /Subtype, an unknown one): its strings are still read.
     const QVPDFConentParser* holder = &p;
     while (holder && !holder->fontCollection().containsName(name))
         holder = holder->invoker_;
     if (!holder)
         return;
     auto font = holder->fontCollection().fontNamed(name);
+    if (!font)
+        return;
     if (QVPDFRenderState* st = p.currentRenderingState()) {
         st->setFont(std::move(font));
         st->setFontSize(size);

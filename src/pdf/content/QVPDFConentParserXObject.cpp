@@ -275,12 +275,15 @@ void O::runFormStream(QVPDFConentParser& p, const PdfObject& stream,
         page.damagedForms.insert(id.key());
         return;
     }
-    bool exceeded = false;
+    bool exceeded = false, broken = false;
     auto content = platform::PdfContentStream::fromStream(
         p.contentStream_ ? p.contentStream_->document() : nullptr, stream,
-        budget.maxContentBytes - std::min(page.contentBytes, budget.maxContentBytes), exceeded);
+        budget.maxContentBytes - std::min(page.contentBytes, budget.maxContentBytes), exceeded,
+        &broken);
     if (exceeded || !content)
         throw platform::PdfBudgetExceeded(QVPDFConentParser::contentBytesMessage(budget));
+    if (broken)
+        page.brokenForms.insert(id.key());
     runFormContent(p, stream.streamDictionary(), id, std::move(content), std::move(state));
 }
 
@@ -336,6 +339,8 @@ void O::runFormContent(QVPDFConentParser& p, const PdfObject& dict, platform::Pd
     if (id.isIndirect())
         page.activeForms.push_back(id);
     child.startParser();
+    if (child.scanBrokeOff_)
+        page.brokenForms.insert(id.key());
     // Text clips made inside the form end with it.
     if (!page.textClips.empty()) {
         while (stack.depth() > depthBefore)

@@ -145,10 +145,8 @@ QVPDFFontCollection::QVPDFFontCollection(const std::optional<platform::PdfObject
         return;
     for (const std::string& key : dict->keys()) {
         platform::PdfObject value = dict->get(key);
-        if (!value.isDictionary()) {
-            rejectedNames_.insert(key);
+        if (!value.isDictionary())
             continue;
-        }
         auto font = cache ? cache->fontWithDictionary(value, key)
                           : QVPDFFont::fontWithDictionary(value, key);
         if (font)

@@ -138,15 +138,17 @@ protected:
 class QVPDFFontCollection {
 public:
     QVPDFFontCollection() = default;
-    /// Every dictionary entry the factory accepts; others are skipped. None gives
-    /// an empty collection. With a cache, fonts that are indirect objects are
+    /// Every dictionary entry the factory accepts; others are skipped. An entry
+    /// that is no dictionary is no entry at all (a form's name then resolves
+    /// in the streams that invoked it). None gives an empty collection. With a cache, fonts that are indirect objects are
     /// taken from it (and parsed into it on first use), so pages and forms that
     /// share a font dictionary share one parsed font.
     explicit QVPDFFontCollection(const std::optional<platform::PdfObject>& fontDictionary,
                                  QVPDFFontCache* cache = nullptr);
     std::shared_ptr<const QVPDFFont> fontNamed(const std::string& name) const;
-    /// True when the /Font dictionary has an entry of that name, whether or not
-    /// it gave a usable font (Tf with such a name selects "no font").
+    /// True when the /Font dictionary has a dictionary of that name, whether
+    /// or not it gave a usable font (Tf with a name whose dictionary gave
+    /// none keeps the font it had, and looks no further).
     bool containsName(const std::string& name) const {
         return fonts_.count(name) != 0 || rejectedNames_.count(name) != 0;
     }

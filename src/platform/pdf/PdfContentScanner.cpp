@@ -36,8 +36,9 @@ std::shared_ptr<PdfContentStream> PdfContentStream::fromStream(std::shared_ptr<P
 
 std::shared_ptr<PdfContentStream> PdfContentStream::fromStream(std::shared_ptr<PdfDocumentImpl> doc,
                                                                const PdfObject& stream,
-                                                               uint64_t maxBytes, bool& exceeded) {
-    auto data = stream.streamData(maxBytes, &exceeded);
+                                                               uint64_t maxBytes, bool& exceeded,
+                                                               bool* damaged) {
+    auto data = stream.streamData(maxBytes, &exceeded, damaged);
     if (exceeded)
         return nullptr;
     return std::make_shared<PdfContentStream>(std::move(doc), data ? std::move(*data) : "");
@@ -469,6 +470,8 @@ struct PdfScanner::Impl {
     // lines reads thousands of them, each else grown from nothing.
     std::vector<PdfShowItem> spareItems;
     bool damaged = false;
+    // The scan ended before the data did (see brokeOff()).
+    bool brokeOff = false;
     // Set while an operator callback runs: an exception from there is the
     // caller's and must reach it, not end the scan as damage.
     bool inCallback = false;
@@ -568,11 +571,39 @@ struct PdfScanner::Impl {
         return QPDFObjectHandle::newArray(handles);
     }
 
+    // Steps over the rest of an operand nested too deep, `open` arrays and
+    // dictionaries being open, without making objects of it (and without
+    // recursion); false when the data ends inside it.
+    bool skipOpen(int open) {
+        while (open > 0) {
+            lexer.next(token);
+            switch (token.type) {
+            case TokenType::Eof:
+                return false;
+            case TokenType::ArrayOpen:
+            case TokenType::DictOpen:
+                ++open;
+                break;
+            case TokenType::ArrayClose:
+            case TokenType::DictClose:
+                --open;
+                break;
+            default:
+                break;
+            }
+        }
+        return true;
+    }
+
     // Reads the rest of an array or dictionary whose opening token has been
-    // read; false when the data ends inside it or it nests too deep.
-    bool readComposite(bool isDict, int depth, QPDFObjectHandle& out) {
-        if (depth > kMaxNesting)
-            return false;
+    // read; false when the data ends inside it or it nests too deep. An
+    // operand nested too deep is stepped over whole (`tooDeep` set): the
+    // content after it still reads.
+    bool readComposite(bool isDict, int depth, QPDFObjectHandle& out, bool& tooDeep) {
+        if (depth > kMaxNesting) {
+            tooDeep = true;
+            return skipOpen(depth);
+        }
         std::vector<QPDFObjectHandle> items;
         for (;;) {
             lexer.next(token);
@@ -596,8 +627,10 @@ struct PdfScanner::Impl {
             case TokenType::ArrayOpen:
             case TokenType::DictOpen: {
                 QPDFObjectHandle inner;
-                if (!readComposite(token.type == TokenType::DictOpen, depth + 1, inner))
+                if (!readComposite(token.type == TokenType::DictOpen, depth + 1, inner, tooDeep))
                     return false;
+                if (tooDeep)
+                    return true; // the whole operand has been stepped over
                 items.push_back(inner);
                 break;
             }
@@ -631,7 +664,9 @@ struct PdfScanner::Impl {
                 break;
             if (token.type == TokenType::ArrayOpen || token.type == TokenType::DictOpen) {
                 QPDFObjectHandle inner;
-                if (!readComposite(token.type == TokenType::DictOpen, 1, inner))
+                bool tooDeep = false;
+                if (!readComposite(token.type == TokenType::DictOpen, 1, inner, tooDeep) ||
+                    tooDeep)
                     return false;
                 items.push_back(inner);
             } else if (auto h = simpleHandle(token)) {
@@ -687,6 +722,7 @@ bool PdfScanner::scan() {
     const std::string_view data = stream_->data();
     m.lexer.setPosition(0);
     m.damaged = false;
+    m.brokeOff = false;
     m.operands.clear();
     Token& t = m.token;
     try {
@@ -749,8 +785,16 @@ bool PdfScanner::scan() {
                     op.items.swap(m.spareItems);
                 }
                 QPDFObjectHandle h;
-                if (!m.readComposite(t.type == TokenType::DictOpen, 1, h))
-                    return false; // the data ended inside it
+                bool tooDeep = false;
+                if (!m.readComposite(t.type == TokenType::DictOpen, 1, h, tooDeep)) {
+                    m.brokeOff = true; // the data ended inside it
+                    return false;
+                }
+                if (tooDeep) {
+                    // Left out as damage; its operator finds no operand.
+                    m.damaged = true;
+                    continue;
+                }
                 op.kind = OperandKind::Object;
                 op.object = PdfObjectAccess::wrap(h);
                 break;
@@ -767,8 +811,10 @@ bool PdfScanner::scan() {
                     throw PdfCancelled();
                 if (t.raw == "BI") {
                     Operand image;
-                    if (!m.readInlineImage(stream_->document(), data, image))
+                    if (!m.readInlineImage(stream_->document(), data, image)) {
+                        m.brokeOff = true;
                         return false;
+                    }
                     m.operands.clear();
                     m.operands.push_back(std::move(image));
                     if (PdfOperatorCallback cb = m.table.callbackFor("EI"))
@@ -782,8 +828,12 @@ bool PdfScanner::scan() {
                 continue;
             }
             default:
-                // Bad tokens and stray closers: skip them and go on.
+                // Bad tokens and stray closers: skip them and go on. One
+                // that runs to the end (a string never closed) took the
+                // rest of the content with it.
                 m.damaged = true;
+                if (t.type == TokenType::Bad && m.lexer.position() >= data.size())
+                    m.brokeOff = true;
                 continue;
             }
             // Operands of a stream that never names its operator would grow
@@ -802,6 +852,7 @@ bool PdfScanner::scan() {
         if (m.inCallback)
             throw;
         // Failures while reading end the scan; what was interpreted stays.
+        m.brokeOff = true;
         return false;
     }
 }
@@ -962,6 +1013,10 @@ bool PdfScanner::popObject(PdfObject& out) {
         }
         return true;
     });
+}
+
+bool PdfScanner::brokeOff() const {
+    return impl_->brokeOff;
 }
 
 size_t PdfScanner::operandCount() const { return impl_->operands.size(); }

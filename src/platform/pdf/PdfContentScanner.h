@@ -53,10 +53,11 @@ public:
     static std::shared_ptr<PdfContentStream> fromStream(std::shared_ptr<PdfDocumentImpl> doc,
                                                         const PdfObject& stream);
     /// The same, none when the data decode to more than `maxBytes` (and
-    /// `exceeded` is set then).
+    /// `exceeded` is set then). `damaged` (when given) tells that the data
+    /// broke off at damage; what came before it is the content.
     static std::shared_ptr<PdfContentStream> fromStream(std::shared_ptr<PdfDocumentImpl> doc,
                                                         const PdfObject& stream, uint64_t maxBytes,
-                                                        bool& exceeded);
+                                                        bool& exceeded, bool* damaged = nullptr);
     const std::string& data() const { return data_; }
     const std::shared_ptr<PdfDocumentImpl>& document() const { return doc_; }
 
@@ -83,10 +84,16 @@ public:
     PdfScanner& operator=(const PdfScanner&) = delete;
 
     /// Runs the whole stream. False when the content was damaged (a bad token,
-    /// an unbalanced array or dictionary, data ending inside an object); what
-    /// came before the damage has been interpreted, and scanning goes on after
-    /// a bad token where it can. Exceptions thrown by a callback pass through.
+    /// an unbalanced array or dictionary, an operand nested too deep, data
+    /// ending inside an object); what came before the damage has been
+    /// interpreted, and scanning goes on after a bad token or an operand
+    /// nested too deep (which is left out) where it can. Exceptions thrown by a callback pass through.
     bool scan();
+    /// After scan(): whether it ended before the data did (the data ended
+    /// inside an operand or an inline image, or could not be read), so that
+    /// the content after that point was not interpreted. Damage that the
+    /// scan steps over (a bad token, an operand nested too deep) is not.
+    bool brokeOff() const;
     /// Counts every operator met (known or not, inline images included)
     /// against the budget; scan() raises PdfBudgetExceeded at the first one
     /// beyond its limit, and PdfCancelled at the first one after the

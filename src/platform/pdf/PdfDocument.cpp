@@ -6,9 +6,11 @@
 #include "platform/Files.h"
 #include "platform/pdf/QpdfAccess.h"
 
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFLogger.hh>
+#include <qpdf/QPDFTokenizer.hh>
 #include <qpdf/QUtil.hh>
 
 #include <algorithm>
@@ -346,6 +348,7 @@ enum class OpenResult { Opened, WrongPassword, Failed };
 
 struct Opened {
     std::unique_ptr<QPDF> qpdf;
+    std::shared_ptr<PdfFileSource> file;
     bool encrypted = false;
     bool ownerPasswordMatched = false;
     bool passwordMatched = false;
@@ -396,11 +399,13 @@ OpenResult openSource(const PdfDocumentImpl& impl, const std::string& password, 
     auto q = makeQuietQPDF();
     q->setPasswordIsHexKey(hexKey);
     try {
-        if (!impl.memory.empty() || impl.path.empty())
+        if (!impl.memory.empty() || impl.path.empty()) {
             q->processMemoryFile(impl.description.c_str(), impl.memory.data(), impl.memory.size(),
                                  password.c_str());
-        else
-            q->processInputSource(std::make_shared<PdfFileSource>(impl.path), password.c_str());
+        } else {
+            out.file = std::make_shared<PdfFileSource>(impl.path);
+            q->processInputSource(out.file, password.c_str());
+        }
         // A file without a catalog is no document. The page tree is left for
         // the first page lookup: opening to ask whether a file is locked
         // should not parse every page dictionary.
@@ -492,6 +497,8 @@ void adopt(PdfDocumentImpl& impl, Opened& opened) {
     impl.ownerPasswordMatched = opened.ownerPasswordMatched;
     impl.locked = false;
     impl.qpdf = std::move(opened.qpdf);
+    impl.file = std::move(opened.file);
+    impl.xref.reset();
     impl.forgetPages();
 }
 
@@ -757,25 +764,140 @@ int PdfPage::rotation() const {
     return static_cast<int>(*r);
 }
 
+namespace {
+
+// The stream object `ref` refers to, read from the file by hand when qpdf
+// gives none for it: qpdf reads the stream of an object whose /Length refers
+// to that object itself, recovers its length, then drops the object as a
+// reference loop. Its data runs to the first "endstream", as qpdf takes it
+// for other bad lengths. None for objects the cross-reference table does not
+// place in the file, for encrypted files (their data would need the object's
+// key) and when what stands there is no stream.
+std::optional<QPDFObjectHandle> streamReadByHand(PdfDocumentImpl& doc, QPDFObjGen ref,
+                                                 uint64_t maxBytes) {
+    if (!doc.qpdf || doc.encrypted || doc.locked)
+        return std::nullopt;
+    try {
+        if (!doc.xref)
+            doc.xref = std::make_shared<const std::map<QPDFObjGen, QPDFXRefEntry>>(
+                doc.qpdf->getXRefTable());
+        auto entry = doc.xref->find(ref);
+        if (entry == doc.xref->end() || entry->second.getType() != 1)
+            return std::nullopt;
+        std::shared_ptr<InputSource> input;
+        if (!doc.memory.empty() || doc.path.empty())
+            input = std::make_shared<BufferInputSource>(
+                doc.description,
+                new Buffer(reinterpret_cast<unsigned char*>(doc.memory.data()), doc.memory.size()),
+                true);
+        else
+            input = std::make_shared<PdfFileSource>(doc.path);
+        // Offsets count from the header, as qpdf reads them when bytes precede it.
+        qpdf_offset_t header = 0;
+        {
+            char head[1024];
+            input->seek(0, SEEK_SET);
+            const std::string_view text(head, input->read(head, sizeof head));
+            if (size_t at = text.find("%PDF-"); at != std::string_view::npos)
+                header = static_cast<qpdf_offset_t>(at);
+        }
+        input->seek(header + entry->second.getOffset(), SEEK_SET);
+        QPDFTokenizer tokenizer;
+        const std::string what = "recovered stream";
+        const QPDFTokenizer::Token number = tokenizer.readToken(input, what, true);
+        const QPDFTokenizer::Token generation = tokenizer.readToken(input, what, true);
+        const QPDFTokenizer::Token obj = tokenizer.readToken(input, what, true);
+        if (number.getType() != QPDFTokenizer::tt_integer ||
+            QUtil::string_to_int(number.getValue().c_str()) != ref.getObj() ||
+            generation.getType() != QPDFTokenizer::tt_integer || obj.getValue() != "obj")
+            return std::nullopt;
+        bool empty = false;
+        QPDFObjectHandle dict =
+            QPDFObjectHandle::parse(input, what, tokenizer, empty, nullptr, doc.qpdf.get());
+        if (!dict.isDictionary())
+            return std::nullopt;
+        const QPDFTokenizer::Token keyword = tokenizer.readToken(input, what, true);
+        if (keyword.getType() != QPDFTokenizer::tt_word || keyword.getValue() != "stream")
+            return std::nullopt;
+        // The keyword's end of line, then the data up to "endstream".
+        char c = 0;
+        if (input->read(&c, 1) == 1 && c == '\r' && (input->read(&c, 1) != 1 || c != '\n'))
+            input->unreadCh(c);
+        else if (c != '\n' && c != '\r')
+            input->unreadCh(c);
+        std::string data;
+        constexpr std::string_view kEnd = "endstream";
+        char chunk[65536];
+        size_t end = std::string::npos;
+        for (size_t looked = 0; end == std::string::npos;) {
+            const size_t n = input->read(chunk, sizeof chunk);
+            if (n == 0)
+                return std::nullopt;
+            data.append(chunk, n);
+            end = data.find(kEnd, looked);
+            looked = data.size() >= kEnd.size() ? data.size() - kEnd.size() + 1 : 0;
+            if (end == std::string::npos && data.size() > maxBytes)
+                return std::nullopt;
+        }
+        data.resize(end);
+        if (!data.empty() && data.back() == '\n')
+            data.pop_back();
+        if (!data.empty() && data.back() == '\r')
+            data.pop_back();
+        dict.removeKey("/Length");
+        QPDFObjectHandle stream = doc.qpdf->newStream(data);
+        stream.replaceDict(dict);
+        return stream;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 std::string PdfPage::contentData(uint64_t maxBytes, size_t* damaged) const {
-    std::string out;
+    PdfContentTrouble trouble;
+    std::string out = contentData(maxBytes, trouble);
     if (damaged)
-        *damaged = 0;
+        *damaged = trouble.leftOut;
+    return out;
+}
+
+std::string PdfPage::contentData(uint64_t maxBytes, PdfContentTrouble& trouble) const {
+    std::string out;
+    trouble = {};
     PdfObject contents = dictionary_.get("Contents");
-    auto append = [&out, maxBytes, damaged](const PdfObject& s) {
-        if (!s.isStream())
-            return;
+    auto append = [this, &out, maxBytes, &trouble](PdfObject s) {
+        if (!s.isStream()) {
+            const PdfObjectId id = s.objectId();
+            if (!id.isIndirect() || !doc_)
+                return;
+            auto byHand = streamReadByHand(*doc_, QPDFObjGen(id.number, id.generation), maxBytes);
+            if (!byHand) {
+                // The file was cut while being read: the stream is gone, not
+                // missing from the file as it was made.
+                if (doc_->file && doc_->file->endedEarly())
+                    trouble.fileCut = true;
+                return;
+            }
+            s = PdfObjectAccess::wrap(*byHand);
+        }
         if (!s.predictorRowsFit(maxBytes)) {
-            if (damaged)
-                ++*damaged;
+            ++trouble.leftOut;
             return;
         }
-        bool exceeded = false;
+        bool exceeded = false, broken = false;
         const uint64_t left = maxBytes - std::min<uint64_t>(maxBytes, out.size());
-        auto data = s.streamData(left, &exceeded);
+        auto data = s.streamData(left, &exceeded, &broken);
         if (exceeded || (data && !out.empty() && out.size() + 1 + data->size() > maxBytes))
             throw PdfBudgetExceeded("The page's content decodes to more than " +
                                     std::to_string(maxBytes) + " bytes.");
+        if (broken) {
+            if (doc_ && doc_->file && doc_->file->endedEarly())
+                trouble.fileCut = true;
+            else
+                ++trouble.brokenOff;
+        }
         if (data) {
             if (!out.empty())
                 out.push_back('\n');

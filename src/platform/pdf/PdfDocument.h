@@ -14,6 +14,17 @@ namespace platform {
 struct PdfDocumentImpl;
 class PdfPage;
 
+/// What reading a page's content streams met besides their data.
+struct PdfContentTrouble {
+    /// Streams left out as damaged beyond doubt: their decode parameters
+    /// declare rows longer than they can hold.
+    size_t leftOut = 0;
+    /// Streams whose data broke off at damage: what came before it is kept.
+    size_t brokenOff = 0;
+    /// A stream the file no longer holds: it was cut while being read.
+    bool fileCut = false;
+};
+
 /// What is known of why a file did not open as a document.
 struct PdfOpenFailure {
     /// The security handler that encrypted the file (its /Encrypt /Filter,
@@ -107,6 +118,11 @@ public:
     /// parameters declare rows longer than they can hold.
     std::string contentData(uint64_t maxBytes = PdfObject::kMaxDecodedStreamBytes,
                             size_t* damaged = nullptr) const;
+    /// The same, telling in `trouble` what the streams met: a stream whose
+    /// data broke off gives what came before the damage, and one whose
+    /// object cannot be read for its /Length (a reference to the stream
+    /// itself) is read up to its "endstream".
+    std::string contentData(uint64_t maxBytes, PdfContentTrouble& trouble) const;
     std::shared_ptr<PdfDocumentImpl> documentImpl() const { return doc_; }
 
 private:

@@ -36,8 +36,10 @@ size_t PdfFileSource::readAt(char* buffer, size_t length, qpdf_offset_t offset) 
                 continue;
             throw std::runtime_error(name_ + ": read error: " + std::strerror(errno));
         }
-        if (n == 0)
-            break; // the file ended early (it shrank since it was opened)
+        if (n == 0) {
+            endedEarly_ = true; // it shrank since it was opened
+            break;
+        }
         done += static_cast<size_t>(n);
     }
     return done;

@@ -31,6 +31,9 @@ public:
     void rewind() override { offset_ = 0; }
     size_t read(char* buffer, size_t length) override;
     void unreadCh(char ch) override;
+    /// Whether a read found the file shorter than it was when opened: it was
+    /// cut while being read, and what lay beyond is gone.
+    bool endedEarly() const { return endedEarly_; }
 
 private:
     static constexpr size_t kBlockSize = 64 * 1024;
@@ -53,6 +56,7 @@ private:
     qpdf_offset_t offset_ = 0;
     uint64_t useClock_ = 0;
     std::array<Block, kBlocks> blocks_;
+    mutable bool endedEarly_ = false;
 };
 
 } // namespace platform

@@ -4,6 +4,9 @@
 #include "platform/pdf/QpdfAccess.h"
 
 #include <new>
+#include <utility>
+
+#include <zlib.h>
 #include <stdexcept>
 
 namespace platform {
@@ -350,19 +353,82 @@ namespace {
 // checked against the whole stream's limit first (a row is set up whole before
 // any byte comes out). False when nothing usable came: the filters cannot be
 // undone, or the rows cannot fit; a sink that ran full counts as usable.
-bool pipeLimited(QPDFObjectHandle h, uint64_t rowLimit, LimitedSink& sink) {
+// `failed` (when given) tells that the filters broke off at damage.
+bool pipeLimited(QPDFObjectHandle h, uint64_t rowLimit, LimitedSink& sink,
+                 bool* failed = nullptr) {
     try {
         if (!platform::predictorRowsFit(h, rowLimit))
             return false;
         // As qpdf's getStreamData: what a damaged filter decoded before the
         // damage is kept; a stream whose filters cannot be undone gives none.
         bool filtered = false;
-        (void)h.pipeStreamData(&sink, &filtered, 0, qpdf_dl_all, false, false);
+        const bool whole = h.pipeStreamData(&sink, &filtered, 0, qpdf_dl_all, false, false);
+        // qpdf answers a failure with "not filtered", as it does a filter it
+        // does not know (whose raw bytes it then passes on whole).
+        if (failed)
+            *failed = !whole && !sink.exceeded();
         return filtered || sink.exceeded();
     } catch (const std::exception&) {
         // The sink's refusal passed on by qpdf, or a failure to read the stream.
+        if (failed)
+            *failed = !sink.exceeded();
         return sink.exceeded();
     }
+}
+
+// Whether the stream's one filter is Flate without a predictor: data that
+// inflate alone gives back.
+bool isPlainFlate(QPDFObjectHandle h) {
+    QPDFObjectHandle dict = h.getDict();
+    QPDFObjectHandle filter = dict.getKey("/Filter");
+    QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+    if (filter.isArray() && filter.getArrayNItems() == 1) {
+        filter = filter.getArrayItem(0);
+        if (parms.isArray())
+            parms = parms.getArrayNItems() > 0 ? parms.getArrayItem(0)
+                                               : QPDFObjectHandle::newNull();
+    }
+    if (!filter.isName() || (filter.getName() != "/FlateDecode" && filter.getName() != "/Fl"))
+        return false;
+    return !predictorRowBytes(parms);
+}
+
+// Inflates `raw` into `sink` up to the first damage, as a reader does for a
+// page whose compressed content breaks off: qpdf keeps nothing of the buffer
+// it was filling when inflate failed. The checksum after the data is not
+// read, so data whole up to it is whole. True when the data ended as deflate
+// ends; false at damage or when the sink ran full.
+bool inflateUpToDamage(const std::string& raw, LimitedSink& sink) {
+    size_t start = 0;
+    // The two-byte header (deflate, a window of at most 32 KB, no preset
+    // dictionary); a stream without one is taken as bare deflate data.
+    if (raw.size() >= 2) {
+        const unsigned cmf = static_cast<unsigned char>(raw[0]);
+        const unsigned flg = static_cast<unsigned char>(raw[1]);
+        if ((cmf & 0x0f) == 8 && (cmf >> 4) <= 7 && (cmf * 256 + flg) % 31 == 0 && !(flg & 0x20))
+            start = 2;
+    }
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK)
+        return false;
+    unsigned char out[16384];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data() + start));
+    z.avail_in = static_cast<uInt>(raw.size() - start);
+    int rc = Z_OK;
+    try {
+        do {
+            z.next_out = out;
+            z.avail_out = sizeof out;
+            rc = inflate(&z, Z_NO_FLUSH);
+            const size_t got = sizeof out - z.avail_out;
+            if (got > 0 && rc != Z_NEED_DICT && rc != Z_MEM_ERROR)
+                sink.write(out, got);
+        } while (rc == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
+    } catch (const std::length_error&) {
+        rc = Z_BUF_ERROR; // the sink ran full
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END;
 }
 } // namespace
 
@@ -380,6 +446,52 @@ std::optional<std::string> PdfObject::streamData(uint64_t maxBytes, bool* exceed
         return std::nullopt;
     }
     return std::move(sink.bytes());
+}
+
+std::optional<std::string> PdfObject::streamData(uint64_t maxBytes, bool* exceeded,
+                                                bool* damaged) const {
+    if (!damaged)
+        return streamData(maxBytes, exceeded);
+    *damaged = false;
+    if (exceeded)
+        *exceeded = false;
+    if (type() != PdfObjectType::Stream)
+        return std::nullopt;
+    LimitedSink sink(maxBytes);
+    bool failed = false;
+    if (!pipeLimited(A::handle(*this), maxBytes, sink, &failed) && !failed)
+        return std::nullopt;
+    std::string* data = &sink.bytes();
+    bool full = sink.exceeded();
+    LimitedSink own(maxBytes);
+    if (failed) {
+        try {
+            // qpdf hands on its decoded data in large pieces and drops the
+            // piece the damage broke into: inflated here, what precedes the
+            // damage is kept whole.
+            QPDFObjectHandle h = A::handle(*this);
+            std::optional<std::string> raw;
+            if (isPlainFlate(h))
+                raw = rawStreamData();
+            if (raw) {
+                const bool whole = inflateUpToDamage(*raw, own);
+                if (own.exceeded() || own.bytes().size() > data->size() || whole) {
+                    data = &own.bytes();
+                    full = own.exceeded();
+                    // Whole up to a bad checksum: nothing is lost.
+                    failed = !whole;
+                }
+            }
+        } catch (const std::exception&) {
+        }
+        *damaged = failed;
+    }
+    if (full) {
+        if (exceeded)
+            *exceeded = true;
+        return std::nullopt;
+    }
+    return std::move(*data);
 }
 
 std::optional<std::string> PdfObject::streamPrefix(uint64_t maxBytes, bool* more) const {

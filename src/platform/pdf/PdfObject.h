@@ -113,6 +113,11 @@ public:
     /// The same with a limit of the caller's; `exceeded` (when given) tells a
     /// refusal for length from one for damage.
     std::optional<std::string> streamData(uint64_t maxBytes, bool* exceeded) const;
+    /// The same for content, which is read as far as it goes: `damaged`
+    /// (when given) tells that the data broke off at damage, and what
+    /// decoded before it is given (for Flate data, all of it, inflated here
+    /// from the stored bytes when the library keeps less).
+    std::optional<std::string> streamData(uint64_t maxBytes, bool* exceeded, bool* damaged) const;
     /// Whether the rows that its filters' predictors declare can be data of
     /// the stream within `maxBytes`; streamData refuses a stream whose rows
     /// cannot, as damaged, before decoding anything.

@@ -65,6 +65,7 @@ private:
 };
 
 class ImageFileCache;
+class PdfFileSource;
 
 /// A page tree whose nodes are read only on the way to a page asked for.
 /// Each node read is checked: its kids' counts must add up to its /Count.
@@ -92,6 +93,11 @@ struct PdfDocumentImpl {
     std::string memory;      // bytes when opened from memory
     std::string description; // name used in qpdf's messages
     std::unique_ptr<QPDF> qpdf;
+    /// The file qpdf reads (none for a document in memory).
+    std::shared_ptr<PdfFileSource> file;
+    /// qpdf's cross-reference table as first asked for (qpdf hands out only
+    /// copies), to find streams it gives none for in the file by hand.
+    std::shared_ptr<const std::map<QPDFObjGen, QPDFXRefEntry>> xref;
     bool encrypted = false;
     bool locked = false;
     bool ownerPasswordMatched = false;

@@ -508,23 +508,43 @@ TEST(QVPDFConentParser, NamesAFormLacksAreLookedUpInTheStreamsThatInvokedIt) {
 }
 
 // Fonts resolve as XObjects do: a font the form's resources lack comes from
-// the page (Courier's 600-unit "i", not the Helvetica chosen before it).
+// the page (Courier's 600-unit "i", not the Helvetica chosen before it). An
+// entry of the form's that is no dictionary is lacking too; a dictionary that
+// gives no font keeps the font chosen before it (Helvetica's 222-unit "i").
 TEST(QVPDFConentParser, FontNamesAFormLacksAreLookedUpInTheStreamsThatInvokedIt) {
-    Result r = run("/Fx1 Do", [](fixtures::PdfBuilder& b) {
-        const std::string helvetica = b.addStandardFont("Helvetica");
-        const std::string courier = b.addStandardFont("Courier");
-        const std::string fx = b.addStream(
-            "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /Font << /F1 " +
-                helvetica + " >> >> >>",
-            "BT /F1 10 Tf /F2 10 Tf 0 0 Td (ii) Tj /F9 10 Tf (ii) Tj ET");
-        return "<< /Font << /F2 " + courier + " >> /XObject << /Fx1 " + fx + " >> >>";
-    });
-    std::vector<std::string> advances;
-    for (const std::string& e : r.events)
-        if (e.rfind("text ", 0) == 0)
-            advances.push_back(e.substr(0, e.find(" tm ")));
-    // The name found nowhere keeps Courier.
-    EXPECT_EQ(advances, (std::vector<std::string>{"text ii adv 12,0", "text ii adv 12,0"}));
+    const struct {
+        const char* name;
+        const char* form;
+        const char* advance;
+    } cases[] = {
+        {"a name the form lacks", "/F1 10 Tf /F2 10 Tf", "12"},
+        {"the form's entry is a number", "/F1 10 Tf /F3 10 Tf", "12"},
+        {"the form's entry refers to an array", "/F1 10 Tf /F4 10 Tf", "12"},
+        {"the form's dictionary has no /Subtype", "/F1 10 Tf /F5 10 Tf", "4.44"},
+        {"a name found nowhere keeps the font", "/F2 10 Tf /F9 10 Tf", "12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = run("/Fx1 Do", [&](fixtures::PdfBuilder& b) {
+            const std::string helvetica = b.addStandardFont("Helvetica");
+            const std::string courier = b.addStandardFont("Courier");
+            const std::string array = b.addObject("[1 2 3]");
+            const std::string noSubtype = b.addObject("<< /Type /Font /BaseFont /Courier >>");
+            const std::string fx = b.addStream(
+                "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /Font << "
+                "/F1 " +
+                    helvetica + " /F3 7 /F4 " + array + " /F5 " + noSubtype + " >> >> >>",
+                std::string("BT ") + c.form + " 0 0 Td (ii) Tj ET");
+            return "<< /Font << /F2 " + courier + " /F3 " + courier + " /F4 " + courier +
+                   " /F5 " + courier + " >> /XObject << /Fx1 " + fx + " >> >>";
+        });
+        std::vector<std::string> advances;
+        for (const std::string& e : r.events)
+            if (e.rfind("text ", 0) == 0)
+                advances.push_back(e.substr(0, e.find(" tm ")));
+        EXPECT_EQ(advances, (std::vector<std::string>{std::string("text ii adv ") + c.advance +
+                                                      ",0"}));
+    }
 }
 
 // Content on a layer the default configuration turns off is not reported,
@@ -1300,9 +1320,13 @@ TEST(QVPDFConentParser, FontsFromTheResources) {
     auto fonts = [](fixtures::PdfBuilder& b) {
         std::string helvetica = b.addStandardFont("Helvetica");
         std::string courier = b.addStandardFont("Courier");
-        // A dictionary the factory gives no font for.
-        std::string broken = b.addObject("<< /Type /Font /Subtype /CIDFontType2 >>");
-        return "<< /Font << /F1 " + helvetica + " /F2 " + broken +
+        // Dictionaries the factory gives no font for: a descendant font,
+        // no /Subtype, an unknown one.
+        std::string descendant = b.addObject("<< /Type /Font /Subtype /CIDFontType2 >>");
+        std::string noSubtype = b.addObject("<< /Type /Font /BaseFont /Courier >>");
+        std::string unknown = b.addObject("<< /Type /Font /Subtype /Type9 /BaseFont /Courier >>");
+        return "<< /Font << /F1 " + helvetica + " /F2 " + descendant + " /F3 " + noSubtype +
+               " /F4 " + unknown +
                " >> /ExtGState << /GS1 << "
                "/Font [" +
                courier + " 9] >> >> >>";
@@ -1317,7 +1341,17 @@ TEST(QVPDFConentParser, FontsFromTheResources) {
         {"Tf selects a font of the resources",
          "BT /F1 12 Tf (Hello) Tj ET",
          {"text Hello adv 27.335999,0 tm [1 0 0 1 0 0]" + kId}},
-        {"a font entry that gives no font selects none", "BT /F1 12 Tf /F2 10 Tf (x) Tj ET", {}},
+        // Helvetica's x is 500 per 1000: the size stays 12 as well.
+        {"a descendant font keeps the font and size",
+         "BT /F1 12 Tf /F2 10 Tf (x) Tj ET",
+         {"text x adv 6,0 tm [1 0 0 1 0 0]" + kId}},
+        {"a font without /Subtype keeps the font and size",
+         "BT /F1 12 Tf /F3 10 Tf (x) Tj ET",
+         {"text x adv 6,0 tm [1 0 0 1 0 0]" + kId}},
+        {"a font of an unknown /Subtype keeps the font and size",
+         "BT /F1 12 Tf /F4 10 Tf (x) Tj ET",
+         {"text x adv 6,0 tm [1 0 0 1 0 0]" + kId}},
+        {"with no font before it, none", "BT /F3 10 Tf (x) Tj ET", {}},
         {"a name the resources do not hold keeps the font",
          "BT /F1 12 Tf /F9 10 Tf (l) Tj ET",
          {"text l adv 2.664,0 tm [1 0 0 1 0 0]" + kId}},

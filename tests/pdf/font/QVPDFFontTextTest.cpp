@@ -235,11 +235,14 @@ TEST(QVPDFFontText, CollectionSkipsWhatIsNoFont) {
     QVPDFFontCollection collection(res->getDictionary("Font"));
     EXPECT_EQ(collection.fonts().size(), 1u);
     EXPECT_TRUE(collection.fontNamed("F1"));
-    for (const char* rejected : {"F2", "F3", "F4"}) {
-        EXPECT_FALSE(collection.fontNamed(rejected)) << rejected;
-        EXPECT_TRUE(collection.containsName(rejected)) << rejected;
+    EXPECT_FALSE(collection.fontNamed("F2"));
+    // A dictionary that gives no font holds its name; an entry that is no
+    // dictionary is no entry.
+    EXPECT_TRUE(collection.containsName("F2"));
+    for (const char* absent : {"F3", "F4", "F9"}) {
+        EXPECT_FALSE(collection.fontNamed(absent)) << absent;
+        EXPECT_FALSE(collection.containsName(absent)) << absent;
     }
-    EXPECT_FALSE(collection.containsName("F9"));
     EXPECT_TRUE(QVPDFFontCollection(std::nullopt).fonts().empty());
 }
 

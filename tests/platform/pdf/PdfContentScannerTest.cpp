@@ -60,7 +60,8 @@ std::shared_ptr<PdfContentStream> streamOf(const std::string& data) {
     return std::make_shared<PdfContentStream>(nullptr, data);
 }
 
-std::vector<std::string> scanAll(const std::string& data, bool* clean = nullptr) {
+std::vector<std::string> scanAll(const std::string& data, bool* clean = nullptr,
+                                 bool* brokeOff = nullptr) {
     PdfOperatorTable table;
     auto cb = [](PdfScanner& s, void* info) {
         static_cast<Recorder*>(info)->log.push_back(describeTop(s));
@@ -72,6 +73,8 @@ std::vector<std::string> scanAll(const std::string& data, bool* clean = nullptr)
     bool ok = scanner.scan();
     if (clean)
         *clean = ok;
+    if (brokeOff)
+        *brokeOff = scanner.brokeOff();
     return r.log;
 }
 
@@ -169,29 +172,65 @@ TEST(PdfContentScanner, DamagedStreamsEndWithoutCrashing) {
     struct Case {
         const char* content;
         size_t operatorsBeforeDamage;
+        bool brokeOff; ///< the content after the damage was not read
     };
     const Case cases[] = {
-        {"(a) Tj [(b) 3", 1},                 // ends inside an array
-        {"(a) Tj <</K [1 2", 1},              // ends inside a dictionary
-        {"(a) Tj (unterminated", 1},          // ends inside a string
-        {"(a) Tj BI /W 1 /H 1 ID \x01", 1},   // inline image without EI
-        {"(a) Tj ] >> } (b) Tj", 2},          // stray closers are skipped
-        {"(a) Tj <zz> (b) Tj", 2},            // bad hex string
-        {"", 0},
+        {"(a) Tj [(b) 3", 1, true},               // ends inside an array
+        {"(a) Tj <</K [1 2", 1, true},            // ends inside a dictionary
+        {"(a) Tj (unterminated", 1, true},        // ends inside a string
+        {"(a) Tj BI /W 1 /H 1 ID \x01", 1, true}, // inline image without EI
+        {"(a) Tj ] >> } (b) Tj", 2, false},       // stray closers are skipped
+        {"(a) Tj <zz> (b) Tj", 2, false},         // bad hex string
+        {"", 0, false},
     };
     for (const Case& c : cases) {
-        bool clean = true;
-        auto log = scanAll(c.content, &clean);
+        bool clean = true, brokeOff = !c.brokeOff;
+        auto log = scanAll(c.content, &clean, &brokeOff);
         EXPECT_EQ(log.size(), c.operatorsBeforeDamage) << c.content;
+        EXPECT_EQ(brokeOff, c.brokeOff) << c.content;
         if (c.content[0] != '\0') {
             EXPECT_FALSE(clean) << c.content;
         }
     }
-    // Deep nesting is cut off rather than recursing without bound.
-    bool clean = true;
-    auto log = scanAll(std::string(100000, '[') + " (x) Tj", &clean);
-    EXPECT_FALSE(clean);
-    EXPECT_TRUE(log.empty());
+}
+
+// An operand nested deeper than 64 arrays or dictionaries is left out as
+// damage, stepped over without recursion, and the content after it reads on;
+// one the data ends inside ends the content there.
+TEST(PdfContentScanner, OperandsNestedTooDeepAreLeftOutAndTheRestReads) {
+    auto nested = [](size_t depth, const char* open, const char* close) {
+        std::string s;
+        for (size_t i = 0; i < depth; ++i)
+            s += open;
+        s += "1";
+        for (size_t i = 0; i < depth; ++i)
+            s += close;
+        return s;
+    };
+    struct Case {
+        std::string name, operand;
+        std::vector<std::string> log;
+        bool clean, brokeOff;
+    };
+    const Case cases[] = {
+        {"1 array", nested(1, "[", "]"), {"(a) ", "(b) [1] "}, true, false},
+        {"64 arrays", nested(64, "[", "]"), {"(a) ", "(b) [1] "}, true, false},
+        {"65 arrays", nested(65, "[", "]"), {"(a) ", "(b) "}, false, false},
+        {"100 arrays", nested(100, "[", "]"), {"(a) ", "(b) "}, false, false},
+        {"100000 arrays", nested(100000, "[", "]"), {"(a) ", "(b) "}, false, false},
+        {"64 dictionaries", nested(64, "<< /K ", " >>"), {"(a) ", "(b) <<1>> "}, true, false},
+        {"65 dictionaries", nested(65, "<< /K ", " >>"), {"(a) ", "(b) "}, false, false},
+        {"arrays and dictionaries", nested(40, "[ << /K ", ">> ]"), {"(a) ", "(b) "}, false,
+         false},
+        {"100000 arrays never closed", std::string(100000, '['), {"(a) "}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool clean = !c.clean, brokeOff = !c.brokeOff;
+        EXPECT_EQ(scanAll("(a) Tj " + c.operand + " (b) Tj", &clean, &brokeOff), c.log);
+        EXPECT_EQ(clean, c.clean);
+        EXPECT_EQ(brokeOff, c.brokeOff);
+    }
 }
 
 TEST(PdfContentScanner, HostileNumbersStayNumbers) {
