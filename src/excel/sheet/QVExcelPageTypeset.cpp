@@ -19,6 +19,7 @@
 #include <map>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -451,6 +452,44 @@ std::vector<RunList> creatRowArray(const RunList& runs) {
     return groupsByIndex(U::SortRunTextsByY(U::SortRunTextsByX(runs)), false);
 }
 
+// Edges of runs within this distance stand in line (one column's figures set
+// flush left or flush right).
+constexpr double kInLine = 0.5;
+
+bool inLine(const QVExcelRunText& a, const QVExcelRunText& b) {
+    return std::fabs(a.ctmInfo().xLeft - b.ctmInfo().xLeft) <= kInLine ||
+           std::fabs(a.ctmInfo().xRight - b.ctmInfo().xRight) <= kInLine;
+}
+
+// Whether `r` stands in one column with a run of `next`: the nearest run of
+// `next` above or below it in line with it, with no run of the page (`all`)
+// across its width on a row between them.
+bool standsInOneColumn(const QVExcelRunText& r, const RunList& next, const RunList& all) {
+    const uint64_t row = r.rowIndex();
+    uint64_t above = 0, below = UINT64_MAX; // the nearest rows with a run in line
+    for (const RunPtr& s : next) {
+        if (!inLine(r, *s))
+            continue;
+        if (s->rowIndex() < row)
+            above = std::max(above, s->rowIndex());
+        else if (s->rowIndex() > row)
+            below = std::min(below, s->rowIndex());
+    }
+    bool openAbove = above != 0, openBelow = below != UINT64_MAX;
+    if (!openAbove && !openBelow)
+        return false;
+    for (const RunPtr& t : all) {
+        if (!(t->ctmInfo().xLeft < r.ctmInfo().xRight && t->ctmInfo().xRight > r.ctmInfo().xLeft))
+            continue;
+        const uint64_t at = t->rowIndex();
+        if (at > above && at < row)
+            openAbove = false;
+        if (at > row && at < below)
+            openBelow = false;
+    }
+    return openAbove || openBelow;
+}
+
 // Run visits the column correction may make on one page: sound pages need a
 // few sweeps; a hostile page whose moves cascade one run at a time stops
 // here, with the numbers it has reached.
@@ -466,7 +505,17 @@ void correctColumnNumber(const RunList& runs) {
     // columns) the plain rule moved a run one column each sweep without end,
     // to numbers far beyond the page's columns. So every move raises a number
     // and none passes the highest number at the start, and the sweeps end.
+    // A run whose next cell its own row holds stays where it is. As a group's
+    // rightmost start it would hold back for good the runs of other rows that
+    // start left of it and stand in line with the next column (a small run of
+    // a line of text a few points right of a table column's left edge kept
+    // that column's misnumbered figures from ever moving). So behind runs
+    // held so, a run that starts or ends in line with a run of the next
+    // column moves as the rightmost start would.
+    std::unordered_set<const QVExcelRunText*> held;
+    auto isHeld = [&](const RunPtr& r) { return !held.empty() && held.count(r.get()) > 0; };
     const size_t maxSweeps = kMaxCorrectionWork / std::max<size_t>(runs.size(), 1);
+    size_t work = 0; // run visits of the tests behind held runs
     for (size_t sweep = 0; sweep < maxSweeps; ++sweep) {
         std::vector<RunList> groups = U::groupByColumnIndex(ordered);
         std::vector<RunPtr> moving;
@@ -475,11 +524,43 @@ void correctColumnNumber(const RunList& runs) {
             const double maxLeft = U::GetMaxxLeftInRunTexts(groups[g]);
             const double nextLeft = U::GetMinxLeftInRunTexts(groups[g + 1]);
             const uint64_t nextColumn = groups[g + 1].front()->columnIndex();
+            double freeLeft = maxLeft; // the rightmost start of the runs not held
+            if (!held.empty()) {
+                freeLeft = -INFINITY;
+                for (const RunPtr& r : groups[g])
+                    if (!isHeld(r))
+                        freeLeft = std::max(freeLeft, r->ctmInfo().xLeft);
+            }
+            auto qualifies = [&](const RunPtr& r) {
+                const double left = r->ctmInfo().xLeft;
+                return left > minRight && left + r->textWidth() / 2 > nextLeft &&
+                       r->columnIndex() < nextColumn;
+            };
+            if (!(freeLeft < maxLeft)) {
+                for (const RunPtr& r : groups[g])
+                    if (r->ctmInfo().xLeft >= maxLeft && qualifies(r))
+                        moving.push_back(r);
+                continue;
+            }
+            // Behind held runs, a run moves that stands in one column with a
+            // run of the next: their left or right edges in line and nothing
+            // between them (a run merely in line with one of another table on
+            // the page keeps its place), fitting before the column after the
+            // next.
+            const double afterLeft =
+                g + 2 < groups.size() ? U::GetMinxLeftInRunTexts(groups[g + 2]) : INFINITY;
             for (const RunPtr& r : groups[g]) {
                 const double left = r->ctmInfo().xLeft;
-                if (left >= maxLeft && left > minRight && left + r->textWidth() / 2 > nextLeft &&
-                    r->columnIndex() < nextColumn)
+                if (!qualifies(r))
+                    continue;
+                if (left >= maxLeft)
                     moving.push_back(r);
+                else if (!isHeld(r) && left >= freeLeft && r->ctmInfo().xRight <= afterLeft &&
+                         work < kMaxCorrectionWork) {
+                    work += groups[g + 1].size() + runs.size();
+                    if (standsInOneColumn(*r, groups[g + 1], ordered))
+                        moving.push_back(r);
+                }
             }
         }
         if (moving.empty())
@@ -494,18 +575,21 @@ void correctColumnNumber(const RunList& runs) {
         std::map<std::pair<uint64_t, uint64_t>, size_t> taken; // (row, column) -> runs there
         for (const RunPtr& r : runs)
             ++taken[{r->rowIndex(), r->columnIndex()}];
-        bool moved = false;
+        bool changed = false;
         for (const RunPtr& r : moving) {
             const uint64_t row = r->rowIndex(), column = r->columnIndex();
-            if (taken.count({row, column + 1}))
+            if (taken.count({row, column + 1})) {
+                changed = held.insert(r.get()).second || changed;
                 continue;
+            }
             if (--taken[{row, column}] == 0)
                 taken.erase({row, column});
             ++taken[{row, column + 1}];
             r->setColumnIndex(column + 1);
-            moved = true;
+            held.erase(r.get());
+            changed = true;
         }
-        if (!moved)
+        if (!changed)
             return;
     }
 }
