@@ -516,6 +516,9 @@ void correctColumnNumber(const RunList& runs) {
     auto isHeld = [&](const RunPtr& r) { return !held.empty() && held.count(r.get()) > 0; };
     const size_t maxSweeps = kMaxCorrectionWork / std::max<size_t>(runs.size(), 1);
     size_t work = 0; // run visits of the tests behind held runs
+    // (row, column) -> runs there; counted at the first move and kept up to
+    // date by the moves.
+    std::map<std::pair<uint64_t, uint64_t>, size_t> taken;
     for (size_t sweep = 0; sweep < maxSweeps; ++sweep) {
         std::vector<RunList> groups = U::groupByColumnIndex(ordered);
         std::vector<RunPtr> moving;
@@ -572,9 +575,9 @@ void correctColumnNumber(const RunList& runs) {
         std::stable_sort(moving.begin(), moving.end(), [](const RunPtr& a, const RunPtr& b) {
             return a->columnIndex() > b->columnIndex();
         });
-        std::map<std::pair<uint64_t, uint64_t>, size_t> taken; // (row, column) -> runs there
-        for (const RunPtr& r : runs)
-            ++taken[{r->rowIndex(), r->columnIndex()}];
+        if (taken.empty())
+            for (const RunPtr& r : runs)
+                ++taken[{r->rowIndex(), r->columnIndex()}];
         bool changed = false;
         for (const RunPtr& r : moving) {
             const uint64_t row = r->rowIndex(), column = r->columnIndex();
