@@ -505,13 +505,13 @@ void correctColumnNumber(const RunList& runs) {
     // columns) the plain rule moved a run one column each sweep without end,
     // to numbers far beyond the page's columns. So every move raises a number
     // and none passes the highest number at the start, and the sweeps end.
-    // A run whose next cell its own row holds stays where it is. As a group's
-    // rightmost start it would hold back for good the runs of other rows that
-    // start left of it and stand in line with the next column (a small run of
-    // a line of text a few points right of a table column's left edge kept
-    // that column's misnumbered figures from ever moving). So behind runs
-    // held so, a run that starts or ends in line with a run of the next
-    // column moves as the rightmost start would.
+    // A run whose next cell its own row holds stays where it is (held). As
+    // a group's rightmost start it kept the group's other runs from ever
+    // moving: a small run of a line of text set a few points right of a
+    // table column's left edge left every misnumbered figure of that column
+    // under the heading before. So in a group whose rightmost start is held,
+    // the runs that stand in one column with a run of the next group move
+    // as the rightmost start would.
     std::unordered_set<const QVExcelRunText*> held;
     auto isHeld = [&](const RunPtr& r) { return !held.empty() && held.count(r.get()) > 0; };
     const size_t maxSweeps = kMaxCorrectionWork / std::max<size_t>(runs.size(), 1);
@@ -527,29 +527,27 @@ void correctColumnNumber(const RunList& runs) {
             const double maxLeft = U::GetMaxxLeftInRunTexts(groups[g]);
             const double nextLeft = U::GetMinxLeftInRunTexts(groups[g + 1]);
             const uint64_t nextColumn = groups[g + 1].front()->columnIndex();
-            double freeLeft = maxLeft; // the rightmost start of the runs not held
+            bool startHeld = false; // every run at the rightmost start held
             if (!held.empty()) {
-                freeLeft = -INFINITY;
+                startHeld = true;
                 for (const RunPtr& r : groups[g])
-                    if (!isHeld(r))
-                        freeLeft = std::max(freeLeft, r->ctmInfo().xLeft);
+                    if (r->ctmInfo().xLeft >= maxLeft && !isHeld(r))
+                        startHeld = false;
             }
             auto qualifies = [&](const RunPtr& r) {
                 const double left = r->ctmInfo().xLeft;
                 return left > minRight && left + r->textWidth() / 2 > nextLeft &&
                        r->columnIndex() < nextColumn;
             };
-            if (!(freeLeft < maxLeft)) {
+            if (!startHeld) {
                 for (const RunPtr& r : groups[g])
                     if (r->ctmInfo().xLeft >= maxLeft && qualifies(r))
                         moving.push_back(r);
                 continue;
             }
-            // Behind held runs, a run moves that stands in one column with a
-            // run of the next: their left or right edges in line and nothing
+            // Standing in one column: left or right edges in line and nothing
             // between them (a run merely in line with one of another table on
-            // the page keeps its place), fitting before the column after the
-            // next.
+            // the page keeps its place); and fitting before the group after.
             const double afterLeft =
                 g + 2 < groups.size() ? U::GetMinxLeftInRunTexts(groups[g + 2]) : INFINITY;
             for (const RunPtr& r : groups[g]) {
@@ -558,7 +556,7 @@ void correctColumnNumber(const RunList& runs) {
                     continue;
                 if (left >= maxLeft)
                     moving.push_back(r);
-                else if (!isHeld(r) && left >= freeLeft && r->ctmInfo().xRight <= afterLeft &&
+                else if (!isHeld(r) && r->ctmInfo().xRight <= afterLeft &&
                          work < kMaxCorrectionWork) {
                     work += groups[g + 1].size() + runs.size();
                     if (standsInOneColumn(*r, groups[g + 1], ordered))
