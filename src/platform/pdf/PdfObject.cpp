@@ -387,7 +387,7 @@ std::optional<std::string> PdfObject::streamData(uint64_t maxBytes, bool* exceed
 namespace {
 // Undoes ASCIIHexDecode as qpdf's decoder does (blanks skipped, ">" ends the
 // data, a last lone digit is the high half of a byte, any other character is
-// damage that ends it), up to a limit, past which it refuses more. qpdf's
+// damage, which gives nothing), up to a limit, past which it refuses more. qpdf's
 // decoder passes every byte on by itself, which costs several times the
 // decoding: a whole font program in hex (as a JavaScript writer embeds one)
 // made a one-line page cost what its text did twice over.
@@ -413,7 +413,7 @@ public:
             if (v == kEnd) {
                 end();
             } else if (v == kDamage) {
-                ended_ = true; // what came before the damage stands
+                damaged_ = ended_ = true;
             } else if (high_ < 0) {
                 high_ = v;
             } else {
@@ -433,6 +433,7 @@ public:
         ended_ = true;
     }
     bool exceeded() const { return exceeded_; }
+    bool damaged() const { return damaged_; }
     std::string& bytes() {
         bytes_.resize(size_);
         return bytes_;
@@ -468,7 +469,7 @@ private:
     uint64_t limit_;
     size_t size_ = 0; // bytes_ beyond this are room, not data
     int high_ = -1;
-    bool exceeded_ = false, ended_ = false;
+    bool exceeded_ = false, ended_ = false, damaged_ = false;
     std::string bytes_;
 };
 
@@ -495,6 +496,8 @@ std::optional<std::string> PdfObject::streamPrefix(uint64_t maxBytes, bool* more
             } catch (const std::exception&) {
                 // The sink's stop passed on by qpdf, or a failure to read the stream.
             }
+            if (hex.damaged())
+                return std::nullopt;
             *more = hex.exceeded();
             return std::move(hex.bytes());
         }
