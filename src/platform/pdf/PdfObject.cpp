@@ -397,13 +397,20 @@ public:
     void write(unsigned char const* data, size_t len) override {
         size_t i = 0;
         while (i < len && !ended_) {
-            // Two digits in a row, as almost all are.
-            while (high_ < 0 && i + 1 < len) {
-                const uint8_t a = kHex[data[i]], b = kHex[data[i + 1]];
-                if ((a | b) >= 16 || size_ == bytes_.size())
-                    break;
-                bytes_[size_++] = static_cast<char>(a << 4 | b);
-                i += 2;
+            // Two digits in a row, as almost all are (in locals: the bytes
+            // written could alias the members).
+            if (high_ < 0) {
+                char* out = bytes_.data();
+                size_t size = size_;
+                const size_t room = bytes_.size();
+                while (i + 1 < len && size < room) {
+                    const uint8_t a = kHex[data[i]], b = kHex[data[i + 1]];
+                    if ((a | b) >= 16)
+                        break;
+                    out[size++] = static_cast<char>(a << 4 | b);
+                    i += 2;
+                }
+                size_ = size;
             }
             if (i == len)
                 break;
