@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -56,5 +57,7 @@ private:
     mutable std::atomic<bool> latin1Ready_{false};
     mutable std::array<int32_t, kLatin1Count> latin1Widths_{};
     mutable std::array<std::once_flag, kEncodingSlots> encodingOnce_;
-    mutable std::array<std::array<int32_t, 256>, kEncodingSlots> encodingWidths_{};
+    // Made only for the encodings used (a run reads one or two).
+    mutable std::array<std::unique_ptr<const std::array<int32_t, 256>>, kEncodingSlots>
+        encodingWidths_;
 };

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -167,19 +168,22 @@ std::u16string glyphNameText(std::string_view name, bool dingbats) {
 /// dozens of copies of one standard font, and each name is a search of the
 /// glyph list. Filled on first use, read only after.
 const std::array<std::u16string, 256>& encodingTexts(int slot, bool dingbats) {
+    // Made only for the encodings used: a run reads one or two.
     struct Texts {
         std::once_flag once;
-        std::array<std::u16string, 256> texts;
+        std::unique_ptr<std::array<std::u16string, 256>> texts;
     };
     static std::array<Texts, 2 * BuiltinFontWidths::kEncodingSlots> all;
     Texts& entry = all[static_cast<size_t>(2 * slot + (dingbats ? 1 : 0))];
     std::call_once(entry.once, [&] {
+        auto texts = std::make_unique<std::array<std::u16string, 256>>();
         const char* const* table = kEncodingTables[static_cast<size_t>(slot)];
         for (size_t c = 0; c < 256; ++c)
             if (table[c])
-                entry.texts[c] = glyphNameText(table[c], dingbats);
+                (*texts)[c] = glyphNameText(table[c], dingbats);
+        entry.texts = std::move(texts);
     });
-    return entry.texts;
+    return *entry.texts;
 }
 
 // A character no glyph of its shows: a control, a blank or a zero-width sign.
