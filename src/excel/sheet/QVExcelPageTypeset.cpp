@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <iterator>
 #include <map>
+#include <set>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -495,10 +496,143 @@ bool standsInOneColumn(const QVExcelRunText& r, const RunList& next, const RunLi
 // here, with the numbers it has reached.
 constexpr size_t kMaxCorrectionWork = 10'000'000;
 
+// The column correction's groups kept from sweep to sweep: a page of many
+// narrow columns (an OCR layer) needs sweeps in proportion to its runs, so
+// regrouping the whole page each sweep made its cost grow with their square.
+// Each group is its runs' places in the sorted list, with their left and
+// right edges in order; a move updates the two groups it touches, and a
+// sweep reads each group's edges and its rightmost starts from their ends.
+// Edges must be numbers (ordered sets).
+class ColumnGroups {
+public:
+    explicit ColumnGroups(const RunList& ordered) : ordered_(ordered) {
+        for (uint32_t place = 0; place < ordered_.size(); ++place)
+            add(place, ordered_[place]->columnIndex());
+    }
+
+    // The runs the sweep's rule moves: in each group but the last (groups
+    // in the order of their first run), those at the group's rightmost start
+    // that start past its leftmost end, reach with their middle past the
+    // next group's leftmost start, and hold a lower number than it. Highest
+    // column first, in list order within a column.
+    std::vector<RunPtr> moving() const {
+        std::vector<std::pair<uint64_t, uint32_t>> found; // (column, place)
+        for (auto it = order_.begin(); it != order_.end() && std::next(it) != order_.end();
+             ++it) {
+            const uint64_t column = it->second, nextColumn = std::next(it)->second;
+            const Group& g = groups_.at(column);
+            const double minRight = *g.rights.begin();
+            const double maxLeft = g.lefts.rbegin()->first;
+            const double nextLeft = groups_.at(nextColumn).lefts.begin()->first;
+            if (!(column < nextColumn))
+                continue;
+            for (auto at = g.lefts.rbegin(); at != g.lefts.rend() && at->first >= maxLeft; ++at) {
+                const RunPtr& r = ordered_[at->second];
+                if (at->first > minRight && at->first + r->textWidth() / 2 > nextLeft)
+                    found.emplace_back(column, at->second);
+            }
+        }
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
+        std::vector<RunPtr> runs;
+        runs.reserve(found.size());
+        for (const auto& [column, place] : found)
+            runs.push_back(ordered_[place]);
+        return runs;
+    }
+
+    // Moves the run at `place` from `column` to the next one.
+    void moveOn(uint32_t place, uint64_t column) {
+        remove(place, column);
+        add(place, column + 1);
+    }
+
+    static bool usable(const RunList& runs) {
+        return std::all_of(runs.begin(), runs.end(), [](const RunPtr& r) {
+            return std::isfinite(r->ctmInfo().xLeft) && std::isfinite(r->ctmInfo().xRight) &&
+                   std::isfinite(r->textWidth());
+        });
+    }
+
+private:
+    struct Group {
+        std::set<uint32_t> places;
+        std::set<std::pair<double, uint32_t>> lefts; // (left edge, place)
+        std::multiset<double> rights;
+    };
+
+    void add(uint32_t place, uint64_t column) {
+        Group& g = groups_[column];
+        if (!g.places.empty() && place < *g.places.begin())
+            order_.erase(*g.places.begin());
+        g.places.insert(place);
+        order_[*g.places.begin()] = column;
+        const QVPDF_CTMInfo& box = ordered_[place]->ctmInfo();
+        g.lefts.emplace(box.xLeft, place);
+        g.rights.insert(box.xRight);
+    }
+
+    void remove(uint32_t place, uint64_t column) {
+        auto it = groups_.find(column);
+        Group& g = it->second;
+        const bool first = *g.places.begin() == place;
+        if (first)
+            order_.erase(place);
+        g.places.erase(place);
+        const QVPDF_CTMInfo& box = ordered_[place]->ctmInfo();
+        g.lefts.erase({box.xLeft, place});
+        g.rights.erase(g.rights.find(box.xRight));
+        if (g.places.empty())
+            groups_.erase(it);
+        else if (first)
+            order_[*g.places.begin()] = column;
+    }
+
+    const RunList& ordered_;
+    std::unordered_map<uint64_t, Group> groups_; // by column number
+    std::map<uint32_t, uint64_t> order_;         // a group's first place -> its column
+};
+
+// The sweeps below on kept groups and counts of the runs in each cell.
+void correctColumnNumberKept(const RunList& ordered, size_t maxSweeps) {
+    ColumnGroups groups(ordered);
+    std::unordered_map<const QVExcelRunText*, uint32_t> placeOf;
+    placeOf.reserve(ordered.size());
+    std::map<std::pair<uint64_t, uint64_t>, size_t> taken; // (row, column) -> runs there
+    for (uint32_t place = 0; place < ordered.size(); ++place) {
+        placeOf[ordered[place].get()] = place;
+        ++taken[{ordered[place]->rowIndex(), ordered[place]->columnIndex()}];
+    }
+    for (size_t sweep = 0; sweep < maxSweeps; ++sweep) {
+        const std::vector<RunPtr> moving = groups.moving();
+        if (moving.empty())
+            return;
+        bool moved = false;
+        for (const RunPtr& r : moving) {
+            const uint64_t row = r->rowIndex(), column = r->columnIndex();
+            if (taken.count({row, column + 1}))
+                continue;
+            if (--taken[{row, column}] == 0)
+                taken.erase({row, column});
+            ++taken[{row, column + 1}];
+            r->setColumnIndex(column + 1);
+            groups.moveOn(placeOf.at(r.get()), column);
+            moved = true;
+        }
+        if (!moved)
+            return;
+    }
+}
+
 void correctColumnNumber(const RunList& runs) {
     // The groups' order depends on the boxes alone, which the sweeps leave
     // alone: the list is sorted once and regrouped by number each sweep.
     const RunList ordered = U::SortRunTextsByX(U::SortRunTextsByY(runs));
+    if (ColumnGroups::usable(ordered)) {
+        correctColumnNumberKept(ordered, kMaxCorrectionWork / std::max<size_t>(runs.size(), 1));
+        return;
+    }
     // A run moves into the next column only while that column's number is
     // higher than its own: groups come in the order of their left edges, and
     // where that order and the numbers disagree (runs overlapping across
