@@ -505,7 +505,8 @@ constexpr size_t kMaxCorrectionWork = 10'000'000;
 // Edges must be numbers (ordered sets).
 class ColumnGroups {
 public:
-    explicit ColumnGroups(const RunList& ordered) : ordered_(ordered) {
+    explicit ColumnGroups(const RunList& ordered)
+        : ordered_(ordered), failedAgainst_(ordered.size(), 0) {
         for (uint32_t place = 0; place < ordered_.size(); ++place)
             add(place, ordered_[place]->columnIndex());
     }
@@ -513,24 +514,66 @@ public:
     // The runs the sweep's rule moves: in each group but the last (groups
     // in the order of their first run), those at the group's rightmost start
     // that start past its leftmost end, reach with their middle past the
-    // next group's leftmost start, and hold a lower number than it. Highest
-    // column first, in list order within a column.
-    std::vector<RunPtr> moving() const {
+    // next group's leftmost start, and hold a lower number than it. Where
+    // every run at that start is `held`, also the group's other runs held by
+    // nothing that do so, stand in one column with a run of the next group
+    // and end before the group after. Highest column first, in list order
+    // within a column. `work` counts the run and row visits of the tests
+    // behind held starts.
+    std::vector<RunPtr> moving(const std::vector<char>& held, size_t heldCount, size_t& work) {
         std::vector<std::pair<uint64_t, uint32_t>> found; // (column, place)
         for (auto it = order_.begin(); it != order_.end() && std::next(it) != order_.end();
              ++it) {
-            const uint64_t column = it->second, nextColumn = std::next(it)->second;
-            const Group& g = groups_.at(column);
-            const double minRight = *g.rights.begin();
+            const auto nextIt = std::next(it);
+            const uint64_t column = it->second, nextColumn = nextIt->second;
+            Group& g = groups_.at(column);
+            const Group& next = groups_.at(nextColumn);
+            const double minRight = g.rights.begin()->first;
             const double maxLeft = g.lefts.rbegin()->first;
-            const double nextLeft = groups_.at(nextColumn).lefts.begin()->first;
+            const double nextLeft = next.lefts.begin()->first;
             if (!(column < nextColumn))
                 continue;
-            for (auto at = g.lefts.rbegin(); at != g.lefts.rend() && at->first >= maxLeft; ++at) {
-                const RunPtr& r = ordered_[at->second];
-                if (at->first > minRight && at->first + r->textWidth() / 2 > nextLeft)
+            auto qualifies = [&](double left, uint32_t place) {
+                return left > minRight && left + ordered_[place]->textWidth() / 2 > nextLeft;
+            };
+            bool startHeld = heldCount > 0;
+            auto at = g.lefts.rbegin();
+            for (; at != g.lefts.rend() && at->first >= maxLeft; ++at) {
+                if (qualifies(at->first, at->second))
                     found.emplace_back(column, at->second);
+                if (!held[at->second])
+                    startHeld = false;
             }
+            if (!startHeld)
+                continue;
+            const auto afterIt = std::next(nextIt);
+            const Group* after = afterIt != order_.end() ? &groups_.at(afterIt->second) : nullptr;
+            const double afterLeft = after ? after->lefts.begin()->first : INFINITY;
+            // A scan that found nothing finds nothing again while the three
+            // groups stay as they are: runs only become held meanwhile. (Each
+            // sweep of a long page would scan its groups anew.)
+            const Scan scan{next.version, after ? after->version : 0};
+            if (g.quiet == scan)
+                continue;
+            bool any = false;
+            // Only runs starting past the group's leftmost end qualify.
+            for (; at != g.lefts.rend() && at->first > minRight; ++at) {
+                const uint32_t place = at->second;
+                if (!qualifies(at->first, place) || held[place] ||
+                    ordered_[place]->ctmInfo().xRight > afterLeft || work >= kMaxCorrectionWork)
+                    continue;
+                // A run out of line with the next group stays so until it changes.
+                if (failedAgainst_[place] == next.version)
+                    continue;
+                if (standsInOneColumnWith(place, next, work)) {
+                    found.emplace_back(column, place);
+                    any = true;
+                } else {
+                    failedAgainst_[place] = next.version;
+                }
+            }
+            if (!any && work < kMaxCorrectionWork)
+                g.quiet = scan;
         }
         std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
             return a.first != b.first ? a.first > b.first : a.second < b.second;
@@ -556,11 +599,91 @@ public:
     }
 
 private:
+    using Edges = std::set<std::pair<double, uint32_t>>; // (edge, place)
+    // The versions of the next group and the one after it at a scan.
+    struct Scan {
+        uint64_t next = 0, after = 0;
+        bool operator==(const Scan&) const = default;
+    };
     struct Group {
         std::set<uint32_t> places;
-        std::set<std::pair<double, uint32_t>> lefts; // (left edge, place)
-        std::multiset<double> rights;
+        Edges lefts;
+        Edges rights;
+        uint64_t version = 0; // new at every change, never reused
+        Scan quiet;           // a scan behind a held start that found nothing
     };
+
+    // As standsInOneColumn, from the next group's edges in order and the
+    // page's rows: the runs in line are found around the run's edges, and a
+    // row between is asked only whether a run crosses the run's width.
+    bool standsInOneColumnWith(uint32_t place, const Group& next, size_t& work) {
+        const QVExcelRunText& r = *ordered_[place];
+        const uint64_t row = r.rowIndex();
+        uint64_t above = 0, below = UINT64_MAX; // the nearest rows with a run in line
+        auto look = [&](const Edges& edges, double edge) {
+            // A wider window than the test itself, which decides.
+            for (auto s = edges.lower_bound({edge - 2 * kInLine, 0});
+                 s != edges.end() && s->first <= edge + 2 * kInLine; ++s) {
+                ++work;
+                const QVExcelRunText& t = *ordered_[s->second];
+                if (!inLine(r, t))
+                    continue;
+                if (t.rowIndex() < row)
+                    above = std::max(above, t.rowIndex());
+                else if (t.rowIndex() > row)
+                    below = std::min(below, t.rowIndex());
+            }
+        };
+        look(next.lefts, r.ctmInfo().xLeft);
+        look(next.rights, r.ctmInfo().xRight);
+        const double left = r.ctmInfo().xLeft, right = r.ctmInfo().xRight;
+        return (above != 0 && !crossedBetween(above, row, left, right, work)) ||
+               (below != UINT64_MAX && !crossedBetween(row, below, left, right, work));
+    }
+
+    // Whether a run of the page on a row strictly between `low` and `high`
+    // crosses the width from `left` to `right`.
+    bool crossedBetween(uint64_t low, uint64_t high, double left, double right, size_t& work) {
+        if (rows_.empty())
+            makeRows();
+        auto it = std::upper_bound(rows_.begin(), rows_.end(), low,
+                                   [](uint64_t v, const Row& w) { return v < w.row; });
+        for (; it != rows_.end() && it->row < high; ++it) {
+            ++work;
+            // The row's runs starting before `right`; any reaching past `left`?
+            const auto first = rowEdges_.begin() + it->begin, last = rowEdges_.begin() + it->end;
+            const auto past = std::lower_bound(first, last, right,
+                                               [](const RowEdge& e, double x) { return e.left < x; });
+            if (past != first && std::prev(past)->reach > left)
+                return true;
+        }
+        return false;
+    }
+
+    // The page's rows, each its runs by left edge with the furthest right
+    // edge so far; rows and boxes stay as they are through the sweeps.
+    void makeRows() {
+        std::vector<std::pair<uint64_t, uint32_t>> byRow; // (row, place)
+        byRow.reserve(ordered_.size());
+        for (uint32_t place = 0; place < ordered_.size(); ++place)
+            byRow.emplace_back(ordered_[place]->rowIndex(), place);
+        std::sort(byRow.begin(), byRow.end(), [&](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first
+                                      : ordered_[a.second]->ctmInfo().xLeft <
+                                            ordered_[b.second]->ctmInfo().xLeft;
+        });
+        rowEdges_.reserve(byRow.size());
+        for (size_t i = 0; i < byRow.size(); ++i) {
+            const QVPDF_CTMInfo& box = ordered_[byRow[i].second]->ctmInfo();
+            if (rows_.empty() || rows_.back().row != byRow[i].first) {
+                rows_.push_back({byRow[i].first, i, i});
+                rowEdges_.push_back({box.xLeft, box.xRight});
+            } else {
+                rowEdges_.push_back({box.xLeft, std::max(rowEdges_.back().reach, box.xRight)});
+            }
+            rows_.back().end = i + 1;
+        }
+    }
 
     void add(uint32_t place, uint64_t column) {
         Group& g = groups_[column];
@@ -570,7 +693,9 @@ private:
         order_[*g.places.begin()] = column;
         const QVPDF_CTMInfo& box = ordered_[place]->ctmInfo();
         g.lefts.emplace(box.xLeft, place);
-        g.rights.insert(box.xRight);
+        g.rights.emplace(box.xRight, place);
+        g.version = ++stamp_;
+        g.quiet = Scan{};
     }
 
     void remove(uint32_t place, uint64_t column) {
@@ -582,16 +707,30 @@ private:
         g.places.erase(place);
         const QVPDF_CTMInfo& box = ordered_[place]->ctmInfo();
         g.lefts.erase({box.xLeft, place});
-        g.rights.erase(g.rights.find(box.xRight));
+        g.rights.erase({box.xRight, place});
+        g.version = ++stamp_;
+        g.quiet = Scan{};
         if (g.places.empty())
             groups_.erase(it);
         else if (first)
             order_[*g.places.begin()] = column;
     }
 
+    struct Row {
+        uint64_t row;
+        size_t begin, end; // its runs in rowEdges_
+    };
+    struct RowEdge {
+        double left, reach;
+    };
+
     const RunList& ordered_;
     std::unordered_map<uint64_t, Group> groups_; // by column number
     std::map<uint32_t, uint64_t> order_;         // a group's first place -> its column
+    std::vector<Row> rows_;                      // made at the first need
+    std::vector<RowEdge> rowEdges_;
+    uint64_t stamp_ = 0;                  // the last version given
+    std::vector<uint64_t> failedAgainst_; // by place: a next group's version it fails with
 };
 
 // The sweeps below on kept groups and counts of the runs in each cell.
@@ -604,23 +743,37 @@ void correctColumnNumberKept(const RunList& ordered, size_t maxSweeps) {
         placeOf[ordered[place].get()] = place;
         ++taken[{ordered[place]->rowIndex(), ordered[place]->columnIndex()}];
     }
+    std::vector<char> held(ordered.size(), 0); // by place: its row holds its next cell
+    size_t heldCount = 0;
+    size_t work = 0;
     for (size_t sweep = 0; sweep < maxSweeps; ++sweep) {
-        const std::vector<RunPtr> moving = groups.moving();
+        const std::vector<RunPtr> moving = groups.moving(held, heldCount, work);
         if (moving.empty())
             return;
-        bool moved = false;
+        bool changed = false;
         for (const RunPtr& r : moving) {
             const uint64_t row = r->rowIndex(), column = r->columnIndex();
-            if (taken.count({row, column + 1}))
+            const uint32_t place = placeOf.at(r.get());
+            if (taken.count({row, column + 1})) {
+                if (!held[place]) {
+                    held[place] = 1;
+                    ++heldCount;
+                    changed = true;
+                }
                 continue;
+            }
             if (--taken[{row, column}] == 0)
                 taken.erase({row, column});
             ++taken[{row, column + 1}];
             r->setColumnIndex(column + 1);
-            groups.moveOn(placeOf.at(r.get()), column);
-            moved = true;
+            groups.moveOn(place, column);
+            if (held[place]) {
+                held[place] = 0;
+                --heldCount;
+            }
+            changed = true;
         }
-        if (!moved)
+        if (!changed)
             return;
     }
 }
