@@ -562,7 +562,8 @@ public:
                 if (!qualifies(at->first, place) || held[place] ||
                     ordered_[place]->ctmInfo().xRight > afterLeft || work >= kMaxCorrectionWork)
                     continue;
-                // A run out of line with the next group stays so until it changes.
+                // Rows and boxes stay as they are: a run that failed with the
+                // next group fails again until that group changes.
                 if (failedAgainst_[place] == next.version)
                     continue;
                 if (standsInOneColumnWith(place, next, work)) {
@@ -745,7 +746,7 @@ void correctColumnNumberKept(const RunList& ordered, size_t maxSweeps) {
     }
     std::vector<char> held(ordered.size(), 0); // by place: its row holds its next cell
     size_t heldCount = 0;
-    size_t work = 0;
+    size_t work = 0; // run and row visits of the tests behind held starts
     for (size_t sweep = 0; sweep < maxSweeps; ++sweep) {
         const std::vector<RunPtr> moving = groups.moving(held, heldCount, work);
         if (moving.empty())
