@@ -48,6 +48,23 @@ Files already present are kept.
                         up in the font catalogue).
   helvetica-x10-1.pdf   the same lines in ten copies of standard Helvetica
                         (the baseline).
+  many-fonts-20-1.pdf, many-fonts-40-1.pdf, helvetica-x40-1.pdf
+                        the same 40 lines in 20 and 40 such composite fonts
+                        (the names again under other subset prefixes), and
+                        in 40 copies of Helvetica, one line each: what each
+                        simple font made costs (its glyph names and widths).
+  hex-truetype-1.pdf    one line in a simple TrueType font whose descriptor
+                        says StemV 0 and whose whole program (DejaVu Sans,
+                        742 KB) is embedded in ASCIIHexDecode: its style
+                        should not cost decoding the program.
+  hex-truetype-none-1.pdf  the same line with the font not embedded.
+  ocr-layer-2400.pdf, ocr-layer-4800.pdf, ocr-layer-9700.pdf
+                        a scanned newspaper page's text layer of that many
+                        words: every word placed by its own text matrix,
+                        font and size (5-9 pt, as the OCR box measured it),
+                        its baseline jittered by up to 1.5 pt, in eight
+                        narrow columns under headlines spanning two: the
+                        sheet's cost should grow with the words, not faster.
 """
 import os
 import struct
@@ -327,11 +344,11 @@ MANY_FONTS = [("NotoSans-Regular", "Noto Sans"), ("NotoSans-Bold", "Noto Sans"),
               ("SegoeWP-Light", "Segoe WP Light"), ("SegoeWP-Semibold", "Segoe WP Semibold")]
 
 
-def many_fonts(path, composite=True):
-    """Ten fonts on one page, four lines each; composite ones show the
+def many_fonts(path, composite=True, count=len(MANY_FONTS)):
+    """`count` fonts on one page sharing 40 lines; composite ones show the
     characters' code points as CIDs (Identity-H) and map them back by a
     ToUnicode range."""
-    count = len(MANY_FONTS)
+    lines = 40 // count
     # 1 catalog, 2 pages, 3 page, 4 content, then per font: font, descendant,
     # descriptor, ToUnicode (composite) or the font alone (Helvetica).
     per = 4 if composite else 1
@@ -342,11 +359,12 @@ def many_fonts(path, composite=True):
                   b"/Resources << /Font << %s>> >> >>" % names)
     ops = []
     for i in range(count):
-        for k in range(4):
+        for k in range(lines):
             text = LINE % (i + 1, k + 1)
             shown = ("<" + "".join("%04X" % ord(ch) for ch in text) + ">" if composite
                      else "(" + text.replace("(", "\\(").replace(")", "\\)") + ")")
-            ops.append("BT /F%d 10 Tf 50 %d Td %s Tj ET" % (i, 800 - 19 * (4 * i + k), shown))
+            ops.append("BT /F%d 10 Tf 50 %d Td %s Tj ET" % (i, 800 - 19 * (lines * i + k),
+                                                             shown))
     bodies.append(stream("\n".join(ops).encode("ascii")))
     cmap = ("/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
             "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
@@ -354,12 +372,14 @@ def many_fonts(path, composite=True):
             "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
             "1 beginbfrange <0020> <007E> <0020> endbfrange\n"
             "endcmap CMapName currentdict /CMap defineresource pop end end\n").encode("ascii")
-    for i, (name, family) in enumerate(MANY_FONTS):
+    for i in range(count):
+        name, family = MANY_FONTS[i % len(MANY_FONTS)]
         if not composite:
             bodies.append(HELVETICA)
             continue
         n = first + per * i
-        base = b"%s+%s" % (bytes([65 + (i + j) % 26 for j in range(6)]), name.encode("ascii"))
+        prefix = bytes([65 + (i + j * (1 + i // 26)) % 26 for j in range(6)])
+        base = b"%s+%s" % (prefix, name.encode("ascii"))
         bodies.append(b"<< /Type /Font /Subtype /Type0 /BaseFont /%s /Encoding /Identity-H "
                       b"/DescendantFonts [%d 0 R] /ToUnicode %d 0 R >>" % (base, n + 1, n + 3))
         bodies.append(b"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /%s /CIDSystemInfo "
@@ -369,6 +389,98 @@ def many_fonts(path, composite=True):
                       b"/FontBBox [-500 -300 1200 1000] /ItalicAngle 0 /Ascent 1069 "
                       b"/Descent -293 /CapHeight 714 /StemV 80 >>" % (base, family.encode("ascii")))
         bodies.append(stream(cmap))
+    rawpdf.write_objects(path, bodies)
+
+
+DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+
+def hex_truetype(path, embedded=True):
+    """One line in a simple TrueType font, its program embedded in hex."""
+    text = "One line set in a font whose whole program is embedded in hex."
+    font_file = TTFontFile(DEJAVU, validate=0)
+    scale = 1000.0 / font_file.unitsPerEm
+    widths = b" ".join(b"%d" % int(round(font_file.hmetrics[font_file.charToGlyph.get(c, 0)][0]
+                                           * scale)) for c in range(32, 127))
+    # 1 catalog, 2 pages, 3 page, 4 content, 5 font, 6 descriptor, 7 program.
+    bodies = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              text_page(2, 4, 5), stream(show(text)),
+              b"<< /Type /Font /Subtype /TrueType /BaseFont /OcrNewsFace /FirstChar 32 "
+              b"/LastChar 126 /Widths [%s] /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>"
+              % widths,
+              b"<< /Type /FontDescriptor /FontName /OcrNewsFace /Flags 32 "
+              b"/FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 "
+              b"/CapHeight 729 /StemV 0%s >>" % (b" /FontFile2 7 0 R" if embedded else b"")]
+    if embedded:
+        program = open(DEJAVU, "rb").read()
+        data = b"\n".join(program[i:i + 32].hex().upper().encode("ascii")
+                          for i in range(0, len(program), 32)) + b">"
+        bodies.append(b"<< /Length %d /Length1 %d /Filter /ASCIIHexDecode >>\nstream\n"
+                      % (len(data), len(program)) + data + b"\nendstream")
+    rawpdf.write_objects(path, bodies, binary=True)
+
+
+OCR_WORDS = ("the council said on monday that its new budget for schools roads and parks "
+             "would be set after a public meeting in march where residents may speak about "
+             "plans to close two libraries and raise fees by 4.5 per cent from april 2024 "
+             "while the mayor's office expects revenue of $12,400,000 next year").split()
+
+
+def ocr_layer(path, words, columns=8, seed=83):
+    """A newspaper page's OCR text layer of about `words` words: eight
+    columns of short lines, every word shown by its own Tm, Tf and Tj at the
+    size its box gave (5-9 pt) on a baseline jittered by up to 1.5 pt, and a
+    headline across two columns every 40 lines of a column pair."""
+    import random
+    from reportlab.pdfbase.pdfmetrics import stringWidth
+    rnd = random.Random(seed)
+    gutter, width, left = 12.0, 110.0, 36.0
+    lead = 9.0
+    per_line = 4.4  # words a column line holds on average
+    rows = int(words / (columns * per_line)) + 1
+    height = int(rows * lead * 1.08 + 120)
+    ops = ["BT 3 Tr"]
+    shown = 0
+
+    def word_at(x, y, size, word):
+        ops.append("1 0 0 1 %.2f %.2f Tm /F1 %.1f Tf (%s) Tj" % (x, y, size, word))
+
+    for col in range(columns):
+        x0 = left + col * (width + gutter)
+        y = height - 60.0
+        row = 0
+        while y > 40 and shown < words:
+            if col % 2 == 0 and row % 40 == 0:
+                # A headline over this column and the next one.
+                hx, size = x0, 9.0
+                while hx < x0 + 2 * width + gutter - 50 and shown < words:
+                    word = rnd.choice(OCR_WORDS).capitalize()
+                    word_at(hx, y + rnd.uniform(-0.75, 0.75), size, word)
+                    hx += stringWidth(word, "Helvetica", size) + 0.3 * size
+                    shown += 1
+                y -= 14.0
+                # The next column leaves the headline's room free.
+            elif col % 2 == 1 and row % 40 == 0:
+                y -= 14.0
+            x = x0
+            size = rnd.choice((5.0, 6.0, 6.5, 7.0, 7.5, 8.0, 9.0))
+            while shown < words:
+                word = rnd.choice(OCR_WORDS)
+                advance = stringWidth(word, "Helvetica", size)
+                if x + advance > x0 + width:
+                    break
+                # The OCR box's height gives each word a size of its own.
+                word_at(x, y + rnd.uniform(-0.75, 0.75), rnd.uniform(5.0, 9.0), word)
+                x += advance + 0.28 * size
+                shown += 1
+            y -= 1.2 * size + rnd.uniform(0, 0.6)  # columns do not share baselines
+            row += 1
+    ops.append("ET")
+    page_width = int(2 * left + columns * width + (columns - 1) * gutter)
+    bodies = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents 4 0 R "
+              b"/Resources << /Font << /F1 5 0 R >> >> >>" % (page_width, height),
+              stream("\n".join(ops).encode("ascii")), HELVETICA]
     rawpdf.write_objects(path, bodies)
 
 
@@ -389,7 +501,15 @@ def main():
             ("picture-9000.pdf", lambda p: pictures(p, 1)),
             ("pictures-9000x4.pdf", lambda p: pictures(p, 4)),
             ("many-fonts-1.pdf", many_fonts),
-            ("helvetica-x10-1.pdf", lambda p: many_fonts(p, composite=False))]
+            ("helvetica-x10-1.pdf", lambda p: many_fonts(p, composite=False)),
+            ("many-fonts-20-1.pdf", lambda p: many_fonts(p, count=20)),
+            ("many-fonts-40-1.pdf", lambda p: many_fonts(p, count=40)),
+            ("helvetica-x40-1.pdf", lambda p: many_fonts(p, composite=False, count=40)),
+            ("hex-truetype-1.pdf", hex_truetype),
+            ("hex-truetype-none-1.pdf", lambda p: hex_truetype(p, embedded=False)),
+            ("ocr-layer-2400.pdf", lambda p: ocr_layer(p, 2400)),
+            ("ocr-layer-4800.pdf", lambda p: ocr_layer(p, 4800)),
+            ("ocr-layer-9700.pdf", lambda p: ocr_layer(p, 9700))]
     for name, make in jobs:
         path = os.path.join(out, name)
         if os.path.exists(path):

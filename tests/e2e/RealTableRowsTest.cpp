@@ -171,16 +171,23 @@ TEST(RealTableRows, RowsWithFewerDigitsKeepTheirColumns) {
         const char* sparse;
     } cases[] = {
         {"nics-background-checks-2015-11", "1", "Florida", "District of Columbia"},
+        // Right-aligned amounts under a prose page's other tables: the second
+        // amounts of two rows once stood one column left of the others'.
+        {"issue-67-example", "6", "应交税费", "预付款项"},
+        {"issue-67-example", "6", "应交税费", "其他应收款"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(std::string(c.file) + ": " + c.sparse);
+        // A folder per case: an existing output is never replaced.
+        const std::string out = folder + "/" + c.sparse;
+        ASSERT_TRUE(platform::createDirectories(out));
         auto run =
             fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f xlsx -p " + c.page +
                                  " " + fixtures::shellQuote(corpus + "/" + c.file + ".pdf") +
-                                 " -o " + fixtures::shellQuote(folder));
+                                 " -o " + fixtures::shellQuote(out));
         ASSERT_TRUE(run.ok()) << run.output;
-        auto columns = fixtures::runPython(kNumberColumns,
-                                           {folder + "/" + c.file + ".xlsx", c.full, c.sparse});
+        auto columns =
+            fixtures::runPython(kNumberColumns, {out + "/" + c.file + ".xlsx", c.full, c.sparse});
         ASSERT_TRUE(columns.ok()) << columns.output;
         const size_t split = columns.output.find('\n');
         ASSERT_NE(split, std::string::npos) << columns.output;

@@ -14,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -71,6 +72,10 @@ std::vector<QVMergedCell> planMergedRanges(const QVExcelPage::ItemList& items) {
         occupied[item->rowIndex()].insert(item->columnIndex());
 
     std::vector<QVMergedCell> ranges;
+    // The ranges planned so far on each row: a strip lies on one row, so
+    // only these can cross it (testing every range made a page of many
+    // merged cells cost the square of their number).
+    std::unordered_map<uint64_t, std::vector<size_t>> rangesOnRow;
     size_t work = 0;
     auto stripIsFree = [&](uint64_t row, uint64_t firstColumn, uint64_t lastColumn) {
         auto it = occupied.find(row);
@@ -79,12 +84,15 @@ std::vector<QVMergedCell> planMergedRanges(const QVExcelPage::ItemList& items) {
             if (column != it->second.end() && *column <= lastColumn)
                 return false;
         }
-        work += ranges.size() + 1;
+        auto on = rangesOnRow.find(row);
+        work += (on == rangesOnRow.end() ? 0 : on->second.size()) + 1;
         if (work > kMaxMergePlanningWork)
             return false;
+        if (on == rangesOnRow.end())
+            return true;
         QVMergedCell strip(QVPoint(row, firstColumn), QVPoint(row, lastColumn));
-        return std::none_of(ranges.begin(), ranges.end(),
-                            [&](const QVMergedCell& r) { return r.isCross(strip); });
+        return std::none_of(on->second.begin(), on->second.end(),
+                            [&](size_t r) { return ranges[r].isCross(strip); });
     };
 
     for (const auto& item : items) {
@@ -101,8 +109,11 @@ std::vector<QVMergedCell> planMergedRanges(const QVExcelPage::ItemList& items) {
             ++lastRow;
         item->setColumnLength(lastColumn - column);
         item->setRowLength(lastRow - row);
-        if (lastRow != row || lastColumn != column)
+        if (lastRow != row || lastColumn != column) {
+            for (uint64_t r = row; r <= lastRow; ++r)
+                rangesOnRow[r].push_back(ranges.size());
             ranges.emplace_back(QVPoint(row, column), QVPoint(lastRow, lastColumn));
+        }
     }
     return ranges;
 }

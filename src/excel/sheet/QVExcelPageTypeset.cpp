@@ -17,8 +17,10 @@
 #include <cstddef>
 #include <iterator>
 #include <map>
+#include <set>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -463,22 +465,360 @@ std::vector<RunList> creatRowArray(const RunList& runs) {
     return groupsByIndex(U::SortRunTextsByY(U::SortRunTextsByX(runs)), false);
 }
 
+// Edges of runs within this distance stand in line (one column's figures set
+// flush left or flush right).
+constexpr double kInLine = 0.5;
+
+bool inLine(const QVExcelRunText& a, const QVExcelRunText& b) {
+    return std::fabs(a.ctmInfo().xLeft - b.ctmInfo().xLeft) <= kInLine ||
+           std::fabs(a.ctmInfo().xRight - b.ctmInfo().xRight) <= kInLine;
+}
+
+// Whether `r` stands in one column with a run of `next`: the nearest run of
+// `next` above or below it in line with it, with no run of the page (`all`)
+// across its width on a row between them.
+bool standsInOneColumn(const QVExcelRunText& r, const RunList& next, const RunList& all) {
+    const uint64_t row = r.rowIndex();
+    uint64_t above = 0, below = UINT64_MAX; // the nearest rows with a run in line
+    for (const RunPtr& s : next) {
+        if (!inLine(r, *s))
+            continue;
+        if (s->rowIndex() < row)
+            above = std::max(above, s->rowIndex());
+        else if (s->rowIndex() > row)
+            below = std::min(below, s->rowIndex());
+    }
+    bool openAbove = above != 0, openBelow = below != UINT64_MAX;
+    if (!openAbove && !openBelow)
+        return false;
+    for (const RunPtr& t : all) {
+        if (!(t->ctmInfo().xLeft < r.ctmInfo().xRight && t->ctmInfo().xRight > r.ctmInfo().xLeft))
+            continue;
+        const uint64_t at = t->rowIndex();
+        if (at > above && at < row)
+            openAbove = false;
+        if (at > row && at < below)
+            openBelow = false;
+    }
+    return openAbove || openBelow;
+}
+
 // Run visits the column correction may make on one page: sound pages need a
 // few sweeps; a hostile page whose moves cascade one run at a time stops
 // here, with the numbers it has reached.
 constexpr size_t kMaxCorrectionWork = 10'000'000;
 
+// The column correction's groups kept from sweep to sweep: a page of many
+// narrow columns (an OCR layer) needs sweeps in proportion to its runs, so
+// regrouping the whole page each sweep made its cost grow with their square.
+// Each group is its runs' places in the sorted list, with their left and
+// right edges in order; a move updates the two groups it touches, and a
+// sweep reads each group's edges and its rightmost starts from their ends.
+// Edges must be numbers (ordered sets).
+class ColumnGroups {
+public:
+    explicit ColumnGroups(const RunList& ordered)
+        : ordered_(ordered), failedAgainst_(ordered.size(), 0) {
+        for (uint32_t place = 0; place < ordered_.size(); ++place)
+            add(place, ordered_[place]->columnIndex());
+    }
+
+    // The runs the sweep's rule moves: in each group but the last (groups
+    // in the order of their first run), those at the group's rightmost start
+    // that start past its leftmost end, reach with their middle past the
+    // next group's leftmost start, and hold a lower number than it. Where
+    // every run at that start is `held`, also the group's other runs held by
+    // nothing that do so, stand in one column with a run of the next group
+    // and end before the group after. Highest column first, in list order
+    // within a column. `work` counts the run and row visits of the tests
+    // behind held starts.
+    std::vector<RunPtr> moving(const std::vector<char>& held, size_t heldCount, size_t& work) {
+        std::vector<std::pair<uint64_t, uint32_t>> found; // (column, place)
+        for (auto it = order_.begin(); it != order_.end() && std::next(it) != order_.end();
+             ++it) {
+            const auto nextIt = std::next(it);
+            const uint64_t column = it->second, nextColumn = nextIt->second;
+            Group& g = groups_.at(column);
+            const Group& next = groups_.at(nextColumn);
+            const double minRight = g.rights.begin()->first;
+            const double maxLeft = g.lefts.rbegin()->first;
+            const double nextLeft = next.lefts.begin()->first;
+            if (!(column < nextColumn))
+                continue;
+            auto qualifies = [&](double left, uint32_t place) {
+                return left > minRight && left + ordered_[place]->textWidth() / 2 > nextLeft;
+            };
+            bool startHeld = heldCount > 0;
+            auto at = g.lefts.rbegin();
+            for (; at != g.lefts.rend() && at->first >= maxLeft; ++at) {
+                if (qualifies(at->first, at->second))
+                    found.emplace_back(column, at->second);
+                if (!held[at->second])
+                    startHeld = false;
+            }
+            if (!startHeld)
+                continue;
+            const auto afterIt = std::next(nextIt);
+            const Group* after = afterIt != order_.end() ? &groups_.at(afterIt->second) : nullptr;
+            const double afterLeft = after ? after->lefts.begin()->first : INFINITY;
+            // A scan that found nothing finds nothing again while the three
+            // groups stay as they are: runs only become held meanwhile. (Each
+            // sweep of a long page would scan its groups anew.)
+            const Scan scan{next.version, after ? after->version : 0};
+            if (g.quiet == scan)
+                continue;
+            bool any = false;
+            // Only runs starting past the group's leftmost end qualify.
+            for (; at != g.lefts.rend() && at->first > minRight; ++at) {
+                const uint32_t place = at->second;
+                if (!qualifies(at->first, place) || held[place] ||
+                    ordered_[place]->ctmInfo().xRight > afterLeft || work >= kMaxCorrectionWork)
+                    continue;
+                // Rows and boxes stay as they are: a run that failed with the
+                // next group fails again until that group changes.
+                if (failedAgainst_[place] == next.version)
+                    continue;
+                if (standsInOneColumnWith(place, next, work)) {
+                    found.emplace_back(column, place);
+                    any = true;
+                } else {
+                    failedAgainst_[place] = next.version;
+                }
+            }
+            if (!any && work < kMaxCorrectionWork)
+                g.quiet = scan;
+        }
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
+        std::vector<RunPtr> runs;
+        runs.reserve(found.size());
+        for (const auto& [column, place] : found)
+            runs.push_back(ordered_[place]);
+        return runs;
+    }
+
+    // Moves the run at `place` from `column` to the next one.
+    void moveOn(uint32_t place, uint64_t column) {
+        remove(place, column);
+        add(place, column + 1);
+    }
+
+    static bool usable(const RunList& runs) {
+        return std::all_of(runs.begin(), runs.end(), [](const RunPtr& r) {
+            return std::isfinite(r->ctmInfo().xLeft) && std::isfinite(r->ctmInfo().xRight) &&
+                   std::isfinite(r->textWidth());
+        });
+    }
+
+private:
+    using Edges = std::set<std::pair<double, uint32_t>>; // (edge, place)
+    // The versions of the next group and the one after it at a scan.
+    struct Scan {
+        uint64_t next = 0, after = 0;
+        bool operator==(const Scan&) const = default;
+    };
+    struct Group {
+        std::set<uint32_t> places;
+        Edges lefts;
+        Edges rights;
+        uint64_t version = 0; // new at every change, never reused
+        Scan quiet;           // a scan behind a held start that found nothing
+    };
+
+    // As standsInOneColumn, from the next group's edges in order and the
+    // page's rows: the runs in line are found around the run's edges, and a
+    // row between is asked only whether a run crosses the run's width.
+    bool standsInOneColumnWith(uint32_t place, const Group& next, size_t& work) {
+        const QVExcelRunText& r = *ordered_[place];
+        const uint64_t row = r.rowIndex();
+        uint64_t above = 0, below = UINT64_MAX; // the nearest rows with a run in line
+        auto look = [&](const Edges& edges, double edge) {
+            // A wider window than the test itself, which decides.
+            for (auto s = edges.lower_bound({edge - 2 * kInLine, 0});
+                 s != edges.end() && s->first <= edge + 2 * kInLine; ++s) {
+                ++work;
+                const QVExcelRunText& t = *ordered_[s->second];
+                if (!inLine(r, t))
+                    continue;
+                if (t.rowIndex() < row)
+                    above = std::max(above, t.rowIndex());
+                else if (t.rowIndex() > row)
+                    below = std::min(below, t.rowIndex());
+            }
+        };
+        look(next.lefts, r.ctmInfo().xLeft);
+        look(next.rights, r.ctmInfo().xRight);
+        const double left = r.ctmInfo().xLeft, right = r.ctmInfo().xRight;
+        return (above != 0 && !crossedBetween(above, row, left, right, work)) ||
+               (below != UINT64_MAX && !crossedBetween(row, below, left, right, work));
+    }
+
+    // Whether a run of the page on a row strictly between `low` and `high`
+    // crosses the width from `left` to `right`.
+    bool crossedBetween(uint64_t low, uint64_t high, double left, double right, size_t& work) {
+        if (rows_.empty())
+            makeRows();
+        auto it = std::upper_bound(rows_.begin(), rows_.end(), low,
+                                   [](uint64_t v, const Row& w) { return v < w.row; });
+        for (; it != rows_.end() && it->row < high; ++it) {
+            ++work;
+            // The row's runs starting before `right`; any reaching past `left`?
+            const auto first = rowEdges_.begin() + it->begin, last = rowEdges_.begin() + it->end;
+            const auto past = std::lower_bound(first, last, right,
+                                               [](const RowEdge& e, double x) { return e.left < x; });
+            if (past != first && std::prev(past)->reach > left)
+                return true;
+        }
+        return false;
+    }
+
+    // The page's rows, each its runs by left edge with the furthest right
+    // edge so far; rows and boxes stay as they are through the sweeps.
+    void makeRows() {
+        std::vector<std::pair<uint64_t, uint32_t>> byRow; // (row, place)
+        byRow.reserve(ordered_.size());
+        for (uint32_t place = 0; place < ordered_.size(); ++place)
+            byRow.emplace_back(ordered_[place]->rowIndex(), place);
+        std::sort(byRow.begin(), byRow.end(), [&](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first
+                                      : ordered_[a.second]->ctmInfo().xLeft <
+                                            ordered_[b.second]->ctmInfo().xLeft;
+        });
+        rowEdges_.reserve(byRow.size());
+        for (size_t i = 0; i < byRow.size(); ++i) {
+            const QVPDF_CTMInfo& box = ordered_[byRow[i].second]->ctmInfo();
+            if (rows_.empty() || rows_.back().row != byRow[i].first) {
+                rows_.push_back({byRow[i].first, i, i});
+                rowEdges_.push_back({box.xLeft, box.xRight});
+            } else {
+                rowEdges_.push_back({box.xLeft, std::max(rowEdges_.back().reach, box.xRight)});
+            }
+            rows_.back().end = i + 1;
+        }
+    }
+
+    void add(uint32_t place, uint64_t column) {
+        Group& g = groups_[column];
+        if (!g.places.empty() && place < *g.places.begin())
+            order_.erase(*g.places.begin());
+        g.places.insert(place);
+        order_[*g.places.begin()] = column;
+        const QVPDF_CTMInfo& box = ordered_[place]->ctmInfo();
+        g.lefts.emplace(box.xLeft, place);
+        g.rights.emplace(box.xRight, place);
+        g.version = ++stamp_;
+        g.quiet = Scan{};
+    }
+
+    void remove(uint32_t place, uint64_t column) {
+        auto it = groups_.find(column);
+        Group& g = it->second;
+        const bool first = *g.places.begin() == place;
+        if (first)
+            order_.erase(place);
+        g.places.erase(place);
+        const QVPDF_CTMInfo& box = ordered_[place]->ctmInfo();
+        g.lefts.erase({box.xLeft, place});
+        g.rights.erase({box.xRight, place});
+        g.version = ++stamp_;
+        g.quiet = Scan{};
+        if (g.places.empty())
+            groups_.erase(it);
+        else if (first)
+            order_[*g.places.begin()] = column;
+    }
+
+    struct Row {
+        uint64_t row;
+        size_t begin, end; // its runs in rowEdges_
+    };
+    struct RowEdge {
+        double left, reach;
+    };
+
+    const RunList& ordered_;
+    std::unordered_map<uint64_t, Group> groups_; // by column number
+    std::map<uint32_t, uint64_t> order_;         // a group's first place -> its column
+    std::vector<Row> rows_;                      // made at the first need
+    std::vector<RowEdge> rowEdges_;
+    uint64_t stamp_ = 0;                  // the last version given
+    std::vector<uint64_t> failedAgainst_; // by place: a next group's version it fails with
+};
+
+// The sweeps below on kept groups and counts of the runs in each cell.
+void correctColumnNumberKept(const RunList& ordered, size_t maxSweeps) {
+    ColumnGroups groups(ordered);
+    std::unordered_map<const QVExcelRunText*, uint32_t> placeOf;
+    placeOf.reserve(ordered.size());
+    std::map<std::pair<uint64_t, uint64_t>, size_t> taken; // (row, column) -> runs there
+    for (uint32_t place = 0; place < ordered.size(); ++place) {
+        placeOf[ordered[place].get()] = place;
+        ++taken[{ordered[place]->rowIndex(), ordered[place]->columnIndex()}];
+    }
+    std::vector<char> held(ordered.size(), 0); // by place: its row holds its next cell
+    size_t heldCount = 0;
+    size_t work = 0; // run and row visits of the tests behind held starts
+    for (size_t sweep = 0; sweep < maxSweeps; ++sweep) {
+        const std::vector<RunPtr> moving = groups.moving(held, heldCount, work);
+        if (moving.empty())
+            return;
+        bool changed = false;
+        for (const RunPtr& r : moving) {
+            const uint64_t row = r->rowIndex(), column = r->columnIndex();
+            const uint32_t place = placeOf.at(r.get());
+            if (taken.count({row, column + 1})) {
+                if (!held[place]) {
+                    held[place] = 1;
+                    ++heldCount;
+                    changed = true;
+                }
+                continue;
+            }
+            if (--taken[{row, column}] == 0)
+                taken.erase({row, column});
+            ++taken[{row, column + 1}];
+            r->setColumnIndex(column + 1);
+            groups.moveOn(place, column);
+            if (held[place]) {
+                held[place] = 0;
+                --heldCount;
+            }
+            changed = true;
+        }
+        if (!changed)
+            return;
+    }
+}
+
 void correctColumnNumber(const RunList& runs) {
     // The groups' order depends on the boxes alone, which the sweeps leave
     // alone: the list is sorted once and regrouped by number each sweep.
     const RunList ordered = U::SortRunTextsByX(U::SortRunTextsByY(runs));
+    if (ColumnGroups::usable(ordered)) {
+        correctColumnNumberKept(ordered, kMaxCorrectionWork / std::max<size_t>(runs.size(), 1));
+        return;
+    }
     // A run moves into the next column only while that column's number is
     // higher than its own: groups come in the order of their left edges, and
     // where that order and the numbers disagree (runs overlapping across
     // columns) the plain rule moved a run one column each sweep without end,
     // to numbers far beyond the page's columns. So every move raises a number
     // and none passes the highest number at the start, and the sweeps end.
+    // A run whose next cell its own row holds stays where it is (held). As
+    // a group's rightmost start it kept the group's other runs from ever
+    // moving: a small run of a line of text set a few points right of a
+    // table column's left edge left every misnumbered figure of that column
+    // under the heading before. So in a group whose rightmost start is held,
+    // the runs that stand in one column with a run of the next group move
+    // as the rightmost start would.
+    std::unordered_set<const QVExcelRunText*> held;
+    auto isHeld = [&](const RunPtr& r) { return !held.empty() && held.count(r.get()) > 0; };
     const size_t maxSweeps = kMaxCorrectionWork / std::max<size_t>(runs.size(), 1);
+    size_t work = 0; // run visits of the tests behind held runs
+    // (row, column) -> runs there; counted at the first move and kept up to
+    // date by the moves.
+    std::map<std::pair<uint64_t, uint64_t>, size_t> taken;
     for (size_t sweep = 0; sweep < maxSweeps; ++sweep) {
         std::vector<RunList> groups = U::groupByColumnIndex(ordered);
         std::vector<RunPtr> moving;
@@ -487,11 +827,41 @@ void correctColumnNumber(const RunList& runs) {
             const double maxLeft = U::GetMaxxLeftInRunTexts(groups[g]);
             const double nextLeft = U::GetMinxLeftInRunTexts(groups[g + 1]);
             const uint64_t nextColumn = groups[g + 1].front()->columnIndex();
+            bool startHeld = false; // every run at the rightmost start held
+            if (!held.empty()) {
+                startHeld = true;
+                for (const RunPtr& r : groups[g])
+                    if (r->ctmInfo().xLeft >= maxLeft && !isHeld(r))
+                        startHeld = false;
+            }
+            auto qualifies = [&](const RunPtr& r) {
+                const double left = r->ctmInfo().xLeft;
+                return left > minRight && left + r->textWidth() / 2 > nextLeft &&
+                       r->columnIndex() < nextColumn;
+            };
+            if (!startHeld) {
+                for (const RunPtr& r : groups[g])
+                    if (r->ctmInfo().xLeft >= maxLeft && qualifies(r))
+                        moving.push_back(r);
+                continue;
+            }
+            // Standing in one column: left or right edges in line and nothing
+            // between them (a run merely in line with one of another table on
+            // the page keeps its place); and fitting before the group after.
+            const double afterLeft =
+                g + 2 < groups.size() ? U::GetMinxLeftInRunTexts(groups[g + 2]) : INFINITY;
             for (const RunPtr& r : groups[g]) {
                 const double left = r->ctmInfo().xLeft;
-                if (left >= maxLeft && left > minRight && left + r->textWidth() / 2 > nextLeft &&
-                    r->columnIndex() < nextColumn)
+                if (!qualifies(r))
+                    continue;
+                if (left >= maxLeft)
                     moving.push_back(r);
+                else if (!isHeld(r) && r->ctmInfo().xRight <= afterLeft &&
+                         work < kMaxCorrectionWork) {
+                    work += groups[g + 1].size() + runs.size();
+                    if (standsInOneColumn(*r, groups[g + 1], ordered))
+                        moving.push_back(r);
+                }
             }
         }
         if (moving.empty())
@@ -503,21 +873,24 @@ void correctColumnNumber(const RunList& runs) {
         std::stable_sort(moving.begin(), moving.end(), [](const RunPtr& a, const RunPtr& b) {
             return a->columnIndex() > b->columnIndex();
         });
-        std::map<std::pair<uint64_t, uint64_t>, size_t> taken; // (row, column) -> runs there
-        for (const RunPtr& r : runs)
-            ++taken[{r->rowIndex(), r->columnIndex()}];
-        bool moved = false;
+        if (taken.empty())
+            for (const RunPtr& r : runs)
+                ++taken[{r->rowIndex(), r->columnIndex()}];
+        bool changed = false;
         for (const RunPtr& r : moving) {
             const uint64_t row = r->rowIndex(), column = r->columnIndex();
-            if (taken.count({row, column + 1}))
+            if (taken.count({row, column + 1})) {
+                changed = held.insert(r.get()).second || changed;
                 continue;
+            }
             if (--taken[{row, column}] == 0)
                 taken.erase({row, column});
             ++taken[{row, column + 1}];
             r->setColumnIndex(column + 1);
-            moved = true;
+            held.erase(r.get());
+            changed = true;
         }
-        if (!moved)
+        if (!changed)
             return;
     }
 }

@@ -106,6 +106,20 @@ BuiltinFontWidths::latin1Widths() const {
     return latin1Widths_;
 }
 
+const std::array<int32_t, 256>&
+BuiltinFontWidths::encodingWidths(size_t slot, const std::array<std::string, 256>& names) const {
+    std::call_once(encodingOnce_[slot], [&] {
+        auto widths = std::make_unique<std::array<int32_t, 256>>();
+        for (size_t c = 0; c < names.size(); ++c) {
+            const std::optional<uint16_t> w =
+                names[c].empty() ? std::nullopt : getString(names[c]);
+            (*widths)[c] = w ? int32_t(*w) : kNoWidth;
+        }
+        encodingWidths_[slot] = std::move(widths);
+    });
+    return *encodingWidths_[slot];
+}
+
 std::optional<uint16_t> BuiltinFontWidths::getCharacter(uint16_t unicode) const {
     if (unicode < kLatin1Count) {
         const int32_t w = latin1Widths()[unicode];

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,6 +22,13 @@ public:
     /// Width in glyph units of the named glyph, when it has a row.
     std::optional<uint16_t> getString(std::string_view glyphName) const;
     std::optional<uint16_t> widthOfSpace() const { return getString("space"); }
+    /// The standard encodings a font's names may come from, for encodingWidths.
+    static constexpr size_t kEncodingSlots = 7;
+    /// The widths of the 256 glyph names of the standard encoding in `slot`
+    /// (-1: no row), `names` being its names: looked up on the first call
+    /// for that slot, kept for the fonts that use the same encoding after.
+    const std::array<int32_t, 256>& encodingWidths(size_t slot,
+                                                   const std::array<std::string, 256>& names) const;
     size_t widthsCount() const { return widthsCount_; }
 
     /// The single UTF-16 unit a glyph name stands for; 0 when it stands for
@@ -48,4 +56,8 @@ private:
     mutable std::once_flag latin1Once_;
     mutable std::atomic<bool> latin1Ready_{false};
     mutable std::array<int32_t, kLatin1Count> latin1Widths_{};
+    mutable std::array<std::once_flag, kEncodingSlots> encodingOnce_;
+    // Made only for the encodings used (a run reads one or two).
+    mutable std::array<std::unique_ptr<const std::array<int32_t, 256>>, kEncodingSlots>
+        encodingWidths_;
 };

@@ -10,6 +10,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -32,6 +35,20 @@ const char* const* encodingTable(const std::string& name) {
     if (name == "PDFDocEncoding")
         return fontdata::kPDFDocEncoding;
     return nullptr;
+}
+
+/// A standard encoding's place among the tables encodingTable gives, for
+/// what is worked out once per encoding (BuiltinFontWidths::kEncodingSlots).
+const char* const* const kEncodingTables[BuiltinFontWidths::kEncodingSlots] = {
+    fontdata::kStandardEncoding, fontdata::kWinAnsiEncoding,     fontdata::kMacRomanEncoding,
+    fontdata::kMacExpertEncoding, fontdata::kSymbolEncoding,      fontdata::kZapfDingbatsEncoding,
+    fontdata::kPDFDocEncoding};
+
+int encodingSlot(const char* const* table) {
+    for (size_t i = 0; i < std::size(kEncodingTables); ++i)
+        if (kEncodingTables[i] == table)
+            return static_cast<int>(i);
+    return -1;
 }
 
 /// Widths beyond a thousand font sizes are damage; they are kept within that
@@ -144,6 +161,29 @@ std::u16string decimalCodeText(std::string_view name) {
 std::u16string glyphNameText(std::string_view name, bool dingbats) {
     std::u16string text = BuiltinFontWidths::unicodeForGlyphName(name, dingbats);
     return text.empty() ? decimalCodeText(name) : text;
+}
+
+/// The texts of a standard encoding's glyph names (`slot` as encodingSlot
+/// gives it), worked out once for every font that uses it: a page may hold
+/// dozens of copies of one standard font, and each name is a search of the
+/// glyph list. Filled on first use, read only after.
+const std::array<std::u16string, 256>& encodingTexts(int slot, bool dingbats) {
+    // Made only for the encodings used: a run reads one or two.
+    struct Texts {
+        std::once_flag once;
+        std::unique_ptr<std::array<std::u16string, 256>> texts;
+    };
+    static std::array<Texts, 2 * BuiltinFontWidths::kEncodingSlots> all;
+    Texts& entry = all[static_cast<size_t>(2 * slot + (dingbats ? 1 : 0))];
+    std::call_once(entry.once, [&] {
+        auto texts = std::make_unique<std::array<std::u16string, 256>>();
+        const char* const* table = kEncodingTables[static_cast<size_t>(slot)];
+        for (size_t c = 0; c < 256; ++c)
+            if (table[c])
+                (*texts)[c] = glyphNameText(table[c], dingbats);
+        entry.texts = std::move(texts);
+    });
+    return *entry.texts;
 }
 
 // A character no glyph of its shows: a control, a blank or a zero-width sign.
@@ -308,6 +348,7 @@ void QVPDFSimple8BitFont::setBaseEncodingNamed(const std::string& name) {
         return;
     for (int c = 0; c < 256; ++c)
         baseGlyphNames_[c] = table[c] ? table[c] : "";
+    baseEncodingSlot_ = encodingSlot(table);
     fontEncodingName_ = name;
     hasBaseEncoding_ = true;
 }
@@ -363,6 +404,7 @@ void QVPDFSimple8BitFont::setDefaultEncoding() {
     if (programEncoding && fontDescriptor_ && fontDescriptor_->embFont() &&
         fontDescriptor_->embFont()->hasBuiltinEncoding) {
         baseGlyphNames_ = fontDescriptor_->embFont()->builtinEncoding;
+        baseEncodingSlot_ = -1;
         fontEncodingName_ = "FontSpecific";
         hasBaseEncoding_ = true;
         return;
@@ -403,6 +445,8 @@ bool isLatin1Sign(std::u16string_view text) {
 
 void QVPDFSimple8BitFont::setUnicodeTexts() {
     const bool dingbats = isDingbats();
+    const std::array<std::u16string, 256>* standardTexts =
+        baseEncodingSlot_ >= 0 ? &encodingTexts(baseEncodingSlot_, dingbats) : nullptr;
     // What the encoding's glyph names say a code is: /Differences first,
     // then the base encoding (the embedded program's own, for a subset).
     auto namedText = [&](int c) {
@@ -413,7 +457,8 @@ void QVPDFSimple8BitFont::setUnicodeTexts() {
                 text = it->second;
         }
         if (text.empty() && !baseGlyphNames_[c].empty())
-            text = glyphNameText(baseGlyphNames_[c], dingbats);
+            text = standardTexts ? (*standardTexts)[static_cast<size_t>(c)]
+                                 : glyphNameText(baseGlyphNames_[c], dingbats);
         return text;
     };
     // A map that gives control characters for glyphs the names tell (the
@@ -470,16 +515,28 @@ void QVPDFSimple8BitFont::applyStandardWidths(const BuiltinFont& font) {
     const BuiltinFontWidths& widths = font.fontWidths();
     if (auto w = widths.widthOfSpace())
         charWidths_[32] = *w * 0.001;
+    // A standard encoding's names are looked up once per font and encoding.
+    const std::array<int32_t, 256>* standardWidths =
+        baseEncodingSlot_ >= 0
+            ? &widths.encodingWidths(static_cast<size_t>(baseEncodingSlot_), baseGlyphNames_)
+            : nullptr;
+    auto baseWidth = [&](int c) -> std::optional<uint16_t> {
+        if (!standardWidths)
+            return widths.getString(baseGlyphNames_[c]);
+        const int32_t w = (*standardWidths)[static_cast<size_t>(c)];
+        return w < 0 ? std::nullopt : std::optional<uint16_t>(static_cast<uint16_t>(w));
+    };
     for (int c = 0; c < 256; ++c) {
         std::optional<uint16_t> w;
+        const bool differs = differenceNames_.count(c) > 0;
         const std::string& name = glyphName(static_cast<uint8_t>(c));
         if (!name.empty())
-            w = widths.getString(name);
+            w = differs ? widths.getString(name) : baseWidth(c);
         // Names such as uni20AC reach the metric file's names through their text.
         if (!w && unicode_[c].size() == 1)
             w = widths.getCharacter(static_cast<uint16_t>(unicode_[c][0]));
         if (!w && !baseGlyphNames_[c].empty())
-            w = widths.getString(baseGlyphNames_[c]);
+            w = baseWidth(c);
         if (w)
             charWidths_[c] = *w * 0.001;
     }

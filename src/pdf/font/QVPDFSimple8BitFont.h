@@ -85,6 +85,8 @@ private:
     std::optional<std::string> fontEncodingName_;
     bool hasBaseEncoding_ = false;
     std::array<std::string, 256> baseGlyphNames_;
+    /// Which standard encoding baseGlyphNames_ holds (encodingSlot), or -1.
+    int baseEncodingSlot_ = -1;
     std::map<int, std::string> differenceNames_;
     std::optional<std::map<int, std::u16string>> differences_;
     std::array<std::u16string, 256> unicode_;

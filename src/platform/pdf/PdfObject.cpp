@@ -3,6 +3,8 @@
 #include "platform/NumberFormat.h"
 #include "platform/pdf/QpdfAccess.h"
 
+#include <algorithm>
+#include <array>
 #include <new>
 #include <utility>
 
@@ -493,11 +495,133 @@ std::optional<std::string> PdfObject::streamData(uint64_t maxBytes, bool* exceed
     }
     return std::move(*data);
 }
+namespace {
+// Undoes ASCIIHexDecode as qpdf's decoder does (blanks skipped, ">" ends the
+// data, a last lone digit is the high half of a byte, any other character is
+// damage, which gives nothing), up to a limit, past which it refuses more. qpdf's
+// decoder passes every byte on by itself, which costs several times the
+// decoding: a whole font program in hex (as a JavaScript writer embeds one)
+// made a one-line page cost what its text did twice over.
+class HexPrefixSink : public Pipeline {
+public:
+    explicit HexPrefixSink(uint64_t limit) : Pipeline("hex prefix", nullptr), limit_(limit) {}
+    void write(unsigned char const* data, size_t len) override {
+        size_t i = 0;
+        while (i < len && !ended_) {
+            // Two digits in a row, as almost all are (in locals: the bytes
+            // written could alias the members).
+            if (high_ < 0) {
+                char* out = bytes_.data();
+                size_t size = size_;
+                const size_t room = bytes_.size();
+                while (i + 1 < len && size < room) {
+                    const uint8_t a = kHex[data[i]], b = kHex[data[i + 1]];
+                    if ((a | b) >= 16)
+                        break;
+                    out[size++] = static_cast<char>(a << 4 | b);
+                    i += 2;
+                }
+                size_ = size;
+            }
+            if (i == len)
+                break;
+            const uint8_t v = kHex[data[i++]];
+            if (v == kBlank)
+                continue;
+            if (v == kEnd) {
+                end();
+            } else if (v == kDamage) {
+                damaged_ = ended_ = true;
+            } else if (high_ < 0) {
+                high_ = v;
+            } else {
+                put(static_cast<char>(high_ << 4 | v));
+                high_ = -1;
+            }
+        }
+        if (ended_)
+            throw std::length_error("hex prefix complete");
+    }
+    void finish() override {}
+    // The data ended without ">".
+    void end() {
+        if (high_ >= 0 && !ended_)
+            put(static_cast<char>(high_ << 4));
+        high_ = -1;
+        ended_ = true;
+    }
+    bool exceeded() const { return exceeded_; }
+    bool damaged() const { return damaged_; }
+    std::string& bytes() {
+        bytes_.resize(size_);
+        return bytes_;
+    }
+
+private:
+    static constexpr uint8_t kBlank = 16, kEnd = 17, kDamage = 18;
+    static constexpr std::array<uint8_t, 256> kHex = [] {
+        std::array<uint8_t, 256> t{};
+        t.fill(kDamage);
+        for (int c = 0; c < 10; ++c)
+            t['0' + c] = static_cast<uint8_t>(c);
+        for (int c = 0; c < 6; ++c)
+            t['A' + c] = t['a' + c] = static_cast<uint8_t>(10 + c);
+        for (unsigned char c : {' ', '\f', '\v', '\t', '\r', '\n'})
+            t[c] = kBlank;
+        t['>'] = kEnd;
+        return t;
+    }();
+
+    void put(char byte) {
+        if (size_ == bytes_.size()) {
+            if (size_ >= limit_) {
+                exceeded_ = ended_ = true;
+                return;
+            }
+            // Room in steps, up to the limit (a stream's length can lie).
+            bytes_.resize(static_cast<size_t>(std::min<uint64_t>(limit_, 2 * size_ + 4096)));
+        }
+        bytes_[size_++] = byte;
+    }
+
+    uint64_t limit_;
+    size_t size_ = 0; // bytes_ beyond this are room, not data
+    int high_ = -1;
+    bool exceeded_ = false, ended_ = false, damaged_ = false;
+    std::string bytes_;
+};
+
+bool hexDecodeAlone(QPDFObjectHandle h) {
+    QPDFObjectHandle filter = h.getDict().getKey("/Filter");
+    if (filter.isArray() && filter.getArrayNItems() == 1)
+        filter = filter.getArrayItem(0);
+    return filter.isName() &&
+           (filter.getName() == "/ASCIIHexDecode" || filter.getName() == "/AHx");
+}
+} // namespace
 
 std::optional<std::string> PdfObject::streamPrefix(uint64_t maxBytes, bool* more) const {
     *more = false;
     if (type() != PdfObjectType::Stream)
         return std::nullopt;
+    try {
+        if (hexDecodeAlone(A::handle(*this))) {
+            HexPrefixSink hex(maxBytes);
+            try {
+                // The raw data, decrypted but not decoded.
+                if (A::handle(*this).pipeStreamData(&hex, nullptr, 0, qpdf_dl_none, false, false))
+                    hex.end();
+            } catch (const std::exception&) {
+                // The sink's stop passed on by qpdf, or a failure to read the stream.
+            }
+            if (hex.damaged())
+                return std::nullopt;
+            *more = hex.exceeded();
+            return std::move(hex.bytes());
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
     LimitedSink sink(maxBytes);
     if (!pipeLimited(A::handle(*this), kMaxDecodedStreamBytes, sink))
         return std::nullopt;

@@ -208,6 +208,36 @@ TEST(QVPDFSimple8BitFont, StandardFontWidthsGoThroughTheEncoding) {
     EXPECT_NEAR(width(*symbol.font, 'a'), 0.631, 1e-9);  // alpha
 }
 
+// What an encoding's names give is worked out once per encoding (and per
+// standard font for the widths): fonts read one after another must still
+// each get their own base encoding's and their own /Differences' texts and
+// widths, whichever font came first.
+TEST(QVPDFSimple8BitFont, FontsSharingAnEncodingKeepTheirOwnNames) {
+    struct Row {
+        const char* font;
+        unsigned char code;
+        std::u16string text;
+        double width;
+    };
+    const Row rows[] = {
+        {"/BaseFont /Helvetica /Encoding /WinAnsiEncoding", 0x80, u"\u20AC", 0.556},
+        {"/BaseFont /Helvetica /Encoding << /BaseEncoding /WinAnsiEncoding /Differences "
+         "[128 /emdash] >>",
+         0x80, u"\u2014", 1.0},
+        {"/BaseFont /Helvetica /Encoding /MacRomanEncoding", 0x80, u"\u00C4", 0.667},
+        {"/BaseFont /Helvetica /Encoding /WinAnsiEncoding", 0x80, u"\u20AC", 0.556},
+        {"/BaseFont /Times-Roman /Encoding /WinAnsiEncoding", 'A', u"A", 0.722},
+        {"/BaseFont /Times-Roman /Encoding /MacRomanEncoding", 0xD0, u"\u2013", 0.5},
+        {"/BaseFont /Times-Roman /Encoding /WinAnsiEncoding", 0xD0, u"\u00D0", 0.722},
+    };
+    for (const Row& r : rows) {
+        auto loaded =
+            loadFontSource(std::string("<< /Type /Font /Subtype /Type1 ") + r.font + " >>");
+        EXPECT_EQ(decodeText(*loaded.font, std::string(1, char(r.code))), r.text) << r.font;
+        EXPECT_NEAR(width(*loaded.font, r.code), r.width, 1e-9) << r.font;
+    }
+}
+
 TEST(QVPDFSimple8BitFont, WidthsArrayRows) {
     std::string w95, w300;
     for (int i = 0; i < 95; ++i)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +62,62 @@ TEST(PdfBudget, StreamsDecodeWithinTheirLimit) {
     ASSERT_TRUE(part);
     EXPECT_EQ(part->rfind("0 0 m 1 1 l S", 0), 0u);
     EXPECT_FALSE(exceeded);
+}
+
+// A stream's first bytes in ASCIIHexDecode alone are decoded by a decoder of
+// our own: they must be what qpdf's decoder gives (blanks, lower case, a lone
+// last digit, data past ">", damage), cut at the limit, with "more" telling
+// whether the stream went on.
+TEST(PdfBudget, HexStreamPrefixesAreTheDecodedStreamsFirstBytes) {
+    std::string longHex;
+    for (int i = 0; i < 300; ++i)
+        longHex += "0123456789abcdefABCDEF"[i % 22];
+    struct Case {
+        const char* name;
+        std::string filter, data;
+        uint64_t limit;
+        std::string expected;
+        bool more;
+    };
+    const std::vector<Case> cases = {
+        {"blanks and lower case", "/Filter /ASCIIHexDecode", "48 65\n6C6c\t6F\r\f>", 100,
+         "Hello", false},
+        {"a lone last digit", "/Filter /AHx", "4869 7>", 100, "Hi\x70", false},
+        {"no end mark", "/Filter [/ASCIIHexDecode]", "486", 100, "H\x60", false},
+        {"data after the end mark", "/Filter /ASCIIHexDecode", "4869>4A4B", 100, "Hi", false},
+        {"damage before the limit", "/Filter /ASCIIHexDecode", "4869Z4A>", 100, "", false},
+        {"damage past the limit", "/Filter /ASCIIHexDecode", "4869Z4A>", 1, "H", true},
+        {"cut at the limit", "/Filter /ASCIIHexDecode", longHex, 10, "", true},
+        {"exactly the limit", "/Filter /ASCIIHexDecode", "48656C6C6F>", 5, "Hello", false},
+    };
+    std::vector<std::pair<std::string, std::string>> streams;
+    for (const Case& c : cases)
+        streams.emplace_back(c.filter, c.data);
+    auto doc = documentWith(streams);
+    PdfObject contents = doc->page(1)->dictionary().get("Contents");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const auto whole = contents.at(i).streamData(); // qpdf's own decoding
+        bool more = false;
+        const auto prefix = contents.at(i).streamPrefix(c.limit, &more);
+        if (!whole && c.limit >= c.data.size()) {
+            EXPECT_FALSE(prefix); // damage within the bytes asked for
+            continue;
+        }
+        ASSERT_TRUE(prefix);
+        if (!whole) { // damage past them
+            EXPECT_EQ(*prefix, c.expected);
+            EXPECT_TRUE(more);
+            continue;
+        }
+        EXPECT_EQ(*prefix, whole->substr(0, c.limit));
+        if (!c.expected.empty()) {
+            EXPECT_EQ(*prefix, c.expected);
+        }
+        EXPECT_EQ(more, c.more);
+        EXPECT_EQ(more, whole->size() > c.limit);
+    }
 }
 
 TEST(PdfBudget, ContentStreamsCountTogether) {
