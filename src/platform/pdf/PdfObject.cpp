@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 #include <zlib.h>
-#include <stdexcept>
 
 namespace platform {
 
@@ -495,6 +495,7 @@ std::optional<std::string> PdfObject::streamData(uint64_t maxBytes, bool* exceed
     }
     return std::move(*data);
 }
+
 namespace {
 // Undoes ASCIIHexDecode as qpdf's decoder does (blanks skipped, ">" ends the
 // data, a last lone digit is the high half of a byte, any other character is
