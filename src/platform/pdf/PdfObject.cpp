@@ -562,7 +562,8 @@ private:
     static constexpr uint8_t kBlank = 16, kEnd = 17, kDamage = 18;
     static constexpr std::array<uint8_t, 256> kHex = [] {
         std::array<uint8_t, 256> t{};
-        t.fill(kDamage);
+        for (auto& v : t) // not fill(): files including qpdf compile as C++17 in the fuzz build
+            v = kDamage;
         for (int c = 0; c < 10; ++c)
             t['0' + c] = static_cast<uint8_t>(c);
         for (int c = 0; c < 6; ++c)
