@@ -197,4 +197,67 @@ TEST(RealTableRows, RowsWithFewerDigitsKeepTheirColumns) {
     ::setenv("HOME", savedHome.c_str(), 1);
 }
 
+// The column of each cell whose value is argv[2], argv[3], ... (first sheet;
+// numbers matched as numbers), one line each, "missing" where none is.
+const char* kValueColumns = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+for want in sys.argv[2:]:
+    found = [c.column for row in ws.iter_rows() for c in row
+             if c.value is not None and (c.value == want or
+                 (isinstance(c.value, (int, float)) and repr(float(c.value)) == want))]
+    print(found[0] if len(found) == 1 else "missing")
+)";
+
+TEST(RealTableRows, FiguresStayUnderTheirHeadings) {
+    const std::string corpus = kSource + "/../shared/corpus/pdfplumber-tests";
+    if (!platform::isDirectory(corpus))
+        GTEST_SKIP() << "no shared corpus at " << corpus;
+    const std::string folder = fixtures::makeTestFolder("e2e-real-table-headings");
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    ::setenv("HOME", folder.c_str(), 1);
+
+    // A figure centred under its heading that starts just left of a column
+    // of a table above: the last figure of a small table below a wider one
+    // once left its heading for that column.
+    const struct {
+        const char* file;
+        const char* page;
+        const char* heading;
+        const char* figure;
+    } cases[] = {
+        {"issue-336-example", "1", "路段监控通信分中心", "1.7333"},
+        {"issue-336-example", "1", "路段监控通信站", "0.8667"},
+        {"issue-336-example", "1", "桥隧监控通信站", "0.5333"},
+        // Lines of a figure's caption, each centred under the one above.
+        {"issue-71-duplicate-chars-2", "5", "= Réponse rénale inadaptée",
+         "= Acidose d’origine rénale"},
+        {"issue-71-duplicate-chars-2", "5", "= Réponse rénale adaptée",
+         "= Acidose d’origine digestive"},
+    };
+    const std::string out = folder + "/out";
+    ASSERT_TRUE(platform::createDirectories(out));
+    std::string converted;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.heading);
+        const std::string xlsx = out + "/" + c.file + ".xlsx";
+        if (converted != std::string(c.file) + "@" + c.page) {
+            auto run = fixtures::runCommand(
+                fixtures::shellQuote(kCorvala) + " convert -f xlsx -p " + c.page + " " +
+                fixtures::shellQuote(corpus + "/" + c.file + ".pdf") + " -o " +
+                fixtures::shellQuote(out));
+            ASSERT_TRUE(run.ok()) << run.output;
+            converted = std::string(c.file) + "@" + c.page;
+        }
+        auto columns = fixtures::runPython(kValueColumns, {xlsx, c.heading, c.figure});
+        ASSERT_TRUE(columns.ok()) << columns.output;
+        EXPECT_EQ(columns.output.find("missing"), std::string::npos) << columns.output;
+        const size_t split = columns.output.find('\n');
+        ASSERT_NE(split, std::string::npos) << columns.output;
+        EXPECT_EQ(columns.output.substr(0, split + 1), columns.output.substr(split + 1));
+    }
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
+
 } // namespace

@@ -550,8 +550,15 @@ public:
             };
             bool startHeld = heldCount > 0;
             auto at = g.lefts.rbegin();
+            // The group's next start once its rightmost start has moved on.
+            auto second = at;
+            while (second != g.lefts.rend() && second->first >= maxLeft)
+                ++second;
+            const double nextStart = second != g.lefts.rend() ? second->first : -INFINITY;
             for (; at != g.lefts.rend() && at->first >= maxLeft; ++at) {
-                if (qualifies(at->first, at->second))
+                if (qualifies(at->first, at->second) &&
+                    (at->first >= nextLeft || work >= kMaxCorrectionWork ||
+                     overhangReaches(at->second, column, nextStart, next, work)))
                     found.emplace_back(column, at->second);
                 if (!held[at->second])
                     startHeld = false;
@@ -612,6 +619,7 @@ public:
     }
 
 private:
+    static constexpr uint32_t kNone = UINT32_MAX;
     using Edges = std::set<std::pair<double, uint32_t>>; // (edge, place)
     // The versions of the next group and the one after it at a scan.
     struct Scan {
@@ -654,6 +662,66 @@ private:
                (below != UINT64_MAX && !crossedBetween(row, below, left, right, work));
     }
 
+    // Whether the run at `place`, starting before the next group, may move
+    // into it from `column`. Under a heading that would stay behind (one
+    // column back, or in this one with a run of the group starting between
+    // them, at `nextStart`, so never its rightmost start) it may only where
+    // a run of the group its width overlaps is reached from the heading or
+    // from the run itself with no run of the page across that width on a
+    // row between: a figure of another table below that group, centred
+    // under its own heading, merely overhangs the group's left edge.
+    bool overhangReaches(uint32_t place, uint64_t column, double nextStart, const Group& next,
+                         size_t& work) {
+        const uint32_t heading = headingOver(place, work);
+        if (heading == kNone)
+            return true;
+        const QVExcelRunText& h = *ordered_[heading];
+        if (h.columnIndex() == column && h.ctmInfo().xLeft >= nextStart)
+            return true; // it follows as the group's rightmost start
+        const QVExcelRunText& r = *ordered_[place];
+        const double left = r.ctmInfo().xLeft, right = r.ctmInfo().xRight;
+        const uint64_t row = r.rowIndex(), top = h.rowIndex();
+        uint64_t above = 0, below = UINT64_MAX; // the nearest rows with a run overlapping
+        for (auto s = next.lefts.begin(); s != next.lefts.end() && s->first < right; ++s) {
+            ++work;
+            const QVExcelRunText& t = *ordered_[s->second];
+            if (t.ctmInfo().xRight <= left)
+                continue;
+            if (t.rowIndex() < top)
+                above = std::max(above, t.rowIndex());
+            else if (t.rowIndex() > row)
+                below = std::min(below, t.rowIndex());
+            else
+                return true;
+        }
+        return (above != 0 && !crossedBetween(above, top, left, right, work)) ||
+               (below != UINT64_MAX && !crossedBetween(row, below, left, right, work));
+    }
+
+    // The run on the row just above the run at `place` that spans its
+    // width, centred over it within a point, in no later column: a heading
+    // over its figure that has not moved on without it; else kNone.
+    uint32_t headingOver(uint32_t place, size_t& work) {
+        const QVExcelRunText& r = *ordered_[place];
+        if (rows_.empty())
+            makeRows();
+        auto it = std::lower_bound(rows_.begin(), rows_.end(), r.rowIndex(),
+                                   [](const Row& w, uint64_t v) { return w.row < v; });
+        if (it == rows_.begin() || std::prev(it)->row + 1 != r.rowIndex())
+            return kNone;
+        const Row& above = *std::prev(it);
+        for (size_t i = above.begin; i < above.end && rowEdges_[i].left <= r.ctmInfo().xLeft; ++i) {
+            ++work;
+            const QVExcelRunText& h = *ordered_[rowPlaces_[i]];
+            const QVPDF_CTMInfo& box = h.ctmInfo();
+            if (h.columnIndex() <= r.columnIndex() && box.xRight >= r.ctmInfo().xRight &&
+                std::fabs(box.xLeft + box.xRight - r.ctmInfo().xLeft - r.ctmInfo().xRight) <=
+                    4 * kInLine)
+                return rowPlaces_[i];
+        }
+        return kNone;
+    }
+
     // Whether a run of the page on a row strictly between `low` and `high`
     // crosses the width from `left` to `right`.
     bool crossedBetween(uint64_t low, uint64_t high, double left, double right, size_t& work) {
@@ -686,7 +754,9 @@ private:
                                             ordered_[b.second]->ctmInfo().xLeft;
         });
         rowEdges_.reserve(byRow.size());
+        rowPlaces_.reserve(byRow.size());
         for (size_t i = 0; i < byRow.size(); ++i) {
+            rowPlaces_.push_back(byRow[i].second);
             const QVPDF_CTMInfo& box = ordered_[byRow[i].second]->ctmInfo();
             if (rows_.empty() || rows_.back().row != byRow[i].first) {
                 rows_.push_back({byRow[i].first, i, i});
@@ -742,6 +812,7 @@ private:
     std::map<uint32_t, uint64_t> order_;         // a group's first place -> its column
     std::vector<Row> rows_;                      // made at the first need
     std::vector<RowEdge> rowEdges_;
+    std::vector<uint32_t> rowPlaces_; // the place of each of rowEdges_
     uint64_t stamp_ = 0;                  // the last version given
     std::vector<uint64_t> failedAgainst_; // by place: a next group's version it fails with
 };
