@@ -152,6 +152,22 @@ for label in sys.argv[2:]:
         print("missing")
 )";
 
+// Page `page` of the corpus file `file` converted to xlsx into `out`.
+fixtures::ProcessResult convertPage(const std::string& corpus, const char* file, const char* page,
+                                    const std::string& out) {
+    return fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f xlsx -p " + page +
+                                " " + fixtures::shellQuote(corpus + "/" + file + ".pdf") + " -o " +
+                                fixtures::shellQuote(out));
+}
+
+// Two lines of columns that must be the same, none of them "missing".
+void expectTwoLinesAlike(const std::string& output) {
+    EXPECT_EQ(output.find("missing"), std::string::npos) << output;
+    const size_t split = output.find('\n');
+    ASSERT_NE(split, std::string::npos) << output;
+    EXPECT_EQ(output.substr(0, split + 1), output.substr(split + 1));
+}
+
 TEST(RealTableRows, RowsWithFewerDigitsKeepTheirColumns) {
     const std::string corpus = kSource + "/../shared/corpus/pdfplumber-tests";
     if (!platform::isDirectory(corpus))
@@ -181,18 +197,12 @@ TEST(RealTableRows, RowsWithFewerDigitsKeepTheirColumns) {
         // A folder per case: an existing output is never replaced.
         const std::string out = folder + "/" + c.sparse;
         ASSERT_TRUE(platform::createDirectories(out));
-        auto run =
-            fixtures::runCommand(fixtures::shellQuote(kCorvala) + " convert -f xlsx -p " + c.page +
-                                 " " + fixtures::shellQuote(corpus + "/" + c.file + ".pdf") +
-                                 " -o " + fixtures::shellQuote(out));
+        auto run = convertPage(corpus, c.file, c.page, out);
         ASSERT_TRUE(run.ok()) << run.output;
         auto columns =
             fixtures::runPython(kNumberColumns, {out + "/" + c.file + ".xlsx", c.full, c.sparse});
         ASSERT_TRUE(columns.ok()) << columns.output;
-        const size_t split = columns.output.find('\n');
-        ASSERT_NE(split, std::string::npos) << columns.output;
-        EXPECT_EQ(columns.output.substr(0, split + 1), columns.output.substr(split + 1));
-        EXPECT_EQ(columns.output.find("missing"), std::string::npos) << columns.output;
+        expectTwoLinesAlike(columns.output);
     }
     ::setenv("HOME", savedHome.c_str(), 1);
 }
@@ -243,19 +253,13 @@ TEST(RealTableRows, FiguresStayUnderTheirHeadings) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.heading);
         const std::string xlsx = out + "/" + c.file + ".xlsx";
         if (converted != std::string(c.file) + "@" + c.page) {
-            auto run = fixtures::runCommand(
-                fixtures::shellQuote(kCorvala) + " convert -f xlsx -p " + c.page + " " +
-                fixtures::shellQuote(corpus + "/" + c.file + ".pdf") + " -o " +
-                fixtures::shellQuote(out));
+            auto run = convertPage(corpus, c.file, c.page, out);
             ASSERT_TRUE(run.ok()) << run.output;
             converted = std::string(c.file) + "@" + c.page;
         }
         auto columns = fixtures::runPython(kValueColumns, {xlsx, c.heading, c.figure});
         ASSERT_TRUE(columns.ok()) << columns.output;
-        EXPECT_EQ(columns.output.find("missing"), std::string::npos) << columns.output;
-        const size_t split = columns.output.find('\n');
-        ASSERT_NE(split, std::string::npos) << columns.output;
-        EXPECT_EQ(columns.output.substr(0, split + 1), columns.output.substr(split + 1));
+        expectTwoLinesAlike(columns.output);
     }
     ::setenv("HOME", savedHome.c_str(), 1);
 }
