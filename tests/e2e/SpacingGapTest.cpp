@@ -51,6 +51,10 @@ std::string convertedText(const std::string& folder, const std::string& name,
     } else if (format == "docx" || format == "pptx") {
         const std::string part = format == "docx" ? "word/document.xml" : "ppt/slides/slide1.xml";
         text = fixtures::runCommand("unzip -p " + fixtures::shellQuote(out) + " " + part).output;
+        // The writer's indentation between elements is no text; a tab to a
+        // stop is a gap a reader sees.
+        text = std::regex_replace(text, std::regex(">\\n\\s*<"), "><");
+        text = std::regex_replace(text, std::regex("<w:tab/>"), " ");
         // Runs of one line follow each other; paragraphs and lines part.
         text = std::regex_replace(text, std::regex("</(w:p|a:p)>|<a:br/>"), "\n");
     } else {
@@ -458,10 +462,13 @@ TEST(SpacingGap, ABlankThatStartsAStringOverTheGlyphBeforePartsNoWords) {
 // metrics behind them) has only its box, up to an em, to guess a space by:
 // no measure of a word gap. An author line whose word gaps are the
 // character spacing alone, a TJ array pulling each word's letters back
-// together, reads in words from a quarter of an em, whatever the box, as it
-// does in a font with a space of a quarter em and in a standard font. An
-// OCR layer's words tracked by a tenth of an em in such a font, each placed
-// at its box, stay whole.
+// together, reads in words from a sixth of an em, whatever the box, as it
+// does in a font with a space of a quarter em and in a standard font. The
+// producer breaks its strings only where it pulls letters together, so a
+// string holds every glyph from one word's last letter to the next word's
+// first, across a word of one glyph ("(d,a)"); strings of one or two glyphs
+// read alike. An OCR layer's words tracked by a tenth of an em in such a
+// font, each placed at its box, stay whole.
 TEST(SpacingGap, SpacingOpensWordGapsInAFontWithoutASpaceGlyph) {
     const std::string folder = fixtures::makeTestFolder("e2e-spacing-nospace");
     // A simple font of Helvetica's widths under a name of its own, from
@@ -479,12 +486,13 @@ TEST(SpacingGap, SpacingOpensWordGapsInAFontWithoutASpaceGlyph) {
             std::to_string(boxWidth) +
             " 930] /ItalicAngle 0 /Ascent 718 /Descent -207 /CapHeight 718 /StemV 88 >> >>");
     };
-    // The author line at 12 pt: a word's letters in strings of one or two
-    // glyphs, each pulled back to about touching by the array's adjustment,
-    // the spacing left standing after a word's last letter.
+    // The author line at 12 pt: each word's letters pulled back to about
+    // touching by the array's adjustment, the spacing left standing after a
+    // word's last letter. `pairs`: a string ends after every word gap too,
+    // so no string holds more than two glyphs.
     const std::vector<std::string> words = {",", "S.",  "Faisal", "Ahmed",
                                             ",", "and", "Avril",  "Mason"};
-    auto authorLine = [&](double tcEms) {
+    auto authorLine = [&](double tcEms, bool pairs) {
         const double tc = tcEms * 12;
         std::string items, string;
         int k = 0;
@@ -492,7 +500,7 @@ TEST(SpacingGap, SpacingOpensWordGapsInAFontWithoutASpaceGlyph) {
             for (size_t i = 0; i < words[w].size(); ++i) {
                 string += words[w][i];
                 const bool gap = i + 1 == words[w].size() && w + 1 < words.size();
-                if (gap && string.size() < 2)
+                if (gap && (!pairs || string.size() < 2))
                     continue;
                 items +=
                     "(" + string + ") " +
@@ -507,45 +515,73 @@ TEST(SpacingGap, SpacingOpensWordGapsInAFontWithoutASpaceGlyph) {
         double tcEms;
     } cases[] = {
         {"no space glyph", 42, 0, 500, 0.25},   {"no space glyph", 42, 0, 800, 0.25},
-        {"no space glyph", 42, 0, 995, 0.25},   {"no space glyph", 42, 0, 1200, 0.25},
+        {"no space glyph", 42, 0, 995, 0.17},   {"no space glyph", 42, 0, 995, 0.25},
+        {"no space glyph", 42, 0, 995, 0.35},   {"no space glyph", 42, 0, 1200, 0.25},
         {"no space glyph", 42, 0, 995, 0.5},    {"no space glyph", 42, 0, 1200, 0.5},
         {"a space of 250", 32, 250, 995, 0.25}, {"a space of 250", 32, 250, 500, 0.25},
-        {"standard Helvetica", 0, 0, 0, 0.25},
+        {"a space of 250", 32, 250, 995, 0.5},  {"standard Helvetica", 0, 0, 0, 0.25},
+        {"standard Helvetica", 0, 0, 0, 0.5},
     };
     const std::vector<std::string> flowing = {"txt", "html", "rtf", "docx", "pptx"};
     int n = 0;
-    for (const auto& c : cases) {
-        const std::string name = "author" + std::to_string(n++);
-        fixtures::PdfBuilder b;
-        fixtures::PageSpec page;
-        const std::string f1 =
-            c.first == 0 ? b.addStandardFont("Helvetica") : font(b, c.first, c.space, c.boxWidth);
-        page.resources = "<< /Font << /F1 " + f1 + " >> >>";
-        page.content = "BT /F1 12 Tf 1 0 0 1 72 700 Tm " + authorLine(c.tcEms) + "ET\n";
-        // The OCR layer: each word at its box, its letters but the last
-        // tracked by a tenth of an em, the last at none.
-        if (c.first != 0) {
-            page.content += "BT /F1 12 Tf ";
-            double x = 72;
-            for (const std::string w : {"Located", "in", "Scottsdale", "near", "Navegacion"}) {
-                page.content += "1 0 0 1 " + num(x) + " 600 Tm 1.2 Tc (" +
-                                w.substr(0, w.size() - 1) + ") Tj 0 Tc (" + w.back() + ") Tj ";
-                x += width(w, 12) + 1.2 * double(w.size() - 1) + 3.5;
-            }
-            page.content += "ET\n";
-        }
-        b.addPage(page);
-        b.writeTo(folder + "/" + name + ".pdf");
-        for (const std::string& format : flowing) {
-            const std::string text = convertedText(folder, name, format);
-            SCOPED_TRACE(std::string(c.font) + ", box " + std::to_string(c.boxWidth) + ", Tc " +
-                         num(c.tcEms) + " em, " + format);
-            EXPECT_NE(text.find(", S. Faisal Ahmed , and Avril Mason"), std::string::npos) << text;
+    for (const auto& c : cases)
+        for (const bool pairs : {true, false}) {
+            const std::string name = "author" + std::to_string(n++);
+            fixtures::PdfBuilder b;
+            fixtures::PageSpec page;
+            const std::string f1 = c.first == 0 ? b.addStandardFont("Helvetica")
+                                                : font(b, c.first, c.space, c.boxWidth);
+            page.resources = "<< /Font << /F1 " + f1 + " >> >>";
+            page.content = "BT /F1 12 Tf 1 0 0 1 72 700 Tm " + authorLine(c.tcEms, pairs) + "ET\n";
+            // The OCR layer: each word at its box, its letters but the last
+            // tracked by a tenth of an em, the last at none.
             if (c.first != 0) {
-                EXPECT_NE(text.find("Located in Scottsdale near Navegacion"), std::string::npos)
+                page.content += "BT /F1 12 Tf ";
+                double x = 72;
+                for (const std::string w : {"Located", "in", "Scottsdale", "near", "Navegacion"}) {
+                    page.content += "1 0 0 1 " + num(x) + " 600 Tm 1.2 Tc (" +
+                                    w.substr(0, w.size() - 1) + ") Tj 0 Tc (" + w.back() +
+                                    ") Tj ";
+                    x += width(w, 12) + 1.2 * double(w.size() - 1) + 3.5;
+                }
+                page.content += "ET\n";
+            }
+            b.addPage(page);
+            b.writeTo(folder + "/" + name + ".pdf");
+            for (const std::string& format : flowing) {
+                const std::string text = convertedText(folder, name, format);
+                SCOPED_TRACE(std::string(c.font) + ", box " + std::to_string(c.boxWidth) +
+                             ", Tc " + num(c.tcEms) + " em, " +
+                             (pairs ? "two glyphs a string" : "strings across word gaps") + ", " +
+                             format);
+                EXPECT_NE(text.find(", S. Faisal Ahmed , and Avril Mason"), std::string::npos)
                     << text;
+                if (c.first != 0) {
+                    EXPECT_NE(text.find("Located in Scottsdale near Navegacion"),
+                              std::string::npos)
+                        << text;
+                }
             }
         }
+    // Guards: a heading tracked by a sixth to a quarter of an em in one
+    // array, its font's kerning pairs taking back part of the tracking at
+    // each string break, reads whole.
+    fixtures::PdfBuilder b;
+    fixtures::PageSpec page;
+    page.resources = "<< /Font << /F1 " + b.addStandardFont("Helvetica") + " >> >>";
+    page.content = "BT /F1 12 Tf 1 0 0 1 72 700 Tm 1.8 Tc [(W) 80 (A) 80 (TERW) 80 (A) 100 (Y) "
+                   "( ROUTES)] TJ 0 -30 Td 2.4 Tc [(W) 80 (A) 80 (TERW) 80 (A) 100 (Y) "
+                   "( ROUTES)] TJ 0 -30 Td 3 Tc [(A) 120 (V) 120 (A) 110 (T) 110 (AR TODAY)] TJ ET\n";
+    b.addPage(page);
+    b.writeTo(folder + "/headings.pdf");
+    for (const std::string& format : flowing) {
+        const std::string text = convertedText(folder, "headings", format);
+        size_t whole = 0;
+        for (size_t at = text.find("WATERWAY ROUTES"); at != std::string::npos;
+             at = text.find("WATERWAY ROUTES", at + 1))
+            ++whole;
+        EXPECT_EQ(whole, 2u) << format << "\n" << text;
+        EXPECT_NE(text.find("AVATAR TODAY"), std::string::npos) << format << "\n" << text;
     }
 }
 

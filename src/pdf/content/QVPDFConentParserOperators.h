@@ -342,10 +342,12 @@ struct QVPDFConentParser::Operators {
     /// `arraySpacing`: for a string of a TJ array, the letter-spacing the
     /// array sets its glyphs with (points), when the array shows it.
     /// `shiftAfter`: the move of the array's adjustments between the string
-    /// and the next string of the array (text space).
+    /// and the next string of the array (text space). `gapsInStrings`: the
+    /// array pulls its words' letters together at its adjustments, so a gap
+    /// its spacing opens inside a string of any length is a word gap.
     static void showTextString(QVPDFConentParser& p, const std::string& bytes,
                                std::optional<double> arraySpacing = std::nullopt,
-                               double shiftAfter = 0);
+                               double shiftAfter = 0, bool gapsInStrings = false);
     static void BT(platform::PdfScanner&, void*);
     static void ET(platform::PdfScanner&, void*);
     static void Tj(platform::PdfScanner&, void*);

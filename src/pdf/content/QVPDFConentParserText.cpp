@@ -713,7 +713,8 @@ heldGlyphOf(const QVPDFRenderState& st, const ShowContext& c, const StringPlace&
 } // namespace
 
 void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
-                       std::optional<double> arraySpacing, double shiftAfter) {
+                       std::optional<double> arraySpacing, double shiftAfter,
+                       bool gapsInStrings) {
     QVPDFRenderState* st = p.currentRenderingState();
     if (!st || !st->font())
         return;
@@ -953,8 +954,9 @@ void O::showTextString(QVPDFConentParser& p, const std::string& bytes,
     const bool heldAmidLine = !wide && reportsLater && onLine && !arraySpacing && spacedApart &&
                               inkGlyphs > kMostGlyphsSpacedApart;
     // Word gaps by spacing stand after every glyph of a string: a string of
-    // one or two glyphs amid a line is cut at once.
-    if (!wide && !held && spacedApart && inkGlyphs <= kMostGlyphsSpacedApart) {
+    // one or two glyphs amid a line is cut at once, and so is a longer one of
+    // an array that pulls its words' letters together at its adjustments.
+    if (!wide && !held && spacedApart && (inkGlyphs <= kMostGlyphsSpacedApart || gapsInStrings)) {
         spacing.on = true;
         wide = true;
     }
@@ -1218,11 +1220,28 @@ double adjustmentShift(const platform::PdfShowItem& e, double fontSize) {
 // whether the spacing is letter-spacing (a tracked word kerned in pieces,
 // every gap about as wide) or opens a gap where nothing takes it back. None
 // for an array of one string, or with no such two glyphs.
-std::optional<double> spacingOfArray(QVPDFConentParser& p,
-                                     const std::vector<platform::PdfShowItem>& items) {
+// `gapsInStrings`: the adjustments pull the glyphs on either side of nearly
+// every string break back to touching, as a producer that leaves word gaps
+// to the spacing pulls each word's letters together and breaks its strings
+// only there: every gap the spacing leaves inside a string is a word gap,
+// however many glyphs the string holds ("(d,a)" around a one-glyph word).
+// A tracked heading kerned by its font's pairs pulls a few breaks back by a
+// part of the spacing, not most of them to touching.
+struct ArraySpacing {
+    std::optional<double> narrowest;
+    bool gapsInStrings = false;
+};
+
+// Of the string breaks between glyphs with text, this share at least pulled
+// back to touching, and two breaks at least, shows the producer above.
+constexpr double kPulledBreaksShare = 0.75;
+constexpr int kLeastPulledBreaks = 2;
+
+ArraySpacing spacingOfArray(QVPDFConentParser& p,
+                            const std::vector<platform::PdfShowItem>& items) {
     const QVPDFRenderState* st = p.currentRenderingState();
     if (!st || st->characterSpacing() == 0 || !st->font() || st->font()->wMode() != 0)
-        return std::nullopt;
+        return {};
     const double fontSize = st->fontSize(), scaling = st->horizontalScaling();
     const double direction = fontSize * scaling < 0 ? -1.0 : 1.0;
     StringPlace place{};
@@ -1230,7 +1249,7 @@ std::optional<double> spacingOfArray(QVPDFConentParser& p,
         st->characterSpacing() * scaling * direction * place.unit <
             qvpdf_gaps::touchingGap(place.em) ||
         std::count_if(items.begin(), items.end(), [](const auto& e) { return e.isString; }) < 2)
-        return std::nullopt;
+        return {};
     const ShowContext c{*st->font(),
                         fontSize,
                         st->characterSpacing(),
@@ -1240,6 +1259,9 @@ std::optional<double> spacingOfArray(QVPDFConentParser& p,
                         QVPDF_SymbolSetOfFont(st->font()->fontName())};
     double pos = 0, inkEnd = 0;
     bool inkBefore = false;
+    bool stringBreak = false; // a string ended since the last glyph
+    int breaks = 0, pulled = 0;
+    const double touching = qvpdf_gaps::touchingGap(place.em);
     std::optional<double> narrowest;
     ShownChar ch;
     for (const platform::PdfShowItem& e : items) {
@@ -1249,6 +1271,7 @@ std::optional<double> spacingOfArray(QVPDFConentParser& p,
                 pos += shift;
             continue;
         }
+        stringBreak = true;
         const auto* s = reinterpret_cast<const unsigned char*>(e.bytes.data());
         size_t remaining = e.bytes.size();
         while (remaining > 0) {
@@ -1257,7 +1280,13 @@ std::optional<double> spacingOfArray(QVPDFConentParser& p,
                 if (inkBefore) {
                     const double gap = (pos - inkEnd) * direction * place.unit;
                     narrowest = narrowest ? std::min(*narrowest, gap) : gap;
+                    if (stringBreak) {
+                        ++breaks;
+                        if (std::fabs(gap) < touching)
+                            ++pulled;
+                    }
                 }
+                stringBreak = false;
                 inkEnd = pos + static_cast<double>(ch.dx) * c.fontSize * c.scaling;
             }
             inkBefore = ch.ink;
@@ -1267,12 +1296,13 @@ std::optional<double> spacingOfArray(QVPDFConentParser& p,
         }
     }
     if (!narrowest || !std::isfinite(*narrowest))
-        return std::nullopt;
-    return narrowest;
+        return {};
+    return {narrowest, pulled >= kLeastPulledBreaks &&
+                           pulled >= kPulledBreaksShare * static_cast<double>(breaks)};
 }
 
 void showTextArray(QVPDFConentParser& p, const std::vector<platform::PdfShowItem>& items) {
-    const std::optional<double> arraySpacing = spacingOfArray(p, items);
+    const ArraySpacing arraySpacing = spacingOfArray(p, items);
     for (size_t i = 0; i < items.size(); ++i) {
         const platform::PdfShowItem& e = items[i];
         if (e.isString) {
@@ -1285,7 +1315,8 @@ void showTextArray(QVPDFConentParser& p, const std::vector<platform::PdfShowItem
                     shiftAfter += adjustmentShift(items[next], st->fontSize());
             if (next == i + 1 || next >= items.size())
                 shiftAfter = 0;
-            O::showTextString(p, e.bytes, arraySpacing, shiftAfter);
+            O::showTextString(p, e.bytes, arraySpacing.narrowest, shiftAfter,
+                              arraySpacing.gapsInStrings);
             continue;
         }
         QVPDFRenderState* st = p.currentRenderingState();
