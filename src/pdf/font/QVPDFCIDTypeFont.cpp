@@ -92,12 +92,13 @@ void readCIDMetrics(const platform::PdfObject& w, std::vector<Excep>& exceps, Ma
 
 } // namespace
 
-QVPDFCIDTypeFont::QVPDFCIDTypeFont(const platform::PdfObject& dict, const std::string& objectKey) {
+QVPDFCIDTypeFont::QVPDFCIDTypeFont(const platform::PdfObject& dict, const std::string& objectKey,
+                                   QVPDFFontMemo* memo) {
     objectKey_ = objectKey;
     setSubtypeBaseFontName(dict);
     setCIDSystemInfoWithDictionary(dict);
-    setFontDescriptorWithFontDictionary(dict);
-    settleFamilyName();
+    setFontDescriptorWithFontDictionary(dict, memo);
+    settleFamilyName(memo);
     setWidthsWithFontDictionary(dict);
 }
 

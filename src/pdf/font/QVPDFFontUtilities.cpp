@@ -486,7 +486,14 @@ std::string QVPDFFontUtilities::textStringToUTF8(const std::string& bytes) {
         return utf16ToUtf8(units);
     }
     std::string out;
+    out.reserve(bytes.size());
     for (unsigned char b : bytes) {
+        // Over the printable ASCII range the encoding is ASCII (the glyph
+        // list gives each of its names that code): no search for those.
+        if (b >= 0x20 && b < 0x7F) {
+            out.push_back(static_cast<char>(b));
+            continue;
+        }
         const char* glyph = fontdata::kPDFDocEncoding[b];
         std::u16string text = glyph ? BuiltinFontWidths::unicodeForGlyphName(glyph) : u"";
         if (text.empty())

@@ -20,6 +20,14 @@ using A = PdfObjectAccess;
 
 namespace {
 
+/// The dictionary's value for the key (with its slash), a plain null where
+/// it has none or a null. qpdf answers a key a dictionary lacks with a null
+/// that describes where it was looked for, at several times the cost of the
+/// look-up, and most keys asked for are optional and absent.
+QPDFObjectHandle entryOf(QPDFObjectHandle dict, const std::string& key) {
+    return dict.hasKey(key) ? dict.getKey(key) : QPDFObjectHandle::newNull();
+}
+
 uint64_t saturatedProduct(uint64_t a, uint64_t b) {
     uint64_t out;
     return __builtin_mul_overflow(a, b, &out) ? UINT64_MAX : out;
@@ -68,12 +76,12 @@ bool predictorRowsFit(QPDFObjectHandle stream, uint64_t maxBytes, uint64_t maxRo
     if (!stream.isStream())
         return true;
     QPDFObjectHandle dict = stream.getDict();
-    QPDFObjectHandle filter = dict.getKey("/Filter");
+    QPDFObjectHandle filter = entryOf(dict, "/Filter");
     if (filter.isNull())
-        filter = dict.getKey("/F");
-    QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+        filter = entryOf(dict, "/F");
+    QPDFObjectHandle parms = entryOf(dict, "/DecodeParms");
     if (parms.isNull())
-        parms = dict.getKey("/DP");
+        parms = entryOf(dict, "/DP");
     std::vector<std::pair<std::string, QPDFObjectHandle>> filters;
     if (filter.isName()) {
         filters.emplace_back(filter.getName(), parms.isArray() ? parms.getArrayItem(0) : parms);
@@ -285,6 +293,17 @@ PdfObject PdfObject::get(const std::string& key) const {
     }
 }
 
+PdfObject PdfObject::valueOf(const std::string& key) const {
+    auto t = type();
+    if (t != PdfObjectType::Dictionary && t != PdfObjectType::Stream)
+        return PdfObject();
+    try {
+        return A::wrap(entryOf(dictOf(A::handle(*this)), "/" + key));
+    } catch (const std::exception&) {
+        return PdfObject();
+    }
+}
+
 std::vector<std::string> PdfObject::keys() const {
     std::vector<std::string> out;
     auto t = type();
@@ -299,21 +318,21 @@ std::vector<std::string> PdfObject::keys() const {
 }
 
 std::optional<PdfObject> PdfObject::getDictionary(const std::string& key) const {
-    PdfObject v = get(key);
+    PdfObject v = valueOf(key);
     if (!v.isDictionary())
         return std::nullopt;
     return v;
 }
 
 std::optional<PdfObject> PdfObject::getArray(const std::string& key) const {
-    PdfObject v = get(key);
+    PdfObject v = valueOf(key);
     if (!v.isArray())
         return std::nullopt;
     return v;
 }
 
 std::optional<PdfObject> PdfObject::getStream(const std::string& key) const {
-    PdfObject v = get(key);
+    PdfObject v = valueOf(key);
     if (!v.isStream())
         return std::nullopt;
     return v;
@@ -382,8 +401,8 @@ bool pipeLimited(QPDFObjectHandle h, uint64_t rowLimit, LimitedSink& sink,
 // inflate alone gives back.
 bool isPlainFlate(QPDFObjectHandle h) {
     QPDFObjectHandle dict = h.getDict();
-    QPDFObjectHandle filter = dict.getKey("/Filter");
-    QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+    QPDFObjectHandle filter = entryOf(dict, "/Filter");
+    QPDFObjectHandle parms = entryOf(dict, "/DecodeParms");
     if (filter.isArray() && filter.getArrayNItems() == 1) {
         filter = filter.getArrayItem(0);
         if (parms.isArray())
@@ -594,7 +613,7 @@ private:
 };
 
 bool hexDecodeAlone(QPDFObjectHandle h) {
-    QPDFObjectHandle filter = h.getDict().getKey("/Filter");
+    QPDFObjectHandle filter = entryOf(h.getDict(), "/Filter");
     if (filter.isArray() && filter.getArrayNItems() == 1)
         filter = filter.getArrayItem(0);
     return filter.isName() &&

@@ -87,15 +87,15 @@ public:
     std::optional<PdfObject> getDictionary(const std::string& key) const;
     std::optional<PdfObject> getArray(const std::string& key) const;
     std::optional<PdfObject> getStream(const std::string& key) const;
-    std::optional<std::string> getName(const std::string& key) const { return get(key).name(); }
+    std::optional<std::string> getName(const std::string& key) const { return valueOf(key).name(); }
     std::optional<std::string> getString(const std::string& key) const {
-        return get(key).string();
+        return valueOf(key).string();
     }
-    std::optional<double> getNumber(const std::string& key) const { return get(key).number(); }
+    std::optional<double> getNumber(const std::string& key) const { return valueOf(key).number(); }
     std::optional<long long> getInteger(const std::string& key) const {
-        return get(key).integer();
+        return valueOf(key).integer();
     }
-    std::optional<bool> getBoolean(const std::string& key) const { return get(key).boolean(); }
+    std::optional<bool> getBoolean(const std::string& key) const { return valueOf(key).boolean(); }
     /// Calls `fn(key, value)` for each entry, in key order.
     void forEachEntry(const std::function<void(const std::string&, const PdfObject&)>& fn) const;
 
@@ -136,6 +136,10 @@ public:
 
 private:
     friend struct PdfObjectAccess;
+    /// get's value when it is not null, else a null that is no object of the
+    /// file: for the getters that ask for a value of a type, which cannot
+    /// tell the two apart, and cost far less when the key is absent.
+    PdfObject valueOf(const std::string& key) const;
     alignas(8) unsigned char storage_[16];
 };
 
