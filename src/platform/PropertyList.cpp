@@ -13,6 +13,13 @@ namespace {
 // Deeper nesting than any resource of ours is taken as a damaged file.
 constexpr int kMaxDepth = 64;
 
+size_t elementCount(const pugi::xml_node& node) {
+    size_t n = 0;
+    for (pugi::xml_node child : node.children())
+        n += child.type() == pugi::node_element ? 1 : 0;
+    return n;
+}
+
 std::optional<PropertyListValue> readValue(const pugi::xml_node& node, int depth) {
     if (depth > kMaxDepth || node.type() != pugi::node_element)
         return std::nullopt;
@@ -47,6 +54,7 @@ std::optional<PropertyListValue> readValue(const pugi::xml_node& node, int depth
         v.text = node.child_value();
     } else if (std::strcmp(name, "array") == 0) {
         v.type = PropertyListValue::Type::Array;
+        v.values.reserve(elementCount(node));
         for (pugi::xml_node child : node.children()) {
             if (child.type() != pugi::node_element)
                 continue;
@@ -57,6 +65,10 @@ std::optional<PropertyListValue> readValue(const pugi::xml_node& node, int depth
         }
     } else if (std::strcmp(name, "dict") == 0) {
         v.type = PropertyListValue::Type::Dictionary;
+        // Filled in place: a catalogue of fonts holds hundreds of entries.
+        const size_t entries = elementCount(node) / 2;
+        v.keys.reserve(entries);
+        v.values.reserve(entries);
         std::optional<std::string> key;
         for (pugi::xml_node child : node.children()) {
             if (child.type() != pugi::node_element)

@@ -168,6 +168,14 @@ constexpr Known kKnown[] = {
     {"sourcehanserif", "Source Han Serif", K::Serif},
     {"pingfang", "PingFang SC", K::Sans},
 };
+static_assert(
+    [] {
+        for (const Known& k : kKnown)
+            if (k.prefix.empty())
+                return false;
+        return true;
+    }(),
+    "every known name has a prefix");
 
 // The first part of the name of a predefined character map, which composite
 // fonts append to their font's name ("SimSun-GBK-EUC-H", "LMRoman12-Regular-Identity-H").
@@ -260,7 +268,8 @@ std::optional<ReaderFontFace> readerFontFace(const std::string& composedName) {
         return tex;
     const Known* best = nullptr;
     for (const Known& k : kKnown)
-        if (key.compare(0, k.prefix.size(), k.prefix) == 0 &&
+        // The first letter first: most names share none with most entries.
+        if (k.prefix.front() == key.front() && key.compare(0, k.prefix.size(), k.prefix) == 0 &&
             (!best || k.prefix.size() > best->prefix.size()))
             best = &k;
     if (!best && fontName == composedName)
