@@ -298,7 +298,9 @@ PdfObject PdfObject::valueOf(const std::string& key) const {
     if (t != PdfObjectType::Dictionary && t != PdfObjectType::Stream)
         return PdfObject();
     try {
-        return A::wrap(entryOf(dictOf(A::handle(*this)), "/" + key));
+        QPDFObjectHandle dict = dictOf(A::handle(*this));
+        const std::string k = "/" + key;
+        return dict.hasKey(k) ? A::wrap(dict.getKey(k)) : PdfObject();
     } catch (const std::exception&) {
         return PdfObject();
     }
