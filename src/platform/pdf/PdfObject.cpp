@@ -306,6 +306,19 @@ PdfObject PdfObject::valueOf(const std::string& key) const {
     }
 }
 
+std::vector<std::pair<std::string, PdfObject>> PdfObject::entries() const {
+    std::vector<std::pair<std::string, PdfObject>> out;
+    auto t = type();
+    if (t != PdfObjectType::Dictionary && t != PdfObjectType::Stream)
+        return out;
+    try {
+        for (const auto& [k, v] : dictOf(A::handle(*this)).getDictAsMap())
+            out.emplace_back(!k.empty() && k.front() == '/' ? k.substr(1) : k, A::wrap(v));
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
 std::vector<std::string> PdfObject::keys() const {
     std::vector<std::string> out;
     auto t = type();

@@ -96,6 +96,11 @@ public:
         return valueOf(key).integer();
     }
     std::optional<bool> getBoolean(const std::string& key) const { return valueOf(key).boolean(); }
+    /// The entries in key order, keys without the slash, values as stored (a
+    /// null kept, a reference followed only when its value is asked for):
+    /// one pass for a reader of many optional keys, where a look-up of each
+    /// costs more.
+    std::vector<std::pair<std::string, PdfObject>> entries() const;
     /// Calls `fn(key, value)` for each entry, in key order.
     void forEachEntry(const std::function<void(const std::string&, const PdfObject&)>& fn) const;
 
