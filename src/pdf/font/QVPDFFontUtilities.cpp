@@ -74,6 +74,7 @@ std::u16string QVPDFFontUtilities::normalisedForScore(const std::string& s) {
     // need not go through the Unicode services.
     if (std::all_of(s.begin(), s.end(), [](char c) { return uint8_t(c) < 0x80; })) {
         std::u16string out;
+        out.reserve(s.size());
         for (char c : s)
             if (c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
                 out.push_back(char16_t(c));
@@ -238,20 +239,24 @@ double scoreAgainst(std::u16string_view S, const Finder& finder,
 
 QVPDFFontUtilities::ScoreKey keyOfNormalised(std::u16string text) {
     QVPDFFontUtilities::ScoreKey key;
-    key.lower.reserve(text.size());
-    key.upper.reserve(text.size());
-    key.columns.reserve(text.size());
-    for (char16_t c : text) {
+    const size_t n = text.size();
+    key.lower.resize(n);
+    key.upper.resize(n);
+    key.columns.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        char16_t lower, upper;
         if (c < 0x80) { // ASCII letters and the space map within ASCII
-            key.lower.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
-            key.upper.push_back(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
-            continue;
+            lower = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+            upper = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        } else {
+            lower = static_cast<char16_t>(platform::simpleLowercase(c));
+            upper = static_cast<char16_t>(platform::simpleUppercase(c));
         }
-        key.lower.push_back(static_cast<char16_t>(platform::simpleLowercase(c)));
-        key.upper.push_back(static_cast<char16_t>(platform::simpleUppercase(c)));
+        key.lower[i] = lower;
+        key.upper[i] = upper;
+        key.columns[i] = {placeColumn(lower), placeColumn(upper)};
     }
-    for (size_t i = 0; i < text.size(); ++i)
-        key.columns.emplace_back(placeColumn(key.lower[i]), placeColumn(key.upper[i]));
     key.text = std::move(text);
     key.made = true;
     return key;

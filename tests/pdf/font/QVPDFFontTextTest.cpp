@@ -311,6 +311,25 @@ TEST(QVPDFFontText, FontsOfADocumentShareOnlyWhatTheyHaveInCommon) {
     EXPECT_FALSE(readerFontFor(*collection.fontNamed("F1")).bold);
     EXPECT_TRUE(readerFontFor(*collection.fontNamed("F2")).bold);
     EXPECT_TRUE(readerFontFor(*collection.fontNamed("F3")).italic);
+    // Only fonts that read alike share a reader face: the same name, family
+    // and descriptor flags and stems, and no program of their own.
+    const auto key = [&](const char* name) { return readerFontKey(*collection.fontNamed(name)); };
+    EXPECT_TRUE(key("F1") && key("F4") && key("F5"));
+    EXPECT_NE(key("F1"), key("F2"));
+    EXPECT_NE(key("F1"), key("F4")); // a family of its own against one from the name
+    // Another kind of font of the same name and style reads alike.
+    EXPECT_EQ(key("F4"), key("F5"));
+    auto embedded = fonttest::loadFont([](fixtures::PdfBuilder& builder) {
+        const std::string program = builder.addStream("", "not a font program");
+        return builder.addObject(
+            "<< /Type /Font /Subtype /TrueType /BaseFont /NotoSans-Regular /FontDescriptor " +
+            builder.addObject("<< /Type /FontDescriptor /FontName /NotoSans-Regular /Flags 32 "
+                              "/FontFile2 " +
+                              program + " >>") +
+            " >>");
+    });
+    ASSERT_TRUE(embedded.font);
+    EXPECT_FALSE(readerFontKey(*embedded.font));
     // One parse per map's bytes, one catalogue match per name: "Noto Sans",
     // "NotoSans-Italic", "NotoSans-Regular" and "Helvetica-Bold".
     EXPECT_EQ(cache.memo().toUnicodeParseCount(), 2u);
