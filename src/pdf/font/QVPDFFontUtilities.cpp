@@ -31,6 +31,11 @@ bool containsAny(const std::string& haystack, std::initializer_list<const char*>
     return false;
 }
 
+// Almost every font name is ASCII, which is valid UTF-8 as it is.
+bool isAscii(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return uint8_t(c) < 0x80; });
+}
+
 /// Length of the valid UTF-8 sequence at i, or 0.
 size_t utf8SequenceAt(const std::string& s, size_t i, char32_t* cp) {
     unsigned char b = static_cast<unsigned char>(s[i]);
@@ -384,6 +389,8 @@ QVPDFFontUtilities::FamilyNameFuzzyMatch(const std::optional<std::string>& name,
 }
 
 std::string QVPDFFontUtilities::validUTF8(const std::string& bytes) {
+    if (isAscii(bytes))
+        return bytes;
     std::string out;
     out.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size();) {
@@ -476,6 +483,8 @@ std::optional<std::string> QVPDFFontUtilities::legacyCJKFontName(const std::stri
 }
 
 std::string QVPDFFontUtilities::fontNameToUTF8(const std::string& bytes) {
+    if (isAscii(bytes))
+        return bytes;
     if (auto decoded = legacyCJKFontName(bytes))
         return *decoded;
     return validUTF8(bytes);

@@ -261,6 +261,21 @@ PdfObject PdfObject::at(size_t index) const {
     }
 }
 
+std::vector<PdfObject> PdfObject::arrayItems() const {
+    std::vector<PdfObject> out;
+    if (type() != PdfObjectType::Array)
+        return out;
+    try {
+        const std::vector<QPDFObjectHandle> items = A::handle(*this).getArrayAsVector();
+        out.reserve(items.size());
+        for (const QPDFObjectHandle& item : items)
+            out.push_back(A::wrap(item));
+    } catch (const std::exception&) {
+        out.clear();
+    }
+    return out;
+}
+
 namespace {
 QPDFObjectHandle dictOf(const QPDFObjectHandle& h) {
     QPDFObjectHandle copy = h;

@@ -79,6 +79,8 @@ public:
     std::optional<double> numberAt(size_t index) const { return at(index).number(); }
     std::optional<long long> integerAt(size_t index) const { return at(index).integer(); }
     std::optional<std::string> nameAt(size_t index) const { return at(index).name(); }
+    /// Every item, in one pass: for a reader of a long array.
+    std::vector<PdfObject> arrayItems() const;
 
     // Dictionaries; a stream answers for its dictionary.
     bool hasKey(const std::string& key) const;
