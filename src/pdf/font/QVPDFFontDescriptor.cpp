@@ -2,6 +2,7 @@
 
 #include "pdf/font/QVPDFFontUtilities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -148,21 +149,39 @@ void QVPDFFontDescriptor::readProgram() const {
 
 std::pair<bool, bool> QVPDFFontDescriptor::embFontStyle() const {
     if (embFontNum_ == 2 && program_ && !programDone_.load(std::memory_order_acquire)) {
-        // The table directory first, then as far as the tables it names;
-        // past a few megabytes the whole program is read after all.
+        // The table directory first, then the table it names, passing over
+        // the bytes between where the filters allow (a program in hex is
+        // decoded no further than that), then, should another table be
+        // wanted, all bytes up to it; past a few megabytes the whole program
+        // is read after all.
         constexpr uint64_t kFirstBytes = 4096, kMostBytes = 4u << 20;
-        uint64_t limit = kFirstBytes;
+        uint64_t limit = kFirstBytes, skip = 0;
+        std::string first; // the first read's bytes, which a later one passes over
         for (int attempt = 0; attempt < 3; ++attempt) {
             bool more = false;
-            const std::optional<std::string> prefix = program_->streamPrefix(limit, &more);
+            std::optional<std::string> prefix = program_->streamPrefix(limit, &more, skip);
             if (!prefix || !more)
                 break; // unreadable, or whole: FreeType decides
-            size_t needed = 0;
-            if (auto style = platform::trueTypeStyle(*prefix, &needed))
+            size_t gapFrom = 0, gapTo = 0;
+            if (skip > 0) {
+                std::copy_n(first.begin(), std::min(first.size(), prefix->size()),
+                            prefix->begin());
+                gapFrom = first.size();
+                gapTo = static_cast<size_t>(skip);
+            }
+            size_t needed = 0, from = 0;
+            if (auto style = platform::trueTypeStyle(*prefix, &needed, &from, gapFrom, gapTo))
                 return *style;
-            if (needed <= limit || needed > kMostBytes)
+            if (needed == 0 || needed > kMostBytes)
                 break;
-            limit = needed;
+            if (attempt == 0 && from > prefix->size()) {
+                skip = from;
+                first = std::move(*prefix);
+                limit = needed;
+            } else {
+                skip = 0;
+                limit = std::max<uint64_t>(needed, prefix->size());
+            }
         }
     }
     if (const auto& program = embFont())

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -554,9 +555,35 @@ namespace {
 // made a one-line page cost what its text did twice over.
 class HexPrefixSink : public Pipeline {
 public:
-    explicit HexPrefixSink(uint64_t limit) : Pipeline("hex prefix", nullptr), limit_(limit) {}
+    /// The first `skip` bytes are only counted, and stand as zeros.
+    HexPrefixSink(uint64_t limit, uint64_t skip)
+        : Pipeline("hex prefix", nullptr), limit_(limit),
+          skipDigits_(2 * std::min(skip, limit)), skipTotal_(skipDigits_) {}
     void write(unsigned char const* data, size_t len) override {
         size_t i = 0;
+        while (i < len && !ended_ && skipDigits_ > 0) {
+            // Eight digits at a time, as all but the words across a line
+            // break are.
+            while (skipDigits_ >= 8 && i + 8 <= len && eightDigits(data + i)) {
+                i += 8;
+                skipDigits_ -= 8;
+            }
+            if (skipDigits_ == 0) {
+                settleSkip();
+                break;
+            }
+            if (i == len)
+                break;
+            const uint8_t v = kHex[data[i++]];
+            if (v < 16) {
+                if (--skipDigits_ == 0)
+                    settleSkip();
+            } else if (v == kEnd) {
+                end();
+            } else if (v == kDamage) {
+                damaged_ = ended_ = true;
+            }
+        }
         while (i < len && !ended_) {
             // Two digits in a row, as almost all are (in locals: the bytes
             // written could alias the members).
@@ -595,6 +622,8 @@ public:
     void finish() override {}
     // The data ended without ">".
     void end() {
+        if (skipDigits_ > 0)
+            settleSkip();
         if (high_ >= 0 && !ended_)
             put(static_cast<char>(high_ << 4));
         high_ = -1;
@@ -623,6 +652,29 @@ private:
         return t;
     }();
 
+    // Whether the eight bytes are all hex digits (each below 0x80 and in
+    // 0-9, A-F or a-f), tested in one word.
+    static bool eightDigits(const unsigned char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        constexpr uint64_t ones = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+        // Each byte below 0x80: adding 0x80 - c sets its high bit exactly
+        // when it is at least c, and carries into no other byte.
+        auto atLeast = [&](uint64_t x, unsigned c) { return (x + (0x80 - c) * ones) & high; };
+        const uint64_t folded = w | 0x20 * ones; // A-F as a-f
+        const uint64_t digit = atLeast(w, '0') & ~atLeast(w, '9' + 1);
+        const uint64_t letter = atLeast(folded, 'a') & ~atLeast(folded, 'f' + 1);
+        return (w & high) == 0 && (digit | letter) == high;
+    }
+    // The skipped bytes (a lone last digit makes one) stand as zeros.
+    void settleSkip() {
+        const uint64_t digits = skipTotal_ - skipDigits_;
+        skipDigits_ = 0;
+        size_ = static_cast<size_t>((digits + 1) / 2);
+        if (bytes_.size() < size_)
+            bytes_.resize(size_);
+    }
+
     void put(char byte) {
         if (size_ == bytes_.size()) {
             if (size_ >= limit_) {
@@ -636,6 +688,7 @@ private:
     }
 
     uint64_t limit_;
+    uint64_t skipDigits_, skipTotal_;
     size_t size_ = 0; // bytes_ beyond this are room, not data
     int high_ = -1;
     bool exceeded_ = false, ended_ = false, damaged_ = false;
@@ -651,13 +704,14 @@ bool hexDecodeAlone(QPDFObjectHandle h) {
 }
 } // namespace
 
-std::optional<std::string> PdfObject::streamPrefix(uint64_t maxBytes, bool* more) const {
+std::optional<std::string> PdfObject::streamPrefix(uint64_t maxBytes, bool* more,
+                                                  uint64_t skip) const {
     *more = false;
     if (type() != PdfObjectType::Stream)
         return std::nullopt;
     try {
         if (hexDecodeAlone(A::handle(*this))) {
-            HexPrefixSink hex(maxBytes);
+            HexPrefixSink hex(maxBytes, skip);
             try {
                 // The raw data, decrypted but not decoded.
                 if (A::handle(*this).pipeStreamData(&hex, nullptr, 0, qpdf_dl_none, false, false))

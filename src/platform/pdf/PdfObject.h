@@ -131,7 +131,11 @@ public:
     bool predictorRowsFit(uint64_t maxBytes) const;
     /// The first `maxBytes` bytes of streamData() (decoding no further), and
     /// whether the stream goes on beyond them; none as streamData() gives none.
-    std::optional<std::string> streamPrefix(uint64_t maxBytes, bool* more) const;
+    /// The first `skip` bytes may be left zero where the filters let them be
+    /// passed over undecoded (ASCIIHexDecode alone): for a reader of a few
+    /// bytes far into a stream.
+    std::optional<std::string> streamPrefix(uint64_t maxBytes, bool* more,
+                                            uint64_t skip = 0) const;
     /// Data with the generic filters undone and a final DCT/JPX filter kept.
     std::optional<PdfImageStreamData> imageStreamData() const;
     /// The stored bytes with no filter undone (decrypted); none when not a
