@@ -292,18 +292,28 @@ QVPDFFontUtilities::readCatalogue(const std::string& path) {
         return std::nullopt;
     using Type = platform::PropertyListValue::Type;
     Catalogue catalogue;
+    catalogue.reserve(root->values.size());
+    // The first string of that key, taken from the tree read for this alone.
+    const auto take = [](platform::PropertyListValue& dict, const std::string& key) {
+        for (size_t k = 0; k < dict.keys.size() && k < dict.values.size(); ++k)
+            if (dict.keys[k] == key)
+                return dict.values[k].type == Type::String ? std::move(dict.values[k].text)
+                                                            : std::string();
+        return std::string();
+    };
     // Family name -> { face name -> { "PostScript name", "Full name" } }.
     for (size_t i = 0; i < root->keys.size() && i < root->values.size(); ++i) {
-        const platform::PropertyListValue& faces = root->values[i];
+        platform::PropertyListValue& faces = root->values[i];
         if (faces.type != Type::Dictionary)
             continue;
-        Family family{root->keys[i], {}};
-        for (const platform::PropertyListValue& face : faces.values) {
+        Family family{std::move(root->keys[i]), {}};
+        family.faces.reserve(faces.values.size());
+        for (platform::PropertyListValue& face : faces.values) {
             if (face.type != Type::Dictionary)
                 continue;
             Face f;
-            f.postScriptName = face.stringForKey("PostScript name").value_or("");
-            f.fullName = face.stringForKey("Full name").value_or("");
+            f.postScriptName = take(face, "PostScript name");
+            f.fullName = take(face, "Full name");
             f.postScriptKey = scoreKey(f.postScriptName);
             family.faces.push_back(std::move(f));
         }
