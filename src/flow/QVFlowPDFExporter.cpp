@@ -171,7 +171,13 @@ QVFlowPDFExporter::faceOf(const std::shared_ptr<const QVPDFFont>& font) const {
             return known.face;
     if (faces_.size() >= kMaxFaces)
         faces_.clear();
-    faces_.push_back({font, readerFontFor(*font)});
+    std::optional<std::string> key = readerFontKey(*font);
+    ReaderFontFace face;
+    auto same = key ? std::find_if(faces_.begin(), faces_.end(),
+                                   [&key](const FontFace& f) { return f.key == key; })
+                    : faces_.end();
+    face = same != faces_.end() ? same->face : readerFontFor(*font);
+    faces_.push_back({font, std::move(face), std::move(key)});
     return faces_.back().face;
 }
 

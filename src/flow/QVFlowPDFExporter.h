@@ -116,6 +116,9 @@ private:
     struct FontFace {
         std::shared_ptr<const QVPDFFont> font;
         ReaderFontFace face;
+        /// readerFontKey's: fonts of one key share the face worked out once
+        /// (a subset of the same font a page).
+        std::optional<std::string> key;
     };
     mutable std::vector<FontFace> faces_;
     const ReaderFontFace& faceOf(const std::shared_ptr<const QVPDFFont>& font) const;

@@ -13,10 +13,18 @@ namespace {
 // Deeper nesting than any resource of ours is taken as a damaged file.
 constexpr int kMaxDepth = 64;
 
-std::optional<PropertyListValue> readValue(const pugi::xml_node& node, int depth) {
+size_t elementCount(const pugi::xml_node& node) {
+    size_t n = 0;
+    for (pugi::xml_node child : node.children())
+        n += child.type() == pugi::node_element ? 1 : 0;
+    return n;
+}
+
+// Reads the value into `v` (a fresh one), in place: a catalogue of fonts
+// holds hundreds of values. False when it is not a value of a property list.
+bool readValue(const pugi::xml_node& node, int depth, PropertyListValue& v) {
     if (depth > kMaxDepth || node.type() != pugi::node_element)
-        return std::nullopt;
-    PropertyListValue v;
+        return false;
     const char* name = node.name();
     if (std::strcmp(name, "string") == 0) {
         v.type = PropertyListValue::Type::String;
@@ -26,7 +34,7 @@ std::optional<PropertyListValue> readValue(const pugi::xml_node& node, int depth
         v.text = node.child_value();
         auto n = parseInteger(v.text);
         if (!n)
-            return std::nullopt;
+            return false;
         v.integer = *n;
         v.real = static_cast<double>(*n);
     } else if (std::strcmp(name, "real") == 0) {
@@ -34,7 +42,7 @@ std::optional<PropertyListValue> readValue(const pugi::xml_node& node, int depth
         v.text = node.child_value();
         auto n = parseDouble(v.text);
         if (!n)
-            return std::nullopt;
+            return false;
         v.real = *n;
     } else if (std::strcmp(name, "true") == 0 || std::strcmp(name, "false") == 0) {
         v.type = PropertyListValue::Type::Boolean;
@@ -47,41 +55,41 @@ std::optional<PropertyListValue> readValue(const pugi::xml_node& node, int depth
         v.text = node.child_value();
     } else if (std::strcmp(name, "array") == 0) {
         v.type = PropertyListValue::Type::Array;
+        v.values.reserve(elementCount(node));
         for (pugi::xml_node child : node.children()) {
             if (child.type() != pugi::node_element)
                 continue;
-            auto element = readValue(child, depth + 1);
-            if (!element)
-                return std::nullopt;
-            v.values.push_back(std::move(*element));
+            if (!readValue(child, depth + 1, v.values.emplace_back()))
+                return false;
         }
     } else if (std::strcmp(name, "dict") == 0) {
         v.type = PropertyListValue::Type::Dictionary;
-        std::optional<std::string> key;
+        const size_t entries = elementCount(node) / 2;
+        v.keys.reserve(entries);
+        v.values.reserve(entries);
+        const char* key = nullptr;
         for (pugi::xml_node child : node.children()) {
             if (child.type() != pugi::node_element)
                 continue;
             if (std::strcmp(child.name(), "key") == 0) {
                 if (key)
-                    return std::nullopt;
+                    return false;
                 key = child.child_value();
                 continue;
             }
             if (!key)
-                return std::nullopt;
-            auto value = readValue(child, depth + 1);
-            if (!value)
-                return std::nullopt;
-            v.keys.push_back(std::move(*key));
-            v.values.push_back(std::move(*value));
-            key.reset();
+                return false;
+            if (!readValue(child, depth + 1, v.values.emplace_back()))
+                return false;
+            v.keys.emplace_back(key);
+            key = nullptr;
         }
         if (key)
-            return std::nullopt;
+            return false;
     } else {
-        return std::nullopt;
+        return false;
     }
-    return v;
+    return true;
 }
 
 } // namespace
@@ -111,8 +119,12 @@ std::optional<PropertyListValue> readPropertyList(const std::string& path) {
     if (std::strcmp(root.name(), "plist") != 0)
         return std::nullopt;
     for (pugi::xml_node child : root.children())
-        if (child.type() == pugi::node_element)
-            return readValue(child, 0);
+        if (child.type() == pugi::node_element) {
+            PropertyListValue value;
+            if (!readValue(child, 0, value))
+                return std::nullopt;
+            return value;
+        }
     return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #include "pdf/font/QVPDFCIDType0Font.h"
 
-QVPDFCIDType0Font::QVPDFCIDType0Font(const platform::PdfObject& dict, const std::string& objectKey)
-    : QVPDFCIDTypeFont(dict, objectKey) {}
+QVPDFCIDType0Font::QVPDFCIDType0Font(const platform::PdfObject& dict, const std::string& objectKey,
+                                     QVPDFFontMemo* memo)
+    : QVPDFCIDTypeFont(dict, objectKey, memo) {}

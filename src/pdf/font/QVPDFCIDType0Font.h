@@ -5,5 +5,6 @@
 
 class QVPDFCIDType0Font : public QVPDFCIDTypeFont {
 public:
-    QVPDFCIDType0Font(const platform::PdfObject& dict, const std::string& objectKey);
+    QVPDFCIDType0Font(const platform::PdfObject& dict, const std::string& objectKey,
+                      QVPDFFontMemo* memo = nullptr);
 };

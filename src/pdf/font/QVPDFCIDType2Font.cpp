@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-QVPDFCIDType2Font::QVPDFCIDType2Font(const platform::PdfObject& dict, const std::string& objectKey)
-    : QVPDFCIDTypeFont(dict, objectKey) {
+QVPDFCIDType2Font::QVPDFCIDType2Font(const platform::PdfObject& dict, const std::string& objectKey,
+                                     QVPDFFontMemo* memo)
+    : QVPDFCIDTypeFont(dict, objectKey, memo) {
     setCIDToGIDMapWithDictionary(dict);
 }
 

@@ -8,7 +8,8 @@
 
 class QVPDFCIDType2Font : public QVPDFCIDTypeFont {
 public:
-    QVPDFCIDType2Font(const platform::PdfObject& dict, const std::string& objectKey);
+    QVPDFCIDType2Font(const platform::PdfObject& dict, const std::string& objectKey,
+                      QVPDFFontMemo* memo = nullptr);
 
     /// Through /CIDToGIDMap: the identity (the default, and /Identity), or the
     /// stream's table of two-byte glyph indices (CIDs beyond it have none).

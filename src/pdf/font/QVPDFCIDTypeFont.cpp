@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -16,8 +17,8 @@ double glyphUnits(double v) {
     return v * 0.001;
 }
 
-std::optional<uint32_t> cidAt(const platform::PdfObject& array, size_t i) {
-    auto v = array.integerAt(i);
+std::optional<uint32_t> cidOf(const platform::PdfObject& item) {
+    auto v = item.integer();
     if (!v || *v < 0 || *v > 0xFFFFFFFFLL)
         return std::nullopt;
     return static_cast<uint32_t>(*v);
@@ -46,36 +47,40 @@ template <class Excep> const Excep* findException(const std::vector<Excep>& exce
 template <size_t N, class Excep, class Make>
 void readCIDMetrics(const platform::PdfObject& w, std::vector<Excep>& exceps, Make make) {
     constexpr size_t limit = QVPDFCIDTypeFont::kMaxExceptions;
-    auto valuesAt = [](const platform::PdfObject& a, size_t at) {
+    // The items taken once: an array of thousands is read item by item.
+    using Items = std::vector<platform::PdfObject>;
+    auto valuesAt = [](const Items& a, size_t at) {
         std::optional<std::array<double, N>> values(std::in_place);
         for (size_t j = 0; j < N; ++j) {
-            auto v = a.numberAt(at + j);
+            auto v = at + j < a.size() ? a[at + j].number() : std::nullopt;
             if (!v)
                 return std::optional<std::array<double, N>>();
             (*values)[j] = glyphUnits(*v);
         }
         return values;
     };
-    const size_t n = w.arraySize();
+    const Items items = w.arrayItems();
+    const size_t n = items.size();
     size_t i = 0;
     while (i + 1 < n && exceps.size() < limit) {
-        auto c = cidAt(w, i);
+        auto c = cidOf(items[i]);
         if (!c)
             break;
-        platform::PdfObject next = w.at(i + 1);
-        if (auto last = cidAt(w, i + 1); last && next.integer()) {
+        const platform::PdfObject& next = items[i + 1];
+        if (auto last = cidOf(next); last && next.integer()) {
             if (i + 1 + N >= n) {
                 i += 1;
                 continue;
             }
-            if (auto v = valuesAt(w, i + 2); v && *last >= *c)
+            if (auto v = valuesAt(items, i + 2); v && *last >= *c)
                 exceps.push_back(make(*c, *last, *v));
             i += 2 + N;
         } else if (next.isArray()) {
             uint64_t cid = *c;
-            const size_t m = next.arraySize();
+            const Items values = next.arrayItems();
+            const size_t m = values.size();
             for (size_t k = 0; k + N <= m && cid <= 0xFFFFFFFFu && exceps.size() < limit; k += N) {
-                if (auto v = valuesAt(next, k)) {
+                if (auto v = valuesAt(values, k)) {
                     auto id = static_cast<uint32_t>(cid);
                     exceps.push_back(make(id, id, *v));
                     ++cid;
@@ -92,12 +97,13 @@ void readCIDMetrics(const platform::PdfObject& w, std::vector<Excep>& exceps, Ma
 
 } // namespace
 
-QVPDFCIDTypeFont::QVPDFCIDTypeFont(const platform::PdfObject& dict, const std::string& objectKey) {
+QVPDFCIDTypeFont::QVPDFCIDTypeFont(const platform::PdfObject& dict, const std::string& objectKey,
+                                   QVPDFFontMemo* memo) {
     objectKey_ = objectKey;
     setSubtypeBaseFontName(dict);
     setCIDSystemInfoWithDictionary(dict);
-    setFontDescriptorWithFontDictionary(dict);
-    settleFamilyName();
+    setFontDescriptorWithFontDictionary(dict, memo);
+    settleFamilyName(memo);
     setWidthsWithFontDictionary(dict);
 }
 

@@ -57,7 +57,8 @@ public:
     virtual std::optional<uint32_t> glyphIndexForCID(uint32_t cid) const { return cid; }
 
 protected:
-    QVPDFCIDTypeFont(const platform::PdfObject& dict, const std::string& objectKey);
+    QVPDFCIDTypeFont(const platform::PdfObject& dict, const std::string& objectKey,
+                     QVPDFFontMemo* memo);
 
 private:
     void setCIDSystemInfoWithDictionary(const platform::PdfObject& dict);

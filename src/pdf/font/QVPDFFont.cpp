@@ -4,6 +4,7 @@
 #include "pdf/font/BuiltinFontManager.h"
 #include "pdf/font/QVPDFFontCache.h"
 #include "pdf/font/QVPDFFontDescriptor.h"
+#include "pdf/font/QVPDFFontMemo.h"
 #include "pdf/font/QVPDFFontUtilities.h"
 #include "pdf/font/QVPDFMMType1Font.h"
 #include "pdf/font/QVPDFTrueTypeFont.h"
@@ -23,7 +24,8 @@ int QVPDFFont::getNextChar(const unsigned char*, int, uint32_t*, uint32_t*, int,
 }
 
 std::shared_ptr<const QVPDFFont> QVPDFFont::fontWithDictionary(const platform::PdfObject& dict,
-                                                               const std::string& objectKey) {
+                                                               const std::string& objectKey,
+                                                               QVPDFFontMemo* memo) {
     if (!dict.isDictionary())
         return nullptr;
     // /Type is optional in practice; a dictionary that says it is something else is not a font.
@@ -33,15 +35,15 @@ std::shared_ptr<const QVPDFFont> QVPDFFont::fontWithDictionary(const platform::P
     if (!subtype)
         return nullptr;
     if (*subtype == "Type1")
-        return std::make_shared<const QVPDFType1Font>(dict, objectKey);
+        return std::make_shared<const QVPDFType1Font>(dict, objectKey, memo);
     if (*subtype == "MMType1")
-        return std::make_shared<const QVPDFMMType1Font>(dict, objectKey);
+        return std::make_shared<const QVPDFMMType1Font>(dict, objectKey, memo);
     if (*subtype == "TrueType")
-        return std::make_shared<const QVPDFTrueTypeFont>(dict, objectKey);
+        return std::make_shared<const QVPDFTrueTypeFont>(dict, objectKey, memo);
     if (*subtype == "Type3")
-        return std::make_shared<const QVPDFType3Font>(dict, objectKey);
+        return std::make_shared<const QVPDFType3Font>(dict, objectKey, memo);
     if (*subtype == "Type0")
-        return QVPDFType0Font::initWithDictionary(dict, objectKey);
+        return QVPDFType0Font::initWithDictionary(dict, objectKey, memo);
     // Descendants (CIDFontType0/2) are never fonts for the interpreter.
     return nullptr;
 }
@@ -79,10 +81,10 @@ void QVPDFFont::setSubtypeBaseFontName(const platform::PdfObject& dict) {
     fontName_ = plus == std::string::npos ? name : name.substr(plus + 1);
 }
 
-void QVPDFFont::settleFamilyName() {
+void QVPDFFont::settleFamilyName(QVPDFFontMemo* memo) {
     if (fontFamilyName_ || !fontName_)
         return;
-    fontFamilyName_ = QVPDFFontUtilities::FamilyName(fontName_);
+    fontFamilyName_ = familyNameVia(memo, *fontName_);
     if (!fontFamilyName_)
         fontFamilyName_ = QVPDFFontUtilities::FamilyNameCut(*fontName_);
 }
@@ -95,7 +97,8 @@ void QVPDFFont::setBuiltinFontWithFontDictionary(const platform::PdfObject& dict
     builtinFont_ = BuiltinFontManager::sharedManager().findBuildinFont(*fontName_);
 }
 
-void QVPDFFont::setFontDescriptorWithFontDictionary(const platform::PdfObject& dict) {
+void QVPDFFont::setFontDescriptorWithFontDictionary(const platform::PdfObject& dict,
+                                                    QVPDFFontMemo* memo) {
     auto fd = dict.getDictionary("FontDescriptor");
     if (!fd)
         return;
@@ -104,7 +107,7 @@ void QVPDFFont::setFontDescriptorWithFontDictionary(const platform::PdfObject& d
         !fontDescriptor_->fontFamily()->empty()) {
         const std::string& family = *fontDescriptor_->fontFamily();
         // Without a catalogue the descriptor's own family name serves.
-        auto matched = QVPDFFontUtilities::FamilyName(family);
+        auto matched = familyNameVia(memo, family);
         fontFamilyName_ = matched ? *matched : family;
     }
 }
@@ -126,7 +129,8 @@ double QVPDFFont::spaceWidthFrom(double w, const QVPDFFontDescriptor* d) {
     return 0.5;
 }
 
-void QVPDFFont::setToUnicodeWithFontDictionary(const platform::PdfObject& dict, int nBits) {
+void QVPDFFont::setToUnicodeWithFontDictionary(const platform::PdfObject& dict, int nBits,
+                                               QVPDFFontMemo* memo) {
     auto stream = dict.getStream("ToUnicode");
     if (!stream) {
         // Producers write the CMap's name where the map belongs; other
@@ -136,7 +140,7 @@ void QVPDFFont::setToUnicodeWithFontDictionary(const platform::PdfObject& dict, 
         return;
     }
     if (auto data = stream->streamData())
-        embToUnicodeMap_ = QVPDFCharCodeToUnicode::parseCMap(*data, nBits);
+        embToUnicodeMap_ = toUnicodeMapVia(memo, *data, nBits);
 }
 
 QVPDFFontCollection::QVPDFFontCollection(const std::optional<platform::PdfObject>& dict,

@@ -19,14 +19,17 @@ class QVPDFFontDescriptor;
 class BuiltinFont;
 class QVPDFCharCodeToUnicode;
 class QVPDFFontCache;
+class QVPDFFontMemo;
 
 class QVPDFFont {
 public:
     /// The factory: the concrete class by /Subtype; none for a dictionary that is
     /// not a usable font (a /Type other than /Font, an unknown or descendant
-    /// /Subtype, failed construction). /Type may be absent.
+    /// /Subtype, failed construction). /Type may be absent. A memo (the
+    /// document's) answers what fonts of the document share.
     static std::shared_ptr<const QVPDFFont> fontWithDictionary(const platform::PdfObject& dict,
-                                                               const std::string& objectKey);
+                                                               const std::string& objectKey,
+                                                               QVPDFFontMemo* memo = nullptr);
     virtual ~QVPDFFont();
 
     /// Decodes the next character of `s` (len >= 1 bytes left). Writes the code,
@@ -107,16 +110,17 @@ protected:
     /// The standard-14 record matching fontName (aliases followed).
     void setBuiltinFontWithFontDictionary(const platform::PdfObject& dict);
     /// /FontDescriptor; its /FontFamily names the family when it has one.
-    void setFontDescriptorWithFontDictionary(const platform::PdfObject& dict);
+    void setFontDescriptorWithFontDictionary(const platform::PdfObject& dict, QVPDFFontMemo* memo);
     /// The family of the font's name when its descriptor named none: the
     /// catalogue's match, else the name cut at its first "-" or ",". Run
     /// after the descriptor step, so that a name is matched against the
     /// catalogue only when its family is used.
-    void settleFamilyName();
+    void settleFamilyName(QVPDFFontMemo* memo);
     /// /ToUnicode, parsed as bytes with the given usual code width (8 or 16 bits).
     /// An entry that is not a stream counts as absent, except that the names
     /// Identity-H and Identity-V with 16-bit codes set identityToUnicode.
-    void setToUnicodeWithFontDictionary(const platform::PdfObject& dict, int nBits);
+    void setToUnicodeWithFontDictionary(const platform::PdfObject& dict, int nBits,
+                                        QVPDFFontMemo* memo);
     /// The space width from the width w of the font's space: w when it lies in
     /// (0, 1); else the smallest positive descriptor width (missing, average,
     /// maximum, the box's upper-right x) below 1; else 1.0 for a fixed-pitch

@@ -6,14 +6,14 @@ std::shared_ptr<const QVPDFFont> QVPDFFontCache::fontWithDictionary(const platfo
     if (!id.isIndirect()) {
         std::lock_guard<std::mutex> lock(mutex_);
         ++parseCount_;
-        return QVPDFFont::fontWithDictionary(dict, objectKey);
+        return QVPDFFont::fontWithDictionary(dict, objectKey, &memo_);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = fonts_.find(id.key());
     if (it != fonts_.end())
         return it->second;
     ++parseCount_;
-    auto font = QVPDFFont::fontWithDictionary(dict, objectKey);
+    auto font = QVPDFFont::fontWithDictionary(dict, objectKey, &memo_);
     fonts_.emplace(id.key(), font);
     return font;
 }

@@ -5,6 +5,7 @@
 // threads.
 
 #include "pdf/font/QVPDFFont.h"
+#include "pdf/font/QVPDFFontMemo.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,9 +22,12 @@ public:
                                                         const std::string& objectKey);
     /// How many dictionaries have been parsed through the cache.
     size_t parseCount() const;
+    /// What the fonts parsed through the cache share.
+    const QVPDFFontMemo& memo() const { return memo_; }
 
 private:
     mutable std::mutex mutex_;
     std::unordered_map<uint64_t, std::shared_ptr<const QVPDFFont>> fonts_;
     size_t parseCount_ = 0;
+    QVPDFFontMemo memo_;
 };

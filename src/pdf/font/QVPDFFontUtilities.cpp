@@ -31,6 +31,11 @@ bool containsAny(const std::string& haystack, std::initializer_list<const char*>
     return false;
 }
 
+// Almost every font name is ASCII, which is valid UTF-8 as it is.
+bool isAscii(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return uint8_t(c) < 0x80; });
+}
+
 /// Length of the valid UTF-8 sequence at i, or 0.
 size_t utf8SequenceAt(const std::string& s, size_t i, char32_t* cp) {
     unsigned char b = static_cast<unsigned char>(s[i]);
@@ -74,6 +79,7 @@ std::u16string QVPDFFontUtilities::normalisedForScore(const std::string& s) {
     // need not go through the Unicode services.
     if (std::all_of(s.begin(), s.end(), [](char c) { return uint8_t(c) < 0x80; })) {
         std::u16string out;
+        out.reserve(s.size());
         for (char c : s)
             if (c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
                 out.push_back(char16_t(c));
@@ -238,20 +244,24 @@ double scoreAgainst(std::u16string_view S, const Finder& finder,
 
 QVPDFFontUtilities::ScoreKey keyOfNormalised(std::u16string text) {
     QVPDFFontUtilities::ScoreKey key;
-    key.lower.reserve(text.size());
-    key.upper.reserve(text.size());
-    key.columns.reserve(text.size());
-    for (char16_t c : text) {
+    const size_t n = text.size();
+    key.lower.resize(n);
+    key.upper.resize(n);
+    key.columns.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        char16_t lower, upper;
         if (c < 0x80) { // ASCII letters and the space map within ASCII
-            key.lower.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
-            key.upper.push_back(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
-            continue;
+            lower = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+            upper = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        } else {
+            lower = static_cast<char16_t>(platform::simpleLowercase(c));
+            upper = static_cast<char16_t>(platform::simpleUppercase(c));
         }
-        key.lower.push_back(static_cast<char16_t>(platform::simpleLowercase(c)));
-        key.upper.push_back(static_cast<char16_t>(platform::simpleUppercase(c)));
+        key.lower[i] = lower;
+        key.upper[i] = upper;
+        key.columns[i] = {placeColumn(lower), placeColumn(upper)};
     }
-    for (size_t i = 0; i < text.size(); ++i)
-        key.columns.emplace_back(placeColumn(key.lower[i]), placeColumn(key.upper[i]));
     key.text = std::move(text);
     key.made = true;
     return key;
@@ -282,18 +292,28 @@ QVPDFFontUtilities::readCatalogue(const std::string& path) {
         return std::nullopt;
     using Type = platform::PropertyListValue::Type;
     Catalogue catalogue;
+    catalogue.reserve(root->values.size());
+    // The first string of that key, taken from the tree read for this alone.
+    const auto take = [](platform::PropertyListValue& dict, const std::string& key) {
+        for (size_t k = 0; k < dict.keys.size() && k < dict.values.size(); ++k)
+            if (dict.keys[k] == key)
+                return dict.values[k].type == Type::String ? std::move(dict.values[k].text)
+                                                            : std::string();
+        return std::string();
+    };
     // Family name -> { face name -> { "PostScript name", "Full name" } }.
     for (size_t i = 0; i < root->keys.size() && i < root->values.size(); ++i) {
-        const platform::PropertyListValue& faces = root->values[i];
+        platform::PropertyListValue& faces = root->values[i];
         if (faces.type != Type::Dictionary)
             continue;
-        Family family{root->keys[i], {}};
-        for (const platform::PropertyListValue& face : faces.values) {
+        Family family{std::move(root->keys[i]), {}};
+        family.faces.reserve(faces.values.size());
+        for (platform::PropertyListValue& face : faces.values) {
             if (face.type != Type::Dictionary)
                 continue;
             Face f;
-            f.postScriptName = face.stringForKey("PostScript name").value_or("");
-            f.fullName = face.stringForKey("Full name").value_or("");
+            f.postScriptName = take(face, "PostScript name");
+            f.fullName = take(face, "Full name");
             f.postScriptKey = scoreKey(f.postScriptName);
             family.faces.push_back(std::move(f));
         }
@@ -379,6 +399,8 @@ QVPDFFontUtilities::FamilyNameFuzzyMatch(const std::optional<std::string>& name,
 }
 
 std::string QVPDFFontUtilities::validUTF8(const std::string& bytes) {
+    if (isAscii(bytes))
+        return bytes;
     std::string out;
     out.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size();) {
@@ -471,6 +493,8 @@ std::optional<std::string> QVPDFFontUtilities::legacyCJKFontName(const std::stri
 }
 
 std::string QVPDFFontUtilities::fontNameToUTF8(const std::string& bytes) {
+    if (isAscii(bytes))
+        return bytes;
     if (auto decoded = legacyCJKFontName(bytes))
         return *decoded;
     return validUTF8(bytes);
@@ -486,7 +510,14 @@ std::string QVPDFFontUtilities::textStringToUTF8(const std::string& bytes) {
         return utf16ToUtf8(units);
     }
     std::string out;
+    out.reserve(bytes.size());
     for (unsigned char b : bytes) {
+        // Over the printable ASCII range the encoding is ASCII (the glyph
+        // list gives each of its names that code): no search for those.
+        if (b >= 0x20 && b < 0x7F) {
+            out.push_back(static_cast<char>(b));
+            continue;
+        }
         const char* glyph = fontdata::kPDFDocEncoding[b];
         std::u16string text = glyph ? BuiltinFontWidths::unicodeForGlyphName(glyph) : u"";
         if (text.empty())

@@ -5,6 +5,7 @@
 
 class QVPDFMMType1Font : public QVPDFSimple8BitFont {
 public:
-    QVPDFMMType1Font(const platform::PdfObject& dict, const std::string& objectKey)
-        : QVPDFSimple8BitFont(dict, objectKey, Kind::MMType1) {}
+    QVPDFMMType1Font(const platform::PdfObject& dict, const std::string& objectKey,
+                     QVPDFFontMemo* memo = nullptr)
+        : QVPDFSimple8BitFont(dict, objectKey, Kind::MMType1, memo) {}
 };

@@ -201,13 +201,14 @@ bool usableBox(const platform::Rect& r) {
 } // namespace
 
 QVPDFSimple8BitFont::QVPDFSimple8BitFont(const platform::PdfObject& dict,
-                                         const std::string& objectKey, Kind kind)
+                                         const std::string& objectKey, Kind kind,
+                                         QVPDFFontMemo* memo)
     : kind_(kind) {
     objectKey_ = objectKey;
     setSubtypeBaseFontName(dict);
     setBuiltinFontWithFontDictionary(dict);
-    setFontDescriptorWithFontDictionary(dict);
-    settleFamilyName();
+    setFontDescriptorWithFontDictionary(dict, memo);
+    settleFamilyName(memo);
     if (kind_ == Kind::Type3) {
         if (auto m = dict.getArray("FontMatrix"); m && m->arraySize() == 6) {
             auto a = m->numberAt(0);
@@ -284,7 +285,7 @@ QVPDFSimple8BitFont::QVPDFSimple8BitFont(const platform::PdfObject& dict,
     setEncodingWithFontDictionary(dict);
     if (!hasBaseEncoding_)
         setDefaultEncoding();
-    setToUnicodeWithFontDictionary(dict, 8);
+    setToUnicodeWithFontDictionary(dict, 8, memo);
     setUnicodeTexts();
     setWidthsWithFontDictionary(dict);
     setSpaceCode();

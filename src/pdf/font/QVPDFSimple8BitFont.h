@@ -17,7 +17,8 @@ public:
     /// The class, which steers the default encoding and Type3's glyph space.
     enum class Kind { Type1, MMType1, TrueType, Type3, Type1C };
 
-    QVPDFSimple8BitFont(const platform::PdfObject& dict, const std::string& objectKey, Kind kind);
+    QVPDFSimple8BitFont(const platform::PdfObject& dict, const std::string& objectKey, Kind kind,
+                        QVPDFFontMemo* memo = nullptr);
 
     /// One byte: its code, its text and its width.
     int getNextChar(const unsigned char* s, int len, uint32_t* code, uint32_t* u, int uSize,

@@ -5,6 +5,7 @@
 
 class QVPDFTrueTypeFont : public QVPDFSimple8BitFont {
 public:
-    QVPDFTrueTypeFont(const platform::PdfObject& dict, const std::string& objectKey)
-        : QVPDFSimple8BitFont(dict, objectKey, Kind::TrueType) {}
+    QVPDFTrueTypeFont(const platform::PdfObject& dict, const std::string& objectKey,
+                      QVPDFFontMemo* memo = nullptr)
+        : QVPDFSimple8BitFont(dict, objectKey, Kind::TrueType, memo) {}
 };

@@ -34,13 +34,14 @@ int dropVariationSelectors(uint32_t* u, int n) {
 } // namespace
 
 std::shared_ptr<const QVPDFType0Font>
-QVPDFType0Font::initWithDictionary(const platform::PdfObject& dict, const std::string& objectKey) {
+QVPDFType0Font::initWithDictionary(const platform::PdfObject& dict, const std::string& objectKey,
+                                   QVPDFFontMemo* memo) {
     std::shared_ptr<QVPDFType0Font> font(new QVPDFType0Font());
     font->objectKey_ = objectKey;
     font->setSubtypeBaseFontName(dict);
-    font->setDescendantFontsWithDictionary(dict);
+    font->setDescendantFontsWithDictionary(dict, memo);
     font->setFontDescriptorWithCIDTypeFont();
-    font->settleFamilyName();
+    font->settleFamilyName(memo);
 
     const QVPDFCIDTypeFont* cid = font->cidTypeFont();
     const std::string collection = cid && cid->cidSystemInfo() ? *cid->cidSystemInfo() : "";
@@ -67,7 +68,7 @@ QVPDFType0Font::initWithDictionary(const platform::PdfObject& dict, const std::s
         font->collectionRegions_.push_back(*region);
     if (cid && cid->cidSystemRegion())
         font->collectionRegions_.push_back(*cid->cidSystemRegion());
-    font->setToUnicodeWithFontDictionary(dict, 16);
+    font->setToUnicodeWithFontDictionary(dict, 16, memo);
     // Asked for every run; finding the space code searches whole maps.
     font->widthOfSpace_ = font->computeWidthOfSpace();
     return font;
@@ -85,7 +86,8 @@ const std::shared_ptr<const QVPDFCharCodeToUnicode>& QVPDFType0Font::extToUnicod
     return extToUnicodeMap_;
 }
 
-void QVPDFType0Font::setDescendantFontsWithDictionary(const platform::PdfObject& dict) {
+void QVPDFType0Font::setDescendantFontsWithDictionary(const platform::PdfObject& dict,
+                                                      QVPDFFontMemo* memo) {
     auto descendants = dict.getArray("DescendantFonts");
     if (!descendants)
         return;
@@ -99,9 +101,11 @@ void QVPDFType0Font::setDescendantFontsWithDictionary(const platform::PdfObject&
         if (!subtype)
             continue;
         if (*subtype == "CIDFontType0")
-            descendantFonts_.push_back(std::make_shared<const QVPDFCIDType0Font>(d, objectKey_));
+            descendantFonts_.push_back(
+                std::make_shared<const QVPDFCIDType0Font>(d, objectKey_, memo));
         else if (*subtype == "CIDFontType2")
-            descendantFonts_.push_back(std::make_shared<const QVPDFCIDType2Font>(d, objectKey_));
+            descendantFonts_.push_back(
+                std::make_shared<const QVPDFCIDType2Font>(d, objectKey_, memo));
     }
 }
 

@@ -21,7 +21,8 @@ public:
     /// None when /Encoding is neither a name nor a stream, or names a CMap
     /// that does not exist (the identity names need no file).
     static std::shared_ptr<const QVPDFType0Font> initWithDictionary(const platform::PdfObject& dict,
-                                                                    const std::string& objectKey);
+                                                                    const std::string& objectKey,
+                                                                    QVPDFFontMemo* memo = nullptr);
 
     /// One code of the CMap: code = its CID; the text of the code; the CID's
     /// metrics in the CMap's writing mode. A string that ends inside a code
@@ -61,7 +62,7 @@ public:
 
 private:
     QVPDFType0Font() = default;
-    void setDescendantFontsWithDictionary(const platform::PdfObject& dict);
+    void setDescendantFontsWithDictionary(const platform::PdfObject& dict, QVPDFFontMemo* memo);
     void setFontDescriptorWithCIDTypeFont();
     /// The text the embedded program's cmap gives the CID's glyph; 0 units when none.
     int glyphUnicode(uint32_t cid, uint32_t* u, int uSize) const;

@@ -5,6 +5,7 @@
 
 class QVPDFType1CFont : public QVPDFSimple8BitFont {
 public:
-    QVPDFType1CFont(const platform::PdfObject& dict, const std::string& objectKey)
-        : QVPDFSimple8BitFont(dict, objectKey, Kind::Type1C) {}
+    QVPDFType1CFont(const platform::PdfObject& dict, const std::string& objectKey,
+                    QVPDFFontMemo* memo = nullptr)
+        : QVPDFSimple8BitFont(dict, objectKey, Kind::Type1C, memo) {}
 };

@@ -5,6 +5,7 @@
 
 class QVPDFType1Font : public QVPDFSimple8BitFont {
 public:
-    QVPDFType1Font(const platform::PdfObject& dict, const std::string& objectKey)
-        : QVPDFSimple8BitFont(dict, objectKey, Kind::Type1) {}
+    QVPDFType1Font(const platform::PdfObject& dict, const std::string& objectKey,
+                   QVPDFFontMemo* memo = nullptr)
+        : QVPDFSimple8BitFont(dict, objectKey, Kind::Type1, memo) {}
 };

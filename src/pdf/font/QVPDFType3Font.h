@@ -5,6 +5,7 @@
 
 class QVPDFType3Font : public QVPDFSimple8BitFont {
 public:
-    QVPDFType3Font(const platform::PdfObject& dict, const std::string& objectKey)
-        : QVPDFSimple8BitFont(dict, objectKey, Kind::Type3) {}
+    QVPDFType3Font(const platform::PdfObject& dict, const std::string& objectKey,
+                   QVPDFFontMemo* memo = nullptr)
+        : QVPDFSimple8BitFont(dict, objectKey, Kind::Type3, memo) {}
 };

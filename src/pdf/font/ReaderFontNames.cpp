@@ -168,6 +168,14 @@ constexpr Known kKnown[] = {
     {"sourcehanserif", "Source Han Serif", K::Serif},
     {"pingfang", "PingFang SC", K::Sans},
 };
+static_assert(
+    [] {
+        for (const Known& k : kKnown)
+            if (k.prefix.empty())
+                return false;
+        return true;
+    }(),
+    "every known name has a prefix");
 
 // The first part of the name of a predefined character map, which composite
 // fonts append to their font's name ("SimSun-GBK-EUC-H", "LMRoman12-Regular-Identity-H").
@@ -260,7 +268,8 @@ std::optional<ReaderFontFace> readerFontFace(const std::string& composedName) {
         return tex;
     const Known* best = nullptr;
     for (const Known& k : kKnown)
-        if (key.compare(0, k.prefix.size(), k.prefix) == 0 &&
+        // The first letter first: most names share none with most entries.
+        if (k.prefix.front() == key.front() && key.compare(0, k.prefix.size(), k.prefix) == 0 &&
             (!best || k.prefix.size() > best->prefix.size()))
             best = &k;
     if (!best && fontName == composedName)
@@ -543,7 +552,9 @@ ReaderFontTableEntry readerFontTableEntry(const std::string& family, ReaderFontK
     return e;
 }
 
-ReaderFontFace readerFontFor(const QVPDFFont& font) {
+namespace {
+
+ReaderFontFacts factsOf(const QVPDFFont& font) {
     ReaderFontFacts facts;
     if (const auto& d = font.fontDescriptor()) {
         facts.hasDescriptor = true;
@@ -560,7 +571,31 @@ ReaderFontFace readerFontFor(const QVPDFFont& font) {
             facts.programStyle = [d] { return d->embFontStyle(); };
         }
     }
-    const std::string name =
-        font.fontName() && !font.fontName()->empty() ? *font.fontName() : "Arial Unicode MS";
-    return readerFontFor(name, font.fontFamilyName().value_or(""), facts);
+    return facts;
+}
+
+std::string readerNameOf(const QVPDFFont& font) {
+    return font.fontName() && !font.fontName()->empty() ? *font.fontName() : "Arial Unicode MS";
+}
+
+} // namespace
+
+ReaderFontFace readerFontFor(const QVPDFFont& font) {
+    return readerFontFor(readerNameOf(font), font.fontFamilyName().value_or(""), factsOf(font));
+}
+
+std::optional<std::string> readerFontKey(const QVPDFFont& font) {
+    const ReaderFontFacts facts = factsOf(font);
+    if (facts.programStyle)
+        return std::nullopt;
+    std::string key = readerNameOf(font);
+    key += '\0';
+    key += font.fontFamilyName().value_or("");
+    key += '\0';
+    for (bool flag : {facts.hasDescriptor, facts.fixedPitch, facts.serif, facts.symbolic,
+                      facts.italic, facts.forceBold})
+        key += flag ? '1' : '0';
+    for (double v : {facts.italicAngle, facts.weight, facts.stemV, facts.averageWidth})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return key;
 }

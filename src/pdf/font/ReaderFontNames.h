@@ -72,6 +72,11 @@ class QVPDFFont;
 /// The same for a font of a page: its name ("Arial Unicode MS" when it has
 /// none), family name and descriptor.
 ReaderFontFace readerFontFor(const QVPDFFont& font);
+/// All that readerFontFor reads of the font, as text: fonts with the same
+/// key have the same face (a document's subsets of one font, a copy a
+/// page). None for a font with an embedded program, whose own style may
+/// count.
+std::optional<std::string> readerFontKey(const QVPDFFont& font);
 
 /// How fontTable.xml declares a family, so that a reader without it picks a
 /// close one: its generic family ("roman", "swiss", "modern", "decorative",

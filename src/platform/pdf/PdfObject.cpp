@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -19,6 +20,14 @@ static_assert(sizeof(QPDFObjectHandle) <= 16 && alignof(QPDFObjectHandle) <= 8,
 using A = PdfObjectAccess;
 
 namespace {
+
+/// The dictionary's value for the key (with its slash), a plain null where
+/// it has none or a null. qpdf answers a key a dictionary lacks with a null
+/// that describes where it was looked for, at several times the cost of the
+/// look-up, and most keys asked for are optional and absent.
+QPDFObjectHandle entryOf(QPDFObjectHandle dict, const std::string& key) {
+    return dict.hasKey(key) ? dict.getKey(key) : QPDFObjectHandle::newNull();
+}
 
 uint64_t saturatedProduct(uint64_t a, uint64_t b) {
     uint64_t out;
@@ -68,12 +77,12 @@ bool predictorRowsFit(QPDFObjectHandle stream, uint64_t maxBytes, uint64_t maxRo
     if (!stream.isStream())
         return true;
     QPDFObjectHandle dict = stream.getDict();
-    QPDFObjectHandle filter = dict.getKey("/Filter");
+    QPDFObjectHandle filter = entryOf(dict, "/Filter");
     if (filter.isNull())
-        filter = dict.getKey("/F");
-    QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+        filter = entryOf(dict, "/F");
+    QPDFObjectHandle parms = entryOf(dict, "/DecodeParms");
     if (parms.isNull())
-        parms = dict.getKey("/DP");
+        parms = entryOf(dict, "/DP");
     std::vector<std::pair<std::string, QPDFObjectHandle>> filters;
     if (filter.isName()) {
         filters.emplace_back(filter.getName(), parms.isArray() ? parms.getArrayItem(0) : parms);
@@ -253,6 +262,21 @@ PdfObject PdfObject::at(size_t index) const {
     }
 }
 
+std::vector<PdfObject> PdfObject::arrayItems() const {
+    std::vector<PdfObject> out;
+    if (type() != PdfObjectType::Array)
+        return out;
+    try {
+        const std::vector<QPDFObjectHandle> items = A::handle(*this).getArrayAsVector();
+        out.reserve(items.size());
+        for (const QPDFObjectHandle& item : items)
+            out.push_back(A::wrap(item));
+    } catch (const std::exception&) {
+        out.clear();
+    }
+    return out;
+}
+
 namespace {
 QPDFObjectHandle dictOf(const QPDFObjectHandle& h) {
     QPDFObjectHandle copy = h;
@@ -285,6 +309,32 @@ PdfObject PdfObject::get(const std::string& key) const {
     }
 }
 
+PdfObject PdfObject::valueOf(const std::string& key) const {
+    auto t = type();
+    if (t != PdfObjectType::Dictionary && t != PdfObjectType::Stream)
+        return PdfObject();
+    try {
+        QPDFObjectHandle dict = dictOf(A::handle(*this));
+        const std::string k = "/" + key;
+        return dict.hasKey(k) ? A::wrap(dict.getKey(k)) : PdfObject();
+    } catch (const std::exception&) {
+        return PdfObject();
+    }
+}
+
+std::vector<std::pair<std::string, PdfObject>> PdfObject::entries() const {
+    std::vector<std::pair<std::string, PdfObject>> out;
+    auto t = type();
+    if (t != PdfObjectType::Dictionary && t != PdfObjectType::Stream)
+        return out;
+    try {
+        for (const auto& [k, v] : dictOf(A::handle(*this)).getDictAsMap())
+            out.emplace_back(!k.empty() && k.front() == '/' ? k.substr(1) : k, A::wrap(v));
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
 std::vector<std::string> PdfObject::keys() const {
     std::vector<std::string> out;
     auto t = type();
@@ -299,21 +349,21 @@ std::vector<std::string> PdfObject::keys() const {
 }
 
 std::optional<PdfObject> PdfObject::getDictionary(const std::string& key) const {
-    PdfObject v = get(key);
+    PdfObject v = valueOf(key);
     if (!v.isDictionary())
         return std::nullopt;
     return v;
 }
 
 std::optional<PdfObject> PdfObject::getArray(const std::string& key) const {
-    PdfObject v = get(key);
+    PdfObject v = valueOf(key);
     if (!v.isArray())
         return std::nullopt;
     return v;
 }
 
 std::optional<PdfObject> PdfObject::getStream(const std::string& key) const {
-    PdfObject v = get(key);
+    PdfObject v = valueOf(key);
     if (!v.isStream())
         return std::nullopt;
     return v;
@@ -382,8 +432,8 @@ bool pipeLimited(QPDFObjectHandle h, uint64_t rowLimit, LimitedSink& sink,
 // inflate alone gives back.
 bool isPlainFlate(QPDFObjectHandle h) {
     QPDFObjectHandle dict = h.getDict();
-    QPDFObjectHandle filter = dict.getKey("/Filter");
-    QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+    QPDFObjectHandle filter = entryOf(dict, "/Filter");
+    QPDFObjectHandle parms = entryOf(dict, "/DecodeParms");
     if (filter.isArray() && filter.getArrayNItems() == 1) {
         filter = filter.getArrayItem(0);
         if (parms.isArray())
@@ -505,9 +555,35 @@ namespace {
 // made a one-line page cost what its text did twice over.
 class HexPrefixSink : public Pipeline {
 public:
-    explicit HexPrefixSink(uint64_t limit) : Pipeline("hex prefix", nullptr), limit_(limit) {}
+    /// The first `skip` bytes are only counted, and stand as zeros.
+    HexPrefixSink(uint64_t limit, uint64_t skip)
+        : Pipeline("hex prefix", nullptr), limit_(limit),
+          skipDigits_(2 * std::min(skip, limit)), skipTotal_(skipDigits_) {}
     void write(unsigned char const* data, size_t len) override {
         size_t i = 0;
+        while (i < len && !ended_ && skipDigits_ > 0) {
+            // Eight digits at a time, as all but the words across a line
+            // break are.
+            while (skipDigits_ >= 8 && i + 8 <= len && eightDigits(data + i)) {
+                i += 8;
+                skipDigits_ -= 8;
+            }
+            if (skipDigits_ == 0) {
+                settleSkip();
+                break;
+            }
+            if (i == len)
+                break;
+            const uint8_t v = kHex[data[i++]];
+            if (v < 16) {
+                if (--skipDigits_ == 0)
+                    settleSkip();
+            } else if (v == kEnd) {
+                end();
+            } else if (v == kDamage) {
+                damaged_ = ended_ = true;
+            }
+        }
         while (i < len && !ended_) {
             // Two digits in a row, as almost all are (in locals: the bytes
             // written could alias the members).
@@ -546,6 +622,8 @@ public:
     void finish() override {}
     // The data ended without ">".
     void end() {
+        if (skipDigits_ > 0)
+            settleSkip();
         if (high_ >= 0 && !ended_)
             put(static_cast<char>(high_ << 4));
         high_ = -1;
@@ -574,6 +652,29 @@ private:
         return t;
     }();
 
+    // Whether the eight bytes are all hex digits (each below 0x80 and in
+    // 0-9, A-F or a-f), tested in one word.
+    static bool eightDigits(const unsigned char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        constexpr uint64_t ones = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+        // Each byte below 0x80: adding 0x80 - c sets its high bit exactly
+        // when it is at least c, and carries into no other byte.
+        auto atLeast = [&](uint64_t x, unsigned c) { return (x + (0x80 - c) * ones) & high; };
+        const uint64_t folded = w | 0x20 * ones; // A-F as a-f
+        const uint64_t digit = atLeast(w, '0') & ~atLeast(w, '9' + 1);
+        const uint64_t letter = atLeast(folded, 'a') & ~atLeast(folded, 'f' + 1);
+        return (w & high) == 0 && (digit | letter) == high;
+    }
+    // The skipped bytes (a lone last digit makes one) stand as zeros.
+    void settleSkip() {
+        const uint64_t digits = skipTotal_ - skipDigits_;
+        skipDigits_ = 0;
+        size_ = static_cast<size_t>((digits + 1) / 2);
+        if (bytes_.size() < size_)
+            bytes_.resize(size_);
+    }
+
     void put(char byte) {
         if (size_ == bytes_.size()) {
             if (size_ >= limit_) {
@@ -587,6 +688,7 @@ private:
     }
 
     uint64_t limit_;
+    uint64_t skipDigits_, skipTotal_;
     size_t size_ = 0; // bytes_ beyond this are room, not data
     int high_ = -1;
     bool exceeded_ = false, ended_ = false, damaged_ = false;
@@ -594,7 +696,7 @@ private:
 };
 
 bool hexDecodeAlone(QPDFObjectHandle h) {
-    QPDFObjectHandle filter = h.getDict().getKey("/Filter");
+    QPDFObjectHandle filter = entryOf(h.getDict(), "/Filter");
     if (filter.isArray() && filter.getArrayNItems() == 1)
         filter = filter.getArrayItem(0);
     return filter.isName() &&
@@ -602,13 +704,14 @@ bool hexDecodeAlone(QPDFObjectHandle h) {
 }
 } // namespace
 
-std::optional<std::string> PdfObject::streamPrefix(uint64_t maxBytes, bool* more) const {
+std::optional<std::string> PdfObject::streamPrefix(uint64_t maxBytes, bool* more,
+                                                  uint64_t skip) const {
     *more = false;
     if (type() != PdfObjectType::Stream)
         return std::nullopt;
     try {
         if (hexDecodeAlone(A::handle(*this))) {
-            HexPrefixSink hex(maxBytes);
+            HexPrefixSink hex(maxBytes, skip);
             try {
                 // The raw data, decrypted but not decoded.
                 if (A::handle(*this).pipeStreamData(&hex, nullptr, 0, qpdf_dl_none, false, false))

@@ -79,6 +79,8 @@ public:
     std::optional<double> numberAt(size_t index) const { return at(index).number(); }
     std::optional<long long> integerAt(size_t index) const { return at(index).integer(); }
     std::optional<std::string> nameAt(size_t index) const { return at(index).name(); }
+    /// Every item, in one pass: for a reader of a long array.
+    std::vector<PdfObject> arrayItems() const;
 
     // Dictionaries; a stream answers for its dictionary.
     bool hasKey(const std::string& key) const;
@@ -87,15 +89,20 @@ public:
     std::optional<PdfObject> getDictionary(const std::string& key) const;
     std::optional<PdfObject> getArray(const std::string& key) const;
     std::optional<PdfObject> getStream(const std::string& key) const;
-    std::optional<std::string> getName(const std::string& key) const { return get(key).name(); }
+    std::optional<std::string> getName(const std::string& key) const { return valueOf(key).name(); }
     std::optional<std::string> getString(const std::string& key) const {
-        return get(key).string();
+        return valueOf(key).string();
     }
-    std::optional<double> getNumber(const std::string& key) const { return get(key).number(); }
+    std::optional<double> getNumber(const std::string& key) const { return valueOf(key).number(); }
     std::optional<long long> getInteger(const std::string& key) const {
-        return get(key).integer();
+        return valueOf(key).integer();
     }
-    std::optional<bool> getBoolean(const std::string& key) const { return get(key).boolean(); }
+    std::optional<bool> getBoolean(const std::string& key) const { return valueOf(key).boolean(); }
+    /// The entries in key order, keys without the slash, values as stored (a
+    /// null kept, a reference followed only when its value is asked for):
+    /// one pass for a reader of many optional keys, where a look-up of each
+    /// costs more.
+    std::vector<std::pair<std::string, PdfObject>> entries() const;
     /// Calls `fn(key, value)` for each entry, in key order.
     void forEachEntry(const std::function<void(const std::string&, const PdfObject&)>& fn) const;
 
@@ -124,7 +131,11 @@ public:
     bool predictorRowsFit(uint64_t maxBytes) const;
     /// The first `maxBytes` bytes of streamData() (decoding no further), and
     /// whether the stream goes on beyond them; none as streamData() gives none.
-    std::optional<std::string> streamPrefix(uint64_t maxBytes, bool* more) const;
+    /// The first `skip` bytes may be left zero where the filters let them be
+    /// passed over undecoded (ASCIIHexDecode alone): for a reader of a few
+    /// bytes far into a stream.
+    std::optional<std::string> streamPrefix(uint64_t maxBytes, bool* more,
+                                            uint64_t skip = 0) const;
     /// Data with the generic filters undone and a final DCT/JPX filter kept.
     std::optional<PdfImageStreamData> imageStreamData() const;
     /// The stored bytes with no filter undone (decrypted); none when not a
@@ -136,6 +147,10 @@ public:
 
 private:
     friend struct PdfObjectAccess;
+    /// get's value when it is not null, else a null that is no object of the
+    /// file: for the getters that ask for a value of a type, which cannot
+    /// tell the two apart, and cost far less when the key is absent.
+    PdfObject valueOf(const std::string& key) const;
     alignas(8) unsigned char storage_[16];
 };
 

@@ -290,8 +290,12 @@ std::optional<FontProgramInfo> readFontProgram(const std::string& bytes) {
     return info;
 }
 
-std::optional<std::pair<bool, bool>> trueTypeStyle(std::string_view prefix, size_t* needed) {
+std::optional<std::pair<bool, bool>> trueTypeStyle(std::string_view prefix, size_t* needed,
+                                                   size_t* neededFrom, size_t gapFrom,
+                                                   size_t gapTo) {
     *needed = 0;
+    if (neededFrom)
+        *neededFrom = 0;
     auto u16 = [&prefix](size_t at) {
         return uint32_t(uint8_t(prefix[at])) << 8 | uint8_t(prefix[at + 1]);
     };
@@ -307,7 +311,7 @@ std::optional<std::pair<bool, bool>> trueTypeStyle(std::string_view prefix, size
     if (tables == 0 || tables > 64)
         return std::nullopt;
     const size_t directoryEnd = 12 + 16 * tables;
-    if (prefix.size() < directoryEnd) {
+    if (prefix.size() < directoryEnd || (gapFrom < gapTo && gapFrom < directoryEnd)) {
         *needed = directoryEnd;
         return std::nullopt;
     }
@@ -332,10 +336,13 @@ std::optional<std::pair<bool, bool>> trueTypeStyle(std::string_view prefix, size
     // are read only when its macStyle is what counts).
     if (!head.present || head.length < 54)
         return std::nullopt;
-    auto reach = [&prefix, needed](const Table& t) {
-        if (prefix.size() >= t.offset + t.length)
+    auto reach = [&](const Table& t) {
+        const size_t end = t.offset + t.length;
+        if (prefix.size() >= end && (gapFrom >= gapTo || end <= gapFrom || t.offset >= gapTo))
             return true;
-        *needed = t.offset + t.length;
+        *needed = end;
+        if (neededFrom)
+            *neededFrom = t.offset;
         return false;
     };
     // An OS/2 table shorter than its version's fields counts as missing.

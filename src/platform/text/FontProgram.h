@@ -54,7 +54,10 @@ std::optional<FontProgramInfo> readFontProgram(const std::string& bytes);
 /// is megabytes, its style a few bytes near its start. None when `prefix`
 /// is no plain TrueType program's start (the program is then read whole);
 /// when the tables lie beyond `prefix`, none with `needed` set to the bytes
-/// that hold them.
-std::optional<std::pair<bool, bool>> trueTypeStyle(std::string_view prefix, size_t* needed);
+/// that hold them (and `neededFrom`, when given, to where the table that is
+/// missing starts). Bytes from `gapFrom` to `gapTo` count as not read.
+std::optional<std::pair<bool, bool>> trueTypeStyle(std::string_view prefix, size_t* needed,
+                                                   size_t* neededFrom = nullptr,
+                                                   size_t gapFrom = 0, size_t gapTo = 0);
 
 } // namespace platform

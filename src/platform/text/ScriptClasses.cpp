@@ -5,6 +5,10 @@
 namespace platform {
 
 bool isLetterOrDigit(char32_t c) {
+    // ASCII's letters and digits are its only ones: most text asks of ASCII,
+    // each character once, and the Unicode services cost several times more.
+    if (c < 0x80)
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
     return icuLibrary().u_isalnum(static_cast<UChar32>(c)) != 0;
 }
 

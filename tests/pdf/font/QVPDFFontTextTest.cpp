@@ -6,11 +6,13 @@
 #include "fixtures/PdfBuilder.h"
 #include "pdf/font/FontTestSupport.h"
 #include "pdf/font/QVPDFFontCache.h"
+#include "pdf/font/ReaderFontNames.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -220,6 +222,118 @@ TEST(QVPDFFontText, PagesSharingAFontParseItOnce) {
         EXPECT_EQ(collection.fontNamed("F1"), first) << "page " << p;
     }
     EXPECT_EQ(cache.parseCount(), 1u);
+}
+
+// The document's fonts share what they work out from the same name or the
+// same ToUnicode bytes; fonts of one family in other styles, or with other
+// maps, keep their own results: each font reads as it does alone.
+TEST(QVPDFFontText, FontsOfADocumentShareOnlyWhatTheyHaveInCommon) {
+    const std::string plain = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                              "1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                              "1 beginbfrange <0020> <007E> <0020> endbfrange "
+                              "endcmap CMapName currentdict /CMap defineresource pop end end";
+    // Capitals read as small letters.
+    const std::string lowered = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                "1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                                "3 beginbfrange <0020> <0040> <0020> <0041> <005A> <0061> "
+                                "<005B> <007E> <005B> endbfrange endcmap CMapName currentdict "
+                                "/CMap defineresource pop end end";
+    fixtures::PdfBuilder b;
+    const auto composite = [&](const std::string& name, const std::string& descriptorExtra,
+                               const std::string& map) {
+        std::string fd = b.addObject("<< /Type /FontDescriptor /FontName /" + name +
+                                     " /Flags 32 /FontBBox [-500 -300 1200 1000] /Ascent 1069"
+                                     " /Descent -293 /CapHeight 714 " +
+                                     descriptorExtra + " >>");
+        std::string cid = b.addObject(
+            "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+            " /FontDescriptor " +
+            fd + " /DW 556 /W [32 [278]] >>");
+        return b.addObject("<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
+                           " /Encoding /Identity-H /DescendantFonts [" + cid +
+                           "] /ToUnicode " + b.addStream("", map) + " >>");
+    };
+    const struct {
+        const char* resource;
+        std::string ref;
+    } fonts[] = {
+        {"F1", composite("AAAAAA+NotoSans-Regular",
+                         "/ItalicAngle 0 /StemV 80 /FontFamily (Noto Sans)", plain)},
+        {"F2", composite("BBBBBB+NotoSans-Bold", "/ItalicAngle 0 /StemV 165 /FontFamily (Noto Sans)",
+                         plain)},
+        {"F3", composite("CCCCCC+NotoSans-Italic", "/ItalicAngle -12 /StemV 80", lowered)},
+        {"F4", composite("DDDDDD+NotoSans-Regular", "/ItalicAngle 0 /StemV 80", lowered)},
+        {"F5", b.addObject("<< /Type /Font /Subtype /TrueType /BaseFont /EEEEEE+NotoSans-Regular"
+                           " /FirstChar 32 /LastChar 126 /Encoding /WinAnsiEncoding /FontDescriptor " +
+                           b.addObject("<< /Type /FontDescriptor /FontName "
+                                       "/EEEEEE+NotoSans-Regular /Flags 32 /FontBBox [0 0 1000 "
+                                       "1000] /ItalicAngle 0 /StemV 80 /Ascent 900 /Descent -200 "
+                                       "/CapHeight 700 >>") +
+                           " >>")},
+        {"F6", b.addStandardFont("Helvetica-Bold")},
+    };
+    fixtures::PageSpec page;
+    page.content = "BT ET";
+    page.resources = "<< /Font <<";
+    for (const auto& f : fonts)
+        page.resources += std::string(" /") + f.resource + " " + f.ref;
+    page.resources += " >> >>";
+    b.addPage(page);
+    auto doc = platform::PdfDocument::openFromMemory(b.build(), "shared names and maps");
+    ASSERT_TRUE(doc);
+    auto fontDict = doc->page(1)->dictionary().getDictionary("Resources")->getDictionary("Font");
+    QVPDFFontCache cache;
+    QVPDFFontCollection collection(fontDict, &cache);
+    ASSERT_EQ(collection.fonts().size(), std::size(fonts));
+
+    const std::string twoByte("\0A\0b\0 \0Z", 8);
+    std::map<std::string, std::u16string> texts;
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.resource);
+        auto shared = collection.fontNamed(f.resource);
+        auto alone = QVPDFFont::fontWithDictionary(fontDict->get(f.resource), f.resource);
+        ASSERT_TRUE(shared && alone);
+        EXPECT_EQ(shared->fontName(), alone->fontName());
+        EXPECT_EQ(shared->fontFamilyName(), alone->fontFamilyName());
+        const std::string bytes = shared->subtype() == "Type0" ? twoByte : "Ab Z";
+        texts[f.resource] = fonttest::decodeText(*shared, bytes);
+        EXPECT_EQ(texts[f.resource], fonttest::decodeText(*alone, bytes));
+        const ReaderFontFace a = readerFontFor(*shared), b2 = readerFontFor(*alone);
+        EXPECT_EQ(a.family, b2.family);
+        EXPECT_EQ(a.bold, b2.bold);
+        EXPECT_EQ(a.italic, b2.italic);
+    }
+    EXPECT_EQ(texts["F1"], u"Ab Z");
+    EXPECT_EQ(texts["F2"], u"Ab Z");
+    EXPECT_EQ(texts["F3"], u"ab z");
+    EXPECT_EQ(texts["F4"], u"ab z");
+    EXPECT_FALSE(readerFontFor(*collection.fontNamed("F1")).bold);
+    EXPECT_TRUE(readerFontFor(*collection.fontNamed("F2")).bold);
+    EXPECT_TRUE(readerFontFor(*collection.fontNamed("F3")).italic);
+    // Only fonts that read alike share a reader face: the same name, family
+    // and descriptor flags and stems, and no program of their own.
+    const auto key = [&](const char* name) { return readerFontKey(*collection.fontNamed(name)); };
+    EXPECT_TRUE(key("F1") && key("F4") && key("F5"));
+    EXPECT_NE(key("F1"), key("F2"));
+    EXPECT_NE(key("F1"), key("F4")); // a family of its own against one from the name
+    // Another kind of font of the same name and style reads alike.
+    EXPECT_EQ(key("F4"), key("F5"));
+    auto embedded = fonttest::loadFont([](fixtures::PdfBuilder& builder) {
+        const std::string program = builder.addStream("", "not a font program");
+        return builder.addObject(
+            "<< /Type /Font /Subtype /TrueType /BaseFont /NotoSans-Regular /FontDescriptor " +
+            builder.addObject("<< /Type /FontDescriptor /FontName /NotoSans-Regular /Flags 32 "
+                              "/FontFile2 " +
+                              program + " >>") +
+            " >>");
+    });
+    ASSERT_TRUE(embedded.font);
+    EXPECT_FALSE(readerFontKey(*embedded.font));
+    // One parse per map's bytes, one catalogue match per name: "Noto Sans",
+    // "NotoSans-Italic", "NotoSans-Regular" and "Helvetica-Bold".
+    EXPECT_EQ(cache.memo().toUnicodeParseCount(), 2u);
+    EXPECT_EQ(cache.memo().familyMatchCount(), 4u);
 }
 
 TEST(QVPDFFontText, CollectionSkipsWhatIsNoFont) {

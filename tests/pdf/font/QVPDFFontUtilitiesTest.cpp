@@ -1,7 +1,9 @@
 #include "pdf/font/QVPDFFontUtilities.h"
 
 #include "fixtures/PdfBuilder.h"
+#include "pdf/font/BuiltinFontWidths.h"
 #include "pdf/font/FontTestSupport.h"
+#include "pdf/font/QVPDFFontData.h"
 #include "platform/Files.h"
 #include "platform/text/UnicodeText.h"
 
@@ -290,6 +292,14 @@ TEST(QVPDFFontUtilities, TextConversions) {
                                               6)),
               "A\xE2\x82\xAC");
     EXPECT_EQ(U::textStringToUTF8("Fam\x80"), "Fam\xE2\x80\xA2"); // PDFDocEncoding bullet
+    // Printable ASCII bytes are taken as they are: the glyph list must give
+    // each of PDFDocEncoding's names for them that same code.
+    for (int b = 0x20; b < 0x7F; ++b) {
+        const char* glyph = fontdata::kPDFDocEncoding[b];
+        ASSERT_NE(glyph, nullptr) << b;
+        EXPECT_EQ(BuiltinFontWidths::unicodeForGlyphName(glyph), std::u16string(1, char16_t(b)))
+            << glyph;
+    }
     EXPECT_EQ(U::utf16ToUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");
     EXPECT_EQ(U::utf8ToUtf16("\xF0\x9F\x98\x80"), u"\U0001F600");
 }

@@ -72,6 +72,9 @@ TEST(PdfBudget, HexStreamPrefixesAreTheDecodedStreamsFirstBytes) {
     std::string longHex;
     for (int i = 0; i < 300; ++i)
         longHex += "0123456789abcdefABCDEF"[i % 22];
+    std::string linedHex; // as a program is embedded: lines of 64 digits
+    for (int i = 0; i < 1000; ++i)
+        linedHex += std::string(i % 64 == 63 ? "\n" : "") + "0123456789ABCDEFfedcba"[i % 22];
     struct Case {
         const char* name;
         std::string filter, data;
@@ -88,6 +91,7 @@ TEST(PdfBudget, HexStreamPrefixesAreTheDecodedStreamsFirstBytes) {
         {"damage before the limit", "/Filter /ASCIIHexDecode", "4869Z4A>", 100, "", false},
         {"damage past the limit", "/Filter /ASCIIHexDecode", "4869Z4A>", 1, "H", true},
         {"cut at the limit", "/Filter /ASCIIHexDecode", longHex, 10, "", true},
+        {"lines of digits", "/Filter /ASCIIHexDecode", linedHex, 300, "", true},
         {"exactly the limit", "/Filter /ASCIIHexDecode", "48656C6C6F>", 5, "Hello", false},
     };
     std::vector<std::pair<std::string, std::string>> streams;
@@ -103,6 +107,7 @@ TEST(PdfBudget, HexStreamPrefixesAreTheDecodedStreamsFirstBytes) {
         const auto prefix = contents.at(i).streamPrefix(c.limit, &more);
         if (!whole && c.limit >= c.data.size()) {
             EXPECT_FALSE(prefix); // damage within the bytes asked for
+            EXPECT_FALSE(contents.at(i).streamPrefix(c.limit, &more, 3)); // or passed over
             continue;
         }
         ASSERT_TRUE(prefix);
@@ -117,6 +122,19 @@ TEST(PdfBudget, HexStreamPrefixesAreTheDecodedStreamsFirstBytes) {
         }
         EXPECT_EQ(more, c.more);
         EXPECT_EQ(more, whole->size() > c.limit);
+        // Bytes passed over stand as zeros, the rest as decoded, whatever
+        // words and blanks the skip crosses.
+        for (uint64_t skip : {1, 2, 3, 4, 5, 8, 9, 16, 17, 100}) {
+            SCOPED_TRACE(skip);
+            bool skippedMore = false;
+            const auto skipped = contents.at(i).streamPrefix(c.limit, &skippedMore, skip);
+            ASSERT_TRUE(skipped);
+            ASSERT_EQ(skipped->size(), prefix->size());
+            const size_t kept = std::min<size_t>(skip, skipped->size());
+            EXPECT_EQ(skipped->substr(0, kept), std::string(kept, '\0'));
+            EXPECT_EQ(skipped->substr(kept), prefix->substr(kept));
+            EXPECT_EQ(skippedMore, more);
+        }
     }
 }
 

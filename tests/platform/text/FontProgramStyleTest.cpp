@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <map>
 #include <optional>
@@ -135,6 +137,30 @@ TEST(TrueTypeStyle, FollowsFreeTypesRules) {
             EXPECT_EQ(platform::trueTypeStyle(cut, &needed), std::nullopt);
             EXPECT_GT(needed, cut.size());
             EXPECT_LE(needed, c.program.size());
+        }
+        // Bytes passed over (here all after the directory, filled with
+        // garbage) are never read: the table wanted is named by where it
+        // starts, and read alone it gives the style, or names the next.
+        if (c.style) {
+            const size_t tables = size_t(uint8_t(c.program[4])) << 8 | uint8_t(c.program[5]);
+            const size_t directoryEnd = 12 + 16 * tables;
+            std::string known = c.program;
+            std::fill(known.begin() + directoryEnd, known.end(), '\xAA');
+            size_t from = 0;
+            EXPECT_EQ(platform::trueTypeStyle(known, &needed, &from, directoryEnd, known.size()),
+                      std::nullopt);
+            ASSERT_GE(from, directoryEnd);
+            ASSERT_LE(needed, c.program.size());
+            std::copy(c.program.begin() + from, c.program.begin() + needed, known.begin() + from);
+            const size_t gapTo = from, firstNeeded = needed;
+            auto style = platform::trueTypeStyle(std::string_view(known).substr(0, needed), &needed,
+                                                 &from, directoryEnd, gapTo);
+            if (!style) { // another table: all read up to it
+                EXPECT_GT(needed, 0u);
+                style = platform::trueTypeStyle(
+                    std::string_view(c.program).substr(0, std::max(needed, firstNeeded)), &needed);
+            }
+            EXPECT_EQ(style, c.style);
         }
     }
 }
