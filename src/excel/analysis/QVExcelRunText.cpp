@@ -8,6 +8,7 @@
 #include "writer/XMLFileWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -16,8 +17,9 @@
 
 namespace {
 
-// The run properties last written: a column of strings in one font repeats
-// them item after item, so their markup is copied instead of built again.
+// Run properties written lately: a column of strings in one font repeats
+// them item after item, and an OCR layer's words alternate among a few sizes,
+// so their markup is copied instead of built again.
 struct RPrRecord {
     uint64_t writer = 0;
     int32_t level = -1;
@@ -34,7 +36,13 @@ struct RPrRecord {
     }
 };
 
-thread_local RPrRecord lastRPr;
+struct RecentRPr {
+    static constexpr size_t kRecords = 8;
+    std::array<RPrRecord, kRecords> records;
+    size_t next = 0; // the record replaced next (the oldest)
+};
+
+thread_local RecentRPr recentRPr;
 
 } // namespace
 
@@ -154,10 +162,16 @@ void QVExcelRunText::writeXMLWith(XMLFileWriter& writer, std::u16string_view lea
                                   : rPr_.rFont();
 
     writer.writeStartElement("r");
-    RPrRecord& record = lastRPr;
-    if (record.matches(writer, size, rPr_.rgbColor(), font, rPr_.b(), rPr_.i())) {
-        writer.writeMarkup(record.markup);
+    RecentRPr& recent = recentRPr;
+    const auto found = std::find_if(
+        recent.records.begin(), recent.records.end(), [&](const RPrRecord& record) {
+            return record.matches(writer, size, rPr_.rgbColor(), font, rPr_.b(), rPr_.i());
+        });
+    if (found != recent.records.end()) {
+        writer.writeMarkup(found->markup);
     } else {
+        RPrRecord& record = recent.records[recent.next];
+        recent.next = (recent.next + 1) % RecentRPr::kRecords;
         const XMLFileWriter::MarkupMark mark = writer.markMarkup();
         writeRPr(writer, size, font);
         if (const auto written = writer.markupSince(mark)) {
