@@ -1,5 +1,6 @@
 #include "writer/QVDeflater.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -85,8 +86,9 @@ bool QVDeflater::deflatePending(int flush) {
 bool QVDeflater::append(std::string_view bytes) {
     if (!active_ || failed_)
         return false;
-    crc_ = static_cast<uint32_t>(crc32_z(crc_, reinterpret_cast<const Bytef*>(bytes.data()),
-                                         bytes.size()));
+    // The same CRC-32 as zlib's crc32_z, counted with the processor's
+    // carry-less multiply where there is one.
+    crc_ = libdeflate_crc32(crc_, bytes.data(), bytes.size());
     size_ += bytes.size();
     while (!bytes.empty()) {
         const size_t n = std::min(bytes.size(), kBlock - inSize_);
