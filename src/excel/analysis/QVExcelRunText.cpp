@@ -29,9 +29,11 @@ struct RPrRecord {
     bool b = false, i = false;
     std::string markup;
 
-    bool matches(const XMLFileWriter& w, double sz, const std::optional<uint32_t>& rgb,
-                 const std::string& f, bool bold, bool italic) const {
-        return writer == w.id() && level == w.level() && size == sz && color == rgb && b == bold &&
+    // At `atLevel`: the level of the run's element's children.
+    bool matches(const XMLFileWriter& w, int32_t atLevel, double sz,
+                 const std::optional<uint32_t>& rgb, const std::string& f, bool bold,
+                 bool italic) const {
+        return writer == w.id() && level == atLevel && size == sz && color == rgb && b == bold &&
                i == italic && font == f;
     }
 };
@@ -43,6 +45,19 @@ struct RecentRPr {
 };
 
 thread_local RecentRPr recentRPr;
+
+// Text the writer puts out unchanged: printable ASCII with nothing to escape.
+bool isPlainText(std::u16string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char16_t c) {
+        return c >= 0x20 && c < 0x7F && c != u'&' && c != u'<' && c != u'>' && c != u'"';
+    });
+}
+
+void appendLineStart(std::string& out, const XMLFileWriter& writer, int32_t level) {
+    out += writer.lineBreak();
+    for (int32_t k = 0; k < level; ++k)
+        out += writer.indentation();
+}
 
 } // namespace
 
@@ -161,12 +176,50 @@ void QVExcelRunText::writeXMLWith(XMLFileWriter& writer, std::u16string_view lea
                                   ? QVExcelUtilities::defaultFontName()
                                   : rPr_.rFont();
 
-    writer.writeStartElement("r");
+    // The text as written: the leading blank, cut to the room left (never
+    // between the halves of a surrogate pair).
+    std::u16string_view shown = text_;
+    std::u16string joined;
+    if (!leading.empty() || maxLength < text_.size()) {
+        joined.assign(leading);
+        joined += text_;
+        if (joined.size() > maxLength) {
+            size_t cut = maxLength;
+            if (cut > 0 && joined[cut - 1] >= 0xD800 && joined[cut - 1] <= 0xDBFF)
+                --cut;
+            joined.resize(cut);
+        }
+        shown = joined;
+    }
+
     RecentRPr& recent = recentRPr;
+    const int32_t level = writer.level();
     const auto found = std::find_if(
         recent.records.begin(), recent.records.end(), [&](const RPrRecord& record) {
-            return record.matches(writer, size, rPr_.rgbColor(), font, rPr_.b(), rPr_.i());
+            return record.matches(writer, level + 1, size, rPr_.rgbColor(), font, rPr_.b(),
+                                  rPr_.i());
         });
+    if (found != recent.records.end() && isPlainText(shown)) {
+        // Run after run of a shared strings part: the element is put
+        // together here and written in one piece, the bytes the element
+        // calls below write.
+        thread_local std::string markup;
+        markup.clear();
+        appendLineStart(markup, writer, level);
+        markup += "<r>";
+        markup += found->markup;
+        appendLineStart(markup, writer, level + 1);
+        markup += "<t xml:space=\"preserve\">";
+        for (const char16_t c : shown)
+            markup += static_cast<char>(c);
+        markup += "</t>";
+        appendLineStart(markup, writer, level);
+        markup += "</r>";
+        writer.writeMarkup(markup);
+        return;
+    }
+
+    writer.writeStartElement("r");
     if (found != recent.records.end()) {
         writer.writeMarkup(found->markup);
     } else {
@@ -189,19 +242,7 @@ void QVExcelRunText::writeXMLWith(XMLFileWriter& writer, std::u16string_view lea
     }
     writer.writeStartElement("t");
     writer.writeAttribute("xml:space", "preserve");
-    if (leading.empty() && maxLength >= text_.size()) {
-        writer.writeCharacters(std::u16string_view(text_));
-    } else {
-        std::u16string text(leading);
-        text += text_;
-        if (text.size() > maxLength) {
-            size_t cut = maxLength;
-            if (cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF)
-                --cut;
-            text.resize(cut);
-        }
-        writer.writeCharacters(std::u16string_view(text));
-    }
+    writer.writeCharacters(shown);
     writer.writeEndElement("t");
     writer.writeEndElement("r");
 }
