@@ -66,25 +66,6 @@ constexpr size_t kMaxMergePlanningWork = 50'000'000;
 /// far right along its own row as it may, then down as many whole rows as
 /// are free. Earlier items keep priority. Items whose span shrinks to nothing
 /// lose it; the ranges of the others are returned, in item order.
-// The cells by a number of theirs (row, column): the numbers ascending, each
-// number's cells in list order.
-using CellList = std::vector<std::shared_ptr<QVExcelCell>>;
-std::vector<std::pair<uint64_t, CellList>> groupCells(const CellList& cells,
-                                                      uint64_t (QVExcelCell::*number)() const) {
-    std::vector<std::pair<uint64_t, size_t>> keyed; // (number, place): list order within one
-    keyed.reserve(cells.size());
-    for (size_t i = 0; i < cells.size(); ++i)
-        keyed.emplace_back(((*cells[i]).*number)(), i);
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<std::pair<uint64_t, CellList>> groups;
-    for (const auto& [key, place] : keyed) {
-        if (groups.empty() || groups.back().first != key)
-            groups.emplace_back(key, CellList{});
-        groups.back().second.push_back(cells[place]);
-    }
-    return groups;
-}
-
 std::vector<QVMergedCell> planMergedRanges(const QVExcelPage::ItemList& items) {
     std::map<uint64_t, std::set<uint64_t>> occupied; // row -> columns holding an item
     for (const auto& item : items)
@@ -305,8 +286,11 @@ void QVExcelPage::layOutSheet() {
         cells.push_back(createCellWithStringItem(item));
 
     // Rows, in ascending order of number; a number without cells has no row.
-    auto byRow = groupCells(cells, &QVExcelCell::rowIndex);
-    auto byColumn = groupCells(cells, &QVExcelCell::columnIndex);
+    std::map<uint64_t, std::vector<std::shared_ptr<QVExcelCell>>> byRow, byColumn;
+    for (const auto& cell : cells) {
+        byRow[cell->rowIndex()].push_back(cell);
+        byColumn[cell->columnIndex()].push_back(cell);
+    }
     for (auto& [number, rowCells] : byRow) {
         double top = std::numeric_limits<double>::max();
         double bottom = 0.0;
