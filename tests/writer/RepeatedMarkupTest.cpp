@@ -123,17 +123,14 @@ TEST(RepeatedMarkup, AReusedDeflaterGivesEachStreamWholeAtEveryEffort) {
     const struct {
         E effort;
         size_t size;
-    } streams[] = {{E::Fast, QVDeflater::kLargeStream + 50000},
-                   {E::Greedy, 120000},
-                   {E::Fastest, 40000},
-                   {E::Greedy, QVDeflater::kLargeStream + 1000},
-                   {E::Default, 70000},
-                   {E::Fast, 9000}};
+    } streams[] = {
+        {E::Fast, QVDeflater::kLargeStream + 50000},  {E::Greedy, 120000}, {E::Fastest, 40000},
+        {E::Greedy, QVDeflater::kLargeStream + 1000}, {E::Default, 70000}, {E::Fast, 9000}};
     QVDeflater d(E::Fast);
     unsigned seed = 10;
     for (const auto& stream : streams) {
-        SCOPED_TRACE(testing::Message() << "effort " << static_cast<int>(stream.effort)
-                                        << ", " << stream.size << " bytes");
+        SCOPED_TRACE(testing::Message() << "effort " << static_cast<int>(stream.effort) << ", "
+                                        << stream.size << " bytes");
         const std::string bytes = markup(stream.size, ++seed);
         d.setEffort(stream.effort);
         std::string compressed;
@@ -145,8 +142,7 @@ TEST(RepeatedMarkup, AReusedDeflaterGivesEachStreamWholeAtEveryEffort) {
             ASSERT_TRUE(d.append(std::string_view(bytes).substr(at, 7000)));
         ASSERT_TRUE(d.finish());
         EXPECT_EQ(d.size(), bytes.size());
-        EXPECT_EQ(d.crc(),
-                  crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+        EXPECT_EQ(d.crc(), crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
         EXPECT_TRUE(inflateRaw(compressed) == bytes);
         // Not stored: every effort compresses this markup to well under half.
         EXPECT_LT(compressed.size(), bytes.size() / 2);

@@ -194,8 +194,8 @@ void QVExcelRunText::writeXMLWith(XMLFileWriter& writer, std::u16string_view lea
 
     RecentRPr& recent = recentRPr;
     const int32_t level = writer.level();
-    const auto found = std::find_if(
-        recent.records.begin(), recent.records.end(), [&](const RPrRecord& record) {
+    const auto found =
+        std::find_if(recent.records.begin(), recent.records.end(), [&](const RPrRecord& record) {
             return record.matches(writer, level + 1, size, rPr_.rgbColor(), font, rPr_.b(),
                                   rPr_.i());
         });

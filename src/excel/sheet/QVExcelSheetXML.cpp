@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <string>
 #include <map>
+#include <string>
 #include <utility>
 
 void QVExcelSheetXML::sortModel(QVExcelSheetModel& model) {

@@ -182,8 +182,8 @@ TEST(QVExcelRunTextTest, LeadingTextAndMissingColour) {
 // the markup it has when written alone (where nothing kept is reused).
 TEST(QVExcelRunTextTest, RunsWrittenInARowAreEachAsWrittenAlone) {
     ManagerScope scope;
-    const std::u16string texts[] = {u"word", u"A & B", u"x<y>\"z\"", u"caf\u00e9", u"",
-                                    u"\U0001D400 math", u"  two  blanks "};
+    const std::u16string texts[] = {u"word", u"A & B",           u"x<y>\"z\"",     u"caf\u00e9",
+                                    u"",     u"\U0001D400 math", u"  two  blanks "};
     std::vector<std::shared_ptr<QVExcelRunText>> runs;
     std::vector<std::u16string_view> leadings;
     for (int k = 0; k < 90; ++k) {
