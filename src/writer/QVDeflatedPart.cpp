@@ -29,8 +29,8 @@ std::unique_ptr<XMLOutput> QVDeflatedPart::output() {
     return std::make_unique<PartOutput>(*this);
 }
 
-QVDeflatedPart::QVDeflatedPart(std::string spillPath, size_t memoryLimit)
-    : spillPath_(std::move(spillPath)), memoryLimit_(memoryLimit) {}
+QVDeflatedPart::QVDeflatedPart(std::string spillPath, size_t memoryLimit, QVDeflater::Effort effort)
+    : deflater_(effort), spillPath_(std::move(spillPath)), memoryLimit_(memoryLimit) {}
 
 QVDeflatedPart::~QVDeflatedPart() {
     if (spillFd_ >= 0) {

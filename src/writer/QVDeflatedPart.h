@@ -24,7 +24,8 @@ public:
 
     /// `spillPath`: the file for compressed bytes beyond `memoryLimit`; made
     /// only when needed and removed with the part.
-    explicit QVDeflatedPart(std::string spillPath, size_t memoryLimit = kDefaultMemoryLimit);
+    explicit QVDeflatedPart(std::string spillPath, size_t memoryLimit = kDefaultMemoryLimit,
+                            QVDeflater::Effort effort = QVDeflater::Effort::Fast);
     ~QVDeflatedPart();
     QVDeflatedPart(const QVDeflatedPart&) = delete;
     QVDeflatedPart& operator=(const QVDeflatedPart&) = delete;

@@ -1,5 +1,6 @@
 #include "writer/QVDeflater.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,11 +9,25 @@
 namespace {
 // Input is compressed in blocks of this size; the output buffer has the same size.
 constexpr size_t kBlock = 64 * 1024;
+
+int levelOf(QVDeflater::Effort effort) {
+    switch (effort) {
+    case QVDeflater::Effort::Fast:
+    case QVDeflater::Effort::Greedy:
+        return 3;
+    case QVDeflater::Effort::Fastest:
+        return 1;
+    case QVDeflater::Effort::Default:
+        break;
+    }
+    return Z_DEFAULT_COMPRESSION;
+}
 } // namespace
 
 struct QVDeflater::Stream {
     z_stream z{};
     bool initialised = false;
+    int level = 0; // the level the compressor was set up with
     ~Stream() {
         if (initialised)
             deflateEnd(&z);
@@ -25,14 +40,18 @@ QVDeflater::~QVDeflater() = default;
 bool QVDeflater::begin(Sink sink) {
     if (!stream_)
         stream_ = std::make_unique<Stream>();
+    const int level = levelOf(effort_);
+    if (stream_->initialised && stream_->level != level) {
+        deflateEnd(&stream_->z);
+        stream_->z = z_stream{};
+        stream_->initialised = false;
+    }
     if (!stream_->initialised) {
         // Raw deflate, as a zip entry holds it.
-        const int level = effort_ == Effort::Fast      ? 3
-                          : effort_ == Effort::Fastest ? 1
-                                                       : Z_DEFAULT_COMPRESSION;
         if (deflateInit2(&stream_->z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             return false;
         stream_->initialised = true;
+        stream_->level = level;
         in_ = std::make_unique_for_overwrite<char[]>(kBlock);
         out_ = std::make_unique_for_overwrite<char[]>(kBlock);
     } else if (deflateReset(&stream_->z) != Z_OK) {
@@ -41,7 +60,8 @@ bool QVDeflater::begin(Sink sink) {
     // Level 3 stays greedy, but a longer search finds most of the repeats lazy
     // matching would: markup repeats whole elements line after line. (A reset
     // takes the level's own search lengths back, so this follows each one.)
-    if (effort_ == Effort::Fast && deflateTune(&stream_->z, 8, 32, 258, 128) != Z_OK)
+    longSearch_ = effort_ == Effort::Fast;
+    if (longSearch_ && deflateTune(&stream_->z, 8, 32, 258, 128) != Z_OK)
         return false;
     sink_ = std::move(sink);
     searchShortened_ = false;
@@ -57,7 +77,7 @@ bool QVDeflater::deflatePending(int flush) {
     z_stream& z = stream_->z;
     // A large part: the rest goes at level 3's own search lengths (the
     // compressed bytes differ, what they inflate to does not).
-    if (effort_ == Effort::Fast && !searchShortened_ && size_ > kLargeStream) {
+    if (longSearch_ && !searchShortened_ && size_ > kLargeStream) {
         if (deflateTune(&z, 4, 6, 32, 32) != Z_OK)
             return false;
         searchShortened_ = true;
@@ -85,8 +105,9 @@ bool QVDeflater::deflatePending(int flush) {
 bool QVDeflater::append(std::string_view bytes) {
     if (!active_ || failed_)
         return false;
-    crc_ = static_cast<uint32_t>(crc32_z(crc_, reinterpret_cast<const Bytef*>(bytes.data()),
-                                         bytes.size()));
+    // The same CRC-32 as zlib's crc32_z, counted with the processor's
+    // carry-less multiply where there is one.
+    crc_ = libdeflate_crc32(crc_, bytes.data(), bytes.size());
     size_ += bytes.size();
     while (!bytes.empty()) {
         const size_t n = std::min(bytes.size(), kBlock - inSize_);

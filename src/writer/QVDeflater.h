@@ -32,6 +32,12 @@ public:
         /// zlib's level 1: for pictures that are already compressed but
         /// still worth deflating, whose repeats are short and few.
         Fastest,
+        /// zlib's level 3 as zlib sets it throughout: for a workbook's
+        /// sheets and shared strings, whose runs of cells differ in short
+        /// stretches (a reference, an index) between the repeated tags: the
+        /// longer search costs up to 1.5 times the instructions there for
+        /// parts some 2-5 % smaller.
+        Greedy,
     };
 
     /// Input of a stream past which the fast effort searches less.
@@ -42,9 +48,12 @@ public:
     QVDeflater(const QVDeflater&) = delete;
     QVDeflater& operator=(const QVDeflater&) = delete;
 
-    /// Starts a stream at the effort given to the constructor.
+    /// Starts a stream at the effort given to the constructor or set since.
     /// False when the compressor cannot be set up (no memory).
     bool begin(Sink sink);
+    /// The effort of the streams begun from here on.
+    void setEffort(Effort effort) { effort_ = effort; }
+    Effort effort() const { return effort_; }
     /// False when compressing or the sink failed; the stream is then spoiled.
     bool append(std::string_view bytes);
     /// Compresses what is left and ends the stream; false on a failure.
@@ -82,6 +91,7 @@ private:
     Sink sink_;
     bool active_ = false;
     bool failed_ = false;
+    bool longSearch_ = false; // the stream searches as the fast effort tunes it
     bool searchShortened_ = false;
     uint32_t crc_ = 0;
     uint64_t size_ = 0;

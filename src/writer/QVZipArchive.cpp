@@ -295,6 +295,10 @@ struct QVZipArchive::Impl {
 
 QVZipArchive::QVZipArchive() : impl_(std::make_unique<Impl>()) {}
 
+void QVZipArchive::setMarkupEffort(QVDeflater::Effort effort) {
+    impl_->markupDeflater.setEffort(effort);
+}
+
 QVZipArchive::~QVZipArchive() {
     CloseZipFile2();
 }

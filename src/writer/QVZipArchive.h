@@ -19,6 +19,8 @@
 // .gif) are stored as they are, not deflated again, unless a quick trial shows
 // deflate shrinks them markedly.
 
+#include "writer/QVDeflater.h"
+
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -88,6 +90,9 @@ public:
     /// modification time (or the moment it is written), so packages are
     /// byte-for-byte reproducible.
     void setFixedEntryDate(std::optional<std::time_t> date) { fixedEntryDate_ = date; }
+    /// How hard the entries streamed from here on (entryOutput, openEntry)
+    /// are compressed; QVDeflater::Effort::Fast unless set.
+    void setMarkupEffort(QVDeflater::Effort effort);
     std::optional<std::time_t> fixedEntryDate() const { return fixedEntryDate_; }
 
 private:

@@ -114,6 +114,41 @@ TEST(RepeatedMarkup, SegmentsInflateToTheBytesTheyStandFor) {
     }
 }
 
+// One deflater reused for stream after stream, its effort changed between
+// them (a package's sheets at another effort than its other parts): each
+// stream is whole and counted alone, a level change sets the compressor up
+// anew, and the longer search of a long fast stream ends with that stream.
+TEST(RepeatedMarkup, AReusedDeflaterGivesEachStreamWholeAtEveryEffort) {
+    using E = QVDeflater::Effort;
+    const struct {
+        E effort;
+        size_t size;
+    } streams[] = {
+        {E::Fast, QVDeflater::kLargeStream + 50000},  {E::Greedy, 120000}, {E::Fastest, 40000},
+        {E::Greedy, QVDeflater::kLargeStream + 1000}, {E::Default, 70000}, {E::Fast, 9000}};
+    QVDeflater d(E::Fast);
+    unsigned seed = 10;
+    for (const auto& stream : streams) {
+        SCOPED_TRACE(testing::Message() << "effort " << static_cast<int>(stream.effort) << ", "
+                                        << stream.size << " bytes");
+        const std::string bytes = markup(stream.size, ++seed);
+        d.setEffort(stream.effort);
+        std::string compressed;
+        ASSERT_TRUE(d.begin([&compressed](const char* p, size_t n) {
+            compressed.append(p, n);
+            return true;
+        }));
+        for (size_t at = 0; at < bytes.size(); at += 7000)
+            ASSERT_TRUE(d.append(std::string_view(bytes).substr(at, 7000)));
+        ASSERT_TRUE(d.finish());
+        EXPECT_EQ(d.size(), bytes.size());
+        EXPECT_EQ(d.crc(), crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+        EXPECT_TRUE(inflateRaw(compressed) == bytes);
+        // Not stored: every effort compresses this markup to well under half.
+        EXPECT_LT(compressed.size(), bytes.size() / 2);
+    }
+}
+
 TEST(RepeatedMarkup, ATailThatIsNotTheSegmentsEndIsRefused) {
     const Segment segment = segmentOf(markup(50000, 4), QVDeflater::Effort::Fast);
     QVDeflater d(QVDeflater::Effort::Fast);

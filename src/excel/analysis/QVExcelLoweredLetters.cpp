@@ -97,13 +97,16 @@ void QVExcelLoweredLetters::attach(const RunList& runs) {
         for (size_t p = from; p < to && looks < kMostLooks; ++p, ++looks) {
             const QVExcelRunText& before = byBase.at(p);
             const QVPDF_CTMInfo& b = before.ctmInfo();
+            // The run's place first: most runs of the lines above stand
+            // elsewhere on the page.
+            if (!(b.xLeft < g.xLeft) || !(b.xRight < g.xRight))
+                continue;
             const double lineSize = sizeOf(before);
             const double space = kSpaceShare * lineSize;
             const double drop = g.yBase - b.yBase;
-            if (!(drop > QVExcelSortUtilities::sameLineTolerance(before, letter)) ||
-                !(drop > kLeastDropShare * size) ||
-                !(size <= lineSize * 1.05) || !(b.xLeft < g.xLeft) ||
-                !(std::fabs(b.xRight - g.xLeft) <= space) || !(b.xRight < g.xRight))
+            if (!(std::fabs(b.xRight - g.xLeft) <= space) ||
+                !(drop > QVExcelSortUtilities::sameLineTolerance(before, letter)) ||
+                !(drop > kLeastDropShare * size) || !(size <= lineSize * 1.05))
                 continue;
             // The line goes on within a space of the letter's end, or the
             // letter is a script, whatever stands after it on the line (a
@@ -151,6 +154,8 @@ void QVExcelLoweredLetters::attachRaised(const RunList& runs) {
         for (size_t p = from; p < to && looks < kMostLooks; ++p, ++looks) {
             const QVExcelRunText& before = byBase.at(p);
             const QVPDF_CTMInfo& b = before.ctmInfo();
+            if (!(b.xLeft < g.xLeft) || !(b.xRight < g.xRight))
+                continue;
             const double lineSize = sizeOf(before);
             const double rise = b.yBase - g.yBase;
             if (!std::isnan(before.lineBase()) ||

@@ -8,6 +8,7 @@
 #include "writer/XMLFileWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -16,8 +17,9 @@
 
 namespace {
 
-// The run properties last written: a column of strings in one font repeats
-// them item after item, so their markup is copied instead of built again.
+// Run properties written lately: a column of strings in one font repeats
+// them item after item, and an OCR layer's words alternate among a few sizes,
+// so their markup is copied instead of built again.
 struct RPrRecord {
     uint64_t writer = 0;
     int32_t level = -1;
@@ -27,14 +29,35 @@ struct RPrRecord {
     bool b = false, i = false;
     std::string markup;
 
-    bool matches(const XMLFileWriter& w, double sz, const std::optional<uint32_t>& rgb,
-                 const std::string& f, bool bold, bool italic) const {
-        return writer == w.id() && level == w.level() && size == sz && color == rgb && b == bold &&
+    // At `atLevel`: the level of the run's element's children.
+    bool matches(const XMLFileWriter& w, int32_t atLevel, double sz,
+                 const std::optional<uint32_t>& rgb, const std::string& f, bool bold,
+                 bool italic) const {
+        return writer == w.id() && level == atLevel && size == sz && color == rgb && b == bold &&
                i == italic && font == f;
     }
 };
 
-thread_local RPrRecord lastRPr;
+struct RecentRPr {
+    static constexpr size_t kRecords = 8;
+    std::array<RPrRecord, kRecords> records;
+    size_t next = 0; // the record replaced next (the oldest)
+};
+
+thread_local RecentRPr recentRPr;
+
+// Text the writer puts out unchanged: printable ASCII with nothing to escape.
+bool isPlainText(std::u16string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char16_t c) {
+        return c >= 0x20 && c < 0x7F && c != u'&' && c != u'<' && c != u'>' && c != u'"';
+    });
+}
+
+void appendLineStart(std::string& out, const XMLFileWriter& writer, int32_t level) {
+    out += writer.lineBreak();
+    for (int32_t k = 0; k < level; ++k)
+        out += writer.indentation();
+}
 
 } // namespace
 
@@ -153,11 +176,55 @@ void QVExcelRunText::writeXMLWith(XMLFileWriter& writer, std::u16string_view lea
                                   ? QVExcelUtilities::defaultFontName()
                                   : rPr_.rFont();
 
+    // The text as written: the leading blank, cut to the room left (never
+    // between the halves of a surrogate pair).
+    std::u16string_view shown = text_;
+    std::u16string joined;
+    if (!leading.empty() || maxLength < text_.size()) {
+        joined.assign(leading);
+        joined += text_;
+        if (joined.size() > maxLength) {
+            size_t cut = maxLength;
+            if (cut > 0 && joined[cut - 1] >= 0xD800 && joined[cut - 1] <= 0xDBFF)
+                --cut;
+            joined.resize(cut);
+        }
+        shown = joined;
+    }
+
+    RecentRPr& recent = recentRPr;
+    const int32_t level = writer.level();
+    const auto found =
+        std::find_if(recent.records.begin(), recent.records.end(), [&](const RPrRecord& record) {
+            return record.matches(writer, level + 1, size, rPr_.rgbColor(), font, rPr_.b(),
+                                  rPr_.i());
+        });
+    if (found != recent.records.end() && isPlainText(shown)) {
+        // Run after run of a shared strings part: the element is put
+        // together here and written in one piece, the bytes the element
+        // calls below write.
+        thread_local std::string markup;
+        markup.clear();
+        appendLineStart(markup, writer, level);
+        markup += "<r>";
+        markup += found->markup;
+        appendLineStart(markup, writer, level + 1);
+        markup += "<t xml:space=\"preserve\">";
+        for (const char16_t c : shown)
+            markup += static_cast<char>(c);
+        markup += "</t>";
+        appendLineStart(markup, writer, level);
+        markup += "</r>";
+        writer.writeMarkup(markup);
+        return;
+    }
+
     writer.writeStartElement("r");
-    RPrRecord& record = lastRPr;
-    if (record.matches(writer, size, rPr_.rgbColor(), font, rPr_.b(), rPr_.i())) {
-        writer.writeMarkup(record.markup);
+    if (found != recent.records.end()) {
+        writer.writeMarkup(found->markup);
     } else {
+        RPrRecord& record = recent.records[recent.next];
+        recent.next = (recent.next + 1) % RecentRPr::kRecords;
         const XMLFileWriter::MarkupMark mark = writer.markMarkup();
         writeRPr(writer, size, font);
         if (const auto written = writer.markupSince(mark)) {
@@ -175,19 +242,7 @@ void QVExcelRunText::writeXMLWith(XMLFileWriter& writer, std::u16string_view lea
     }
     writer.writeStartElement("t");
     writer.writeAttribute("xml:space", "preserve");
-    if (leading.empty() && maxLength >= text_.size()) {
-        writer.writeCharacters(std::u16string_view(text_));
-    } else {
-        std::u16string text(leading);
-        text += text_;
-        if (text.size() > maxLength) {
-            size_t cut = maxLength;
-            if (cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF)
-                --cut;
-            text.resize(cut);
-        }
-        writer.writeCharacters(std::u16string_view(text));
-    }
+    writer.writeCharacters(shown);
     writer.writeEndElement("t");
     writer.writeEndElement("r");
 }

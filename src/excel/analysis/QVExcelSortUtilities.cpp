@@ -219,11 +219,16 @@ void mergedInWidth(Span s, std::vector<size_t>& members, bool sorted, const QVEx
     const double size = leader->rPr().sz();
     const double numberGap = std::isfinite(size) && size > 0 ? kNumberInTextGap * size : 0.0;
     const double widestGap = std::max(kJoinGap, numberGap);
+    // No pair with the leader is given a wider same-line tolerance than this
+    // (the tolerance follows the smaller of the two sizes): the runs of other
+    // lines in the scan are passed over without working it out.
+    const double widestTolerance = QVExcelSortUtilities::sameLineToleranceBound(*leader);
     for (size_t i = firstAbove(s, sorted, right - kJoinGap, xLeftKey); i < s.size(); ++i) {
         const QVPDF_CTMInfo& g = s[i]->ctmInfo();
         const double gap = g.xLeft - right;
-        if (std::fabs(g.yBase - leader->ctmInfo().yBase) <
-                QVExcelSortUtilities::sameLineTolerance(*leader, *s[i]) &&
+        const double drop = std::fabs(g.yBase - leader->ctmInfo().yBase);
+        if (drop < widestTolerance &&
+            drop < QVExcelSortUtilities::sameLineTolerance(*leader, *s[i]) &&
             (std::fabs(gap) < kJoinGap ||
              (gap >= 0 && gap < numberGap && isNumberInUnspacedText(last->text(), s[i]->text()))) &&
             leader->rPr().rgbColor() == s[i]->rPr().rgbColor() && leader->hasSizeOf(*s[i]) &&
@@ -397,15 +402,27 @@ QVExcelSortUtilities::MergeRunTextsInHeight(std::span<const RunPtr> runs) {
     return leader;
 }
 
+namespace {
+// A run's size for the same-line tolerance: its em as drawn, no more than its
+// glyph box (lines merged below each other keep the box of the first).
+double sameLineSizeOf(const QVExcelRunText& r) {
+    const QVPDF_CTMInfo& g = r.ctmInfo();
+    return std::min(g.yBase - g.yTop, g.fontSize.height);
+}
+} // namespace
+
 double QVExcelSortUtilities::sameLineTolerance(const QVExcelRunText& a, const QVExcelRunText& b) {
-    // A run's size: its em as drawn, no more than its glyph box (lines
-    // merged below each other keep the box of the first).
-    auto sizeOf = [](const QVExcelRunText& r) {
-        const QVPDF_CTMInfo& g = r.ctmInfo();
-        return std::min(g.yBase - g.yTop, g.fontSize.height);
-    };
-    const double size = std::min(sizeOf(a), sizeOf(b));
+    const double size = std::min(sameLineSizeOf(a), sameLineSizeOf(b));
     return std::isfinite(size) ? std::max(kSameBaseline, kSameBaselineShare * size) : kSameBaseline;
+}
+
+double QVExcelSortUtilities::sameLineToleranceBound(const QVExcelRunText& a) {
+    // The smaller size is at most a's (when a's is a number at all); a's
+    // NaN makes it NaN and the tolerance kSameBaseline.
+    const double size = sameLineSizeOf(a);
+    if (std::isnan(size))
+        return kSameBaseline;
+    return std::isfinite(size) ? std::max(kSameBaseline, kSameBaselineShare * size) : INFINITY;
 }
 
 RunList QVExcelSortUtilities::FindRunTextsInSameColumnIndex(const RunList& runs) {

@@ -48,6 +48,9 @@ public:
     /// word 1.2 points down). Grows with the smaller of the two sizes, so a
     /// smaller raised or lowered piece is still apart.
     static double sameLineTolerance(const QVExcelRunText& a, const QVExcelRunText& b);
+    /// No less than sameLineTolerance(a, b) for any b: a scan of many runs
+    /// against one passes over those too far off its baseline cheaply.
+    static double sameLineToleranceBound(const QVExcelRunText& a);
 
     /// Edges nearer each other than this are one edge (points). Boxes reach
     /// display space through a page's transform, so a line set exactly one

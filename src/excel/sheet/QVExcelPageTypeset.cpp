@@ -534,6 +534,7 @@ public:
     // behind held starts.
     std::vector<RunPtr> moving(const std::vector<char>& held, size_t heldCount, size_t& work) {
         std::vector<std::pair<uint64_t, uint32_t>> found; // (column, place)
+        std::vector<std::pair<double, uint32_t>> candidates; // (left, place)
         for (auto it = order_.begin(); it != order_.end() && std::next(it) != order_.end();
              ++it) {
             const auto nextIt = std::next(it);
@@ -575,11 +576,20 @@ public:
             if (g.quiet == scan)
                 continue;
             bool any = false;
-            // Only runs starting past the group's leftmost end qualify.
-            for (; at != g.lefts.rend() && at->first > minRight; ++at) {
-                const uint32_t place = at->second;
-                if (!qualifies(at->first, place) || held[place] ||
-                    ordered_[place]->ctmInfo().xRight > afterLeft || work >= kMaxCorrectionWork)
+            // Only runs starting past the group's leftmost end (and before
+            // its rightmost start, looked at above) and ending before the
+            // group after starts qualify: found from the right edges, as
+            // most runs of a long group reach past that start, then taken as
+            // the starts order them, rightmost first.
+            candidates.clear();
+            for (auto r = g.rights.begin(); r != g.rights.end() && r->first <= afterLeft; ++r) {
+                const double left = ordered_[r->second]->ctmInfo().xLeft;
+                if (left > minRight && left < maxLeft)
+                    candidates.emplace_back(left, r->second);
+            }
+            std::sort(candidates.begin(), candidates.end(), std::greater<>());
+            for (const auto& [left, place] : candidates) {
+                if (!qualifies(left, place) || held[place] || work >= kMaxCorrectionWork)
                     continue;
                 // Rows and boxes stay as they are: a run that failed with the
                 // next group fails again until that group changes.

@@ -4,7 +4,9 @@
 #include "writer/XMLFileWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
+#include <string>
 #include <utility>
 
 void QVExcelSheetXML::sortModel(QVExcelSheetModel& model) {
@@ -23,6 +25,25 @@ using Block = std::pair<uint64_t, uint64_t>; // row block, column block
 
 Block blockOf(uint64_t row, uint64_t column, uint64_t maxRows, uint64_t maxColumns) {
     return {row > 0 ? (row - 1) / maxRows : 0, column > 0 ? (column - 1) / maxColumns : 0};
+}
+
+// Appends a cell's name ("AB12") as QVMergedCell::mergerCellInfo names it;
+// false (nothing appended) for a cell without one.
+bool appendCellName(std::string& out, const QVPoint& p) {
+    int64_t column = static_cast<int64_t>(p.c());
+    if (column < 1 || p.r() == 0)
+        return false;
+    char letters[16];
+    size_t n = 0;
+    while (column > 0) {
+        letters[n++] = static_cast<char>('A' + (column - 1) % 26);
+        column = (column - 1) / 26;
+    }
+    while (n > 0)
+        out += letters[--n];
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, p.r()).ptr);
+    return true;
 }
 
 bool fitsLimits(const QVExcelSheetModel& model, uint64_t maxRows, uint64_t maxColumns) {
@@ -161,13 +182,24 @@ bool QVExcelSheetXML::writeWorksheet(const QVExcelPartOpener& open, const std::s
 
     if (!model.mergeCells.empty()) {
         writer->writeStartElement("mergeCells");
+        // A page of many cells spanning columns has thousands of these tags:
+        // each is put together here and written in one piece, the bytes
+        // writeStartElement, writeAttribute and writeEndElement would write
+        // (a reference is letters, digits and a colon: nothing to escape).
+        std::string lineStart = writer->lineBreak();
+        for (int32_t k = 0; k < writer->level(); ++k)
+            lineStart += writer->indentation();
+        std::string markup;
         for (const auto& range : model.mergeCells) {
-            const std::string ref = range.mergerCellInfo();
-            if (ref.empty())
+            markup.assign(lineStart);
+            markup += "<mergeCell ref=\"";
+            if (!appendCellName(markup, range.start()))
                 continue;
-            writer->writeStartElement("mergeCell");
-            writer->writeAttribute("ref", ref);
-            writer->writeEndElement();
+            markup += ':';
+            if (!appendCellName(markup, range.end()))
+                continue;
+            markup += "\"/>";
+            writer->writeMarkup(markup);
         }
         writer->writeEndElement();
     }

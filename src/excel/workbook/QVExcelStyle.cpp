@@ -24,7 +24,9 @@ bool overlaps(const platform::Rect& a0, const platform::Rect& b0) {
 
 QVExcelStyle::QVExcelStyle()
     : fontsArr_(defaultFonts()), fillsArr_(defaultFills()), bordersArr_(defaultBorders()),
-      cellStyleXfsArr_(defaultCellStyleXfs()), cellXfsArr_(defaultCellXfs()) {}
+      cellStyleXfsArr_(defaultCellStyleXfs()), cellXfsArr_(defaultCellXfs()) {
+    recentFonts_.fill(SIZE_MAX);
+}
 
 QVExcelStyle::FontList QVExcelStyle::defaultFonts() {
     return {std::make_shared<QVExcelStyleFont>()};
@@ -77,24 +79,39 @@ bool QVExcelStyle::existNumberFormat(int32_t numFmtID) const {
                        [&](const auto& f) { return f->numFmtID() == numFmtID; });
 }
 
-bool QVExcelStyle::isLastFont(const QVExcel_Font& record, uint32_t rgbColor) const {
-    // Registered fonts are unequal to each other, so an equal last one is
-    // the one the index would find.
-    return lastFont_ < fontsArr_.size() && fontsIndexed_ == fontsArr_.size() &&
-           fontsArr_[lastFont_]->isEqualToFont(record, rgbColor);
+std::optional<size_t> QVExcelStyle::recentFont(const QVExcel_Font& record,
+                                               uint32_t rgbColor) const {
+    // Registered fonts are unequal to each other, so an equal recent one is
+    // the one the index would find (once every font is indexed).
+    if (fontsIndexed_ != fontsArr_.size())
+        return std::nullopt;
+    for (const size_t i : recentFonts_)
+        if (i < fontsArr_.size() && fontsArr_[i]->isEqualToFont(record, rgbColor))
+            return i;
+    return std::nullopt;
+}
+
+void QVExcelStyle::noteRecentFont(size_t index) {
+    if (recentFonts_[0] == index)
+        return;
+    auto it = std::find(recentFonts_.begin(), recentFonts_.end(), index);
+    if (it == recentFonts_.end())
+        it = recentFonts_.end() - 1;
+    std::move_backward(recentFonts_.begin(), it, it + 1);
+    recentFonts_[0] = index;
 }
 
 int32_t QVExcelStyle::collectFonts(const QVExcel_Font& record, uint32_t rgbColor) {
-    if (isLastFont(record, rgbColor))
-        return static_cast<int32_t>(lastFont_);
+    if (const auto recent = recentFont(record, rgbColor))
+        return static_cast<int32_t>(*recent);
     return collectFonts(std::make_shared<QVExcelStyleFont>(record, rgbColor));
 }
 
 int32_t QVExcelStyle::collectFonts(const std::shared_ptr<QVExcelStyleFont>& font) {
     if (!font)
         return 0;
-    if (isLastFont(font->font(), font->rgbColor()))
-        return static_cast<int32_t>(lastFont_);
+    if (const auto recent = recentFont(font->font(), font->rgbColor()))
+        return static_cast<int32_t>(*recent);
     for (; fontsIndexed_ < fontsArr_.size(); ++fontsIndexed_)
         fontIndex_.emplace(fontsArr_[fontsIndexed_]->comparisonKey(),
                            static_cast<int32_t>(fontsIndexed_));
@@ -103,7 +120,7 @@ int32_t QVExcelStyle::collectFonts(const std::shared_ptr<QVExcelStyleFont>& font
         // A registered font changed after it was indexed is looked for the long way.
         const size_t i = static_cast<size_t>(it->second);
         if (i < fontsArr_.size() && fontsArr_[i]->isEqualToFont(*font)) {
-            lastFont_ = i;
+            noteRecentFont(i);
             return it->second;
         }
         for (size_t j = 0; j < fontsArr_.size(); ++j)
@@ -113,7 +130,7 @@ int32_t QVExcelStyle::collectFonts(const std::shared_ptr<QVExcelStyleFont>& font
     fontsArr_.push_back(font);
     fontIndex_.emplace(std::move(key), static_cast<int32_t>(fontsArr_.size() - 1));
     fontsIndexed_ = fontsArr_.size();
-    lastFont_ = fontsArr_.size() - 1;
+    noteRecentFont(fontsArr_.size() - 1);
     return static_cast<int32_t>(fontsArr_.size() - 1);
 }
 

@@ -12,8 +12,10 @@
 #include "excel/workbook/QVExcelStyleXf.h"
 #include "platform/Geometry.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -97,10 +99,14 @@ private:
     // entries fontsArr() gained from outside are indexed on the next call.
     std::unordered_map<std::string, int32_t> fontIndex_;
     size_t fontsIndexed_ = 0;
-    // The font last found or added: cell after cell asks for the same one.
-    size_t lastFont_ = SIZE_MAX;
-    /// Whether the font found last equals the one a record and colour make.
-    bool isLastFont(const QVExcel_Font& record, uint32_t rgbColor) const;
+    // The fonts last found or added, latest first: cell after cell asks for
+    // one of the few fonts a page's text is set in (an OCR layer's words in
+    // sizes that change word by word).
+    static constexpr size_t kRecentFonts = 8;
+    std::array<size_t, kRecentFonts> recentFonts_;
+    /// A recent font equal to the one a record and colour make, if any.
+    std::optional<size_t> recentFont(const QVExcel_Font& record, uint32_t rgbColor) const;
+    void noteRecentFont(size_t index);
     FillList fillsArr_;
     BorderList bordersArr_;
     XfList cellStyleXfsArr_;

@@ -151,8 +151,13 @@ QVExcelWriter::QVExcelWriter(const std::string& path, int64_t numOfPages, Format
         archive_ = std::make_unique<QVZipArchive>();
         if (!archive_->CreateZipFile2(archivePath_))
             throw std::runtime_error(reasonWithErrno("Could not create the package " + archivePath_));
-        sharedStringsPart_ = std::make_unique<QVDeflatedPart>(savedWorkFolder_ + "/" +
-                                                              kSharedStringsPart + ".deflated");
+        // Sheets and shared strings at zlib's own level 3: on a page of
+        // many small cells the longer search of the documents' markup
+        // costs up to half as much again for a package a few per cent smaller.
+        archive_->setMarkupEffort(QVDeflater::Effort::Greedy);
+        sharedStringsPart_ = std::make_unique<QVDeflatedPart>(
+            savedWorkFolder_ + "/" + kSharedStringsPart + ".deflated",
+            QVDeflatedPart::kDefaultMemoryLimit, QVDeflater::Effort::Greedy);
         sharedStrings_ = std::make_unique<QVExcelSharedStrings>(XMLFileWriter::initWithOutput(
             savedWorkFolder_ + "/" + kSharedStringsPart, sharedStringsPart_->output()));
         if (allInOneSheet_ && pageFactory_)

@@ -177,4 +177,50 @@ TEST(QVExcelRunTextTest, LeadingTextAndMissingColour) {
     EXPECT_NE(xml.find("<t xml:space=\"preserve\"> 345</t>"), std::string::npos) << xml;
 }
 
+// Run after run into one part, properties recurring among more kinds than
+// are kept between runs, texts plain and to be escaped: every run's markup is
+// the markup it has when written alone (where nothing kept is reused).
+TEST(QVExcelRunTextTest, RunsWrittenInARowAreEachAsWrittenAlone) {
+    ManagerScope scope;
+    const std::u16string texts[] = {u"word", u"A & B",           u"x<y>\"z\"",     u"caf\u00e9",
+                                    u"",     u"\U0001D400 math", u"  two  blanks "};
+    std::vector<std::shared_ptr<QVExcelRunText>> runs;
+    std::vector<std::u16string_view> leadings;
+    for (int k = 0; k < 90; ++k) {
+        // Three kinds of properties in turn, then ten, then five.
+        const int kind = k < 30 ? k % 3 : k < 60 ? k % 10 : k % 5;
+        runs.push_back(makeRun({.text = texts[(k * 3) % 7],
+                                .size = 5.0 + kind,
+                                .color = kind % 2 ? 0xff0000u : 0u,
+                                .bold = kind % 3 == 0,
+                                .font = kind % 4 == 0 ? "Times" : "Helvetica"}));
+        leadings.push_back(k % 4 == 0 ? u" " : u"");
+    }
+    auto itemXML = [](XMLFileWriter& writer, const QVExcelRunText& run,
+                      std::u16string_view leading) {
+        writer.writeStartElement("si");
+        run.writeXMLWith(writer, leading);
+        writer.writeEndElement("si");
+    };
+    const std::string folder = fixtures::makeTestFolder("runsinarow");
+    auto writeDocument = [&](const std::string& name, size_t from, size_t to) {
+        const std::string path = folder + "/" + name;
+        {
+            auto writer = XMLFileWriter::initWithPath(path);
+            writer->writeStartDocumentWithEncodingAndVersion("UTF-8", "1.0", "yes");
+            for (size_t i = from; i < to; ++i)
+                itemXML(*writer, *runs[i], leadings[i]);
+            writer->writeEndDocument();
+        }
+        return platform::readFile(path).value_or("");
+    };
+    const std::string together = writeDocument("together.xml", 0, runs.size());
+    std::string alone;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const std::string one = writeDocument("alone.xml", i, i + 1);
+        alone += i == 0 ? one : one.substr(one.find("\n<si>"));
+    }
+    EXPECT_EQ(together, alone);
+}
+
 } // namespace
