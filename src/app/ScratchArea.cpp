@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,31 +148,39 @@ void ScratchArea::cleanUp() {
 }
 
 void ScratchArea::sweepStaleFolders() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::directory_iterator it(platform::systemTempFolder(), ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(kPrefix, 0) != 0)
+    // Read with readdir: the entries are only named until one has the
+    // prefix, and a temporary folder can hold many.
+    const std::string parent = platform::systemTempFolder();
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(parent.c_str()), ::closedir);
+    if (!dir)
+        return;
+    const size_t prefixLength = std::char_traits<char>::length(kPrefix);
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name(entry->d_name);
+        if (name.compare(0, prefixLength, kPrefix) != 0)
             continue;
         // "corvala-<pid>-XXXXXX", or "corvala-<pid>" as older runs named it.
-        std::string digits = name.substr(std::char_traits<char>::length(kPrefix));
-        if (const size_t dash = digits.find('-'); dash != std::string::npos) {
+        std::string_view digits = name.substr(prefixLength);
+        if (const size_t dash = digits.find('-'); dash != std::string_view::npos) {
             if (digits.size() - dash != 7)
                 continue;
-            digits.resize(dash);
+            digits = digits.substr(0, dash);
         }
         if (digits.empty() || digits.size() > 9 ||
-            digits.find_first_not_of("0123456789") != std::string::npos)
+            digits.find_first_not_of("0123456789") != std::string_view::npos)
             continue;
-        const long pid = std::stol(digits);
+        const long pid = std::stol(std::string(digits));
         struct stat st;
-        const std::string folder = it->path().string();
+        const std::string folder = parent + "/" + std::string(name);
         // Only this user's folders, and only of processes that are gone.
         if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
             continue;
         if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
             continue;
-        clearFolder(folder);
+        stale.push_back(folder);
     }
+    // Removed after the listing: a folder's entries change while it is read.
+    for (const std::string& folder : stale)
+        clearFolder(folder);
 }

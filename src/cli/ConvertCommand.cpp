@@ -176,11 +176,13 @@ int corvalaConvert(const std::vector<std::string>& args) {
     // A file-size limit makes writes fail with an error the run reports,
     // instead of ending the process with the output half-made.
     std::signal(SIGXFSZ, SIG_IGN);
-    ScratchArea::sweepStaleFolders();
     ScratchArea scratch;
     // Before any thread starts: whatever ends this process, the watcher
     // clears its scratch folder and reserved output after it.
     scratch.watchFromOutside();
+    // After the watcher is forked: it starts as a copy of this process and
+    // need not have read the temporary folder.
+    ScratchArea::sweepStaleFolders();
     QVPDFConverterManager manager;
     manager.setEndsWithProcess(true);
     std::atomic<bool> running{false};

@@ -230,9 +230,9 @@ int corvalaTrace(const std::vector<std::string>& args) {
     // The interpreter's images go to this process's scratch folder: it goes
     // at the end, and, however the process ends (its output pipe closed, a
     // signal), the watcher removes it afterwards, as for convert.
-    ScratchArea::sweepStaleFolders();
     ScratchArea scratch;
     scratch.watchFromOutside();
+    ScratchArea::sweepStaleFolders();
     return corvalaTrace(args, std::cout, std::cerr);
 }
 
