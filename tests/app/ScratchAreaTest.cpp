@@ -7,6 +7,11 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,3 +84,66 @@ TEST(ScratchArea, AbandoningTellsWhatTheOutputFolderHolds) {
 }
 
 } // namespace
+
+// The sweep at start removes the scratch folders of this user's processes
+// that have ended, and releases what they had reserved; every other entry
+// of the temporary folder stays, whatever its name resembles.
+TEST(ScratchArea, SweepRemovesOnlyTheFoldersOfEndedProcesses) {
+    const std::string folder = fixtures::makeTestFolder("scratch-sweep");
+    fs::remove_all(folder + "/tmp");
+    fs::remove_all(folder + "/out");
+    fs::create_directories(folder + "/tmp");
+    fs::create_directories(folder + "/out");
+    // A process that has ended and been reaped: its id names no process.
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(ended, &status, 0), ended);
+    const std::string gone = std::to_string(ended);
+    const std::string self = std::to_string(::getpid());
+    const std::string alive = std::to_string(::getppid());
+    struct Case {
+        std::string name;
+        bool folder; // else a file
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"corvala-" + gone + "-a1B2c3", true, true},
+        {"corvala-" + gone, true, true}, // the older runs' name
+        {"corvala-" + self + "-a1B2c3", true, false},
+        {"corvala-" + alive + "-a1B2c3", true, false},
+        {"corvala-" + gone + "-a1B2", true, false},    // not six letters after the dash
+        {"corvala-" + gone + "x-a1B2c3", true, false}, // not all digits
+        {"corvala--a1B2c3", true, false},
+        {"corvala-1234567890-a1B2c3", true, false}, // longer than any process id
+        {"corvala-" + gone + "-d4E5f6", false, false},
+        {"korvala-" + gone + "-a1B2c3", true, false},
+        {"Corvala-" + gone + "-a1B2c3", true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder + "/tmp/" + c.name;
+        if (c.folder) {
+            fs::create_directory(path);
+            ASSERT_TRUE(platform::writeFileInPlace(path + "/work", "PK"));
+        } else {
+            ASSERT_TRUE(platform::writeFileInPlace(path, "not a folder"));
+        }
+    }
+    // The ended process had reserved an output it never wrote: the empty
+    // placeholder goes with its folder.
+    const std::string placeholder = folder + "/out/report.xlsx";
+    ASSERT_TRUE(platform::writeFileInPlace(placeholder, ""));
+    ASSERT_TRUE(platform::writeFileInPlace(folder + "/tmp/corvala-" + gone + "-a1B2c3/reserved-output",
+                                           placeholder));
+    {
+        fixtures::TmpdirAt tmp(folder + "/tmp");
+        ScratchArea::sweepStaleFolders();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::pathExists(folder + "/tmp/" + c.name), !c.removed);
+    }
+    EXPECT_FALSE(platform::pathExists(placeholder));
+}
