@@ -55,9 +55,13 @@ QVDeflater::~QVDeflater() = default;
 bool QVDeflater::begin(Sink sink) {
     streamEffort_ = effort_;
     gathering_ = streamEffort_ == Effort::Greedy;
-    if (gathering_)
+    if (gathering_) {
+        // Room for the largest stream gathered, taken once: growing it step
+        // by step would copy the bytes so far at every step (the pages not
+        // written to are never touched).
         gathered_.clear();
-    else if (!startZlib())
+        gathered_.reserve(kWholeLimit);
+    } else if (!startZlib())
         return false;
     sink_ = std::move(sink);
     crc_ = 0;
