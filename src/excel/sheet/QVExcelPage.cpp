@@ -67,9 +67,13 @@ constexpr size_t kMaxMergePlanningWork = 50'000'000;
 /// are free. Earlier items keep priority. Items whose span shrinks to nothing
 /// lose it; the ranges of the others are returned, in item order.
 std::vector<QVMergedCell> planMergedRanges(const QVExcelPage::ItemList& items) {
-    std::map<uint64_t, std::set<uint64_t>> occupied; // row -> columns holding an item
+    // The cells holding an item, by row then column: sorted once, searched
+    // for the first at or after a strip's start.
+    std::vector<Cell> occupied;
+    occupied.reserve(items.size());
     for (const auto& item : items)
-        occupied[item->rowIndex()].insert(item->columnIndex());
+        occupied.emplace_back(item->rowIndex(), item->columnIndex());
+    std::sort(occupied.begin(), occupied.end());
 
     std::vector<QVMergedCell> ranges;
     // The ranges planned so far on each row: a strip lies on one row, so
@@ -78,12 +82,9 @@ std::vector<QVMergedCell> planMergedRanges(const QVExcelPage::ItemList& items) {
     std::unordered_map<uint64_t, std::vector<size_t>> rangesOnRow;
     size_t work = 0;
     auto stripIsFree = [&](uint64_t row, uint64_t firstColumn, uint64_t lastColumn) {
-        auto it = occupied.find(row);
-        if (it != occupied.end()) {
-            auto column = it->second.lower_bound(firstColumn);
-            if (column != it->second.end() && *column <= lastColumn)
-                return false;
-        }
+        auto it = std::lower_bound(occupied.begin(), occupied.end(), Cell{row, firstColumn});
+        if (it != occupied.end() && it->first == row && it->second <= lastColumn)
+            return false;
         auto on = rangesOnRow.find(row);
         work += (on == rangesOnRow.end() ? 0 : on->second.size()) + 1;
         if (work > kMaxMergePlanningWork)
