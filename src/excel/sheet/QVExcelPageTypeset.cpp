@@ -910,7 +910,14 @@ void correctColumnNumberKept(const RunList& ordered, size_t maxSweeps) {
     ColumnGroups groups(ordered);
     std::unordered_map<const QVExcelRunText*, uint32_t> placeOf;
     placeOf.reserve(ordered.size());
-    std::map<std::pair<uint64_t, uint64_t>, size_t> taken; // (row, column) -> runs there
+    // (row, column) -> runs there; only looked up, never walked in order.
+    struct CellHash {
+        size_t operator()(const std::pair<uint64_t, uint64_t>& c) const {
+            return std::hash<uint64_t>()(c.first * 0x9E3779B97F4A7C15ull ^ c.second);
+        }
+    };
+    std::unordered_map<std::pair<uint64_t, uint64_t>, size_t, CellHash> taken;
+    taken.reserve(ordered.size());
     for (uint32_t place = 0; place < ordered.size(); ++place) {
         placeOf[ordered[place].get()] = place;
         ++taken[{ordered[place]->rowIndex(), ordered[place]->columnIndex()}];
