@@ -174,7 +174,8 @@ TEST(RepeatedMarkup, AStreamCompressedWholeOrPastTheLimitInflatesToItsBytes) {
                 ASSERT_TRUE(d.append(std::string_view(bytes).substr(at, piece)));
             ASSERT_TRUE(d.finish());
             EXPECT_EQ(d.size(), bytes.size());
-            EXPECT_EQ(d.crc(), crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+            EXPECT_EQ(d.crc(),
+                      crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
             EXPECT_TRUE(inflateRaw(compressed) == bytes);
             if (size >= 10000) {
                 EXPECT_LT(compressed.size(), bytes.size() / 2);

@@ -902,7 +902,7 @@ private:
     uint64_t stamp_ = 0;                  // the last version given
     std::vector<uint64_t> failedAgainst_; // by place: a next group's version it fails with
     std::vector<std::pair<uint64_t, uint32_t>> pending_; // the sweep's moves: (column, place)
-    std::vector<char> leaving_;                         // by place: marked while its group is filtered
+    std::vector<char> leaving_; // by place: marked while its group is filtered
 };
 
 // The sweeps below on kept groups and counts of the runs in each cell.
