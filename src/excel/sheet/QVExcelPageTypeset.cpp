@@ -458,11 +458,11 @@ std::vector<RunList> groupsByIndex(const RunList& ordered, bool byColumn) {
 }
 
 std::vector<RunList> creatColumnArray(const RunList& runs) {
-    return groupsByIndex(U::SortRunTextsByX(U::SortRunTextsByY(runs)), true);
+    return groupsByIndex(U::SortRunTextsByXThenY(runs), true);
 }
 
 std::vector<RunList> creatRowArray(const RunList& runs) {
-    return groupsByIndex(U::SortRunTextsByY(U::SortRunTextsByX(runs)), false);
+    return groupsByIndex(U::SortRunTextsByYThenX(runs), false);
 }
 
 // Edges of runs within this distance stand in line (one column's figures set
@@ -961,7 +961,7 @@ void correctColumnNumberKept(const RunList& ordered, size_t maxSweeps) {
 void correctColumnNumber(const RunList& runs) {
     // The groups' order depends on the boxes alone, which the sweeps leave
     // alone: the list is sorted once and regrouped by number each sweep.
-    const RunList ordered = U::SortRunTextsByX(U::SortRunTextsByY(runs));
+    const RunList ordered = U::SortRunTextsByXThenY(runs);
     if (ColumnGroups::usable(ordered)) {
         correctColumnNumberKept(ordered, kMaxCorrectionWork / std::max<size_t>(runs.size(), 1));
         return;
@@ -1144,7 +1144,7 @@ void QVExcelPage::typesetRunTexts() {
     QVExcelLoweredLetters::attachRaised(runs);
 
     // Pass 1: rows first, with merging; the runs that survive replace the list.
-    Tree rowsFirst(U::SortRunTextsByY(U::SortRunTextsByX(runs)));
+    Tree rowsFirst(U::SortRunTextsByYThenX(runs));
     rowsFirst.divide(Tree::kRoot, U::Chain::CrossedInHeight);
     for (uint32_t row : childrenOf(rowsFirst, Tree::kRoot))
         QVExcelTempRow(rowsFirst, row).creatTempCell1();
