@@ -1153,8 +1153,7 @@ void QVExcelPage::typesetRunTexts() {
     rowsFirst.forEachRun(Tree::kRoot, [&](const RunPtr& r) { survivors.push_back(r); });
 
     // Pass 2: columns first, without merging; its first ordering is final.
-    U::sortRunTextsByYInPlace(survivors);
-    U::sortRunTextsByXInPlace(survivors);
+    survivors = U::SortRunTextsByXThenY(survivors);
     runs = survivors;
     Tree columnsFirst(std::move(survivors));
     columnsFirst.divide(Tree::kRoot, U::Chain::CrossedInWidth);
