@@ -22,7 +22,22 @@ int levelOf(QVDeflater::Effort effort) {
     }
     return Z_DEFAULT_COMPRESSION;
 }
+
+// libdeflate's fastest level: on a sheet's and the shared strings' markup
+// about half of zlib's level 3 instructions, for a part a little smaller.
+constexpr int kWholeLevel = 1;
 } // namespace
+
+struct QVDeflater::WholeCompressor {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(kWholeLevel);
+    WholeCompressor() = default;
+    WholeCompressor(const WholeCompressor&) = delete;
+    WholeCompressor& operator=(const WholeCompressor&) = delete;
+    ~WholeCompressor() {
+        if (c)
+            libdeflate_free_compressor(c);
+    }
+};
 
 struct QVDeflater::Stream {
     z_stream z{};
@@ -34,13 +49,32 @@ struct QVDeflater::Stream {
     }
 };
 
-QVDeflater::QVDeflater(Effort effort) : effort_(effort) {}
+QVDeflater::QVDeflater(Effort effort) : effort_(effort), streamEffort_(effort) {}
 QVDeflater::~QVDeflater() = default;
 
 bool QVDeflater::begin(Sink sink) {
+    streamEffort_ = effort_;
+    gathering_ = streamEffort_ == Effort::Greedy;
+    if (gathering_) {
+        // Room for the largest stream gathered, taken once: growing it step
+        // by step would copy the bytes so far at every step (the pages not
+        // written to are never touched).
+        gathered_.clear();
+        gathered_.reserve(kWholeLimit);
+    } else if (!startZlib())
+        return false;
+    sink_ = std::move(sink);
+    crc_ = 0;
+    size_ = 0;
+    failed_ = false;
+    active_ = true;
+    return true;
+}
+
+bool QVDeflater::startZlib() {
     if (!stream_)
         stream_ = std::make_unique<Stream>();
-    const int level = levelOf(effort_);
+    const int level = levelOf(streamEffort_);
     if (stream_->initialised && stream_->level != level) {
         deflateEnd(&stream_->z);
         stream_->z = z_stream{};
@@ -60,17 +94,36 @@ bool QVDeflater::begin(Sink sink) {
     // Level 3 stays greedy, but a longer search finds most of the repeats lazy
     // matching would: markup repeats whole elements line after line. (A reset
     // takes the level's own search lengths back, so this follows each one.)
-    longSearch_ = effort_ == Effort::Fast;
+    longSearch_ = streamEffort_ == Effort::Fast;
     if (longSearch_ && deflateTune(&stream_->z, 8, 32, 258, 128) != Z_OK)
         return false;
-    sink_ = std::move(sink);
     searchShortened_ = false;
     inSize_ = 0;
-    crc_ = 0;
-    size_ = 0;
-    failed_ = false;
-    active_ = true;
     return true;
+}
+
+bool QVDeflater::streamGathered() {
+    gathering_ = false;
+    const bool ok = startZlib() && compressBlocks(gathered_);
+    gathered_.clear();
+    return ok;
+}
+
+bool QVDeflater::compressWhole() {
+    gathering_ = false;
+    if (!whole_)
+        whole_ = std::make_unique<WholeCompressor>();
+    if (!whole_->c)
+        return false;
+    const size_t bound = libdeflate_deflate_compress_bound(whole_->c, gathered_.size());
+    if (wholeOutSize_ < bound) {
+        wholeOut_ = std::make_unique_for_overwrite<char[]>(bound);
+        wholeOutSize_ = bound;
+    }
+    const size_t n = libdeflate_deflate_compress(whole_->c, gathered_.data(), gathered_.size(),
+                                                 wholeOut_.get(), bound);
+    gathered_.clear();
+    return n > 0 && sink_(wholeOut_.get(), n);
 }
 
 bool QVDeflater::deflatePending(int flush) {
@@ -109,15 +162,31 @@ bool QVDeflater::append(std::string_view bytes) {
     // carry-less multiply where there is one.
     crc_ = libdeflate_crc32(crc_, bytes.data(), bytes.size());
     size_ += bytes.size();
+    if (gathering_) {
+        if (gathered_.size() + bytes.size() <= kWholeLimit) {
+            gathered_.append(bytes);
+            return true;
+        }
+        if (!streamGathered()) {
+            failed_ = true;
+            return false;
+        }
+    }
+    if (!compressBlocks(bytes)) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool QVDeflater::compressBlocks(std::string_view bytes) {
     while (!bytes.empty()) {
         const size_t n = std::min(bytes.size(), kBlock - inSize_);
         std::memcpy(in_.get() + inSize_, bytes.data(), n);
         inSize_ += n;
         bytes.remove_prefix(n);
-        if (inSize_ == kBlock && !deflatePending(Z_NO_FLUSH)) {
-            failed_ = true;
+        if (inSize_ == kBlock && !deflatePending(Z_NO_FLUSH))
             return false;
-        }
     }
     return true;
 }
@@ -126,7 +195,12 @@ bool QVDeflater::end(int flush) {
     if (!active_)
         return false;
     active_ = false;
-    const bool ok = !failed_ && deflatePending(flush);
+    bool ok = !failed_;
+    if (ok && gathering_)
+        ok = flush == Z_FINISH ? compressWhole() : streamGathered() && deflatePending(flush);
+    else if (ok)
+        ok = deflatePending(flush);
+    gathering_ = false;
     sink_ = nullptr;
     return ok;
 }
@@ -142,6 +216,11 @@ bool QVDeflater::appendDeflated(std::string_view compressed, uint32_t crc, uint6
     // The tail is the whole window, or the whole segment when it is shorter.
     if (tail.size() != std::min<uint64_t>(size, kWindow))
         return false;
+    // A segment follows streamed output only.
+    if (gathering_ && !streamGathered()) {
+        failed_ = true;
+        return false;
+    }
     // The stream so far ends on a byte boundary with all its input
     // compressed, so the segment's blocks follow as they are; then the
     // compressor is given the segment's last bytes as its history, as the

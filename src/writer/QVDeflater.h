@@ -32,16 +32,24 @@ public:
         /// zlib's level 1: for pictures that are already compressed but
         /// still worth deflating, whose repeats are short and few.
         Fastest,
-        /// zlib's level 3 as zlib sets it throughout: for a workbook's
-        /// sheets and shared strings, whose runs of cells differ in short
-        /// stretches (a reference, an index) between the repeated tags: the
-        /// longer search costs up to 1.5 times the instructions there for
-        /// parts some 2-5 % smaller.
+        /// For a workbook's sheets and shared strings, whose runs of cells
+        /// differ in short stretches (a reference, an index) between the
+        /// repeated tags, where a longer search costs up to 1.5 times the
+        /// instructions for parts some 2-5 % smaller. A stream of up to
+        /// kWholeLimit bytes is gathered and compressed whole when it ends,
+        /// by libdeflate's fastest level: about half the instructions of
+        /// zlib's level 3 streamed, for parts a little smaller. A longer one
+        /// goes on through zlib at level 3 as zlib sets it, so memory stays
+        /// bounded.
         Greedy,
     };
 
     /// Input of a stream past which the fast effort searches less.
     static constexpr uint64_t kLargeStream = 256 * 1024;
+    /// Input of a greedy stream that is still compressed whole: a page's
+    /// sheet (some 0.6 MiB for 10,000 words) and the shared strings of a few
+    /// such pages.
+    static constexpr size_t kWholeLimit = 4 * 1024 * 1024;
 
     explicit QVDeflater(Effort effort = Effort::Default);
     ~QVDeflater();
@@ -77,14 +85,31 @@ public:
     uint64_t size() const { return size_; }
 
 private:
+    /// Sets up (or resets) zlib for a stream at the stream's effort.
+    bool startZlib();
+    /// A gathered stream goes on through zlib from here, its bytes so far first.
+    bool streamGathered();
+    /// Adds input to zlib's blocks, compressing each one filled.
+    bool compressBlocks(std::string_view bytes);
+    /// Compresses the gathered stream whole, as a final block, to the sink.
+    bool compressWhole();
     bool deflatePending(int flush);
     /// Compresses what is left with `flush` and closes the stream (finish,
     /// finishSegment).
     bool end(int flush);
 
     struct Stream;
+    struct WholeCompressor;
     Effort effort_;
+    Effort streamEffort_; // of the stream begun last
     std::unique_ptr<Stream> stream_;
+    // A greedy stream's input while it is gathered (gathering_), and the
+    // room for its compressed bytes: both kept for the next stream.
+    std::string gathered_;
+    std::unique_ptr<WholeCompressor> whole_;
+    std::unique_ptr<char[]> wholeOut_;
+    size_t wholeOutSize_ = 0;
+    bool gathering_ = false;
     std::unique_ptr<char[]> in_;
     size_t inSize_ = 0;
     std::unique_ptr<char[]> out_;

@@ -475,14 +475,18 @@ void XMLFileWriter::closeStartTagIfOpen() {
     }
 }
 
-void XMLFileWriter::writeLineBreakAndIndentation(int32_t levels) {
+std::string_view XMLFileWriter::lineStart(int32_t levels) {
     const size_t length = lineBreak_.size() + size_t(std::max(levels, 0)) * indentation_.size();
     if (lineStarts_.size() < length) {
         lineStarts_ = lineBreak_;
         while (lineStarts_.size() < length)
             lineStarts_ += indentation_;
     }
-    write(std::string_view(lineStarts_).substr(0, length));
+    return std::string_view(lineStarts_).substr(0, length);
+}
+
+void XMLFileWriter::writeLineBreakAndIndentation(int32_t levels) {
+    write(lineStart(levels));
 }
 
 XMLFileWriter::MarkupMark XMLFileWriter::markMarkup() {

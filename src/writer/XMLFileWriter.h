@@ -175,6 +175,10 @@ public:
         lineStarts_.clear();
     }
     const std::string& lineBreak() const { return lineBreak_; }
+    /// A line break and `levels` indentations, as the writer starts a line
+    /// there: for markup put together outside the writer. Valid until the
+    /// next call or a change of the layout.
+    std::string_view lineStart(int32_t levels);
     void setLineBreak(std::string v) {
         lineBreak_ = std::move(v);
         lineStarts_.clear();

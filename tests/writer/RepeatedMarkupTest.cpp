@@ -85,6 +85,7 @@ TEST(RepeatedMarkup, SegmentsInflateToTheBytesTheyStandFor) {
         {"segment first", 0, 40000, 5000, false, QVDeflater::Effort::Default},
         {"segment last, twice", 1000, 33000, 0, true, QVDeflater::Effort::Fastest},
         {"exactly a window", 100, QVDeflater::kWindow, 100, true, QVDeflater::Effort::Fast},
+        {"into a stream gathered whole", 20000, 40000, 30000, true, QVDeflater::Effort::Greedy},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +148,39 @@ TEST(RepeatedMarkup, AReusedDeflaterGivesEachStreamWholeAtEveryEffort) {
         // Not stored: every effort compresses this markup to well under half.
         EXPECT_LT(compressed.size(), bytes.size() / 2);
     }
+}
+
+// A greedy stream is compressed whole up to a limit and streamed past it:
+// on both sides of the limit, and appended at once or in pieces that cross
+// it, the stream inflates to its bytes and counts them.
+TEST(RepeatedMarkup, AStreamCompressedWholeOrPastTheLimitInflatesToItsBytes) {
+    constexpr size_t kLimit = QVDeflater::kWholeLimit;
+    const size_t sizes[] = {0, 1, 100, kLimit - 1, kLimit, kLimit + 1, 2 * kLimit + 5};
+    QVDeflater d(QVDeflater::Effort::Greedy);
+    unsigned seed = 30;
+    for (const size_t size : sizes)
+        for (const size_t piece : {size_t{0}, size_t{7000}}) {
+            SCOPED_TRACE(testing::Message() << size << " bytes in pieces of " << piece);
+            const std::string bytes = markup(size, ++seed);
+            std::string compressed;
+            ASSERT_TRUE(d.begin([&compressed](const char* p, size_t n) {
+                compressed.append(p, n);
+                return true;
+            }));
+            if (piece == 0) {
+                ASSERT_TRUE(d.append(bytes));
+            }
+            for (size_t at = 0; piece > 0 && at < bytes.size(); at += piece)
+                ASSERT_TRUE(d.append(std::string_view(bytes).substr(at, piece)));
+            ASSERT_TRUE(d.finish());
+            EXPECT_EQ(d.size(), bytes.size());
+            EXPECT_EQ(d.crc(),
+                      crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+            EXPECT_TRUE(inflateRaw(compressed) == bytes);
+            if (size >= 10000) {
+                EXPECT_LT(compressed.size(), bytes.size() / 2);
+            }
+        }
 }
 
 TEST(RepeatedMarkup, ATailThatIsNotTheSegmentsEndIsRefused) {

@@ -53,10 +53,8 @@ bool isPlainText(std::u16string_view s) {
     });
 }
 
-void appendLineStart(std::string& out, const XMLFileWriter& writer, int32_t level) {
-    out += writer.lineBreak();
-    for (int32_t k = 0; k < level; ++k)
-        out += writer.indentation();
+void appendLineStart(std::string& out, XMLFileWriter& writer, int32_t level) {
+    out += writer.lineStart(level);
 }
 
 } // namespace
@@ -210,8 +208,10 @@ void QVExcelRunText::writeXMLWith(XMLFileWriter& writer, std::u16string_view lea
         markup += found->markup;
         appendLineStart(markup, writer, level + 1);
         markup += "<t xml:space=\"preserve\">";
-        for (const char16_t c : shown)
-            markup += static_cast<char>(c);
+        const size_t at = markup.size();
+        markup.resize(at + shown.size());
+        std::transform(shown.begin(), shown.end(), markup.begin() + static_cast<std::ptrdiff_t>(at),
+                       [](char16_t c) { return static_cast<char>(c); });
         markup += "</t>";
         appendLineStart(markup, writer, level);
         markup += "</r>";

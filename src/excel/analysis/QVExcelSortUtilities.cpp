@@ -109,6 +109,35 @@ double yTopOf(const QVExcelRunText& r) {
     return r.ctmInfo().yTop;
 }
 
+// Stable by `second`, then stable by `first`: the order of (first, second,
+// position), sorted once. Keys that are not numbers keep the two sorts.
+RunList sortedByTwoKeys(const RunList& runs, double (*first)(const QVExcelRunText&),
+                        double (*second)(const QVExcelRunText&)) {
+    struct Keyed {
+        double first, second;
+        size_t position;
+        bool operator<(const Keyed& o) const {
+            if (first != o.first)
+                return first < o.first;
+            if (second != o.second)
+                return second < o.second;
+            return position < o.position;
+        }
+    };
+    std::vector<Keyed> keyed(runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        keyed[i] = {first(*runs[i]), second(*runs[i]), i};
+        if (std::isnan(keyed[i].first) || std::isnan(keyed[i].second))
+            return stableSorted(stableSorted(runs, second), first);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    RunList out;
+    out.reserve(runs.size());
+    for (const Keyed& k : keyed)
+        out.push_back(runs[k.position]);
+    return out;
+}
+
 } // namespace
 
 RunList QVExcelSortUtilities::SortRunTextsByX(const RunList& runs) {
@@ -117,6 +146,14 @@ RunList QVExcelSortUtilities::SortRunTextsByX(const RunList& runs) {
 
 RunList QVExcelSortUtilities::SortRunTextsByY(const RunList& runs) {
     return stableSorted(runs, yTopOf);
+}
+
+RunList QVExcelSortUtilities::SortRunTextsByXThenY(const RunList& runs) {
+    return sortedByTwoKeys(runs, xLeftOf, yTopOf);
+}
+
+RunList QVExcelSortUtilities::SortRunTextsByYThenX(const RunList& runs) {
+    return sortedByTwoKeys(runs, yTopOf, xLeftOf);
 }
 
 void QVExcelSortUtilities::sortRunTextsByXInPlace(RunSpan runs) {

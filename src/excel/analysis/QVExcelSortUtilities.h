@@ -22,6 +22,10 @@ public:
     /// By xLeft (yTop) ascending; runs with equal keys keep their order.
     static RunList SortRunTextsByX(const RunList& runs);
     static RunList SortRunTextsByY(const RunList& runs);
+    /// SortRunTextsByX(SortRunTextsByY(runs)) (by xLeft, then yTop) and
+    /// SortRunTextsByY(SortRunTextsByX(runs)), in one sort.
+    static RunList SortRunTextsByXThenY(const RunList& runs);
+    static RunList SortRunTextsByYThenX(const RunList& runs);
     /// The same orders, sorting the list itself.
     static void sortRunTextsByXInPlace(RunSpan runs);
     static void sortRunTextsByYInPlace(RunSpan runs);

@@ -16,10 +16,8 @@ bool isPlainText(std::string_view s) {
     });
 }
 
-void appendLineStart(std::string& out, const XMLFileWriter& writer, int32_t level) {
-    out += writer.lineBreak();
-    for (int32_t k = 0; k < level; ++k)
-        out += writer.indentation();
+void appendLineStart(std::string& out, XMLFileWriter& writer, int32_t level) {
+    out += writer.lineStart(level);
 }
 
 void appendInteger(std::string& out, long long v) {

@@ -67,31 +67,48 @@ constexpr size_t kMaxMergePlanningWork = 50'000'000;
 /// are free. Earlier items keep priority. Items whose span shrinks to nothing
 /// lose it; the ranges of the others are returned, in item order.
 std::vector<QVMergedCell> planMergedRanges(const QVExcelPage::ItemList& items) {
-    std::map<uint64_t, std::set<uint64_t>> occupied; // row -> columns holding an item
+    // The columns holding an item, by row then column, sorted once.
+    std::vector<Cell> occupied;
+    occupied.reserve(items.size());
     for (const auto& item : items)
-        occupied[item->rowIndex()].insert(item->columnIndex());
+        occupied.emplace_back(item->rowIndex(), item->columnIndex());
+    std::sort(occupied.begin(), occupied.end());
 
     std::vector<QVMergedCell> ranges;
-    // The ranges planned so far on each row: a strip lies on one row, so
-    // only these can cross it (testing every range made a page of many
-    // merged cells cost the square of their number).
-    std::unordered_map<uint64_t, std::vector<size_t>> rangesOnRow;
+    // Each row's stretch of `occupied`, and the ranges planned so far on it:
+    // a strip lies on one row, so only these can cross it (testing every
+    // range made a page of many merged cells cost the square of their number).
+    struct RowPlan {
+        size_t begin = 0, end = 0;
+        std::vector<size_t> ranges;
+    };
+    std::unordered_map<uint64_t, RowPlan> rows;
+    rows.reserve(occupied.size());
+    for (size_t k = 0; k < occupied.size(); ++k) {
+        RowPlan& plan = rows[occupied[k].first];
+        if (plan.end == 0)
+            plan.begin = k;
+        plan.end = k + 1;
+    }
     size_t work = 0;
     auto stripIsFree = [&](uint64_t row, uint64_t firstColumn, uint64_t lastColumn) {
-        auto it = occupied.find(row);
-        if (it != occupied.end()) {
-            auto column = it->second.lower_bound(firstColumn);
-            if (column != it->second.end() && *column <= lastColumn)
+        auto on = rows.find(row);
+        if (on != rows.end()) {
+            const auto first = occupied.begin() + static_cast<std::ptrdiff_t>(on->second.begin);
+            const auto last = occupied.begin() + static_cast<std::ptrdiff_t>(on->second.end);
+            auto it = std::lower_bound(first, last, Cell{row, firstColumn});
+            if (it != last && it->second <= lastColumn)
                 return false;
         }
-        auto on = rangesOnRow.find(row);
-        work += (on == rangesOnRow.end() ? 0 : on->second.size()) + 1;
+        const std::vector<size_t>* onRow =
+            on == rows.end() || on->second.ranges.empty() ? nullptr : &on->second.ranges;
+        work += (onRow ? onRow->size() : 0) + 1;
         if (work > kMaxMergePlanningWork)
             return false;
-        if (on == rangesOnRow.end())
+        if (!onRow)
             return true;
         QVMergedCell strip(QVPoint(row, firstColumn), QVPoint(row, lastColumn));
-        return std::none_of(on->second.begin(), on->second.end(),
+        return std::none_of(onRow->begin(), onRow->end(),
                             [&](size_t r) { return ranges[r].isCross(strip); });
     };
 
@@ -111,7 +128,7 @@ std::vector<QVMergedCell> planMergedRanges(const QVExcelPage::ItemList& items) {
         item->setRowLength(lastRow - row);
         if (lastRow != row || lastColumn != column) {
             for (uint64_t r = row; r <= lastRow; ++r)
-                rangesOnRow[r].push_back(ranges.size());
+                rows[r].ranges.push_back(ranges.size());
             ranges.emplace_back(QVPoint(row, column), QVPoint(lastRow, lastColumn));
         }
     }

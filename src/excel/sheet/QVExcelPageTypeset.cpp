@@ -458,11 +458,11 @@ std::vector<RunList> groupsByIndex(const RunList& ordered, bool byColumn) {
 }
 
 std::vector<RunList> creatColumnArray(const RunList& runs) {
-    return groupsByIndex(U::SortRunTextsByX(U::SortRunTextsByY(runs)), true);
+    return groupsByIndex(U::SortRunTextsByXThenY(runs), true);
 }
 
 std::vector<RunList> creatRowArray(const RunList& runs) {
-    return groupsByIndex(U::SortRunTextsByY(U::SortRunTextsByX(runs)), false);
+    return groupsByIndex(U::SortRunTextsByYThenX(runs), false);
 }
 
 // Edges of runs within this distance stand in line (one column's figures set
@@ -518,9 +518,22 @@ constexpr size_t kMaxCorrectionWork = 10'000'000;
 class ColumnGroups {
 public:
     explicit ColumnGroups(const RunList& ordered)
-        : ordered_(ordered), failedAgainst_(ordered.size(), 0) {
-        for (uint32_t place = 0; place < ordered_.size(); ++place)
-            add(place, ordered_[place]->columnIndex());
+        : ordered_(ordered), failedAgainst_(ordered.size(), 0), leaving_(ordered.size(), 0) {
+        // Places come in order, so each group's are sorted as they come;
+        // its edges are sorted once.
+        for (uint32_t place = 0; place < ordered_.size(); ++place) {
+            Group& g = groups_[ordered_[place]->columnIndex()];
+            const QVPDF_CTMInfo& box = ordered_[place]->ctmInfo();
+            g.places.push_back(place);
+            g.lefts.emplace_back(box.xLeft, place);
+            g.rights.emplace_back(box.xRight, place);
+        }
+        for (auto& [column, g] : groups_) {
+            std::sort(g.lefts.begin(), g.lefts.end());
+            std::sort(g.rights.begin(), g.rights.end());
+            order_[g.places.front()] = column;
+            g.version = ++stamp_;
+        }
     }
 
     // The runs the sweep's rule moves: in each group but the last (groups
@@ -615,10 +628,84 @@ public:
         return runs;
     }
 
-    // Moves the run at `place` from `column` to the next one.
-    void moveOn(uint32_t place, uint64_t column) {
-        remove(place, column);
-        add(place, column + 1);
+    // Moves the run at `place` from `column` to the next one when the moves
+    // of the sweep are applied (applyMoves), all at once.
+    void moveOn(uint32_t place, uint64_t column) { pending_.emplace_back(column, place); }
+
+    void applyMoves() {
+        std::sort(pending_.begin(), pending_.end());
+        auto eachColumn = [&](auto&& f) {
+            for (size_t b = 0; b < pending_.size();) {
+                size_t e = b + 1;
+                while (e < pending_.size() && pending_[e].first == pending_[b].first)
+                    ++e;
+                f(pending_[b].first, std::span(pending_).subspan(b, e - b));
+                b = e;
+            }
+        };
+        // First every run leaves its group, then joins the next: a group
+        // both left and joined ends as the moves one by one leave it.
+        eachColumn([&](uint64_t column, std::span<const std::pair<uint64_t, uint32_t>> moves) {
+            auto it = groups_.find(column);
+            Group& g = it->second;
+            order_.erase(g.places.front());
+            if (moves.size() <= kFewMoves) {
+                // A sweep moves a few runs of a long group: each is found
+                // and taken out (the rest of the group shifts).
+                for (const auto& [from, place] : moves) {
+                    const QVPDF_CTMInfo& box = ordered_[place]->ctmInfo();
+                    eraseSorted(g.places, place);
+                    eraseSorted(g.lefts, Edge{box.xLeft, place});
+                    eraseSorted(g.rights, Edge{box.xRight, place});
+                }
+            } else {
+                // Many: the group is filtered once.
+                for (const auto& move : moves)
+                    leaving_[move.second] = 1;
+                std::erase_if(g.places, [&](uint32_t place) { return leaving_[place] != 0; });
+                auto leaves = [&](const Edge& edge) { return leaving_[edge.second] != 0; };
+                std::erase_if(g.lefts, leaves);
+                std::erase_if(g.rights, leaves);
+                for (const auto& move : moves)
+                    leaving_[move.second] = 0;
+            }
+            if (g.places.empty()) {
+                groups_.erase(it);
+                return;
+            }
+            order_[g.places.front()] = column;
+            changed(g);
+        });
+        eachColumn([&](uint64_t column, std::span<const std::pair<uint64_t, uint32_t>> moves) {
+            Group& g = groups_[column + 1];
+            if (!g.places.empty())
+                order_.erase(g.places.front());
+            if (moves.size() <= kFewMoves) {
+                for (const auto& [from, place] : moves) {
+                    const QVPDF_CTMInfo& box = ordered_[place]->ctmInfo();
+                    insertSorted(g.places, place);
+                    insertSorted(g.lefts, Edge{box.xLeft, place});
+                    insertSorted(g.rights, Edge{box.xRight, place});
+                }
+            } else {
+                const size_t had = g.places.size();
+                for (const auto& [from, place] : moves) {
+                    const QVPDF_CTMInfo& box = ordered_[place]->ctmInfo();
+                    g.places.push_back(place);
+                    g.lefts.emplace_back(box.xLeft, place);
+                    g.rights.emplace_back(box.xRight, place);
+                }
+                // The joining places are sorted (pending_ is); their edges not.
+                std::inplace_merge(g.places.begin(), g.places.begin() + had, g.places.end());
+                for (Edges* edges : {&g.lefts, &g.rights}) {
+                    std::sort(edges->begin() + had, edges->end());
+                    std::inplace_merge(edges->begin(), edges->begin() + had, edges->end());
+                }
+            }
+            order_[g.places.front()] = column + 1;
+            changed(g);
+        });
+        pending_.clear();
     }
 
     static bool usable(const RunList& runs) {
@@ -630,14 +717,15 @@ public:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
-    using Edges = std::set<std::pair<double, uint32_t>>; // (edge, place)
+    using Edge = std::pair<double, uint32_t>; // (edge, place)
+    using Edges = std::vector<Edge>;          // in order
     // The versions of the next group and the one after it at a scan.
     struct Scan {
         uint64_t next = 0, after = 0;
         bool operator==(const Scan&) const = default;
     };
     struct Group {
-        std::set<uint32_t> places;
+        std::vector<uint32_t> places; // in order
         Edges lefts;
         Edges rights;
         uint64_t version = 0; // new at every change, never reused
@@ -653,7 +741,7 @@ private:
         uint64_t above = 0, below = UINT64_MAX; // the nearest rows with a run in line
         auto look = [&](const Edges& edges, double edge) {
             // A wider window than the test itself, which decides.
-            for (auto s = edges.lower_bound({edge - 2 * kInLine, 0});
+            for (auto s = std::lower_bound(edges.begin(), edges.end(), Edge{edge - 2 * kInLine, 0});
                  s != edges.end() && s->first <= edge + 2 * kInLine; ++s) {
                 ++work;
                 const QVExcelRunText& t = *ordered_[s->second];
@@ -778,35 +866,23 @@ private:
         }
     }
 
-    void add(uint32_t place, uint64_t column) {
-        Group& g = groups_[column];
-        if (!g.places.empty() && place < *g.places.begin())
-            order_.erase(*g.places.begin());
-        g.places.insert(place);
-        order_[*g.places.begin()] = column;
-        const QVPDF_CTMInfo& box = ordered_[place]->ctmInfo();
-        g.lefts.emplace(box.xLeft, place);
-        g.rights.emplace(box.xRight, place);
+    void changed(Group& g) {
         g.version = ++stamp_;
         g.quiet = Scan{};
     }
 
-    void remove(uint32_t place, uint64_t column) {
-        auto it = groups_.find(column);
-        Group& g = it->second;
-        const bool first = *g.places.begin() == place;
-        if (first)
-            order_.erase(place);
-        g.places.erase(place);
-        const QVPDF_CTMInfo& box = ordered_[place]->ctmInfo();
-        g.lefts.erase({box.xLeft, place});
-        g.rights.erase({box.xRight, place});
-        g.version = ++stamp_;
-        g.quiet = Scan{};
-        if (g.places.empty())
-            groups_.erase(it);
-        else if (first)
-            order_[*g.places.begin()] = column;
+    // Up to this many runs leaving or joining a group in a sweep are taken
+    // out or put in one by one; more, and the group is filtered or merged
+    // once, so a sweep's cost stays in proportion to the groups it touches.
+    static constexpr size_t kFewMoves = 16;
+
+    template <typename T> static void eraseSorted(std::vector<T>& v, const T& value) {
+        auto it = std::lower_bound(v.begin(), v.end(), value);
+        if (it != v.end() && *it == value)
+            v.erase(it);
+    }
+    template <typename T> static void insertSorted(std::vector<T>& v, const T& value) {
+        v.insert(std::upper_bound(v.begin(), v.end(), value), value);
     }
 
     struct Row {
@@ -825,6 +901,8 @@ private:
     std::vector<uint32_t> rowPlaces_; // the place of each of rowEdges_
     uint64_t stamp_ = 0;                  // the last version given
     std::vector<uint64_t> failedAgainst_; // by place: a next group's version it fails with
+    std::vector<std::pair<uint64_t, uint32_t>> pending_; // the sweep's moves: (column, place)
+    std::vector<char> leaving_; // by place: marked while its group is filtered
 };
 
 // The sweeps below on kept groups and counts of the runs in each cell.
@@ -832,7 +910,14 @@ void correctColumnNumberKept(const RunList& ordered, size_t maxSweeps) {
     ColumnGroups groups(ordered);
     std::unordered_map<const QVExcelRunText*, uint32_t> placeOf;
     placeOf.reserve(ordered.size());
-    std::map<std::pair<uint64_t, uint64_t>, size_t> taken; // (row, column) -> runs there
+    // (row, column) -> runs there; only looked up, never walked in order.
+    struct CellHash {
+        size_t operator()(const std::pair<uint64_t, uint64_t>& c) const {
+            return std::hash<uint64_t>()(c.first * 0x9E3779B97F4A7C15ull ^ c.second);
+        }
+    };
+    std::unordered_map<std::pair<uint64_t, uint64_t>, size_t, CellHash> taken;
+    taken.reserve(ordered.size());
     for (uint32_t place = 0; place < ordered.size(); ++place) {
         placeOf[ordered[place].get()] = place;
         ++taken[{ordered[place]->rowIndex(), ordered[place]->columnIndex()}];
@@ -867,6 +952,7 @@ void correctColumnNumberKept(const RunList& ordered, size_t maxSweeps) {
             }
             changed = true;
         }
+        groups.applyMoves();
         if (!changed)
             return;
     }
@@ -875,7 +961,7 @@ void correctColumnNumberKept(const RunList& ordered, size_t maxSweeps) {
 void correctColumnNumber(const RunList& runs) {
     // The groups' order depends on the boxes alone, which the sweeps leave
     // alone: the list is sorted once and regrouped by number each sweep.
-    const RunList ordered = U::SortRunTextsByX(U::SortRunTextsByY(runs));
+    const RunList ordered = U::SortRunTextsByXThenY(runs);
     if (ColumnGroups::usable(ordered)) {
         correctColumnNumberKept(ordered, kMaxCorrectionWork / std::max<size_t>(runs.size(), 1));
         return;
@@ -1058,7 +1144,7 @@ void QVExcelPage::typesetRunTexts() {
     QVExcelLoweredLetters::attachRaised(runs);
 
     // Pass 1: rows first, with merging; the runs that survive replace the list.
-    Tree rowsFirst(U::SortRunTextsByY(U::SortRunTextsByX(runs)));
+    Tree rowsFirst(U::SortRunTextsByYThenX(runs));
     rowsFirst.divide(Tree::kRoot, U::Chain::CrossedInHeight);
     for (uint32_t row : childrenOf(rowsFirst, Tree::kRoot))
         QVExcelTempRow(rowsFirst, row).creatTempCell1();
@@ -1067,8 +1153,7 @@ void QVExcelPage::typesetRunTexts() {
     rowsFirst.forEachRun(Tree::kRoot, [&](const RunPtr& r) { survivors.push_back(r); });
 
     // Pass 2: columns first, without merging; its first ordering is final.
-    U::sortRunTextsByYInPlace(survivors);
-    U::sortRunTextsByXInPlace(survivors);
+    survivors = U::SortRunTextsByXThenY(survivors);
     runs = survivors;
     Tree columnsFirst(std::move(survivors));
     columnsFirst.divide(Tree::kRoot, U::Chain::CrossedInWidth);

@@ -3,12 +3,25 @@
 #include "excel/workbook/QVExcelStyleFont.h"
 #include "writer/XMLFileWriter.h"
 
+#include <algorithm>
+#include <string_view>
+
+namespace {
+// Printable ASCII is written as it is.
+bool isPrintableASCII(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+} // namespace
+
 bool QVExcel_FontIsEqual(const QVExcel_Font& a, const QVExcel_Font& b) {
-    // Names that are the same bytes are written alike; only others need the
-    // written forms compared.
-    return QVExcelStyleFont::writtenSizeValue(a.sz) == QVExcelStyleFont::writtenSizeValue(b.sz) &&
+    // Names that are the same bytes are written alike, two different ones
+    // of printable ASCII differently; only others need the written forms
+    // compared.
+    return (a.sz == b.sz ||
+            QVExcelStyleFont::writtenSizeValue(a.sz) == QVExcelStyleFont::writtenSizeValue(b.sz)) &&
            (a.name == b.name ||
-            XMLFileWriter::sanitizedText(a.name) == XMLFileWriter::sanitizedText(b.name));
+            (!(isPrintableASCII(a.name) && isPrintableASCII(b.name)) &&
+             XMLFileWriter::sanitizedText(a.name) == XMLFileWriter::sanitizedText(b.name)));
 }
 
 QVExcel_Xf_Alignment QVExcel_Xf_AlignmentMake(const std::optional<std::string>& horizontal,

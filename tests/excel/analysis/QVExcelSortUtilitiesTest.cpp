@@ -109,11 +109,22 @@ TEST(QVExcelSortUtilities, SortsGiveTheStableSortOrder) {
             g.xLeft = g.yTop = std::nan("");
             r->setCtmInfo(g);
         }
+        if (round % 8 == 4) { // a negative zero ties with zero
+            QVPDF_CTMInfo g = runs.front()->ctmInfo();
+            g.xLeft = g.yTop = -0.0;
+            runs.front()->setCtmInfo(g);
+        }
         RunList wantX = runs, wantY = runs;
         std::stable_sort(wantX.begin(), wantX.end(), byX);
         std::stable_sort(wantY.begin(), wantY.end(), byY);
         EXPECT_EQ(U::SortRunTextsByX(runs), wantX) << "round " << round;
         EXPECT_EQ(U::SortRunTextsByY(runs), wantY) << "round " << round;
+        // One sort by both keys gives the order of the two stable sorts.
+        RunList wantXY = wantY, wantYX = wantX;
+        std::stable_sort(wantXY.begin(), wantXY.end(), byX);
+        std::stable_sort(wantYX.begin(), wantYX.end(), byY);
+        EXPECT_EQ(U::SortRunTextsByXThenY(runs), wantXY) << "round " << round;
+        EXPECT_EQ(U::SortRunTextsByYThenX(runs), wantYX) << "round " << round;
         RunList inPlace = runs;
         U::sortRunTextsByXInPlace(inPlace);
         EXPECT_EQ(inPlace, wantX) << "round " << round;
