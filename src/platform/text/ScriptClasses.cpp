@@ -31,6 +31,11 @@ bool isLettersOrDigits(std::u16string_view text) {
 }
 
 bool isOfScriptWithoutWordSpaces(char32_t c) {
+    // Below the combining marks every character is Latin or common: told
+    // without loading the Unicode library, which a page of Latin text
+    // otherwise loads for this alone.
+    if (c < 0x300)
+        return false;
     // Halfwidth and fullwidth forms (fullwidth digits and Latin letters) are
     // script Common but belong to CJK text.
     if (c >= 0xFF00 && c <= 0xFFEF)
