@@ -62,6 +62,9 @@ public:
     /// Horizontal and vertical display-space extent of a step of `width`
     /// along the baseline at the current text position (none outside a run).
     platform::Size convertToDisplaySpaceWidth(double width) const;
+    /// The same, from `from`: the top left of the current position's box with
+    /// the font's ascent and descent (QVPDF_CTMInfoMake's topLeft), already made.
+    platform::Size convertToDisplaySpaceWidth(double width, platform::Point from) const;
 
     /// Text turned less than this either way from an angle runs at that
     /// angle (degrees): a page scanned slightly askew is still level.

@@ -351,16 +351,19 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
     }
     start.rotation = 0;
 
+    // With a font, the start's top left is the one the step is measured from.
+    const platform::Point from = start.topLeft;
     double wordSpace = 0;
     if (s->font())
-        wordSpace = convertToDisplaySpaceWidth(s->font()->widthOfSpace() * size *
-                                               s->horizontalScaling())
+        wordSpace = convertToDisplaySpaceWidth(
+                        s->font()->widthOfSpace() * size * s->horizontalScaling(), from)
                         .width;
     if (!isFinite(wordSpace))
         wordSpace = 0;
 
     const platform::AffineTransform next = nextDisplayTextTransform(textOffset);
-    const QVPDF_CTMInfo end = QVPDF_CTMInfoMake(size, ascent, descent, next);
+    // Only the end's left edge is wanted: its top left, made as the start's.
+    const platform::Point end = QVPDF_CTMTopLeft(size, ascent, descent, next);
 
     // The glyph box's width in whole points is the one the start's box was
     // made with (QVPDF_CTMFontSize's, of the same size, ascent, descent and
@@ -374,9 +377,9 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
     std::shared_ptr<QVExcelRunText> run = newRun(rPr);
     run->setText(QVPDF_ExpandLigatures(text));
     QVPDF_CTMInfo geometry = start;
-    geometry.xRight = end.topLeft.x;
+    geometry.xRight = end.x;
     run->setCtmInfo(geometry);
-    run->setTextWidth(std::fabs(end.topLeft.x - start.topLeft.x));
+    run->setTextWidth(std::fabs(end.x - start.topLeft.x));
     // A degenerate matrix gives NaN or absurd coordinates; such a run would
     // make the analysis's orderings meaningless.
     if (!isPlausibleRun(*run))
@@ -384,7 +387,7 @@ void QVExcelPDFExporter::collectRunText(const std::u16string& text, platform::Si
     LinePiece piece{run, wordSpace, 0, isBlankText(run->text())};
     if (piece.blank) {
         const double em =
-            s->font() ? convertToDisplaySpaceWidth(size * s->horizontalScaling()).width : 0;
+            s->font() ? convertToDisplaySpaceWidth(size * s->horizontalScaling(), from).width : 0;
         piece.em = isFinite(em) ? em : 0;
     } else {
         isNotScanTextYet_ = false;
