@@ -188,6 +188,7 @@ void QVExcelPDFExporter::resetPageState() {
     forgetTrailingBlanks();
     lastFace_ = {}; // the page's fonts may go with the page
     rPropertyMemo_ = {};
+    rPropertyMemoTurn_ = 0;
     turnedLine_.reset();
 }
 
@@ -283,10 +284,11 @@ const QVExcelRunTextProperty& QVExcelPDFExporter::rPropertyOf(const QVPDFRenderS
                                                               double boxWidth) const {
     const uint32_t rgb = rgbValue(s.currentFillRGBColor());
     const bool defaultSize = manager().isNeedDefaultFontSize();
-    RPropertyMemo& memo = rPropertyMemo_;
-    if (memo.valid && memo.font == s.font() && memo.boxWidth == boxWidth && memo.rgb == rgb &&
-        memo.defaultSize == defaultSize)
-        return memo.value;
+    for (const RPropertyMemo& m : rPropertyMemo_)
+        if (m.valid && m.font == s.font() && m.boxWidth == boxWidth && m.rgb == rgb &&
+            m.defaultSize == defaultSize)
+            return m.value;
+    RPropertyMemo& memo = rPropertyMemo_[rPropertyMemoTurn_++ % kRPropertyMemos];
 
     QVExcelRunTextProperty p;
     // The size in whole points as the glyph box shows it. Small print keeps

@@ -17,6 +17,7 @@
 #include "pdf/QVPDFLineOrder.h"
 #include "pdf/QVPDFPageGeometry.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -103,7 +104,8 @@ private:
     /// box is `boxWidth` wide, as QVPDF_CTMFontSize gives it.
     const QVExcelRunTextProperty& rPropertyOf(const QVPDFRenderState& s, double boxWidth) const;
     /// The properties last made, with all they were made of: a page's
-    /// strings mostly repeat the font, size and colour of the one before.
+    /// strings mostly repeat the font, size and colour of one shortly before
+    /// (a scanned page's words come in a few sizes, taken in turn).
     struct RPropertyMemo {
         std::shared_ptr<const QVPDFFont> font;
         double boxWidth = 0;
@@ -112,7 +114,9 @@ private:
         bool valid = false;
         QVExcelRunTextProperty value;
     };
-    mutable RPropertyMemo rPropertyMemo_;
+    static constexpr size_t kRPropertyMemos = 8;
+    mutable std::array<RPropertyMemo, kRPropertyMemos> rPropertyMemo_;
+    mutable size_t rPropertyMemoTurn_ = 0; // the one made next
     /// The live manager, taken at each page's begin (sharedInstance() locks).
     QVExcelManager& manager() const;
     std::shared_ptr<QVExcelManager> manager_;
