@@ -144,7 +144,7 @@ QVExcelPDFExporter::QVExcelPDFExporter(const std::string& destDocType,
 QVExcelPDFExporter::~QVExcelPDFExporter() {
     currentPage_ = nullptr;
     pdfConverter_.reset();
-    collectedFont_.reset();
+    collectedFont_ = {};
     manager_.reset();
     QVExcelManager::destory();
 }
@@ -152,7 +152,7 @@ QVExcelPDFExporter::~QVExcelPDFExporter() {
 void QVExcelPDFExporter::begainConvertPDF(const std::string& outputPath) {
     QVExcelManager::reset();
     manager_ = QVExcelManager::sharedInstance();
-    collectedFont_.reset();
+    collectedFont_ = {};
     runTextCount_ = 0;
     currentPage_ = nullptr;
     pdfConverter_.reset();
@@ -462,19 +462,20 @@ void QVExcelPDFExporter::collectFontOf(const QVExcelRunText& run) {
     if (!style)
         return;
     const uint32_t rgb = p.rgbColor().value_or(0);
-    // Most runs repeat the font of the run before: the registry holds it.
-    if (collectedFont_ && collectedFont_->style == style &&
-        collectedFont_->registered == style->fontsArr().size() && collectedFont_->sz == p.sz() &&
-        collectedFont_->b == p.b() && collectedFont_->i == p.i() && collectedFont_->rgb == rgb &&
-        collectedFont_->name == p.rFont())
-        return;
+    // Most runs repeat the font of a run shortly before: the registry holds it.
+    for (const std::optional<CollectedFont>& c : collectedFont_)
+        if (c && c->style == style && c->registered == style->fontsArr().size() &&
+            c->sz == p.sz() && c->b == p.b() && c->i == p.i() && c->rgb == rgb &&
+            c->name == p.rFont())
+            return;
     QVExcel_Font record;
     record.sz = p.sz();
     record.name = p.rFont();
     record.b = p.b();
     record.i = p.i();
     style->collectFonts(record, rgb);
-    collectedFont_ = CollectedFont{style, style->fontsArr().size(), p.sz(), p.rFont(), p.b(), p.i(), rgb};
+    collectedFont_[collectedFontTurn_++ % kCollectedFonts] =
+        CollectedFont{style, style->fontsArr().size(), p.sz(), p.rFont(), p.b(), p.i(), rgb};
 }
 
 void QVExcelPDFExporter::collectTurnedRunText(const std::u16string& text, platform::Size textOffset,

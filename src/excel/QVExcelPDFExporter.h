@@ -220,8 +220,8 @@ private:
     void keepRun(const std::shared_ptr<QVExcelRunText>& run, double wordSpace);
     /// Registers the run's font in the document's style registry.
     void collectFontOf(const QVExcelRunText& run);
-    /// The font last registered and the registry it went to: registering it
-    /// again changes nothing.
+    /// The fonts last registered and the registry they went to: registering
+    /// one again changes nothing while the registry holds as many fonts.
     struct CollectedFont {
         std::shared_ptr<QVExcelStyle> style;
         size_t registered = 0; // fonts the registry held after it
@@ -230,7 +230,9 @@ private:
         bool b = false, i = false;
         uint32_t rgb = 0;
     };
-    std::optional<CollectedFont> collectedFont_;
+    static constexpr size_t kCollectedFonts = 8;
+    std::array<std::optional<CollectedFont>, kCollectedFonts> collectedFont_;
+    size_t collectedFontTurn_ = 0; // the one noted next
     /// Drops, once the page's runs are joined, each run that repeats a run
     /// drawn before it anywhere on the page (a box drawn again later, in
     /// another black), by the page-wide overprint index the other outputs
