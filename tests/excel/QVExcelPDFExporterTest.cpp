@@ -627,6 +627,43 @@ TEST_F(QVExcelPDFExporterTest, EachStringKeepsTheFontSizeAndColourItWasShownIn) 
     }
 }
 
+TEST_F(QVExcelPDFExporterTest, StringsTakingMoreSizesInTurnThanAreRememberedKeepTheirOwn) {
+    // A scanned page's words come in a few sizes taken in turn; the capture
+    // remembers the last few properties and fonts made. More sizes than it
+    // remembers, round and round, in two colours: each run keeps its own
+    // and each font is registered once.
+    const std::vector<double> sizes = {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22};
+    std::string content;
+    std::vector<std::pair<double, uint32_t>> expected;
+    double y = 780;
+    for (int round = 0; round < 3; ++round) {
+        for (const double size : sizes) {
+            const bool red = (round + static_cast<int>(size)) % 2 == 0;
+            content += red ? "1 0 0 rg " : "0 g ";
+            content += "BT /F1 " + num(size) + " Tf 100 " + num(y) + " Td (x) Tj ET\n";
+            expected.emplace_back(size, red ? 0xff0000 : 0);
+            y -= 20;
+        }
+    }
+    Result r = capture(pdf({content}));
+    ASSERT_EQ(r.pages.size(), 1u);
+    ASSERT_EQ(r.pages[0].size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.pages[0][i].rPr.sz(), expected[i].first);
+        EXPECT_EQ(r.pages[0][i].rPr.rgbColor(), expected[i].second);
+    }
+    ASSERT_TRUE(r.style);
+    for (const auto& [size, rgb] : expected) {
+        SCOPED_TRACE(size);
+        size_t registered = 0;
+        for (const auto& f : r.style->fontsArr())
+            registered += f->font().name == "Helvetica" && f->font().sz == size &&
+                          f->rgbColor() == rgb;
+        EXPECT_EQ(registered, 1u);
+    }
+}
+
 TEST_F(QVExcelPDFExporterTest, RunsWithoutFiniteGeometryOrFarOffThePageAreDropped) {
     // Mended: a degenerate matrix gives coordinates that are not numbers, and
     // a wild one puts text light-years off the page; neither reaches the
