@@ -499,14 +499,10 @@ platform::Size QVPDFPageExporter::convertToDisplaySpaceWidth(double width) const
         renderingStateStack_ ? renderingStateStack_->topRenderingState() : nullptr;
     if (!s)
         return {0, 0};
-    const double size = s->fontSize();
     const double ascent = s->font() ? s->font()->ascent() : 0;
     const double descent = s->font() ? s->font()->descent() : 0;
-    const platform::Point from =
-        QVPDF_CTMTopLeft(size, ascent, descent, currentDisplayTextTransform());
-    const platform::Point to =
-        QVPDF_CTMTopLeft(size, ascent, descent, nextDisplayTextTransform({width, 0}));
-    return {std::fabs(to.x - from.x), std::fabs(to.y - from.y)};
+    return convertToDisplaySpaceWidth(
+        width, QVPDF_CTMTopLeft(s->fontSize(), ascent, descent, currentDisplayTextTransform()));
 }
 
 platform::Size QVPDFPageExporter::convertToDisplaySpaceWidth(double width,
